@@ -1,0 +1,299 @@
+#include "engine/store/Settings.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <stdexcept>
+#include <variant>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/store/Log.h"
+#include "engine/store/Paths.h"
+
+namespace Engine {
+namespace {
+
+namespace fs = std::filesystem;
+using Value = std::variant<int, float, std::string>;
+using json = nlohmann::json;
+
+// Each entry is written as {"<type>": value} so a key's type survives the round trip
+// (an int 1 and a float 1.0 are different settings).
+constexpr const char* kIntTag = "int";
+constexpr const char* kFloatTag = "float";
+constexpr const char* kStringTag = "string";
+
+struct SettingsState {
+    std::mutex mutex;
+    std::map<std::string, Value, std::less<>> values;
+    fs::path loadedFrom;
+    bool loaded = false;
+    bool dirty = false;
+};
+
+SettingsState& State() {
+    static SettingsState state;
+    return state;
+}
+
+json FloatToJson(float f) {
+    // JSON has no NaN or infinities; keep them readable instead of turning them into null.
+    if (std::isnan(f)) return "NaN";
+    if (std::isinf(f)) return f > 0 ? "Infinity" : "-Infinity";
+    return static_cast<double>(f);
+}
+
+float FloatFromJson(const json& j) {
+    if (j.is_number()) return static_cast<float>(j.get<double>());
+    if (j.is_string()) {
+        const auto& s = j.get_ref<const std::string&>();
+        if (s == "NaN") return std::numeric_limits<float>::quiet_NaN();
+        if (s == "Infinity") return std::numeric_limits<float>::infinity();
+        if (s == "-Infinity") return -std::numeric_limits<float>::infinity();
+    }
+    throw std::runtime_error("a float setting holds something other than a number");
+}
+
+std::map<std::string, Value, std::less<>> Parse(const std::string& text) {
+    json root = json::parse(text);  // throws on malformed text
+    if (!root.is_object()) throw std::runtime_error("the file is not a JSON object");
+    std::map<std::string, Value, std::less<>> out;
+    for (const auto& [key, entry] : root.items()) {
+        if (!entry.is_object() || entry.size() != 1)
+            throw std::runtime_error("the setting \"" + key + "\" is not a typed entry");
+        const auto& [tag, v] = *entry.items().begin();
+        if (tag == kIntTag) {
+            if (!v.is_number_integer()) throw std::runtime_error("the int setting \"" + key + "\" is not an integer");
+            const auto n = v.get<long long>();
+            if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
+                throw std::runtime_error("the int setting \"" + key + "\" is out of range");
+            out.emplace(key, static_cast<int>(n));
+        } else if (tag == kFloatTag) {
+            out.emplace(key, FloatFromJson(v));
+        } else if (tag == kStringTag) {
+            if (!v.is_string()) throw std::runtime_error("the string setting \"" + key + "\" is not a string");
+            out.emplace(key, v.get<std::string>());
+        } else {
+            throw std::runtime_error("the setting \"" + key + "\" has the unknown type \"" + tag + "\"");
+        }
+    }
+    return out;
+}
+
+std::string Serialize(const std::map<std::string, Value, std::less<>>& values) {
+    json root = json::object();
+    for (const auto& [key, value] : values) {
+        json entry = json::object();
+        if (const int* i = std::get_if<int>(&value)) entry[kIntTag] = *i;
+        else if (const float* f = std::get_if<float>(&value)) entry[kFloatTag] = FloatToJson(*f);
+        else entry[kStringTag] = std::get<std::string>(value);
+        root[key] = std::move(entry);
+    }
+    return root.dump(2) + "\n";
+}
+
+std::string TimeStamp() {
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
+    return buf;
+}
+
+// Moves a file that cannot be read out of the way so that the next save does not overwrite it.
+void SetAside(const fs::path& file, const std::string& reason) {
+    const std::string base = file.filename().string() + ".damaged-" + TimeStamp();
+    fs::path target = file.parent_path() / base;
+    for (int n = 1; fs::exists(target); ++n) target = file.parent_path() / (base + "-" + std::to_string(n));
+    std::error_code ec;
+    fs::rename(file, target, ec);
+    if (ec) {
+        Log::Error("The settings file {0} cannot be read ({1}) nor set aside ({2}); the settings start empty.",
+                   file.string(), reason, ec.message());
+        return;
+    }
+    Log::Warning("The settings file {0} cannot be read ({1}); it was set aside as {2} and the settings start empty.",
+                 file.string(), reason, target.filename().string());
+}
+
+void LoadLocked(SettingsState& s, const fs::path& file) {
+    s.values.clear();
+    s.loadedFrom = file;
+    s.loaded = true;
+    s.dirty = false;
+    std::error_code ec;
+    if (!fs::exists(file, ec)) return;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        Log::Error("The settings file {0} cannot be opened; the settings start empty.", file.string());
+        return;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    in.close();
+    try {
+        s.values = Parse(text.str());
+    } catch (const std::exception& ex) {
+        s.values.clear();
+        SetAside(file, ex.what());
+    }
+}
+
+// Every access goes through here: the store follows the app's home.
+SettingsState& Current(std::unique_lock<std::mutex>& lock) {
+    auto& s = State();
+    lock = std::unique_lock(s.mutex);
+    const fs::path file = Paths::SettingsFile();
+    if (!s.loaded || s.loadedFrom != file) LoadLocked(s, file);
+    return s;
+}
+
+bool WriteAll(int fd, const std::string& data) {
+    const char* p = data.data();
+    size_t left = data.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Temp file in the same directory, flushed to disk, then renamed over the old file: a reader
+// sees either the old settings or the new ones, never half a file.
+bool WriteAtomically(const fs::path& file, const std::string& data, std::string& error) {
+    std::error_code ec;
+    fs::create_directories(file.parent_path(), ec);
+    if (ec) {
+        error = ec.message();
+        return false;
+    }
+    static std::atomic<unsigned> counter{0};
+    const fs::path temp = file.parent_path() /
+        (file.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    bool ok = WriteAll(fd, data) && ::fsync(fd) == 0;
+    if (!ok) error = std::strerror(errno);
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = std::strerror(errno);
+    }
+    if (ok && ::rename(temp.c_str(), file.c_str()) != 0) {
+        ok = false;
+        error = std::strerror(errno);
+    }
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    // The rename itself must reach the disk too.
+    if (const int dir = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+template <typename T>
+T Get(std::string_view key, T defaultValue) {
+    std::unique_lock<std::mutex> lock;
+    auto& s = Current(lock);
+    const auto it = s.values.find(key);
+    if (it == s.values.end()) return defaultValue;
+    if (const T* v = std::get_if<T>(&it->second)) return *v;
+    return defaultValue;
+}
+
+void Set(std::string_view key, Value value) {
+    std::unique_lock<std::mutex> lock;
+    auto& s = Current(lock);
+    const auto it = s.values.find(key);
+    if (it == s.values.end()) s.values.emplace(std::string(key), std::move(value));
+    else it->second = std::move(value);
+    s.dirty = true;
+}
+
+}  // namespace
+
+int Settings::GetInt(std::string_view key, int defaultValue) { return Get<int>(key, defaultValue); }
+float Settings::GetFloat(std::string_view key, float defaultValue) { return Get<float>(key, defaultValue); }
+std::string Settings::GetString(std::string_view key, std::string_view defaultValue) {
+    return Get<std::string>(key, std::string(defaultValue));
+}
+
+void Settings::SetInt(std::string_view key, int value) { Set(key, value); }
+void Settings::SetFloat(std::string_view key, float value) { Set(key, value); }
+void Settings::SetString(std::string_view key, std::string_view value) { Set(key, std::string(value)); }
+
+bool Settings::HasKey(std::string_view key) {
+    std::unique_lock<std::mutex> lock;
+    auto& s = Current(lock);
+    return s.values.find(key) != s.values.end();
+}
+
+void Settings::DeleteKey(std::string_view key) {
+    std::unique_lock<std::mutex> lock;
+    auto& s = Current(lock);
+    const auto it = s.values.find(key);
+    if (it == s.values.end()) return;
+    s.values.erase(it);
+    s.dirty = true;
+}
+
+void Settings::DeleteAll() {
+    std::unique_lock<std::mutex> lock;
+    auto& s = Current(lock);
+    s.values.clear();
+    s.dirty = true;
+}
+
+bool Settings::Save() {
+    std::unique_lock<std::mutex> lock;
+    auto& s = Current(lock);
+    std::string error;
+    if (!WriteAtomically(s.loadedFrom, Serialize(s.values), error)) {
+        Log::Error("The settings could not be written to {0}: {1}", s.loadedFrom.string(), error);
+        return false;
+    }
+    s.dirty = false;
+    return true;
+}
+
+void Settings::Reload() {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    LoadLocked(s, Paths::SettingsFile());
+}
+
+bool Settings::HasUnsavedChanges() {
+    std::unique_lock<std::mutex> lock;
+    return Current(lock).dirty;
+}
+
+std::filesystem::path Settings::File() {
+    std::unique_lock<std::mutex> lock;
+    return Current(lock).loadedFrom;
+}
+
+}  // namespace Engine
