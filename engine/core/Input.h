@@ -1,0 +1,38 @@
+#pragma once
+#include <set>
+#include <string>
+
+namespace Engine {
+
+enum class Key { Back, Enter, Tab, Backspace, Up, Down, Left, Right };
+
+// Key state per frame. The host queues presses between frames; a key pressed before a frame is
+// "down" during that whole frame.
+class Input {
+public:
+    void QueueKeyDown(Key k) { queuedDown_.insert(k); }
+    void QueueKeyUp(Key k) { queuedUp_.insert(k); }
+
+    bool GetKeyDown(Key k) const { return down_.count(k) > 0; }
+    bool GetKey(Key k) const { return held_.count(k) > 0; }
+    bool GetKeyUp(Key k) const { return up_.count(k) > 0; }
+
+    // Called by the runtime at the start and the end of each frame.
+    void BeginFrame() {
+        down_ = std::move(queuedDown_);
+        up_ = std::move(queuedUp_);
+        queuedDown_.clear();
+        queuedUp_.clear();
+        for (Key k : down_) held_.insert(k);
+        for (Key k : up_) held_.erase(k);
+    }
+    void EndFrame() {
+        down_.clear();
+        up_.clear();
+    }
+
+private:
+    std::set<Key> queuedDown_, queuedUp_, down_, up_, held_;
+};
+
+}  // namespace Engine
