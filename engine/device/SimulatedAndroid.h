@@ -1,0 +1,124 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/device/JavaBridge.h"
+
+namespace Engine {
+
+// How the simulated phone is set up.
+struct SimulatedAndroidConfig {
+    std::int32_t apiLevel = 33;
+    bool hasActivity = true;
+    bool hasVibrator = true;
+    bool hasAmplitudeControl = true;
+    // android.os.VibrationEffect.DEFAULT_AMPLITUDE.
+    std::int32_t defaultAmplitude = -1;
+    std::string packageName = "org.larkspur.starchart";
+};
+
+// One thing the vibrator was told to do.
+struct DeviceVibration {
+    enum class Kind { OneShot, Waveform, Predefined, Legacy, LegacyPattern, Cancel };
+    Kind kind = Kind::OneShot;
+    std::int64_t durationMs = 0;    // one pass; 0 for a cancel
+    std::int32_t amplitude = -1;    // of a one-shot; -1 for the default or none
+    std::vector<std::int64_t> timings;
+    std::vector<std::int32_t> amplitudes;
+    std::int32_t repeat = -1;
+    std::int32_t effectId = -1;
+    // "oneShot 100 ms at 255", "waveform [0, 100] ms repeat -1", "cancel", ...
+    std::string Describe() const;
+};
+
+// An Android phone as the app sees it through the Java bridge, for the desktop and the tests:
+// the API level, the current activity, the vibrator service and android.os.VibrationEffect.
+// It checks arguments the way Android does (an amplitude out of range throws), records every
+// call as readable text, reports what the vibrator received, and counts the references it has
+// handed out and not yet got back, so that a test can see that nothing leaks.
+//
+// Call texts: "android.os.Build$VERSION.SDK_INT" (static field),
+// "android.os.VibrationEffect.createOneShot(100L, 255)" (static method),
+// "activity.getSystemService(\"vibrator\")", "vibrator.vibrate(effect#1)" (object methods).
+// Longs end in L, arrays are written [..], objects by their label.
+class SimulatedAndroid : public JavaBridge {
+public:
+    // Android's ids of the predefined effects.
+    static constexpr std::int32_t kEffectClick = 0;
+    static constexpr std::int32_t kEffectDoubleClick = 1;
+    static constexpr std::int32_t kEffectTick = 2;
+    static constexpr std::int32_t kEffectHeavyClick = 5;
+
+    using Config = SimulatedAndroidConfig;
+    using Vibration = DeviceVibration;
+
+    static std::shared_ptr<SimulatedAndroid> Create(Config config = {});
+    // Use Create: handles need the bridge to be held in a shared_ptr.
+    explicit SimulatedAndroid(Config config);
+    ~SimulatedAndroid() override = default;
+
+    Config GetConfig() const;
+    void SetConfig(const Config& config);
+
+    // Every later call whose text contains callText throws a JavaException with the message
+    // (by default a RuntimeException naming the call).
+    void FailOn(std::string callText, std::string message = "");
+    void ClearFailures();
+
+    std::vector<std::string> Calls() const;
+    void ClearCalls();
+    std::vector<Vibration> Vibrations() const;
+    void ClearVibrations();
+    // Called (outside the device's lock) for every vibration and cancel the vibrator receives;
+    // the desktop shakes its window with it.
+    void SetVibrationListener(std::function<void(const Vibration&)> listener);
+
+    int OutstandingObjects() const;
+    // Labels of the references not released yet, for messages.
+    std::vector<std::string> OutstandingObjectNames() const;
+
+protected:
+    JavaRef RawFindClass(std::string_view className) override;
+    JavaRef RawNewObject(std::string_view className, const JavaArgs& args) override;
+    JavaValue RawGetStatic(JavaRef cls, std::string_view field) override;
+    JavaValue RawCallStatic(JavaRef cls, std::string_view method, const JavaArgs& args) override;
+    JavaValue RawCall(JavaRef object, std::string_view method, const JavaArgs& args) override;
+    void RawRelease(JavaRef ref) noexcept override;
+
+private:
+    enum class Kind { Class, Activity, Vibrator, Effect };
+    struct Object {
+        Kind kind;
+        std::string label;   // the class name for a class
+        Vibration effect;    // for an effect: what it does when played
+    };
+
+    JavaRef Make(Kind kind, std::string label, Vibration effect = {});
+    const Object& Get(JavaRef ref, std::string_view member) const;
+    std::string Text(const JavaValue& value) const;
+    std::string ArgsText(const JavaArgs& args) const;
+    // Records the call and throws when it is set to fail.
+    void Record(const std::string& call);
+    void Received(Vibration v, std::vector<Vibration>& out);
+    JavaValue CallVibrator(std::string_view method, const JavaArgs& args, std::vector<Vibration>& out);
+    JavaValue CallVibrationEffect(std::string_view method, const JavaArgs& args);
+    std::int64_t EffectDuration(std::int32_t effectId) const;
+    void Notify(const std::vector<Vibration>& vibrations);
+
+    mutable std::mutex mutex_;
+    Config config_;
+    std::map<std::int64_t, Object> objects_;
+    std::int64_t nextId_ = 1;
+    int effectsMade_ = 0;
+    std::vector<std::pair<std::string, std::string>> failures_;
+    std::vector<std::string> calls_;
+    std::vector<Vibration> vibrations_;
+    std::function<void(const Vibration&)> listener_;
+};
+
+}  // namespace Engine

@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include "engine/device/SimulatedAndroid.h"
+
+namespace {
+
+using Engine::JavaArgs;
+using Engine::JavaException;
+using Engine::JavaObject;
+using Engine::SimulatedAndroid;
+using Vib = Engine::DeviceVibration;
+
+// Obtains the vibrator the way an app does: the activity, then its system service.
+JavaObject Vibrator(SimulatedAndroid& device) {
+    JavaObject activity = device.CurrentActivity();
+    return activity.CallObject("getSystemService", {std::string("vibrator")});
+}
+
+TEST(SimulatedAndroid, RecordsCallsAndReportsWhatTheVibratorReceives) {
+    auto device = SimulatedAndroid::Create({.apiLevel = 30});
+    std::vector<std::string> heard;
+    device->SetVibrationListener([&](const Vib& v) { heard.push_back(v.Describe()); });
+    {
+        JavaObject version = device->FindClass("android.os.Build$VERSION");
+        EXPECT_EQ(version.GetStaticInt("SDK_INT"), 30);
+        JavaObject vibrator = Vibrator(*device);
+        EXPECT_TRUE(vibrator.CallBool("hasVibrator"));
+        JavaObject effects = device->FindClass("android.os.VibrationEffect");
+        JavaObject oneShot = effects.CallStaticObject("createOneShot", {std::int64_t{100}, 255});
+        vibrator.CallVoid("vibrate", {oneShot.Ref()});
+        vibrator.CallVoid("vibrate", {std::vector<std::int64_t>{0, 40, 20}, -1});
+        vibrator.CallVoid("cancel");
+        EXPECT_GT(device->OutstandingObjects(), 0);
+    }
+    EXPECT_EQ(device->OutstandingObjects(), 0);
+    EXPECT_EQ(device->Calls(), (std::vector<std::string>{
+                                   "android.os.Build$VERSION.SDK_INT",
+                                   "org.larkspur.engine.Player.currentActivity",
+                                   "activity.getSystemService(\"vibrator\")",
+                                   "vibrator.hasVibrator()",
+                                   "android.os.VibrationEffect.createOneShot(100L, 255)",
+                                   "vibrator.vibrate(effect#1)",
+                                   "vibrator.vibrate([0L, 40L, 20L], -1)",
+                                   "vibrator.cancel()",
+                               }));
+    const auto v = device->Vibrations();
+    ASSERT_EQ(v.size(), 3u);
+    EXPECT_EQ(v[0].kind, Vib::Kind::OneShot);
+    EXPECT_EQ(v[0].durationMs, 100);
+    EXPECT_EQ(v[0].amplitude, 255);
+    EXPECT_EQ(v[1].kind, Vib::Kind::LegacyPattern);
+    EXPECT_EQ(v[1].durationMs, 60);
+    EXPECT_EQ(v[2].kind, Vib::Kind::Cancel);
+    EXPECT_EQ(heard, (std::vector<std::string>{"oneShot 100 ms at 255", "legacy pattern [0, 40, 20] ms repeat -1", "cancel"}));
+}
+
+TEST(SimulatedAndroid, OffersOnlyWhatItsApiLevelHas) {
+    struct Case {
+        int api;
+        bool effects;     // VibrationEffect and vibrate(effect), from 26
+        bool predefined;  // EFFECT_* and createPredefined, from 29
+    };
+    for (const Case c : {Case{25, false, false}, Case{26, true, false}, Case{28, true, false}, Case{29, true, true}}) {
+        SCOPED_TRACE(c.api);
+        auto device = SimulatedAndroid::Create({.apiLevel = c.api});
+        JavaObject vibrator = Vibrator(*device);
+        vibrator.CallVoid("vibrate", {std::int64_t{10}});  // the legacy call exists everywhere
+        if (!c.effects) {
+            EXPECT_THROW(device->FindClass("android.os.VibrationEffect"), JavaException);
+            EXPECT_THROW(vibrator.CallBool("hasAmplitudeControl"), JavaException);
+            continue;
+        }
+        JavaObject effects = device->FindClass("android.os.VibrationEffect");
+        EXPECT_EQ(effects.GetStaticInt("DEFAULT_AMPLITUDE"), -1);
+        if (c.predefined) {
+            EXPECT_EQ(effects.GetStaticInt("EFFECT_HEAVY_CLICK"), SimulatedAndroid::kEffectHeavyClick);
+            JavaObject e = effects.CallStaticObject("createPredefined", {effects.GetStaticInt("EFFECT_TICK")});
+            vibrator.CallVoid("vibrate", {e.Ref()});
+            EXPECT_EQ(device->Vibrations().back().kind, Vib::Kind::Predefined);
+        } else {
+            EXPECT_THROW(effects.GetStaticInt("EFFECT_CLICK"), JavaException);
+            EXPECT_THROW(effects.CallStaticObject("createPredefined", {0}), JavaException);
+        }
+    }
+}
+
+TEST(SimulatedAndroid, RejectsArgumentsAndroidRejects) {
+    auto device = SimulatedAndroid::Create({.defaultAmplitude = -1});
+    JavaObject effects = device->FindClass("android.os.VibrationEffect");
+    const std::vector<std::pair<const char*, JavaArgs>> oneShots = {
+        {"amplitude 0", {std::int64_t{100}, 0}},
+        {"amplitude 256", {std::int64_t{100}, 256}},
+        {"no duration", {std::int64_t{0}, 255}},
+        {"an int for the long", {100, 255}},
+    };
+    for (const auto& [what, args] : oneShots) {
+        SCOPED_TRACE(what);
+        EXPECT_THROW(effects.CallStaticObject("createOneShot", args), JavaException);
+    }
+    // DEFAULT_AMPLITUDE itself is accepted.
+    EXPECT_TRUE(effects.CallStaticObject("createOneShot", {std::int64_t{100}, -1}));
+    EXPECT_THROW(effects.CallStaticObject("createWaveform", {std::vector<std::int64_t>{10, 20}, std::vector<std::int32_t>{1}, -1}),
+                 JavaException);
+    EXPECT_THROW(effects.CallStaticObject("createWaveform", {std::vector<std::int64_t>{10, 20}, 2}), JavaException);
+    JavaObject vibrator = Vibrator(*device);
+    EXPECT_THROW(vibrator.CallVoid("vibrate", {std::vector<std::int64_t>{10}, 1}), JavaException);
+    EXPECT_TRUE(device->Vibrations().empty());
+    effects.Release();
+    vibrator.Release();
+    EXPECT_EQ(device->OutstandingObjects(), 0) << ::testing::PrintToString(device->OutstandingObjectNames());
+}
+
+TEST(SimulatedAndroid, ADeviceWithoutVibratorOrActivity) {
+    auto device = SimulatedAndroid::Create({.hasVibrator = false});
+    JavaObject vibrator = Vibrator(*device);
+    EXPECT_FALSE(vibrator.CallBool("hasVibrator"));
+    EXPECT_FALSE(vibrator.CallBool("hasAmplitudeControl"));
+    vibrator.CallVoid("vibrate", {std::int64_t{100}});
+    EXPECT_TRUE(device->Vibrations().empty());
+
+    auto bare = SimulatedAndroid::Create({.hasActivity = false});
+    JavaObject activity = bare->CurrentActivity();
+    EXPECT_FALSE(activity);
+    EXPECT_THROW(activity.CallObject("getSystemService", {std::string("vibrator")}), JavaException);
+}
+
+TEST(SimulatedAndroid, AFailingCallThrowsAndItsObjectsAreStillReleased) {
+    auto device = SimulatedAndroid::Create();
+    device->FailOn("createOneShot", "java.lang.IllegalStateException: busy");
+    try {
+        JavaObject effects = device->FindClass("android.os.VibrationEffect");
+        effects.CallStaticObject("createOneShot", {std::int64_t{100}, 255});
+        FAIL() << "the call should have thrown";
+    } catch (const JavaException& ex) {
+        EXPECT_STREQ(ex.what(), "java.lang.IllegalStateException: busy");
+    }
+    EXPECT_EQ(device->OutstandingObjects(), 0);
+    device->ClearFailures();
+    JavaObject effects = device->FindClass("android.os.VibrationEffect");
+    EXPECT_TRUE(effects.CallStaticObject("createOneShot", {std::int64_t{100}, 255}));
+}
+
+TEST(SimulatedAndroid, HandlesReleaseOnceAndOutliveTheirBridgeHarmlessly) {
+    auto device = SimulatedAndroid::Create();
+    JavaObject a = device->FindClass("android.os.Build$VERSION");
+    JavaObject b = std::move(a);
+    EXPECT_FALSE(a);
+    EXPECT_EQ(device->OutstandingObjects(), 1);
+    b = device->FindClass("android.os.VibrationEffect");  // the first is released on assignment
+    EXPECT_EQ(device->OutstandingObjects(), 1);
+    // Asking for a plain result from a call that gives an object does not leak the object.
+    JavaObject activity = device->CurrentActivity();
+    EXPECT_THROW(activity.Call("getSystemService", {std::string("vibrator")}), JavaException);
+    EXPECT_EQ(device->OutstandingObjects(), 2);
+
+    device.reset();
+    EXPECT_THROW(b.GetStaticInt("DEFAULT_AMPLITUDE"), JavaException);
+    b.Release();  // nothing to release into: no crash
+}
+
+}  // namespace
