@@ -1,0 +1,202 @@
+#include "app/persistence/FileDataHandler.h"
+
+#include <stdexcept>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "app/persistence/PackedDate.h"
+#include "app/persistence/PersistenceConfig.h"
+#include "engine/store/AtomicFile.h"
+#include "engine/store/Log.h"
+#include "engine/store/RecordSerializer.h"
+#include "engine/store/TextEncoding.h"
+
+namespace Larkspur::DataPersistence {
+
+namespace fs = std::filesystem;
+using Engine::AtomicFile;
+using Engine::Log;
+
+namespace {
+
+// An id as it can be shown in a log line: a NUL would cut the line short.
+std::string Printable(std::string_view id) {
+    std::string out;
+    for (char c : id) {
+        if (c == '\0') out += "\\0";
+        else out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
+FileDataHandler::FileDataHandler(fs::path dataDirPath_, std::string dataFileName_, bool useEncryption_)
+    : dataDirPath(std::move(dataDirPath_)),
+      dataFileName(std::move(dataFileName_)),
+      useEncryption(useEncryption_),
+      encryptionCodeWord(PersistenceConfig::CodeWord()) {}
+
+bool FileDataHandler::IsValidProfileId(std::string_view profileId) {
+    if (profileId.empty() || profileId == "." || profileId == "..") return false;
+    return profileId.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
+bool FileDataHandler::CheckProfileId(const std::string& profileId, std::string_view operation) const {
+    if (IsValidProfileId(profileId)) return true;
+    Log::Error("Refused to {0} profile data: \"{1}\" is not a profile id. A profile id names one directory "
+               "inside {2}.",
+               operation, Printable(profileId), dataDirPath.string());
+    return false;
+}
+
+fs::path FileDataHandler::ProfileDirectory(const std::string& profileId) const { return dataDirPath / profileId; }
+fs::path FileDataHandler::SaveFilePath(const std::string& profileId) const {
+    return ProfileDirectory(profileId) / dataFileName;
+}
+fs::path FileDataHandler::BackupFilePath(const std::string& profileId) const {
+    return fs::path(SaveFilePath(profileId).string() + backupExtension);
+}
+
+std::string FileDataHandler::EncryptDecrypt(std::string_view data) const {
+    std::u16string units;
+    if (!Engine::TextEncoding::Utf8ToUtf16(data, units)) throw std::runtime_error("The text is not valid UTF-8.");
+    std::u16string word;
+    Engine::TextEncoding::Utf8ToUtf16(encryptionCodeWord, word);
+    if (word.empty()) return std::string(data);
+    for (std::size_t i = 0; i < units.size(); ++i) units[i] = static_cast<char16_t>(units[i] ^ word[i % word.size()]);
+    return Engine::TextEncoding::Utf16ToUtf8(units);
+}
+
+std::optional<AppData> FileDataHandler::ParseText(std::string text) const {
+    std::string error;
+    if (!Engine::TextEncoding::DecodeFileText(text, error)) throw std::runtime_error(error);
+    if (useEncryption) text = EncryptDecrypt(text);
+    return Engine::RecordSerializer::FromJson<AppData>(text);
+}
+
+std::optional<AppData> FileDataHandler::ReadFile(const fs::path& file) const {
+    return ParseText(AtomicFile::Read(file, kMaxFileSize));
+}
+
+std::optional<AppData> FileDataHandler::Load(const std::string& profileId, bool allowRestoreFromBackup) {
+    if (!CheckProfileId(profileId, "load")) return std::nullopt;
+    return LoadFile(profileId, allowRestoreFromBackup, nullptr);
+}
+
+std::optional<AppData> FileDataHandler::LoadFile(const std::string& profileId, bool allowRestoreFromBackup,
+                                                 std::string* bytes) {
+    const fs::path fullPath = SaveFilePath(profileId);
+    if (!AtomicFile::FileExists(fullPath)) return std::nullopt;
+    try {
+        std::string content = AtomicFile::Read(fullPath, kMaxFileSize);
+        if (bytes) *bytes = content;
+        return ParseText(std::move(content));
+    } catch (const std::exception& ex) {
+        if (allowRestoreFromBackup) {
+            Log::Warning(fmt::format("Failed to load data file. Attempting to roll back.\n{0}", ex.what()));
+            if (AttemptRollback(fullPath)) return LoadFile(profileId, false, bytes);
+            return std::nullopt;
+        }
+        Log::Error(fmt::format("Error occured when trying to load file at path: {0} and backup did not work.\n{1}",
+                               fullPath.string(), ex.what()));
+        return std::nullopt;
+    }
+}
+
+bool FileDataHandler::AttemptRollback(const fs::path& fullPath) {
+    const fs::path backupPath = fs::path(fullPath.string() + backupExtension);
+    try {
+        if (!AtomicFile::FileExists(backupPath))
+            throw std::runtime_error("Tried to roll back, but no backup file exists to roll back to.");
+        AtomicFile::Write(fullPath, AtomicFile::Read(backupPath, kMaxFileSize));
+        Log::Warning("Had to roll back to backup file at: " + backupPath.string());
+        return true;
+    } catch (const std::exception& ex) {
+        Log::Error(fmt::format("Error occured when trying to roll back to backup file at: {0}\n{1}",
+                               backupPath.string(), ex.what()));
+        return false;
+    }
+}
+
+void FileDataHandler::Save(const AppData& data, const std::string& profileId) {
+    if (!CheckProfileId(profileId, "save")) return;
+    const fs::path fullPath = SaveFilePath(profileId);
+    const fs::path backupPath = BackupFilePath(profileId);
+    try {
+        fs::create_directories(fullPath.parent_path());
+        std::string text = Engine::RecordSerializer::ToJson(data);
+        if (useEncryption) text = EncryptDecrypt(text);
+        AtomicFile::Write(fullPath, text);
+
+        // The check reads the file back as a load would (rolling back if it does not read);
+        // the backup then takes the bytes that read, which are the save file's content.
+        std::string verified;
+        if (!LoadFile(profileId, true, &verified))
+            throw std::runtime_error("Save file could not be verified and backup could not be created.");
+        AtomicFile::Write(backupPath, verified);
+    } catch (const std::exception& ex) {
+        Log::Error(
+            fmt::format("Error occured when trying to save data to file: {0}\n{1}", fullPath.string(), ex.what()));
+    }
+}
+
+void FileDataHandler::Delete(const std::string& profileId) {
+    if (!CheckProfileId(profileId, "delete")) return;
+    const fs::path fullPath = SaveFilePath(profileId);
+    try {
+        if (!AtomicFile::FileExists(fullPath)) {
+            Log::Warning("Tried to delete profile data, but data was not found at path: " + fullPath.string());
+            return;
+        }
+        // The save file goes first: from then on the directory no longer counts as a profile,
+        // even if removing the rest is interrupted.
+        fs::remove(fullPath);
+        fs::remove_all(fullPath.parent_path());
+    } catch (const std::exception& ex) {
+        Log::Error(fmt::format("Failed to delete profile data for profileId: {0} at path: {1}\n{2}",
+                               Printable(profileId), fullPath.string(), ex.what()));
+    }
+}
+
+ProfileDictionary FileDataHandler::LoadAllProfiles() {
+    ProfileDictionary profiles;
+    std::error_code ec;
+    if (!fs::exists(dataDirPath, ec)) return profiles;  // nothing saved yet
+    try {
+        for (const fs::directory_entry& entry : fs::directory_iterator(dataDirPath)) {
+            std::error_code typeError;
+            if (!entry.is_directory(typeError)) continue;
+            const std::string profileId = entry.path().filename().string();
+            if (!AtomicFile::FileExists(entry.path() / dataFileName)) {
+                Log::Warning("Skipping directory when loading all profiles because it does not contain data: " +
+                             profileId);
+                continue;
+            }
+            if (auto data = Load(profileId, true)) profiles.Add(profileId, std::move(*data));
+            else Log::Error("Tried to load profile but something went wrong. ProfileId: " + profileId);
+        }
+    } catch (const std::exception& ex) {
+        Log::Error(fmt::format("Could not list the profile directories at: {0}\n{1}", dataDirPath.string(), ex.what()));
+    }
+    return profiles;
+}
+
+std::optional<std::string> FileDataHandler::GetMostRecentlyUpdatedProfileId() {
+    const ProfileDictionary profiles = LoadAllProfiles();
+    std::optional<std::string> candidate;
+    std::int64_t candidateTicks = 0;
+    for (const auto& [profileId, data] : profiles) {
+        // Ordered by the moment of the save, not by the local clock reading, which repeats an
+        // hour when the clocks go back.
+        const std::int64_t ticks = PackedDate::UtcTicks(data.lastUpdated);
+        if (!candidate || ticks > candidateTicks) {
+            candidate = profileId;
+            candidateTicks = ticks;
+        }
+    }
+    return candidate;
+}
+
+}  // namespace Larkspur::DataPersistence

@@ -1,0 +1,61 @@
+#pragma once
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/persistence/AppData.h"
+#include "app/persistence/ProfileDictionary.h"
+
+namespace Larkspur::DataPersistence {
+
+// The only code that touches save files: one directory per profile under the persistent data
+// directory, holding the record's JSON (optionally scrambled) and a backup of the last good
+// file. Every write goes to a temp file that is renamed over the old one, so a crash or a full
+// disk leaves the previous file in force. Problems are logged, never thrown to the caller (a
+// root directory that cannot be listed included).
+class FileDataHandler {
+public:
+    // Files beyond this size are taken as damaged rather than read into memory.
+    static constexpr std::size_t kMaxFileSize = 64 * 1024 * 1024;
+
+    FileDataHandler(std::filesystem::path dataDirPath, std::string dataFileName, bool useEncryption);
+
+    std::optional<AppData> Load(const std::string& profileId, bool allowRestoreFromBackup = true);
+    void Save(const AppData& data, const std::string& profileId);
+    void Delete(const std::string& profileId);
+    ProfileDictionary LoadAllProfiles();
+    std::optional<std::string> GetMostRecentlyUpdatedProfileId();
+
+    // The scrambling: each 16-bit text unit XOR the code word's unit at the same position
+    // modulo its length. Its own inverse. Throws std::runtime_error on text that is not UTF-8.
+    std::string EncryptDecrypt(std::string_view data) const;
+    bool AttemptRollback(const std::filesystem::path& fullPath);
+
+    // Reads one file as Load would, without rolling back or changing anything. Returns the
+    // record (nothing for empty text); throws std::runtime_error describing why it does not read.
+    std::optional<AppData> ReadFile(const std::filesystem::path& file) const;
+
+    // A profile id names exactly one directory inside the root: not empty, not "." or "..",
+    // no path separator, no NUL.
+    static bool IsValidProfileId(std::string_view profileId);
+
+    std::filesystem::path ProfileDirectory(const std::string& profileId) const;
+    std::filesystem::path SaveFilePath(const std::string& profileId) const;
+    std::filesystem::path BackupFilePath(const std::string& profileId) const;
+
+    std::filesystem::path dataDirPath;
+    std::string dataFileName;
+    bool useEncryption = false;
+    std::string encryptionCodeWord;
+    const std::string backupExtension = ".bak";
+
+private:
+    bool CheckProfileId(const std::string& profileId, std::string_view operation) const;
+    // Load, also handing back the bytes of the file that read (for the backup of a save).
+    std::optional<AppData> LoadFile(const std::string& profileId, bool allowRestoreFromBackup, std::string* bytes);
+    std::optional<AppData> ParseText(std::string text) const;
+};
+
+}  // namespace Larkspur::DataPersistence

@@ -1,0 +1,120 @@
+#include "engine/store/AtomicFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+#include <fmt/format.h>
+
+namespace Engine {
+namespace {
+
+std::string Failure(std::string_view what, const std::filesystem::path& path, int error) {
+    return fmt::format("{0} {1}: {2}", what, path.string(), std::strerror(error));
+}
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+    int release() {
+        int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+
+private:
+    int fd_;
+};
+
+}  // namespace
+
+void AtomicFile::Write(const std::filesystem::path& file, std::string_view bytes) {
+    static std::atomic<unsigned> counter{0};
+    const std::filesystem::path dir = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+    const std::filesystem::path temp =
+        dir / fmt::format(".{0}.tmp.{1}.{2}", file.filename().string(), ::getpid(), counter++);
+
+    Descriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    if (fd.get() < 0) throw std::runtime_error(Failure("Could not create", temp, errno));
+    auto fail = [&](std::string_view what) {
+        const int error = errno;
+        ::close(fd.release());
+        ::unlink(temp.c_str());
+        throw std::runtime_error(Failure(what, temp, error));
+    };
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            fail("Could not write");
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd.get()) != 0) fail("Could not flush");
+    if (::close(fd.release()) != 0) {
+        const int error = errno;
+        ::unlink(temp.c_str());
+        throw std::runtime_error(Failure("Could not close", temp, error));
+    }
+    if (::rename(temp.c_str(), file.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temp.c_str());
+        throw std::runtime_error(Failure("Could not replace", file, error));
+    }
+    // The rename itself must reach the disk too.
+    Descriptor dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dirFd.get() >= 0) ::fsync(dirFd.get());
+}
+
+std::string AtomicFile::Read(const std::filesystem::path& file, std::size_t maxSize) {
+    // Non-blocking, so a pipe in place of the file cannot hang the open.
+    Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (fd.get() < 0) throw std::runtime_error(Failure("Could not open", file, errno));
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) throw std::runtime_error(Failure("Could not read", file, errno));
+    if (!S_ISREG(st.st_mode)) throw std::runtime_error(fmt::format("Not a regular file: {0}", file.string()));
+    if (static_cast<std::uint64_t>(st.st_size) > maxSize)
+        throw std::runtime_error(fmt::format("The file {0} is larger than {1} bytes.", file.string(), maxSize));
+    std::string out;
+    // One byte more than the size, so the end shows without growing the buffer.
+    out.resize(static_cast<std::size_t>(st.st_size) + 1);
+    std::size_t done = 0;
+    for (;;) {
+        if (done == out.size()) {
+            // The file may have grown since the stat; read on until the end, within the limit.
+            if (out.size() >= maxSize + 1) break;
+            out.resize(std::min<std::size_t>(maxSize + 1, out.size() + 4096));
+        }
+        const ssize_t n = ::read(fd.get(), out.data() + done, out.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw std::runtime_error(Failure("Could not read", file, errno));
+        }
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    if (done > maxSize)
+        throw std::runtime_error(fmt::format("The file {0} is larger than {1} bytes.", file.string(), maxSize));
+    out.resize(done);
+    return out;
+}
+
+bool AtomicFile::FileExists(const std::filesystem::path& file) {
+    struct stat st {};
+    return ::stat(file.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+}  // namespace Engine

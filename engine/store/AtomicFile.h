@@ -1,0 +1,25 @@
+#pragma once
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace Engine {
+
+// Whole-file writes that never leave a half-written file behind, and bounded whole-file reads.
+class AtomicFile {
+public:
+    // Writes the bytes to a temp file in the same directory, flushes it to disk, renames it over
+    // `file` and flushes the directory, so `file` holds either its old or its new content even
+    // after a crash or a full disk. Throws std::runtime_error naming the step that failed.
+    static void Write(const std::filesystem::path& file, std::string_view bytes);
+
+    // Reads a whole regular file. Throws std::runtime_error when it cannot be read, is not a
+    // regular file (a pipe would block) or is larger than `maxSize`.
+    static std::string Read(const std::filesystem::path& file, std::size_t maxSize);
+
+    // Whether a file (anything but a directory) exists at the path.
+    static bool FileExists(const std::filesystem::path& file);
+};
+
+}  // namespace Engine
