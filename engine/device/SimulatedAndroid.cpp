@@ -10,6 +10,8 @@ namespace {
 
 constexpr std::string_view kBuildVersion = "android.os.Build$VERSION";
 constexpr std::string_view kVibrationEffect = "android.os.VibrationEffect";
+constexpr std::string_view kUri = "android.net.Uri";
+constexpr std::string_view kIntent = "android.content.Intent";
 
 // The argument types of one Java signature, by the JavaValue alternative they take.
 template <typename... T>
@@ -109,9 +111,18 @@ std::vector<std::string> SimulatedAndroid::OutstandingObjectNames() const {
 }
 
 JavaRef SimulatedAndroid::Make(Kind kind, std::string label, Vibration effect) {
+    return MakeObject(Object{kind, std::move(label), std::move(effect), {}, {}});
+}
+
+JavaRef SimulatedAndroid::MakeObject(Object object) {
     const JavaRef ref{nextId_++};
-    objects_.emplace(ref.id, Object{kind, std::move(label), std::move(effect)});
+    objects_.emplace(ref.id, std::move(object));
     return ref;
+}
+
+std::vector<std::string> SimulatedAndroid::StartedActivities() const {
+    std::lock_guard lock(mutex_);
+    return startedActivities_;
 }
 
 const SimulatedAndroid::Object& SimulatedAndroid::Get(JavaRef ref, std::string_view member) const {
@@ -189,6 +200,7 @@ std::int64_t SimulatedAndroid::EffectDuration(std::int32_t effectId) const {
 JavaRef SimulatedAndroid::RawFindClass(std::string_view className) {
     std::lock_guard lock(mutex_);
     const bool known = className == kBuildVersion || className == JavaBridge::kPlayerClass ||
+                       className == kUri || className == kIntent ||
                        (className == kVibrationEffect && config_.apiLevel >= 26);
     if (!known) throw JavaException("java.lang.ClassNotFoundException: " + std::string(className));
     return Make(Kind::Class, std::string(className));
@@ -197,7 +209,21 @@ JavaRef SimulatedAndroid::RawFindClass(std::string_view className) {
 JavaRef SimulatedAndroid::RawNewObject(std::string_view className, const JavaArgs& args) {
     std::lock_guard lock(mutex_);
     Record(fmt::format("new {0}({1})", className, ArgsText(args)));
-    throw JavaException("java.lang.ClassNotFoundException: " + std::string(className));
+    if (className != kIntent) throw JavaException("java.lang.ClassNotFoundException: " + std::string(className));
+    auto intent = std::make_shared<IntentData>();
+    if (Takes<std::string, JavaRef>(args)) {
+        intent->action = std::get<std::string>(args[0]);
+        if (const JavaRef uri = std::get<JavaRef>(args[1])) {
+            const Object& u = Get(uri, "new Intent");
+            if (u.kind != Kind::Uri) throw JavaException("java.lang.IllegalArgumentException: " + u.label + " is not a Uri");
+            intent->data = u.text;
+        }
+    } else if (Takes<std::string>(args)) {
+        intent->action = std::get<std::string>(args[0]);
+    } else if (!args.empty()) {
+        throw JavaException(fmt::format("java.lang.NoSuchMethodError: android.content.Intent({0})", ArgsText(args)));
+    }
+    return MakeObject(Object{Kind::Intent, fmt::format("intent#{0}", ++othersMade_), {}, {}, std::move(intent)});
 }
 
 JavaValue SimulatedAndroid::RawGetStatic(JavaRef cls, std::string_view field) {
@@ -228,6 +254,15 @@ JavaValue SimulatedAndroid::RawCallStatic(JavaRef cls, std::string_view method, 
     if (c.kind != Kind::Class) throw JavaException(fmt::format("{0}: {1} is not a class", method, className));
     Record(fmt::format("{0}.{1}({2})", className, method, ArgsText(args)));
     if (className == kVibrationEffect) return CallVibrationEffect(method, args);
+    if (className == kUri && method == "fromParts" && args.size() == 3 && std::holds_alternative<std::string>(args[0]) &&
+        std::holds_alternative<std::string>(args[1])) {
+        // The fragment may be null (an empty reference) or a text.
+        std::string text = std::get<std::string>(args[0]) + ":" + std::get<std::string>(args[1]);
+        if (const auto* fragment = std::get_if<std::string>(&args[2])) text += "#" + *fragment;
+        else if (!std::holds_alternative<JavaRef>(args[2]) || std::get<JavaRef>(args[2]))
+            throw JavaException(fmt::format("java.lang.NoSuchMethodError: android.net.Uri.fromParts({0})", ArgsText(args)));
+        return MakeObject(Object{Kind::Uri, fmt::format("uri#{0}", ++othersMade_), {}, std::move(text), {}});
+    }
     throw JavaException(fmt::format("java.lang.NoSuchMethodError: {0}.{1}", className, method));
 }
 
@@ -287,16 +322,8 @@ JavaValue SimulatedAndroid::RawCall(JavaRef object, std::string_view method, con
         const Kind kind = o.kind;
         Record(fmt::format("{0}.{1}({2})", o.label, method, ArgsText(args)));
         switch (kind) {
-            case Kind::Activity:
-                if (method == "getSystemService" && Takes<std::string>(args)) {
-                    result = std::get<std::string>(args[0]) == "vibrator" ? Make(Kind::Vibrator, "vibrator") : JavaRef{};
-                    break;
-                }
-                if (method == "getPackageName" && args.empty()) {
-                    result = config_.packageName;
-                    break;
-                }
-                throw JavaException(fmt::format("java.lang.NoSuchMethodError: android.app.Activity.{0}", method));
+            case Kind::Activity: result = CallActivity(method, args); break;
+            case Kind::Intent: result = CallIntent(object, method, args); break;
             case Kind::Vibrator: result = CallVibrator(method, args, received); break;
             default:
                 throw JavaException(fmt::format("java.lang.NoSuchMethodError: {0}.{1}", o.label, method));
@@ -304,6 +331,42 @@ JavaValue SimulatedAndroid::RawCall(JavaRef object, std::string_view method, con
     }
     Notify(received);
     return result;
+}
+
+JavaValue SimulatedAndroid::CallActivity(std::string_view method, const JavaArgs& args) {
+    if (method == "getSystemService" && Takes<std::string>(args))
+        return std::get<std::string>(args[0]) == "vibrator" ? Make(Kind::Vibrator, "vibrator") : JavaRef{};
+    if (method == "getPackageName" && args.empty()) return config_.packageName;
+    if (method == "startActivity" && Takes<JavaRef>(args)) {
+        const JavaRef ref = std::get<JavaRef>(args[0]);
+        if (!ref) throw JavaException("java.lang.NullPointerException: startActivity with a null intent");
+        const Object& o = Get(ref, method);
+        if (o.kind != Kind::Intent) throw JavaException("java.lang.IllegalArgumentException: " + o.label + " is not an Intent");
+        const IntentData& i = *o.intent;
+        const bool answered = config_.hasSettingsPage && i.action == "android.settings.APPLICATION_DETAILS_SETTINGS" &&
+                              i.data == "package:" + config_.packageName;
+        if (!answered)
+            throw JavaException(fmt::format("android.content.ActivityNotFoundException: No Activity found to handle Intent "
+                                            "{{ act={0} dat={1} }}", i.action, i.data));
+        startedActivities_.push_back(
+            fmt::format("{0} {1} [{2}] flags 0x{3:x}", i.action, i.data, fmt::join(i.categories, ", "), i.flags));
+        return std::monostate{};
+    }
+    throw JavaException(fmt::format("java.lang.NoSuchMethodError: android.app.Activity.{0}({1})", method, ArgsText(args)));
+}
+
+JavaValue SimulatedAndroid::CallIntent(JavaRef self, std::string_view method, const JavaArgs& args) {
+    Object& o = objects_.at(self.id);
+    if (method == "addCategory" && Takes<std::string>(args)) {
+        o.intent->categories.push_back(std::get<std::string>(args[0]));
+    } else if (method == "setFlags" && Takes<std::int32_t>(args)) {
+        o.intent->flags = std::get<std::int32_t>(args[0]);
+    } else {
+        throw JavaException(fmt::format("java.lang.NoSuchMethodError: android.content.Intent.{0}({1})", method, ArgsText(args)));
+    }
+    // Both return the intent itself: a new reference to the same object.
+    Object same = o;
+    return MakeObject(std::move(same));
 }
 
 JavaValue SimulatedAndroid::CallVibrator(std::string_view method, const JavaArgs& args, std::vector<Vibration>& out) {

@@ -20,6 +20,8 @@ struct SimulatedAndroidConfig {
     // android.os.VibrationEffect.DEFAULT_AMPLITUDE.
     std::int32_t defaultAmplitude = -1;
     std::string packageName = "org.larkspur.starchart";
+    // Whether an activity answers the app-details settings intent.
+    bool hasSettingsPage = true;
 };
 
 // One thing the vibrator was told to do.
@@ -37,7 +39,9 @@ struct DeviceVibration {
 };
 
 // An Android phone as the app sees it through the Java bridge, for the desktop and the tests:
-// the API level, the current activity, the vibrator service and android.os.VibrationEffect.
+// the API level, the current activity, the vibrator service and android.os.VibrationEffect,
+// and the app's page in the system settings (android.net.Uri, android.content.Intent,
+// the activity's getPackageName and startActivity).
 // It checks arguments the way Android does (an amplitude out of range throws), records every
 // call as readable text, reports what the vibrator received, and counts the references it has
 // handed out and not yet got back, so that a test can see that nothing leaks.
@@ -78,6 +82,9 @@ public:
     // the desktop shakes its window with it.
     void SetVibrationListener(std::function<void(const Vibration&)> listener);
 
+    // The activities started, one a line: "<action> <data> [<categories>] flags 0x<hex>".
+    std::vector<std::string> StartedActivities() const;
+
     int OutstandingObjects() const;
     // Labels of the references not released yet, for messages.
     std::vector<std::string> OutstandingObjectNames() const;
@@ -91,14 +98,27 @@ protected:
     void RawRelease(JavaRef ref) noexcept override;
 
 private:
-    enum class Kind { Class, Activity, Vibrator, Effect };
+    enum class Kind { Class, Activity, Vibrator, Effect, Uri, Intent };
+    struct IntentData {
+        std::string action;
+        std::string data;
+        std::vector<std::string> categories;
+        std::int32_t flags = 0;
+    };
     struct Object {
         Kind kind;
         std::string label;   // the class name for a class
         Vibration effect;    // for an effect: what it does when played
+        std::string text;    // for a uri: its text
+        // For an intent; shared by every reference to the same intent (its builder methods
+        // return the intent itself).
+        std::shared_ptr<IntentData> intent;
     };
 
     JavaRef Make(Kind kind, std::string label, Vibration effect = {});
+    JavaRef MakeObject(Object object);
+    JavaValue CallActivity(std::string_view method, const JavaArgs& args);
+    JavaValue CallIntent(JavaRef self, std::string_view method, const JavaArgs& args);
     const Object& Get(JavaRef ref, std::string_view member) const;
     std::string Text(const JavaValue& value) const;
     std::string ArgsText(const JavaArgs& args) const;
@@ -115,6 +135,8 @@ private:
     std::map<std::int64_t, Object> objects_;
     std::int64_t nextId_ = 1;
     int effectsMade_ = 0;
+    int othersMade_ = 0;
+    std::vector<std::string> startedActivities_;
     std::vector<std::pair<std::string, std::string>> failures_;
     std::vector<std::string> calls_;
     std::vector<Vibration> vibrations_;

@@ -158,4 +158,36 @@ TEST(SimulatedAndroid, HandlesReleaseOnceAndOutliveTheirBridgeHarmlessly) {
     b.Release();  // nothing to release into: no crash
 }
 
+// The app's page in the system settings, opened the way an app does it.
+void OpenAppSettings(SimulatedAndroid& device) {
+    JavaObject activity = device.CurrentActivity();
+    const std::string package = activity.CallString("getPackageName");
+    JavaObject uriClass = device.FindClass("android.net.Uri");
+    JavaObject uri = uriClass.CallStaticObject("fromParts", {std::string("package"), package, Engine::JavaRef{}});
+    JavaObject intent = device.NewObject("android.content.Intent",
+                                         {std::string("android.settings.APPLICATION_DETAILS_SETTINGS"), uri.Ref()});
+    intent.CallObject("addCategory", {std::string("android.intent.category.DEFAULT")});
+    intent.CallObject("setFlags", {0x10000000});
+    activity.CallVoid("startActivity", {intent.Ref()});
+}
+
+TEST(SimulatedAndroid, OpensTheAppsSettingsPageWhenThePhoneHasOne) {
+    auto device = SimulatedAndroid::Create({.packageName = "org.example.chart"});
+    OpenAppSettings(*device);
+    EXPECT_EQ(device->StartedActivities(),
+              std::vector<std::string>{"android.settings.APPLICATION_DETAILS_SETTINGS package:org.example.chart "
+                                       "[android.intent.category.DEFAULT] flags 0x10000000"});
+    EXPECT_EQ(device->OutstandingObjects(), 0);
+
+    auto without = SimulatedAndroid::Create({.hasSettingsPage = false});
+    try {
+        OpenAppSettings(*without);
+        FAIL() << "no activity answers the intent";
+    } catch (const JavaException& ex) {
+        EXPECT_EQ(std::string(ex.what()).rfind("android.content.ActivityNotFoundException", 0), 0u) << ex.what();
+    }
+    EXPECT_TRUE(without->StartedActivities().empty());
+    EXPECT_EQ(without->OutstandingObjects(), 0);
+}
+
 }  // namespace
