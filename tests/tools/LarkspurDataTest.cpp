@@ -1,0 +1,181 @@
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/persistence/FileDataHandler.h"
+#include "app/persistence/PackedDate.h"
+#include "app/persistence/PersistenceConfig.h"
+#include "engine/store/RecordSerializer.h"
+#include "support/TempHome.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Larkspur::DataPersistence::AppData;
+using Larkspur::DataPersistence::FileDataHandler;
+using Larkspur::DataPersistence::PackedDate;
+using Larkspur::DataPersistence::PersistenceConfig;
+using Larkspur::Tasks::Task;
+
+struct ToolRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadBytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteBytes(const fs::path& p, const std::string& bytes) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// A family's home as the app leaves it, plus the damage a tool must cope with.
+class LarkspurData : public ::testing::Test {
+protected:
+    void SetUp() override {
+        handler.Save(Record("manage", "manage", 0, 17), "manage");
+        handler.Save(Record("1", "Ann", 3, 0), "1");
+        handler.Save(Record("2", "Ben", 2, 0), "2");
+        WriteBytes(SaveFile("2"), "{\"profileName\": ");  // damaged, good backup
+        handler.Save(Record("3", "Cas", 1, 0), "3");
+        WriteBytes(SaveFile("3"), "");                     // empty save file
+        handler.Save(Record("4", "Dot", 1, 0), "4");
+        fs::remove(SaveFile("4"));                         // only the backup is left
+        WriteBytes(home.data() / "Player.log", "[info] started\n");
+    }
+
+    AppData Record(const std::string& id, const std::string& name, int rows, int catalogue) {
+        AppData data;
+        data.profileId = id;
+        data.profileName = name;
+        data.lastUpdated = stamp;
+        data.addedTasksList = std::make_shared<std::vector<Task>>(rows);
+        data.createdTasksList = std::make_shared<std::vector<Task>>(catalogue);
+        return data;
+    }
+
+    fs::path SaveFile(const std::string& id) const { return home.data() / id / PersistenceConfig::kSaveFileName; }
+    fs::path Backup(const std::string& id) const { return fs::path(SaveFile(id).string() + ".bak"); }
+
+    ToolRun Tool(const std::string& args) const {
+        const std::string binary = std::string(LARKSPUR_BINARY_DIR) + "/tools/larkspur-data";
+        const fs::path errFile = home.path() / "stderr.txt";
+        const std::string command = "'" + binary + "' --home '" + home.path().string() + "' " + args + " 2>'" +
+                                    errFile.string() + "'";
+        ToolRun run;
+        FILE* pipe = popen(command.c_str(), "r");
+        if (!pipe) return run;
+        char buffer[4096];
+        for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.out.append(buffer, n);
+        const int status = pclose(pipe);
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.err = ReadBytes(errFile);
+        return run;
+    }
+
+    TestSupport::TempHome home;
+    FileDataHandler handler{home.data(), std::string(PersistenceConfig::kSaveFileName),
+                            PersistenceConfig::kUseEncryption};
+    std::int64_t stamp = PackedDate::FromInstant(std::chrono::system_clock::time_point(std::chrono::seconds(1710504000)));
+};
+
+TEST_F(LarkspurData, WhereNamesTheHomeTheDataDirectoryAndTheSaveFile) {
+    const ToolRun run = Tool("where");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "home=" + home.path().string() + "\ndata=" + home.data().string() + "\nfile=" +
+                           std::string(PersistenceConfig::kSaveFileName) + "\n");
+}
+
+TEST_F(LarkspurData, ListShowsTheProfilesTheAppWouldLoadInListingOrder) {
+    const ToolRun run = Tool("list");
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> expected;
+    const std::string when = PackedDate::Format(stamp);
+    for (const auto& e : fs::directory_iterator(home.data())) {
+        const std::string id = e.path().filename().string();
+        if (id == "manage") expected.push_back("manage\tmanage\t" + when + "\t0\t17");
+        if (id == "1") expected.push_back("1\tAnn\t" + when + "\t3\t0");
+        if (id == "2") expected.push_back("2\tBen\t" + when + "\t2\t0");  // rolled back
+    }
+    EXPECT_EQ(Lines(run.out), expected);
+    EXPECT_NE(run.err.find("[warning] Had to roll back to backup file at: " + Backup("2").string()), std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("[error] Tried to load profile but something went wrong. ProfileId: 3"), std::string::npos);
+    EXPECT_NE(run.err.find("does not contain data: 4"), std::string::npos);
+}
+
+TEST_F(LarkspurData, ShowRollsBackADamagedFileAndPrintsTheBackupsRecord) {
+    const std::string backup = ReadBytes(Backup("2"));
+    const ToolRun run = Tool("show 2");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, backup + "\n");
+    EXPECT_EQ(ReadBytes(SaveFile("2")), backup);
+    EXPECT_NE(run.err.find("[warning] Failed to load data file. Attempting to roll back."), std::string::npos);
+    EXPECT_NE(run.err.find("[warning] Had to roll back to backup file at: "), std::string::npos);
+
+    const ToolRun good = Tool("show 1");
+    EXPECT_EQ(good.status, 0);
+    EXPECT_EQ(good.out, ReadBytes(SaveFile("1")) + "\n");
+    EXPECT_EQ(good.err, "");
+}
+
+TEST_F(LarkspurData, ShowOfWhatDoesNotLoadFails) {
+    for (const char* id : {"3", "4", "9", "../data"}) {
+        const ToolRun run = Tool(std::string("show '") + id + "'");
+        EXPECT_EQ(run.status, 1) << id;
+        EXPECT_EQ(run.out, "") << id;
+        EXPECT_NE(run.err.find(std::string("No record could be loaded for profile: ") + id), std::string::npos)
+            << run.err;
+    }
+}
+
+TEST_F(LarkspurData, CheckReportsEveryFileThatDoesNotReadAndChangesNothing) {
+    const std::string damaged = ReadBytes(SaveFile("2"));
+    const ToolRun run = Tool("check");
+    EXPECT_EQ(run.status, 1);
+    const auto lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 3u) << run.out;
+    auto reported = [&](const fs::path& file, const std::string& why) {
+        for (const auto& l : lines)
+            if (l.rfind(file.string() + "\t", 0) == 0 && l.find(why) != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(reported(SaveFile("2"), "parse error")) << run.out;
+    EXPECT_TRUE(reported(SaveFile("3"), "empty")) << run.out;
+    EXPECT_TRUE(reported(SaveFile("4"), "missing")) << run.out;
+    EXPECT_EQ(ReadBytes(SaveFile("2")), damaged);
+
+    fs::remove_all(home.data() / "2");
+    fs::remove_all(home.data() / "3");
+    fs::remove_all(home.data() / "4");
+    const ToolRun clean = Tool("check");
+    EXPECT_EQ(clean.status, 0) << clean.out;
+    EXPECT_EQ(clean.out, "");
+}
+
+TEST_F(LarkspurData, UnknownCommandsPrintTheUsage) {
+    const ToolRun run = Tool("frobnicate");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("usage: larkspur-data"), std::string::npos);
+}
+
+}  // namespace
