@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "engine/store/Log.h"
+#include "engine/store/Settings.h"
 
 namespace Engine {
 
@@ -375,6 +376,8 @@ void Runtime::DoQuit() {
         Guard("OnQuit", c, [c] { c->OnQuit(); });
     }
     quitting.Raise();
+    // The settings store is written out when the app quits, as the platform does.
+    Settings::Save();
 }
 
 // ---- searches ----

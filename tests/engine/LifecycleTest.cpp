@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Runtime.h"
+#include "engine/store/Settings.h"
+#include "support/TempHome.h"
 
 using namespace Engine;
 
@@ -155,7 +157,9 @@ TEST_F(LifecycleTest, SceneLoadRequestedInAFrameHappensAtItsEndAndKeptObjectsSur
     EXPECT_EQ(rt.activeScene()->buildIndex(), 1);
 }
 
-TEST_F(LifecycleTest, QuitRunsOnQuitForEveryComponentAndRaisesQuitting) {
+TEST_F(LifecycleTest, QuitRunsOnQuitForEveryComponentRaisesQuittingAndWritesTheSettings) {
+    TestSupport::TempHome home;
+    Settings::SetInt("answer", 42);
     Runtime rt;
     rt.sceneManager().AddScene("S", [](Scene& s) { AddRecorder(s.CreateObject("A"), "a"); });
     rt.Start();
@@ -166,6 +170,8 @@ TEST_F(LifecycleTest, QuitRunsOnQuitForEveryComponentAndRaisesQuitting) {
     EXPECT_EQ(Take(), (std::vector<std::string>{"a.OnQuit"}));
     EXPECT_TRUE(raised);
     EXPECT_TRUE(rt.hasQuit());
+    Settings::Reload();
+    EXPECT_EQ(Settings::GetInt("answer"), 42);
 }
 
 TEST_F(LifecycleTest, DisabledComponentGetsNoUpdateAndNoStartUntilEnabled) {
