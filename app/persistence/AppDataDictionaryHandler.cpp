@@ -1,0 +1,42 @@
+#include "app/persistence/AppDataDictionaryHandler.h"
+
+#include "app/persistence/DataPersistenceManager.h"
+#include "engine/core/Object.h"
+#include "engine/core/Runtime.h"
+#include "engine/store/Log.h"
+
+namespace Larkspur::DataPersistence {
+
+using Engine::Log;
+
+Engine::Ref<AppDataDictionaryHandler> AppDataDictionaryHandler::Instance;
+
+void AppDataDictionaryHandler::OnCreate() {
+    if (AppDataDictionaryHandler* other = Instance.get(); other != nullptr && other != this) {
+        Log::Info("Found more than 1 instance of {0} in the scene. Destroying the newest one.", object().name);
+        runtime().Destroy(object());
+        return;
+    }
+    Instance = this;
+    UpdateDictionary();
+}
+
+void AppDataDictionaryHandler::UpdateDictionary() {
+    Log::Info("Updating dictionary from DataPersistenceManager with all AppData");
+    FillDictionary();
+}
+
+void AppDataDictionaryHandler::FillDictionary() {
+    // The old object is emptied, not reused: whoever still holds it sees no stale profiles.
+    if (_dictionary) _dictionary->Clear();
+    _dictionary = std::make_shared<DictionaryType>();
+
+    DataPersistenceManager* manager = DataPersistenceManager::Instance.get();
+    if (manager == nullptr || manager->dataHandler == nullptr) {
+        Log::Error("Cannot fill the profile dictionary: there is no persistence manager in the scene.");
+        return;
+    }
+    for (const auto& [profileId, data] : manager->dataHandler->LoadAllProfiles()) SetValue(profileId, data);
+}
+
+}  // namespace Larkspur::DataPersistence
