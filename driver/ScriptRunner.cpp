@@ -1,0 +1,366 @@
+#include "driver/ScriptRunner.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "driver/Target.h"
+#include "driver/TreeDump.h"
+#include "driver/UiProbe.h"
+#include "engine/core/Runtime.h"
+#include "engine/store/Log.h"
+#include "engine/store/Paths.h"
+
+namespace Driver {
+
+namespace {
+
+// Stops the run: the step could not be done.
+class StepFailure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void Fail(const std::string& why) { throw StepFailure(why); }
+
+double NumberOf(const Token& t) { return std::strtod(t.text.c_str(), nullptr); }
+
+// The nearest inactive object on the way up, to say why something is hidden.
+const Engine::Object* InactiveAncestor(const Engine::Object& o) {
+    const Engine::Object* found = nullptr;
+    for (const Engine::Object* p = &o; p; p = p->parent())
+        if (!p->activeSelf()) found = p;
+    return found;
+}
+
+std::string Quoted(std::string_view s) { return fmt::format("\"{0}\"", s); }
+
+}  // namespace
+
+// The state of one run: the log since it began, where the last expect-log stopped reading.
+class ScriptRunner::Session {
+public:
+    Session(Engine::Runtime& runtime, const Options& options, Result& result)
+        : runtime_(runtime), options_(options), result_(result),
+          out_(options.output ? *options.output : std::cout) {}
+
+    void Start() {
+        if (runtime_.activeScene()) return;
+        try {
+            runtime_.Start(options_.startScene);
+        } catch (const std::exception& e) {
+            Fail(fmt::format("the app could not start scene {0}: {1}", options_.startScene, e.what()));
+        }
+    }
+
+    void Execute(const Step& step) {
+        using Handler = void (Session::*)(const Step&);
+        static const std::map<std::string, Handler, std::less<>> handlers = {
+            {"wait", &Session::Wait},
+            {"frames", &Session::Frames},
+            {"tap", &Session::Tap},
+            {"hold", &Session::Hold},
+            {"type", &Session::Type},
+            {"toggle", &Session::Toggle},
+            {"slide", &Session::Slide},
+            {"choose", &Session::Choose},
+            {"key", &Session::Key},
+            {"expect", &Session::Expect},
+            {"expect-count", &Session::ExpectCount},
+            {"expect-log", &Session::ExpectLog},
+            {"expect-file", &Session::ExpectFile},
+            {"dump", &Session::Dump},
+            {"screenshot", &Session::Screenshot},
+            {"quit", &Session::Quit},
+        };
+        auto it = handlers.find(step.keyword);
+        if (it == handlers.end()) Fail("unknown step");
+        (this->*(it->second))(step);
+    }
+
+private:
+    // ---- the clock ----
+
+    void Frame() {
+        runtime_.Frame(options_.frameStep);
+        if (options_.afterFrame) options_.afterFrame();
+    }
+
+    void RunFor(double seconds) {
+        const double end = runtime_.time().time + seconds - 1e-9;
+        while (runtime_.time().time < end && !runtime_.hasQuit()) Frame();
+    }
+
+    void Wait(const Step& s) { RunFor(NumberOf(s.args[0])); }
+
+    void Frames(const Step& s) {
+        long n = std::strtol(s.args[0].text.c_str(), nullptr, 10);
+        for (long i = 0; i < n && !runtime_.hasQuit(); ++i) Frame();
+    }
+
+    // ---- targets ----
+
+    Target TargetOf(const Token& t) {
+        std::string error;
+        auto target = Target::Parse(t, error);
+        if (!target) Fail(error);
+        return *target;
+    }
+
+    // The target, which must be there and shown.
+    Engine::Object& Shown(const Target& t) {
+        Engine::Object* o = t.Find(runtime_);
+        if (!o) Fail("target not found");
+        if (!o->activeInHierarchy()) {
+            const Engine::Object* off = InactiveAncestor(*o);
+            if (off == o) Fail("target is hidden (inactive)");
+            Fail(fmt::format("target is hidden ({0} is inactive)", off->path()));
+        }
+        return *o;
+    }
+
+    // ---- input ----
+
+    void Tap(const Step&) { Fail("taps need the UI toolkit, which this build does not have"); }
+    void Hold(const Step&) { Fail("holds need the UI toolkit, which this build does not have"); }
+    void Type(const Step&) { Fail("typing needs the UI toolkit, which this build does not have"); }
+    void Toggle(const Step&) { Fail("toggles need the UI toolkit, which this build does not have"); }
+    void Slide(const Step&) { Fail("sliders need the UI toolkit, which this build does not have"); }
+    void Choose(const Step&) { Fail("dropdowns need the UI toolkit, which this build does not have"); }
+
+    void Key(const Step& s) {
+        Engine::Key key = *ScriptParser::KeyNamed(s.args[0].text);
+        runtime_.input().QueueKeyDown(key);
+        Frame();
+        runtime_.input().QueueKeyUp(key);
+        if (!runtime_.hasQuit()) Frame();
+    }
+
+    // ---- expectations ----
+
+    void Expect(const Step& s) {
+        Target t = TargetOf(s.args[0]);
+        const std::string& what = s.args[1].text;
+        if (what == "shown") {
+            Shown(t);
+        } else if (what == "hidden") {
+            if (t.kind() == Target::Kind::Path) {
+                Engine::Object* o = t.Find(runtime_);
+                if (!o) Fail("target not found (use `missing` for an object that must not exist)");
+                if (o->activeInHierarchy()) Fail("target is shown");
+            } else if (!t.FindAll(runtime_).empty()) {
+                Fail("target is shown");
+            }
+        } else if (what == "missing") {
+            bool there = t.kind() == Target::Kind::Path ? t.Find(runtime_) != nullptr : !t.FindAll(runtime_).empty();
+            if (there) Fail("target exists");
+        } else if (what == "text") {
+            Engine::Object& o = Shown(t);
+            auto text = UiProbe::TextOf(o);
+            if (!text) Fail("target shows no text");
+            if (*text != s.args[2].text) Fail(fmt::format("text is {0}, expected {1}", Quoted(*text), Quoted(s.args[2].text)));
+        } else {
+            Fail(fmt::format("`{0}` needs the UI toolkit, which this build does not have", what));
+        }
+    }
+
+    void ExpectCount(const Step& s) {
+        Target t = TargetOf(s.args[0]);
+        size_t want = std::strtoul(s.args[1].text.c_str(), nullptr, 10);
+        size_t have = t.FindAll(runtime_).size();
+        if (have != want) Fail(fmt::format("{0} active object(s) match, expected {1}", have, want));
+    }
+
+    void ExpectLog(const Step& s) {
+        auto entries = capture_.Entries();
+        const std::string& text = s.args[0].text;
+        for (size_t i = logMark_; i < entries.size(); ++i) {
+            if (entries[i].message.find(text) != std::string::npos) {
+                logMark_ = entries.size();
+                return;
+            }
+        }
+        size_t since = entries.size() - std::min(logMark_, entries.size());
+        std::string message = fmt::format("no log line since the previous expect-log contains {0} ({1} line(s) since",
+                                          Quoted(text), since);
+        if (since > 0) {
+            message += fmt::format(", the last: {0}", Quoted(entries.back().message));
+        }
+        Fail(message + ")");
+    }
+
+    std::filesystem::path HomeFile(const std::string& relative) {
+        std::filesystem::path p(relative);
+        if (p.is_absolute()) Fail("the path must be relative to the app's home");
+        for (const auto& part : p.lexically_normal())
+            if (part == "..") Fail("the path must stay inside the app's home");
+        std::filesystem::path home = options_.home.empty() ? Engine::Paths::Home() : options_.home;
+        return home / p;
+    }
+
+    void ExpectFile(const Step& s) {
+        std::filesystem::path file = HomeFile(s.args[0].text);
+        const std::string& what = s.args[1].text;
+        std::error_code ec;
+        bool exists = std::filesystem::is_regular_file(file, ec);
+        if (what == "missing") {
+            if (std::filesystem::exists(file, ec)) Fail("the file exists");
+            return;
+        }
+        if (!exists) Fail("no such file");
+        if (what == "exists") return;
+        std::ifstream in(file, std::ios::binary);
+        std::stringstream buffer;
+        buffer << in.rdbuf();
+        if (!in && !in.eof()) Fail("the file cannot be read");
+        std::string content = buffer.str();
+        if (what == "contains") {
+            if (content.find(s.args[2].text) == std::string::npos)
+                Fail(fmt::format("the file does not contain {0}", Quoted(s.args[2].text)));
+            return;
+        }
+        // json POINTER VALUE
+        nlohmann::json doc = nlohmann::json::parse(content, nullptr, false);
+        if (doc.is_discarded()) Fail("the file is not JSON");
+        nlohmann::json::json_pointer pointer;
+        try {
+            pointer = nlohmann::json::json_pointer(s.args[2].text);
+        } catch (const std::exception&) {
+            Fail(fmt::format("{0} is not a JSON pointer", Quoted(s.args[2].text)));
+        }
+        if (!doc.contains(pointer)) Fail(fmt::format("the file has no member {0}", s.args[2].text));
+        const nlohmann::json& have = doc.at(pointer);
+        // A bare word is read as JSON (true, 3, null, [1,2]); a quoted one is a string.
+        nlohmann::json want;
+        if (s.args[3].quoted) {
+            want = s.args[3].text;
+        } else {
+            want = nlohmann::json::parse(s.args[3].text, nullptr, false);
+            if (want.is_discarded()) want = s.args[3].text;
+        }
+        if (have != want) Fail(fmt::format("{0} is {1}, expected {2}", s.args[2].text, have.dump(), want.dump()));
+    }
+
+    // ---- the rest ----
+
+    void Dump(const Step& s) {
+        if (s.args.empty()) {
+            TreeDump::Write(out_, runtime_.roots());
+        } else {
+            Target t = TargetOf(s.args[0]);
+            Engine::Object* o = t.Find(runtime_);
+            if (!o) Fail("target not found");
+            TreeDump::Write(out_, *o);
+        }
+        out_.flush();
+    }
+
+    void Screenshot(const Step& s) {
+        std::filesystem::path file(s.args[0].text);
+        if (!options_.screenshot) {
+            Warn(fmt::format("line {0}: {1}: skipped: screenshots need the window", s.line, s.source));
+            return;
+        }
+        std::string error = options_.screenshot(file);
+        if (!error.empty()) Fail(error);
+    }
+
+    void Quit(const Step&) { runtime_.Quit(); }
+
+    void Warn(const std::string& message) {
+        result_.warnings.push_back(message);
+        out_ << "warning: " << message << '\n';
+        out_.flush();
+    }
+
+    Engine::Runtime& runtime_;
+    const Options& options_;
+    Result& result_;
+    std::ostream& out_;
+    Engine::Log::Capture capture_;  // from before the first scene starts, so start-up lines count
+    size_t logMark_ = 0;
+};
+
+ScriptRunner::ScriptRunner(Engine::Runtime& runtime, Options options)
+    : runtime_(runtime), options_(std::move(options)) {}
+
+ScriptRunner::~ScriptRunner() = default;
+
+Result ScriptRunner::Run(std::string_view scriptText) {
+    auto parsed = ScriptParser::Parse(scriptText);
+    if (!parsed.ok()) {
+        Result r;
+        r.ok = false;
+        r.line = parsed.error->line;
+        r.message = parsed.error->message;
+        return r;
+    }
+    return Run(parsed.script);
+}
+
+Result ScriptRunner::RunFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        Result r;
+        r.ok = false;
+        r.message = fmt::format("{0}: the script cannot be read", file.string());
+        return r;
+    }
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    Result r = Run(buffer.str());
+    if (!r.ok) r.message = fmt::format("{0}: {1}", file.string(), r.message);
+    return r;
+}
+
+Result ScriptRunner::Run(const Script& script) {
+    Result result;
+    Session session(runtime_, options_, result);
+    std::ostream& out = options_.output ? *options_.output : std::cout;
+    auto fail = [&](int line, const std::string& source, const std::string& why) {
+        result.ok = false;
+        result.line = line;
+        result.message = line > 0 ? fmt::format("line {0}: {1}: {2}", line, source, why) : why;
+    };
+    try {
+        session.Start();
+    } catch (const std::exception& e) {
+        fail(0, {}, e.what());
+        return result;
+    }
+    for (const Step& step : script.steps) {
+        // Once the app has quit, only what it left behind can be checked.
+        if (runtime_.hasQuit() && step.keyword != "expect-log" && step.keyword != "expect-file") {
+            fail(step.line, step.source, "the app has quit");
+            break;
+        }
+        if (options_.echo) out << "> line " << step.line << ": " << step.source << '\n' << std::flush;
+        try {
+            session.Execute(step);
+        } catch (const std::exception& e) {
+            // A step failure, or something the app threw at the driver (a missing reference).
+            fail(step.line, step.source, e.what());
+            break;
+        }
+        ++result.stepsRun;
+    }
+    result.quit = runtime_.hasQuit();
+    return result;
+}
+
+Result RunScript(Engine::Runtime& runtime, std::string_view scriptText, Options options) {
+    return ScriptRunner(runtime, std::move(options)).Run(scriptText);
+}
+
+Result RunScriptFile(Engine::Runtime& runtime, const std::filesystem::path& file, Options options) {
+    return ScriptRunner(runtime, std::move(options)).RunFile(file);
+}
+
+}  // namespace Driver

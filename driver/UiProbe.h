@@ -1,0 +1,18 @@
+#pragma once
+#include <optional>
+#include <string>
+
+namespace Engine {
+class Object;
+}
+
+namespace Driver {
+
+// Reads what the UI toolkit shows on an object, for targets, expectations and the dump.
+class UiProbe {
+public:
+    // The text the object shows: its Text's, or its input field's. nullopt when it has neither.
+    static std::optional<std::string> TextOf(const Engine::Object& o);
+};
+
+}  // namespace Driver
