@@ -1,0 +1,55 @@
+#include "app/persistence/GenerateManageProfile.h"
+
+#include <locale>
+#include <stdexcept>
+
+#include "app/persistence/DataPersistenceManager.h"
+#include "engine/device/AppInfo.h"
+#include "engine/store/Log.h"
+#include "engine/store/Settings.h"
+
+namespace Larkspur::DataPersistence {
+
+using Engine::Log;
+
+void GenerateManageProfile::OnStart() {
+    auto& manager = *DataPersistenceManager::Instance;
+    HasData = manager.dataHandler->LoadAllProfiles().Contains(ProfileId);
+    manager.ChangeSelectedProfileId(ProfileId, false);
+    if (HasData) {
+        Log::Info("Profile data found for profile" + ProfileId);
+        return;
+    }
+    manager.NewApp();
+    manager.SaveApp();
+    Engine::Settings::SetInt("isManageProfCreated", 1);
+}
+
+void GenerateManageProfile::SaveData(AppData& data) {
+    if (DataPersistenceManager::Instance->GetSelectedprofileID() != ProfileId) return;
+    Log::Info("Profile ID matches ID on DataPersistentManager. Saving data");
+    data.profileId = ProfileId;
+    data.profileName = ProfileId;
+}
+
+void GenerateManageProfile::LoadData(AppData& data) {
+    if (data.profileId != ProfileId) return;
+    const std::string current = Engine::AppInfo::Version();
+    if (CompareVersionText(data.appVersion, current) >= 0)
+        Log::Info("App version is up to date.");
+    else
+        Log::Info("Last saved App version " + data.appVersion + " is lower than the current version " + current + ".");
+}
+
+int GenerateManageProfile::CompareVersionText(const std::string& a, const std::string& b) {
+    std::locale culture = std::locale::classic();
+    try {
+        culture = std::locale("");
+    } catch (const std::runtime_error&) {
+        // The environment names a locale that is not installed: plain text order.
+    }
+    const auto& collate = std::use_facet<std::collate<char>>(culture);
+    return collate.compare(a.data(), a.data() + a.size(), b.data(), b.data() + b.size());
+}
+
+}  // namespace Larkspur::DataPersistence
