@@ -1,0 +1,13 @@
+#include "engine/ui/Button.h"
+
+namespace Engine {
+
+void Button::Press() {
+    if (!IsInteractable()) return;
+    onClick.Raise();
+}
+
+void Button::OnPointerClick(const PointerEventData&) { Press(); }
+void Button::OnSubmit() { Press(); }
+
+}  // namespace Engine

@@ -1,0 +1,24 @@
+#pragma once
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Engine {
+
+// UTF-8 helpers for text input: lengths in code points, never splitting a sequence.
+class Utf8 {
+public:
+    // The code points of the text; malformed bytes are skipped.
+    static std::vector<char32_t> Decode(std::string_view text);
+    static std::string Encode(char32_t codePoint);
+    static std::string Encode(const std::vector<char32_t>& codePoints);
+    static std::size_t CountCodePoints(std::string_view text);
+    // The first `count` code points.
+    static std::string Truncate(std::string_view text, std::size_t count);
+    // Removes the last code point; false when the text is empty.
+    static bool PopBack(std::string& text);
+    static std::vector<std::string> SplitLines(std::string_view text);
+};
+
+}  // namespace Engine
