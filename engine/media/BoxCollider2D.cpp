@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/core/Object.h"
-#include "engine/tween/RectGeometry.h"
+#include "engine/media/RectGeometry.h"
 
 namespace Engine {
 

@@ -6,7 +6,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/core/Runtime.h"
-#include "engine/tween/RectGeometry.h"
+#include "engine/media/RectGeometry.h"
 
 namespace Engine {
 

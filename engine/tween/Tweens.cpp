@@ -1,6 +1,6 @@
 #include "engine/tween/Tweens.h"
 
-#include "engine/tween/RectGeometry.h"
+#include "engine/ui/RectLayout.h"
 
 namespace Engine {
 
@@ -19,13 +19,13 @@ Tween Tweens::AnchorPos(Object& object, Vector2 to, float duration) {
 
 Tween Tweens::LocalMove(Object& object, Vector2 to, float duration) {
     Object* o = &object;
-    return To([o] { return RectGeometry::LocalPosition(*o); }, [o](Vector2 v) { RectGeometry::SetLocalPosition(*o, v); },
-              to, duration, RectOf(object));
+    return To([o] { return RectLayout::LocalPosition(*o); }, [o](Vector3 v) { RectLayout::SetLocalPosition(*o, v); },
+              Vector3{to.x, to.y, 0}, duration, RectOf(object));
 }
 
 Tween Tweens::LocalMoveX(Object& object, float x, float duration) {
     Object* o = &object;
-    return To([o] { return RectGeometry::LocalPosition(*o).x; }, [o](float v) { RectGeometry::SetLocalX(*o, v); }, x,
+    return To([o] { return RectLayout::LocalPosition(*o).x; }, [o](float v) { RectLayout::SetLocalX(*o, v); }, x,
               duration, RectOf(object));
 }
 

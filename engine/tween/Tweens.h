@@ -34,7 +34,8 @@ public:
         return Start(std::move(state), duration, std::move(target));
     }
 
-    // Rect tweens.
+    // Rect tweens. The local position is the pivot's offset from the parent's pivot
+    // (RectLayout::LocalPosition); moving it moves the anchored position.
     static Tween AnchorPos(Object& object, Vector2 to, float duration);
     static Tween LocalMove(Object& object, Vector2 to, float duration);
     static Tween LocalMoveX(Object& object, float x, float duration);

@@ -5,7 +5,10 @@ namespace Engine {
 
 class Object;
 
-// The arithmetic of an object's rect in its parent's space. A root's size is its size delta;
+// The world space of sprites, particles and 2D colliders, which is not the screen: a root
+// sits at its anchored position (whatever the screen size), so that objects placed on whole
+// numbers stay on whole numbers. (UI rectangles on the screen are RectLayout's.)
+// A root's size is its size delta;
 // a child's size is its anchors' share of its parent's size plus its size delta. The local
 // position is the pivot's offset from the parent's pivot (the anchored position is the pivot's
 // offset from the anchors' reference point, which the pivot picks between the anchors). The

@@ -1,4 +1,4 @@
-#include "engine/tween/RectGeometry.h"
+#include "engine/media/RectGeometry.h"
 
 #include <cmath>
 #include <numbers>
