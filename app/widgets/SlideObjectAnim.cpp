@@ -2,7 +2,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/store/Log.h"
-#include "engine/tween/RectGeometry.h"
+#include "engine/media/RectGeometry.h"
 #include "engine/tween/Tweens.h"
 
 namespace Larkspur {

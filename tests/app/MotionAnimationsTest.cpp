@@ -5,7 +5,7 @@
 #include "app/widgets/SlideObjectAnim.h"
 #include "engine/core/Runtime.h"
 #include "engine/store/Log.h"
-#include "engine/tween/RectGeometry.h"
+#include "engine/media/RectGeometry.h"
 #include "engine/tween/TweenSystem.h"
 
 using namespace Engine;
