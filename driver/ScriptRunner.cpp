@@ -15,6 +15,9 @@
 #include "driver/TreeDump.h"
 #include "driver/UiProbe.h"
 #include "engine/core/Runtime.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/UIFrame.h"
 #include "engine/store/Log.h"
 #include "engine/store/Paths.h"
 
@@ -128,8 +131,49 @@ private:
 
     // ---- input ----
 
-    void Tap(const Step&) { Fail("taps need the UI toolkit, which this build does not have"); }
-    void Hold(const Step&) { Fail("holds need the UI toolkit, which this build does not have"); }
+    // The platform routes pointer input through an event system; an app without one gets one.
+    Engine::EventSystem& Events() {
+        if (auto* es = Engine::EventSystem::Of(runtime_)) return *es;
+        return runtime_.AddSystem<Engine::EventSystem>(runtime_);
+    }
+
+    // Where a finger would touch the target: its centre, which hit testing must bring to the
+    // target itself (or something inside it), and to a control that takes input.
+    Engine::Vector2 Reach(Engine::Object& o) {
+        Engine::EventSystem& es = Events();
+        const Engine::UIFrame frame = es.BuildFrame();
+        const Engine::UIElement* e = frame.Find(&o);
+        if (!e) Fail("target is not on a canvas");
+        const Engine::Vector2 c = e->center();
+        if (c.x < 0 || c.y < 0 || c.x > es.screenSize.x || c.y > es.screenSize.y)
+            Fail(fmt::format("target is off the screen (its centre is at {0:g}, {1:g})", c.x, c.y));
+        if (e->clipped && !e->clip.Contains(c)) Fail("target is scrolled out of view");
+        const Engine::UIElement* hit = frame.Raycast(c);
+        if (!hit) Fail("nothing takes a tap at the target's centre");
+        Engine::Object* h = hit->object;
+        // A label that takes no hits itself is reached through what it sits on.
+        const bool reached = h == &o || h->IsChildOf(o) || (!e->raycastTarget && o.IsChildOf(*h));
+        if (!reached) Fail(fmt::format("covered by {0}", h->path()));
+        if (!hit->interactable) Fail("not interactable (a canvas group forbids it)");
+        if (Engine::Selectable* control = UiProbe::ControlOf(*h); control && !control->IsInteractable()) {
+            if (&control->object() == &o) Fail("not interactable");
+            Fail(fmt::format("not interactable ({0} is not)", control->object().path()));
+        }
+        return c;
+    }
+
+    void Press(Engine::Vector2 at, double holdSeconds) {
+        Engine::EventSystem& es = Events();
+        es.PointerDown(at);
+        if (holdSeconds > 0) RunFor(holdSeconds);
+        else Frame();
+        if (runtime_.hasQuit()) return;
+        es.PointerUp(at);
+        Frame();
+    }
+
+    void Tap(const Step& s) { Press(Reach(Shown(TargetOf(s.args[0]))), 0); }
+    void Hold(const Step& s) { Press(Reach(Shown(TargetOf(s.args[0]))), NumberOf(s.args[1])); }
     void Type(const Step&) { Fail("typing needs the UI toolkit, which this build does not have"); }
     void Toggle(const Step&) { Fail("toggles need the UI toolkit, which this build does not have"); }
     void Slide(const Step&) { Fail("sliders need the UI toolkit, which this build does not have"); }
@@ -166,6 +210,13 @@ private:
             auto text = UiProbe::TextOf(o);
             if (!text) Fail("target shows no text");
             if (*text != s.args[2].text) Fail(fmt::format("text is {0}, expected {1}", Quoted(*text), Quoted(s.args[2].text)));
+        } else if (what == "interactable" || what == "not-interactable") {
+            Engine::Object& o = Shown(t);
+            Engine::Selectable* control = UiProbe::ControlOf(o);
+            if (!control) Fail("target is not a control");
+            bool can = control->IsInteractable();
+            if (can && what == "not-interactable") Fail("target is interactable");
+            if (!can && what == "interactable") Fail("target is not interactable");
         } else {
             Fail(fmt::format("`{0}` needs the UI toolkit, which this build does not have", what));
         }
@@ -182,8 +233,9 @@ private:
         auto entries = capture_.Entries();
         const std::string& text = s.args[0].text;
         for (size_t i = logMark_; i < entries.size(); ++i) {
+            // The next one reads on from the line after this: lines are checked in order.
             if (entries[i].message.find(text) != std::string::npos) {
-                logMark_ = entries.size();
+                logMark_ = i + 1;
                 return;
             }
         }

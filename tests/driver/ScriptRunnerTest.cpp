@@ -142,11 +142,22 @@ TEST_F(SceneFixture, ExpectationsPassOrNameTheLineAndWhy) {
     }
 }
 
-TEST_F(SceneFixture, ExpectLogReadsOnlyLinesSinceThePreviousOne) {
-    auto r = Run("frames 1\nexpect-log \"Back key ready\"\nexpect-log \"Back key ready\"\n");
+TEST_F(SceneFixture, ExpectLogReadsTheLogInOrderAndNeverMatchesALineTwice) {
+    auto inOrder = Run("frames 1\nexpect-log \"scene built\"\nexpect-log \"Back key ready\"\n");
+    EXPECT_TRUE(inOrder.ok) << inOrder.message;
+
+    Runtime again;
+    again.sceneManager().AddScene("Main", runtime.sceneManager().entry(0).build);
+    auto twice = RunScript(again, "frames 1\nexpect-log \"Back key ready\"\nexpect-log \"Back key ready\"\n");
+    EXPECT_FALSE(twice.ok);
+    EXPECT_EQ(twice.line, 3);
+    EXPECT_NE(twice.message.find("(0 line(s) since)"), std::string::npos) << twice.message;
+
+    Runtime reversed;
+    reversed.sceneManager().AddScene("Main", runtime.sceneManager().entry(0).build);
+    auto r = RunScript(reversed, "frames 1\nexpect-log \"Back key ready\"\nexpect-log \"scene built\"\n");
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.line, 3);
-    EXPECT_NE(r.message.find("(0 line(s) since)"), std::string::npos) << r.message;
 }
 
 TEST_F(SceneFixture, DumpPrintsTheTreeWithTagsAndActiveFlags) {
