@@ -82,21 +82,24 @@ std::optional<AppData> FileDataHandler::ReadFile(const fs::path& file) const {
 
 std::optional<AppData> FileDataHandler::Load(const std::string& profileId, bool allowRestoreFromBackup) {
     if (!CheckProfileId(profileId, "load")) return std::nullopt;
-    return LoadFile(profileId, allowRestoreFromBackup, nullptr);
+    return LoadFile(profileId, allowRestoreFromBackup, nullptr, nullptr);
 }
 
 std::optional<AppData> FileDataHandler::LoadFile(const std::string& profileId, bool allowRestoreFromBackup,
-                                                 std::string* bytes) {
+                                                 std::string* bytes, bool* missing) {
     const fs::path fullPath = SaveFilePath(profileId);
-    if (!AtomicFile::FileExists(fullPath)) return std::nullopt;
     try {
-        std::string content = AtomicFile::Read(fullPath, kMaxFileSize);
+        std::string content;
+        if (!AtomicFile::TryRead(fullPath, kMaxFileSize, content)) {
+            if (missing) *missing = true;
+            return std::nullopt;
+        }
         if (bytes) *bytes = content;
         return ParseText(std::move(content));
     } catch (const std::exception& ex) {
         if (allowRestoreFromBackup) {
             Log::Warning(fmt::format("Failed to load data file. Attempting to roll back.\n{0}", ex.what()));
-            if (AttemptRollback(fullPath)) return LoadFile(profileId, false, bytes);
+            if (AttemptRollback(fullPath)) return LoadFile(profileId, false, bytes, nullptr);
             return std::nullopt;
         }
         Log::Error(fmt::format("Error occured when trying to load file at path: {0} and backup did not work.\n{1}",
@@ -133,7 +136,7 @@ void FileDataHandler::Save(const AppData& data, const std::string& profileId) {
         // The check reads the file back as a load would (rolling back if it does not read);
         // the backup then takes the bytes that read, which are the save file's content.
         std::string verified;
-        if (!LoadFile(profileId, true, &verified))
+        if (!LoadFile(profileId, true, &verified, nullptr))
             throw std::runtime_error("Save file could not be verified and backup could not be created.");
         AtomicFile::Write(backupPath, verified);
     } catch (const std::exception& ex) {
@@ -169,12 +172,14 @@ ProfileDictionary FileDataHandler::LoadAllProfiles() {
             std::error_code typeError;
             if (!entry.is_directory(typeError)) continue;
             const std::string profileId = entry.path().filename().string();
-            if (!AtomicFile::FileExists(entry.path() / dataFileName)) {
+            bool missing = false;
+            auto data = LoadFile(profileId, true, nullptr, &missing);
+            if (missing) {
                 Log::Warning("Skipping directory when loading all profiles because it does not contain data: " +
                              profileId);
                 continue;
             }
-            if (auto data = Load(profileId, true)) profiles.Add(profileId, std::move(*data));
+            if (data) profiles.Add(profileId, std::move(*data));
             else Log::Error("Tried to load profile but something went wrong. ProfileId: " + profileId);
         }
     } catch (const std::exception& ex) {

@@ -53,8 +53,10 @@ public:
 
 private:
     bool CheckProfileId(const std::string& profileId, std::string_view operation) const;
-    // Load, also handing back the bytes of the file that read (for the backup of a save).
-    std::optional<AppData> LoadFile(const std::string& profileId, bool allowRestoreFromBackup, std::string* bytes);
+    // Load, also handing back the bytes of the file that read (for the backup of a save) and
+    // whether there was no save file at all.
+    std::optional<AppData> LoadFile(const std::string& profileId, bool allowRestoreFromBackup, std::string* bytes,
+                                    bool* missing);
     std::optional<AppData> ParseText(std::string text) const;
 };
 

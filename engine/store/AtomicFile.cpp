@@ -79,26 +79,25 @@ void AtomicFile::Write(const std::filesystem::path& file, std::string_view bytes
     if (dirFd.get() >= 0) ::fsync(dirFd.get());
 }
 
-std::string AtomicFile::Read(const std::filesystem::path& file, std::size_t maxSize) {
+bool AtomicFile::TryRead(const std::filesystem::path& file, std::size_t maxSize, std::string& out) {
     // Non-blocking, so a pipe in place of the file cannot hang the open.
     Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    if (fd.get() < 0) throw std::runtime_error(Failure("Could not open", file, errno));
+    if (fd.get() < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return false;
+        throw std::runtime_error(Failure("Could not open", file, errno));
+    }
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) throw std::runtime_error(Failure("Could not read", file, errno));
+    if (S_ISDIR(st.st_mode)) return false;
     if (!S_ISREG(st.st_mode)) throw std::runtime_error(fmt::format("Not a regular file: {0}", file.string()));
     if (static_cast<std::uint64_t>(st.st_size) > maxSize)
         throw std::runtime_error(fmt::format("The file {0} is larger than {1} bytes.", file.string(), maxSize));
-    std::string out;
-    // One byte more than the size, so the end shows without growing the buffer.
-    out.resize(static_cast<std::size_t>(st.st_size) + 1);
+    const auto size = static_cast<std::size_t>(st.st_size);
+    out.resize(size);
     std::size_t done = 0;
-    for (;;) {
-        if (done == out.size()) {
-            // The file may have grown since the stat; read on until the end, within the limit.
-            if (out.size() >= maxSize + 1) break;
-            out.resize(std::min<std::size_t>(maxSize + 1, out.size() + 4096));
-        }
-        const ssize_t n = ::read(fd.get(), out.data() + done, out.size() - done);
+    // Files are only ever replaced whole, so the size from the stat is the size to read.
+    while (done < size) {
+        const ssize_t n = ::read(fd.get(), out.data() + done, size - done);
         if (n < 0) {
             if (errno == EINTR) continue;
             throw std::runtime_error(Failure("Could not read", file, errno));
@@ -106,9 +105,13 @@ std::string AtomicFile::Read(const std::filesystem::path& file, std::size_t maxS
         if (n == 0) break;
         done += static_cast<std::size_t>(n);
     }
-    if (done > maxSize)
-        throw std::runtime_error(fmt::format("The file {0} is larger than {1} bytes.", file.string(), maxSize));
     out.resize(done);
+    return true;
+}
+
+std::string AtomicFile::Read(const std::filesystem::path& file, std::size_t maxSize) {
+    std::string out;
+    if (!TryRead(file, maxSize, out)) throw std::runtime_error(fmt::format("There is no file at {0}", file.string()));
     return out;
 }
 

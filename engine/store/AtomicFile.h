@@ -18,6 +18,9 @@ public:
     // regular file (a pipe would block) or is larger than `maxSize`.
     static std::string Read(const std::filesystem::path& file, std::size_t maxSize);
 
+    // Like Read, but false when there is no file at the path (nothing or a directory).
+    static bool TryRead(const std::filesystem::path& file, std::size_t maxSize, std::string& out);
+
     // Whether a file (anything but a directory) exists at the path.
     static bool FileExists(const std::filesystem::path& file);
 };

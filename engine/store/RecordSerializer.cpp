@@ -1,6 +1,14 @@
 #include "engine/store/RecordSerializer.h"
 
+#include <cstring>
+#include <memory>
+#include <vector>
+
 #include <fmt/format.h>
+
+#if defined(LARKSPUR_HAVE_SIMDJSON)
+#include <simdjson.h>
+#endif
 
 namespace Engine {
 namespace {
@@ -55,9 +63,13 @@ private:
 
 }  // namespace
 
-Json RecordSerializer::ParseObject(std::string_view text) {
-    // The parser would take a NUL for the end of the text and accept what comes before it.
+void RecordSerializer::CheckText(std::string_view text) {
+    // One parser would take a NUL for the end of the text and accept what comes before it.
     if (text.find('\0') != std::string_view::npos) throw RecordFormatError("The text contains a NUL character.");
+}
+
+Json RecordSerializer::ParseObject(std::string_view text) {
+    CheckText(text);
     Json result;
     DepthLimitedBuilder builder(result, kMaxDepth);
     const bool ok = Json::sax_parse(text.begin(), text.end(), &builder, Json::input_format_t::json, true);
@@ -65,5 +77,177 @@ Json RecordSerializer::ParseObject(std::string_view text) {
     if (!result.is_object()) throw RecordFormatError("The text is not a JSON object.");
     return result;
 }
+
+#if defined(LARKSPUR_HAVE_SIMDJSON)
+
+// Reading with simdjson: it validates the whole text (UTF-8, literals, numbers, structure) and
+// builds a flat tape, several times faster than building a tree.
+namespace {
+
+using Element = simdjson::dom::element;
+static_assert(sizeof(Element) <= sizeof(JsonValue::handle) && std::is_trivially_copyable_v<Element>);
+
+Element ElementOf(const JsonValue& v) {
+    Element e;
+    std::memcpy(static_cast<void*>(&e), v.handle, sizeof(Element));
+    return e;
+}
+
+JsonValue ViewOf(const Element& e) {
+    JsonValue v;
+    std::memcpy(v.handle, static_cast<const void*>(&e), sizeof(Element));
+    return v;
+}
+
+// Documents above this size do not keep their buffers for the next read.
+constexpr std::size_t kKeptCapacity = 1 << 20;
+
+// One parser per thread, kept between reads so its buffers are reused; the depth limit is set
+// once and kept when the buffers grow.
+std::unique_ptr<simdjson::dom::parser>& Parser() {
+    thread_local std::unique_ptr<simdjson::dom::parser> parser;
+    return parser;
+}
+
+}  // namespace
+
+bool JsonValue::IsObject() const { return ElementOf(*this).is_object(); }
+bool JsonValue::IsArray() const { return ElementOf(*this).is_array(); }
+
+bool JsonValue::GetString(std::string& out) const {
+    std::string_view s;
+    if (ElementOf(*this).get_string().get(s) != simdjson::SUCCESS) return false;
+    out.assign(s);
+    return true;
+}
+
+bool JsonValue::GetBool(bool& out) const { return ElementOf(*this).get_bool().get(out) == simdjson::SUCCESS; }
+
+bool JsonValue::GetInteger(std::int64_t& out) const {
+    const Element e = ElementOf(*this);
+    if (e.type() != simdjson::dom::element_type::INT64 && e.type() != simdjson::dom::element_type::UINT64)
+        return false;
+    return e.get_int64().get(out) == simdjson::SUCCESS;  // an unsigned value above the range fails
+}
+
+void JsonValue::VisitMembers(void* context, Visit visit) const {
+    simdjson::dom::object object;
+    if (ElementOf(*this).get_object().get(object) != simdjson::SUCCESS) return;
+    for (const auto field : object) visit(context, field.key, ViewOf(field.value));
+}
+
+void JsonValue::VisitElements(void* context, Visit visit) const {
+    simdjson::dom::array array;
+    if (ElementOf(*this).get_array().get(array) != simdjson::SUCCESS) return;
+    for (const Element element : array) visit(context, {}, ViewOf(element));
+}
+
+bool RecordSerializer::ParseDocument(std::string_view text, void* context, JsonValue::Visit visit) {
+    CheckText(text);
+    auto& parser = Parser();
+    if (!parser) {
+        parser = std::make_unique<simdjson::dom::parser>();
+        if (parser->allocate(64 * 1024, kMaxDepth) != simdjson::SUCCESS) {
+            parser.reset();
+            throw RecordFormatError("Out of memory for reading the text.");
+        }
+    }
+    // A huge document does not keep its buffers for the next read.
+    struct Release {
+        std::unique_ptr<simdjson::dom::parser>& parser;
+        bool large;
+        ~Release() {
+            if (large) parser.reset();
+        }
+    } release{parser, text.size() > kKeptCapacity};
+
+    Element root;
+    // Whatever the fast parser refuses goes to the reference reader, which gives the verdict and
+    // the description of the fault, so both read exactly the same texts.
+    // The parser reads a little beyond the end of the text: give it a padded copy, in a buffer
+    // kept between reads.
+    thread_local std::vector<char> padded;
+    if (padded.size() < text.size() + simdjson::SIMDJSON_PADDING) padded.resize(text.size() + simdjson::SIMDJSON_PADDING);
+    std::memcpy(padded.data(), text.data(), text.size());
+    std::memset(padded.data() + text.size(), 0, simdjson::SIMDJSON_PADDING);
+    struct ReleasePadded {
+        bool large;
+        ~ReleasePadded() {
+            if (large) std::vector<char>().swap(padded);
+        }
+    } releasePadded{text.size() > kKeptCapacity};
+    if (parser->parse(padded.data(), text.size(), false).get(root) != simdjson::SUCCESS) return false;
+    if (!root.is_object()) throw RecordFormatError("The text is not a JSON object.");
+    visit(context, {}, ViewOf(root));
+    return true;
+}
+
+#else
+
+// Without simdjson the tree of the reference reader serves.
+namespace {
+
+const Json& JsonOf(const JsonValue& v) {
+    const Json* j = nullptr;
+    std::memcpy(&j, v.handle, sizeof j);
+    return *j;
+}
+
+JsonValue ViewOf(const Json& j) {
+    JsonValue v;
+    const Json* p = &j;
+    std::memcpy(v.handle, &p, sizeof p);
+    return v;
+}
+
+}  // namespace
+
+bool JsonValue::IsObject() const { return JsonOf(*this).is_object(); }
+bool JsonValue::IsArray() const { return JsonOf(*this).is_array(); }
+
+bool JsonValue::GetString(std::string& out) const {
+    if (!JsonOf(*this).is_string()) return false;
+    out = JsonOf(*this).get_ref<const std::string&>();
+    return true;
+}
+
+bool JsonValue::GetBool(bool& out) const {
+    if (!JsonOf(*this).is_boolean()) return false;
+    out = JsonOf(*this).get<bool>();
+    return true;
+}
+
+bool JsonValue::GetInteger(std::int64_t& out) const {
+    const Json& j = JsonOf(*this);
+    if (j.is_number_unsigned()) {
+        const auto v = j.get<std::uint64_t>();
+        if (v > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return false;
+        out = static_cast<std::int64_t>(v);
+        return true;
+    }
+    if (!j.is_number_integer()) return false;
+    out = j.get<std::int64_t>();
+    return true;
+}
+
+void JsonValue::VisitMembers(void* context, Visit visit) const {
+    const Json& j = JsonOf(*this);
+    if (!j.is_object()) return;
+    for (auto it = j.begin(); it != j.end(); ++it) visit(context, it.key(), ViewOf(*it));
+}
+
+void JsonValue::VisitElements(void* context, Visit visit) const {
+    const Json& j = JsonOf(*this);
+    if (!j.is_array()) return;
+    for (const auto& element : j) visit(context, {}, ViewOf(element));
+}
+
+bool RecordSerializer::ParseDocument(std::string_view text, void* context, JsonValue::Visit visit) {
+    const Json root = ParseObject(text);
+    visit(context, {}, ViewOf(root));
+    return true;
+}
+
+#endif
 
 }  // namespace Engine

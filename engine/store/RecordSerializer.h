@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -9,6 +10,7 @@
 #include <string_view>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -40,6 +42,37 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A read-only view of one value of a parsed document, valid while the document is being read.
+// It hides the parser, so records can be read without the parser's header in every source.
+class JsonValue {
+public:
+    bool IsObject() const;
+    bool IsArray() const;
+    bool GetString(std::string& out) const;
+    bool GetBool(bool& out) const;
+    // False for anything but an integer that fits 64 signed bits.
+    bool GetInteger(std::int64_t& out) const;
+
+    // f(std::string_view key, const JsonValue& value) for each member, in text order.
+    template <typename F>
+    void ForEachMember(F&& f) const {
+        VisitMembers(&f, [](void* c, std::string_view key, const JsonValue& v) { (*static_cast<F*>(c))(key, v); });
+    }
+    // f(const JsonValue& element) for each element of an array, in order.
+    template <typename F>
+    void ForEachElement(F&& f) const {
+        VisitElements(&f, [](void* c, std::string_view, const JsonValue& v) { (*static_cast<F*>(c))(v); });
+    }
+
+    using Visit = void (*)(void* context, std::string_view key, const JsonValue& value);
+    // The parser's own handle, copied in by the parsing code.
+    alignas(8) unsigned char handle[16] = {};
+
+private:
+    void VisitMembers(void* context, Visit visit) const;
+    void VisitElements(void* context, Visit visit) const;
+};
+
 // Plain records to pretty-printed JSON and back. Writing puts every member in declaration
 // order; reading matches members by name, drops unknown ones, and leaves a field at its initial
 // value when its member is absent or of another type (an integer out of the field's range
@@ -57,10 +90,16 @@ public:
     }
 
     // Empty text gives no record. Throws RecordFormatError when the text is not a JSON object.
+    // Reads with the fastest parser at hand; the outcome is the same as FromTree(ParseObject()).
     template <Record R>
     static std::optional<R> FromJson(std::string_view text) {
         if (text.empty()) return std::nullopt;
-        return FromTree<R>(ParseObject(text));
+        R record{};
+        auto read = [&](const JsonValue& root) { ReadRecord(root, record); };
+        const bool decided = ParseDocument(
+            text, &read, [](void* c, std::string_view, const JsonValue& v) { (*static_cast<decltype(read)*>(c))(v); });
+        if (!decided) return FromTree<R>(ParseObject(text));
+        return record;
     }
 
     template <Record R>
@@ -91,7 +130,90 @@ public:
     // Parses standard JSON whose top level is an object, at most kMaxDepth levels deep.
     static Json ParseObject(std::string_view text);
 
+    // The rules shared by every parser: no NUL anywhere (one parser would stop reading there).
+    static void CheckText(std::string_view text);
+
 private:
+    // Parses like ParseObject and hands the top-level object to `visit`; throws RecordFormatError.
+    // False when the fast parser cannot decide (it refuses integers beyond 64 bits, which the
+    // reference reader takes as numbers of another type): then ParseObject decides.
+    static bool ParseDocument(std::string_view text, void* context, JsonValue::Visit visit);
+
+    // The members of a record as a table of names and readers, built once per record type.
+    template <Record R>
+    struct MemberTable {
+        struct Entry {
+            std::string_view name;
+            void (*read)(const JsonValue&, R&);
+        };
+        static constexpr std::size_t kSize = std::tuple_size_v<decltype(R::Fields())>;
+
+        static constexpr auto kFields = R::Fields();
+
+        template <std::size_t I>
+        static void ReadMember(const JsonValue& value, R& record) {
+            ReadView(value, record.*(std::get<I>(kFields).member));
+        }
+        template <std::size_t... I>
+        static constexpr std::array<Entry, kSize> Make(std::index_sequence<I...>) {
+            return {Entry{std::get<I>(kFields).name, &ReadMember<I>}...};
+        }
+        static constexpr std::array<Entry, kSize> kEntries = Make(std::make_index_sequence<kSize>{});
+    };
+
+    template <Record R>
+    static void ReadRecord(const JsonValue& object, R& record) {
+        const auto& entries = MemberTable<R>::kEntries;
+        // Members usually come in declaration order, so the next one is tried first.
+        std::size_t next = 0;
+        object.ForEachMember([&](std::string_view key, const JsonValue& value) {
+            if (next < entries.size() && entries[next].name == key) {
+                entries[next++].read(value, record);
+                return;
+            }
+            for (std::size_t i = 0; i < entries.size(); ++i) {
+                if (entries[i].name == key) {
+                    entries[i].read(value, record);
+                    next = i + 1;
+                    return;
+                }
+            }
+        });
+    }
+
+    // A member decides its field: when a name repeats, the last one counts, also when it is of
+    // another type (which puts the field back to its initial value).
+    template <typename M>
+    static void ReadView(const JsonValue& in, M& value) {
+        if constexpr (std::is_same_v<M, std::string>) {
+            if (!in.GetString(value)) value = M{};
+        } else if constexpr (std::is_same_v<M, bool>) {
+            if (!in.GetBool(value)) value = M{};
+        } else if constexpr (std::is_same_v<M, std::int32_t> || std::is_same_v<M, std::int64_t>) {
+            std::int64_t v = 0;
+            const bool fits =
+                in.GetInteger(v) && v >= std::numeric_limits<M>::min() && v <= std::numeric_limits<M>::max();
+            value = fits ? static_cast<M>(v) : M{};
+        } else if constexpr (SharedList<M>::value) {
+            using E = typename SharedList<M>::Element;
+            value = M{};
+            if (!in.IsArray()) return;
+            bool allObjects = true;
+            in.ForEachElement([&](const JsonValue& element) { allObjects = allObjects && element.IsObject(); });
+            if (!allObjects) return;  // a list of something else is another type
+            auto list = std::make_shared<std::vector<E>>();
+            in.ForEachElement([&](const JsonValue& element) {
+                list->emplace_back();
+                ReadRecord(element, list->back());
+            });
+            value = std::move(list);
+        } else {
+            static_assert(Record<M>, "unsupported record member type");
+            value = M{};
+            if (in.IsObject()) ReadRecord(in, value);
+        }
+    }
+
     template <typename T>
     struct SharedList : std::false_type {};
     template <typename E>

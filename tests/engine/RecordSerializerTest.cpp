@@ -164,3 +164,70 @@ TEST(RecordSerializer, WritingReplacesInvalidUtf8InsteadOfFailing) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a reader makes of a text: the record written out again, or "refused".
+template <typename Read>
+std::string Outcome(Read read) {
+    try {
+        auto s = read();
+        return s ? Engine::RecordSerializer::ToJson(*s) : "none";
+    } catch (const Engine::RecordFormatError&) {
+        return "refused";
+    }
+}
+
+TEST(RecordSerializer, FastReaderAgreesWithTheTreeReader) {
+    const std::vector<std::string> texts = {
+        R"({"name":"a","count":1,"stamp":-5,"flag":true,"items":[{"label":"x","done":true}]})",
+        R"({"name":"a","name":3})",
+        R"({"name":3,"name":"a"})",
+        R"({"items":[{"label":"x"}],"items":"no"})",
+        R"({"count":-0,"stamp":-0.0})",
+        R"({"count":1E2,"stamp":1e-400})",
+        R"({"stamp":18446744073709551615})",
+        R"({"stamp":18446744073709551616})",
+        R"({"stamp":-9223372036854775809})",
+        R"({"stamp":123456789012345678901234567890123456789012345678901234567890})",
+        "{\"stamp\":1" + std::string(400, '0') + "}",
+        R"({"stamp":1e999})",
+        R"({"name":"\u0000\ud83d\ude00\u00e9"})",
+        R"({"name":"\udc00"})",
+        R"({"name":"\ud800\u0041"})",
+        R"({"name":"\ud800"})",
+        "{\"name\":\"\xc0\xaf\"}",
+        "{\"name\":\"\xf4\x90\x80\x80\"}",
+        "{\"name\":\"\xef\xbf\xbf\"}",
+        "{\"name\":\"\x7f\"}",
+        "{\"name\":\"\x1f\"}",
+        R"({"name":"\x"})",
+        R"({"a":tru})",
+        R"({"a":True})",
+        R"({"a":01})",
+        R"({"a":+1})",
+        R"({"a":.5})",
+        R"({"a":1.})",
+        R"({"a":[1,]})",
+        R"({"a":1,})",
+        R"({'a':1})",
+        "{\"a\":1}\n\n",
+        "\xef\xbb\xbf{}",
+        "\f{}",
+        "{\"a\":\v1}",
+        "{} {}",
+        "[]",
+        "\"x\"",
+        "{\"x\":" + std::string(RecordSerializer::kMaxDepth - 1, '[') + std::string(RecordSerializer::kMaxDepth - 1, ']') + "}",
+        "{\"x\":" + std::string(RecordSerializer::kMaxDepth, '[') + std::string(RecordSerializer::kMaxDepth, ']') + "}",
+        "{\"x\":" + std::string(RecordSerializer::kMaxDepth, '{') + "}",
+    };
+    for (const auto& text : texts) {
+        const std::string fast = Outcome([&] { return RecordSerializer::FromJson<Sample>(text); });
+        const std::string tree =
+            Outcome([&] { return std::optional<Sample>(RecordSerializer::FromTree<Sample>(RecordSerializer::ParseObject(text))); });
+        EXPECT_EQ(fast, tree) << text.substr(0, 60);
+    }
+}
+
+}  // namespace
