@@ -1,0 +1,47 @@
+#pragma once
+#include <cstdint>
+
+#include "engine/core/Math.h"
+
+namespace Larkspur::Scenes {
+
+constexpr Engine::Color Rgb(std::uint32_t rgb, float alpha = 1.0f) {
+    return {static_cast<float>((rgb >> 16) & 0xFF) / 255.0f, static_cast<float>((rgb >> 8) & 0xFF) / 255.0f,
+            static_cast<float>(rgb & 0xFF) / 255.0f, alpha};
+}
+
+// The look of the app: a warm, calm palette with one bright accent for stars, large type and
+// soft rounded tiles, readable at arm's length.
+struct Theme {
+    static constexpr Engine::Color background = Rgb(0xFFF6E9);   // cream paper
+    static constexpr Engine::Color surface = Rgb(0xFFFFFF);      // cards and panels
+    static constexpr Engine::Color surfaceAlt = Rgb(0xFDEBD3);   // sunken areas, rows
+    static constexpr Engine::Color primary = Rgb(0xFF7A59);      // coral: main actions
+    static constexpr Engine::Color primaryDark = Rgb(0xE0603F);
+    static constexpr Engine::Color secondary = Rgb(0x2EC4B6);    // teal: secondary actions
+    static constexpr Engine::Color star = Rgb(0xFFC93C);         // sunshine: stars and rewards
+    static constexpr Engine::Color starEmpty = Rgb(0xF1E4D0);    // an empty star cell
+    static constexpr Engine::Color ink = Rgb(0x3D2C2E);          // text
+    static constexpr Engine::Color inkSoft = Rgb(0x8A7B75);      // secondary text
+    static constexpr Engine::Color onPrimary = Rgb(0xFFFFFF);    // text on coloured buttons
+    static constexpr Engine::Color success = Rgb(0x6BCB77);
+    static constexpr Engine::Color danger = Rgb(0xE85D75);
+    static constexpr Engine::Color scrim = Rgb(0x3D2C2E, 0.55f); // behind pop-ups
+
+    // Type sizes in logical pixels for a 540 by 960 screen.
+    static constexpr float titleSize = 40;
+    static constexpr float headingSize = 30;
+    static constexpr float bodySize = 24;
+    static constexpr float smallSize = 19;
+
+    // Font roles the renderer maps to faces: a friendly heading face and a very legible body.
+    static constexpr const char* headingFont = "heading";
+    static constexpr const char* bodyFont = "body";
+    static constexpr const char* emojiFont = "emoji";
+
+    // Corner radius of tiles, as a fraction of the shorter side.
+    static constexpr float tileRadius = 0.22f;
+    static constexpr float buttonRadius = 0.5f;
+};
+
+}  // namespace Larkspur::Scenes

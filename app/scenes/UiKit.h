@@ -1,0 +1,53 @@
+#pragma once
+#include <functional>
+#include <string>
+
+#include "engine/core/Object.h"
+#include "engine/core/Scene.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/TextAnchor.h"
+#include "app/scenes/Theme.h"
+
+namespace Larkspur::Scenes {
+
+// Small helpers that keep the scene builders reading like a description of the screen.
+namespace UiKit {
+
+// A screen-covering canvas root with the app's background (or none when clear).
+Engine::Object& MakeCanvas(Engine::Scene& scene, const std::string& name, int sortingOrder = 0);
+
+// Layout: anchors as fractions of the parent, offsets in pixels from the anchored corners.
+void Stretch(Engine::Object& o, float left = 0, float bottom = 0, float right = 0, float top = 0);
+void Place(Engine::Object& o, Engine::Vector2 anchorMin, Engine::Vector2 anchorMax, Engine::Vector2 offsetMin = {},
+           Engine::Vector2 offsetMax = {});
+// A fixed size at an anchor point of the parent, the pivot at the same point.
+void PlaceAt(Engine::Object& o, Engine::Vector2 anchor, Engine::Vector2 position, Engine::Vector2 size);
+// A strip across the top (or bottom) of the parent of this height.
+void TopStrip(Engine::Object& o, float height, float inset = 0);
+void BottomStrip(Engine::Object& o, float height, float inset = 0);
+
+// Elements.
+Engine::Image& MakeImage(Engine::Object& parent, const std::string& name, Engine::Color color);
+// A full-size panel with a background.
+Engine::Object& MakePanel(Engine::Object& parent, const std::string& name, Engine::Color color = Theme::background);
+// A rounded tile: an image with the rounded-corner material.
+Engine::Image& MakeTile(Engine::Object& parent, const std::string& name, Engine::Color color,
+                        float radius = Theme::tileRadius);
+Engine::Text& MakeText(Engine::Object& parent, const std::string& name, const std::string& text,
+                       float size = Theme::bodySize, Engine::TextAnchor align = Engine::TextAnchor::MiddleCenter,
+                       Engine::Color color = Theme::ink);
+Engine::Text& MakeHeading(Engine::Object& parent, const std::string& name, const std::string& text,
+                          float size = Theme::headingSize);
+// A rounded button with a centred label (its child "Label").
+Engine::Button& MakeButton(Engine::Object& parent, const std::string& name, const std::string& label,
+                           Engine::Color color = Theme::primary, Engine::Color labelColor = Theme::onPrimary,
+                           float labelSize = Theme::bodySize);
+// The label of a button made by MakeButton.
+Engine::Text* LabelOf(Engine::Button& button);
+// Rounds an image's corners with its own copy of the rounded-corner material.
+void Round(Engine::Image& image, float radius = Theme::tileRadius);
+
+}  // namespace UiKit
+}  // namespace Larkspur::Scenes
