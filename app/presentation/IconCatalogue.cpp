@@ -1,6 +1,10 @@
 #include "app/presentation/IconCatalogue.h"
 
 #include <array>
+#include <mutex>
+#include <vector>
+
+#include "engine/media/Sprite.h"
 
 namespace Larkspur::Icons {
 
@@ -103,6 +107,21 @@ std::span<const IconPicture> IconCatalogue::All() { return kIcons; }
 const IconPicture* IconCatalogue::Find(int iconId) {
     if (iconId < 1 || iconId > static_cast<int>(kIcons.size())) return nullptr;
     return &kIcons[static_cast<size_t>(iconId - 1)];
+}
+
+std::shared_ptr<Engine::Sprite> IconCatalogue::SpriteOf(int iconId) {
+    const IconPicture* icon = Find(iconId);
+    if (!icon) return nullptr;
+    static std::mutex mutex;
+    static std::vector<std::shared_ptr<Engine::Sprite>> sprites(kIcons.size());
+    std::lock_guard lock(mutex);
+    auto& sprite = sprites[static_cast<size_t>(iconId - 1)];
+    if (!sprite) {
+        sprite = std::make_shared<Engine::Sprite>();
+        sprite->name = std::string(icon->name);
+        sprite->emoji = std::string(icon->emoji);
+    }
+    return sprite;
 }
 
 }  // namespace Larkspur::Icons

@@ -1,6 +1,11 @@
 #pragma once
+#include <memory>
 #include <span>
 #include <string_view>
+
+namespace Engine {
+struct Sprite;
+}
 
 namespace Larkspur::Icons {
 
@@ -24,6 +29,8 @@ public:
     static std::span<const IconPicture> All();
     // The icon of an id, or nullptr (0, negative and unknown ids have none).
     static const IconPicture* Find(int iconId);
+    // The picture of an id as an emoji sprite, one shared sprite per id; nullptr when unknown.
+    static std::shared_ptr<Engine::Sprite> SpriteOf(int iconId);
 
     // The first id past those of the default tasks.
     static constexpr int firstChoiceId = 19;

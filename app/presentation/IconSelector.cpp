@@ -1,0 +1,45 @@
+#include "app/presentation/IconSelector.h"
+
+#include <exception>
+
+#include "app/presentation/IconPopulator.h"
+#include "engine/core/Object.h"
+#include "engine/store/Log.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+
+namespace Larkspur::Icons {
+
+void IconSelector::OnCreate() {
+    iconButton = object().GetComponentInChildren<Engine::Button>();
+    iconPopulator = object().GetComponentInParent<IconPopulator>();
+}
+
+void IconSelector::OnStart() { AssignSprite(); }
+
+void IconSelector::OnEnable() {
+    if (auto* button = iconButton.get()) clickHandle_ = button->onClick.Subscribe([this] { SelectImage(); }, this);
+}
+
+void IconSelector::OnDisable() {
+    if (auto* button = iconButton.get()) button->onClick.Unsubscribe(clickHandle_);
+    clickHandle_ = 0;
+}
+
+void IconSelector::AssignSprite() {
+    if (object().childCount() == 0) return;
+    for (Engine::Object* child : object().child(0)->children()) {
+        if (child->tag != "Icon") continue;
+        if (auto* image = child->GetComponent<Engine::Image>()) image->sprite = iconSprite;
+    }
+}
+
+void IconSelector::SelectImage() {
+    try {
+        iconPopulator->iconManager->SelectedIconId(IconId);
+    } catch (const std::exception& e) {
+        Engine::Log::Warning(std::string("Icon Populator not set on Icon Selector. Exception: ") + e.what());
+    }
+}
+
+}  // namespace Larkspur::Icons
