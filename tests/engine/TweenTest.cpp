@@ -246,15 +246,26 @@ TEST_F(TweenTest, LoopingSequencesRestartOrPlayBackwards) {
 }
 
 TEST_F(TweenTest, KillingATargetKillsTheSequenceThatMovesIt) {
-    int completed = 0;
-    Sequence s = Tweens::Sequence();
-    s.Append(Tweens::Scale(*panel, 2, 0.5f)).Append(Tweens::Scale(*panel, 1, 0.5f)).OnComplete([&] { ++completed; });
-    rt.RunFor(0.25);
-    EXPECT_TRUE(Tweens::IsTweening(*panel));
-    EXPECT_EQ(Tweens::Kill(panel->rect), 1);
-    rt.RunFor(1);
-    EXPECT_EQ(completed, 0);
-    EXPECT_FALSE(s.IsActive());
+    for (bool complete : {false, true}) {
+        panel->rect.localScale = {1, 1, 1};
+        other->rect.localRotation = 0;
+        int completed = 0, called = 0;
+        Sequence s = Tweens::Sequence();
+        s.Append(Tweens::Scale(*panel, 2, 0.5f))
+            .AppendCallback([&] { ++called; })
+            .Append(Tweens::Rotate(*other, 45, 0.5f))
+            .OnComplete([&] { ++completed; });
+        rt.RunFor(0.25);
+        EXPECT_TRUE(Tweens::IsTweening(*panel));
+        EXPECT_EQ(Tweens::Kill(panel->rect, complete), 1);
+        rt.RunFor(1);
+        EXPECT_FALSE(s.IsActive());
+        EXPECT_EQ(completed, complete ? 1 : 0) << "complete " << complete;
+        EXPECT_EQ(called, complete ? 1 : 0) << "complete " << complete;
+        // With complete the whole timeline jumps to its end, the other object's tween included.
+        EXPECT_FLOAT_EQ(other->rect.localRotation, complete ? 45.0f : 0.0f) << "complete " << complete;
+        EXPECT_EQ(scale() == 2.0f, complete) << "complete " << complete;
+    }
 }
 
 TEST_F(TweenTest, TweenOfADestroyedObjectStopsSilently) {
