@@ -49,6 +49,8 @@ void EventSystem::EarlyUpdate(Runtime& runtime) {
     runtime_ = &runtime;
     // A selection whose object is gone or hidden is dropped.
     if (Object* sel = selected_.get(); sel && !sel->activeInHierarchy()) SetSelectedGameObject(nullptr);
+    // Layout is brought up to date every frame, before the components' steps read rectangles.
+    if (queue_.empty()) (void)BuildFrame();
     ProcessQueue();
 }
 

@@ -23,6 +23,8 @@ class Selectable;
 // system's EarlyUpdate, before any component's step. Every pointer event hit-tests a fresh UI
 // frame, so what one event's handler opens or hides is seen by the next. The pointer behaves
 // like a mouse: it stays where it was released, so hover (enter/exit) follows its position.
+// Every EarlyUpdate also builds a UI frame, which runs the layout groups and content size
+// fitters, so components see current rectangles in their steps.
 //
 // Hit testing: the top-most raycast target under the point wins (drawn last: see UIFrame); an
 // element covered by it gets nothing, and a non-interactable element ignores what it gets.
