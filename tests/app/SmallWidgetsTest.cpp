@@ -4,6 +4,10 @@
 #include "app/widgets/DefaultObjectState.h"
 #include "app/widgets/ImageRotator.h"
 #include "app/widgets/RepeatClicksToAction.h"
+#include "app/widgets/ScrollingImage.h"
+#include "app/widgets/SliderValToText.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/Text.h"
 #include "engine/core/Runtime.h"
 
 namespace {
@@ -85,6 +89,39 @@ TEST_F(SmallWidgetsTest, TheRotatorTurnsByItsSpeedAndStopsWhenTheSpeedIsTakenAwa
     rotator->IncreaseSpeed(-45);
     rt.RunFrames(60);
     EXPECT_NEAR(rotator->object().rect.localRotation, 45.0f, 0.01f);
+}
+
+TEST_F(SmallWidgetsTest, TheSliderReadoutWritesTheValueWithoutFixedDecimals) {
+    SliderValToText* readout = nullptr;
+    build = [&](Engine::Scene& s) {
+        auto& o = s.CreateObject("Hour");
+        readout = &o.AddComponent<SliderValToText>();
+        readout->text = &o.AddComponent<Engine::Text>();
+    };
+    Boot();
+    const std::pair<float, const char*> cases[] = {
+        {7.0f, "7"}, {0.5f, "0.5"}, {-2.25f, "-2.25"}, {1.0f / 3.0f, "0.33333334"}, {0.0f, "0"}, {1e-5f, "1E-05"}};
+    for (const auto& [value, text] : cases) {
+        readout->UpdateTextOnValueChange(value);
+        EXPECT_EQ(readout->text->text, text) << value;
+    }
+}
+
+TEST_F(SmallWidgetsTest, TheScrollingImageDriftsItsTextureAndKeepsItsSize) {
+    Engine::RawImage* image = nullptr;
+    build = [&](Engine::Scene& s) {
+        auto& o = s.CreateObject("Background");
+        image = &o.AddComponent<Engine::RawImage>();
+        image->uvRect = {0, 0, 4, 2};
+        o.AddComponent<ScrollingImage>().scrollSpeed = {0.5f, -0.25f};
+    };
+    Boot();
+    rt.RunFor(2.0);
+    const float moved = static_cast<float>(rt.time().time);
+    EXPECT_NEAR(image->uvRect.x, 0.5f * moved, 1e-3f);
+    EXPECT_NEAR(image->uvRect.y, -0.25f * moved, 1e-3f);
+    EXPECT_FLOAT_EQ(image->uvRect.width, 4);
+    EXPECT_FLOAT_EQ(image->uvRect.height, 2);
 }
 
 }  // namespace
