@@ -15,7 +15,11 @@
 #include "driver/TreeDump.h"
 #include "driver/UiProbe.h"
 #include "engine/core/Runtime.h"
+#include "engine/ui/Dropdown.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Toggle.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UIFrame.h"
 #include "engine/store/Log.h"
@@ -174,10 +178,112 @@ private:
 
     void Tap(const Step& s) { Press(Reach(Shown(TargetOf(s.args[0]))), 0); }
     void Hold(const Step& s) { Press(Reach(Shown(TargetOf(s.args[0]))), NumberOf(s.args[1])); }
-    void Type(const Step&) { Fail("typing needs the UI toolkit, which this build does not have"); }
-    void Toggle(const Step&) { Fail("toggles need the UI toolkit, which this build does not have"); }
-    void Slide(const Step&) { Fail("sliders need the UI toolkit, which this build does not have"); }
-    void Choose(const Step&) { Fail("dropdowns need the UI toolkit, which this build does not have"); }
+    // The target's control, which must be of the kind the step works.
+    template <typename C>
+    C& ControlAs(Engine::Object& o, const char* kind) {
+        auto* c = dynamic_cast<C*>(UiProbe::ControlOf(o));
+        if (!c) Fail(fmt::format("target is not {0}", kind));
+        return *c;
+    }
+
+    void Toggle(const Step& s) {
+        Engine::Object& o = Shown(TargetOf(s.args[0]));
+        ControlAs<Engine::Toggle>(o, "a toggle");
+        Press(Reach(o), 0);
+    }
+
+    // Focuses the field with a tap, which selects its whole text, so what is typed replaces it;
+    // Enter ends the edit. An empty text is typed as a Backspace over the selection.
+    void Type(const Step& s) {
+        Engine::Object& o = Shown(TargetOf(s.args[0]));
+        auto& field = ControlAs<Engine::InputField>(o, "an input field");
+        if (field.readOnly) Fail("the input field is read-only");
+        const Engine::Vector2 at = Reach(o);
+        Engine::EventSystem& es = Events();
+        // A field still selected from an earlier edit starts a new one only when selected
+        // afresh, as after a tap elsewhere.
+        if (es.currentSelectedGameObject() == &field.object() && !field.isFocused()) es.SetSelectedGameObject(nullptr);
+        Press(at, 0);
+        if (runtime_.hasQuit()) return;
+        if (!field.alive() || !field.isFocused()) Fail("the input field did not take the focus");
+        const std::string& text = s.args[1].text;
+        if (text.empty()) es.PressKey(Engine::Key::Backspace);
+        else es.TypeText(text);
+        Frame();
+        if (runtime_.hasQuit()) return;
+        es.PressKey(Engine::Key::Enter);
+        Frame();
+    }
+
+    // Drags the handle from where it is to where the value lies, as a finger would.
+    void Slide(const Step& s) {
+        Engine::Object& o = Shown(TargetOf(s.args[0]));
+        auto& slider = ControlAs<Engine::Slider>(o, "a slider");
+        const float want = static_cast<float>(NumberOf(s.args[1]));
+        const float lo = std::min(slider.minValue, slider.maxValue), hi = std::max(slider.minValue, slider.maxValue);
+        if (want < lo || want > hi) Fail(fmt::format("{0:g} is outside the slider's range ({1:g} to {2:g})", want, lo, hi));
+        if (slider.wholeNumbers && std::round(want) != want) Fail("the slider takes whole numbers");
+        Reach(o);
+        Engine::EventSystem& es = Events();
+        const Engine::Vector2 from = slider.ScreenPointForValue(slider.value());
+        const Engine::Vector2 to = slider.ScreenPointForValue(want);
+        const Engine::Vector2 d = to - from;
+        if (std::hypot(d.x, d.y) < es.dragThreshold) {
+            // Too short for a drag: a press on the track at the point sets the value.
+            es.PointerDown(to);
+            Frame();
+        } else {
+            es.PointerDown(from);
+            Frame();
+            constexpr int kSteps = 4;
+            for (int i = 1; i <= kSteps && !runtime_.hasQuit(); ++i) {
+                es.PointerMove(from + d * (static_cast<float>(i) / kSteps));
+                Frame();
+            }
+        }
+        if (runtime_.hasQuit()) return;
+        es.PointerUp(to);
+        Frame();
+        if (slider.alive() && std::abs(slider.value() - want) > 1e-4f * std::max(1.0f, hi - lo))
+            Fail(fmt::format("the slider stopped at {0:g}", slider.value()));
+    }
+
+    // Opens the list with a tap and taps the option's item.
+    void Choose(const Step& s) {
+        Engine::Object& o = Shown(TargetOf(s.args[0]));
+        auto& dropdown = ControlAs<Engine::Dropdown>(o, "a dropdown");
+        const int index = OptionIndex(dropdown, s.args[1]);
+        if (!dropdown.isExpanded()) Press(Reach(o), 0);
+        if (runtime_.hasQuit()) return;
+        if (!dropdown.alive() || !dropdown.isExpanded()) Fail("the dropdown did not open");
+        const std::string prefix = fmt::format("Item {0}: ", index);
+        Engine::Object* item = nullptr;
+        for (Engine::Object* c : dropdown.listObject()->children())
+            if (!c->isDestroyed() && c->name.rfind(prefix, 0) == 0) item = c;
+        if (!item) Fail(fmt::format("the open list has no item {0}", index));
+        Press(Reach(Shown(*item)), 0);
+    }
+
+    int OptionIndex(const Engine::Dropdown& dropdown, const Token& option) {
+        const int count = static_cast<int>(dropdown.options.size());
+        if (!option.quoted) {
+            long i = std::strtol(option.text.c_str(), nullptr, 10);
+            if (i >= count) Fail(fmt::format("the dropdown has {0} option(s)", count));
+            return static_cast<int>(i);
+        }
+        std::string labels;
+        for (int i = 0; i < count; ++i) {
+            if (dropdown.options[static_cast<size_t>(i)].text == option.text) return i;
+            labels += (i ? ", " : "") + Quoted(dropdown.options[static_cast<size_t>(i)].text);
+        }
+        Fail(fmt::format("the dropdown has no option {0} (it has {1})", Quoted(option.text),
+                         labels.empty() ? std::string("none") : labels));
+    }
+
+    Engine::Object& Shown(Engine::Object& o) {
+        if (!o.activeInHierarchy()) Fail(fmt::format("{0} is hidden", o.path()));
+        return o;
+    }
 
     void Key(const Step& s) {
         Engine::Key key = *ScriptParser::KeyNamed(s.args[0].text);
@@ -217,8 +323,38 @@ private:
             bool can = control->IsInteractable();
             if (can && what == "not-interactable") Fail("target is interactable");
             if (!can && what == "interactable") Fail("target is not interactable");
+        } else if (what == "value") {
+            ExpectValue(Shown(t), s.args[2]);
+        }
+    }
+
+    // A toggle's state, a slider's value, a dropdown's index (or label, quoted), a field's text.
+    void ExpectValue(Engine::Object& o, const Token& v) {
+        Engine::Selectable* control = UiProbe::ControlOf(o);
+        if (auto* toggle = dynamic_cast<Engine::Toggle*>(control)) {
+            if (v.text != "true" && v.text != "false") Fail("a toggle's value is true or false");
+            if (toggle->isOn() != (v.text == "true")) Fail(fmt::format("the toggle is {0}", toggle->isOn() ? "on" : "off"));
+        } else if (auto* slider = dynamic_cast<Engine::Slider*>(control)) {
+            char* end = nullptr;
+            const double want = std::strtod(v.text.c_str(), &end);
+            if (v.text.empty() || *end != '\0') Fail(fmt::format("{0} is not a number", Quoted(v.text)));
+            const double span = std::max(1.0, static_cast<double>(std::abs(slider->maxValue - slider->minValue)));
+            if (std::abs(slider->value() - want) > 1e-4 * span)
+                Fail(fmt::format("the slider is at {0:g}, expected {1:g}", slider->value(), want));
+        } else if (auto* dropdown = dynamic_cast<Engine::Dropdown*>(control)) {
+            const int want = OptionIndex(*dropdown, v);
+            const int have = dropdown->value();
+            if (have != want) {
+                const auto& opts = dropdown->options;
+                const std::string label =
+                    have >= 0 && have < static_cast<int>(opts.size()) ? opts[static_cast<size_t>(have)].text : "";
+                Fail(fmt::format("option {0} ({1}) is chosen, expected {2}", have, Quoted(label), want));
+            }
+        } else if (auto* field = dynamic_cast<Engine::InputField*>(control)) {
+            if (field->text() != v.text)
+                Fail(fmt::format("the field holds {0}, expected {1}", Quoted(field->text()), Quoted(v.text)));
         } else {
-            Fail(fmt::format("`{0}` needs the UI toolkit, which this build does not have", what));
+            Fail("target has no value (not a toggle, slider, dropdown or input field)");
         }
     }
 

@@ -1,6 +1,7 @@
 #include "driver/UiProbe.h"
 
 #include "engine/core/Object.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 
@@ -8,6 +9,7 @@ namespace Driver {
 
 std::optional<std::string> UiProbe::TextOf(const Engine::Object& o) {
     if (auto* t = o.GetComponent<Engine::Text>()) return t->text;
+    if (auto* f = o.GetComponent<Engine::InputField>()) return f->text();
     return std::nullopt;
 }
 
