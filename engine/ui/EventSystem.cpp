@@ -40,8 +40,10 @@ void EventSystem::Tap(Vector2 p) {
 void EventSystem::Scroll(Vector2 p, float delta) { Push(Kind::Scroll, p, delta); }
 void EventSystem::TypeText(std::string utf8) { Push(Kind::Text, {}, 0, std::move(utf8)); }
 void EventSystem::PressKey(Key key) {
-    runtime_->input().QueueKeyDown(key);
-    runtime_->input().QueueKeyUp(key);
+    if (runtime_) {
+        runtime_->input().QueueKeyDown(key);
+        runtime_->input().QueueKeyUp(key);
+    }
     Push(Kind::Key, {}, 0, {}, key);
 }
 
@@ -52,6 +54,13 @@ void EventSystem::EarlyUpdate(Runtime& runtime) {
     // Layout is brought up to date every frame, before the components' steps read rectangles.
     if (queue_.empty()) (void)BuildFrame();
     ProcessQueue();
+}
+
+void EventSystem::LateUpdate(Runtime& runtime) {
+    runtime_ = &runtime;
+    const UIFrame frame = BuildFrame();
+    for (const UIElement& e : frame.elements())
+        if (e.selectable) e.selectable->UpdateTint(e.interactable);
 }
 
 void EventSystem::ProcessQueue() {
@@ -141,7 +150,7 @@ void EventSystem::UpdateHover(Object* hit, const PointerEventData& data) {
     hovered_ = hit;
 }
 
-void EventSystem::HandleMove(Vector2 p) {
+Object* EventSystem::HandleMove(Vector2 p) {
     const UIFrame frame = BuildFrame();
     Object* hit = frame.RaycastObject(p);
     PointerEventData data = MakeData(p, hit);
@@ -167,13 +176,12 @@ void EventSystem::HandleMove(Vector2 p) {
             Execute<IDragHandler>(dragHandler_.get(), "OnDrag", [&](IDragHandler& h) { h.OnDrag(data); });
     }
     pointer_ = p;
+    return hit;
 }
 
 void EventSystem::HandleDown(Vector2 p) {
     if (down_) HandleUp(pointer_);  // a press without a release: close it first
-    HandleMove(p);
-    const UIFrame frame = BuildFrame();
-    Object* hit = frame.RaycastObject(p);
+    Object* hit = HandleMove(p);
     down_ = true;
     dragging_ = false;
     pressPosition_ = p;
@@ -191,9 +199,8 @@ void EventSystem::HandleDown(Vector2 p) {
 
 void EventSystem::HandleUp(Vector2 p) {
     if (!down_) return;
-    HandleMove(p);
-    const UIFrame frame = BuildFrame();
-    Object* hit = frame.RaycastObject(p);
+    // The hit is the one of the move to the release point (taken before any drag step).
+    Object* hit = HandleMove(p);
     PointerEventData data = MakeData(p, hit);
     if (Object* press = pressHandler_.get())
         Execute<IPointerUpHandler>(press, "OnPointerUp", [&](IPointerUpHandler& h) { h.OnPointerUp(data); });
@@ -206,8 +213,7 @@ void EventSystem::HandleUp(Vector2 p) {
 }
 
 void EventSystem::HandleScroll(Vector2 p, float delta) {
-    HandleMove(p);
-    Object* hit = Raycast(p);
+    Object* hit = HandleMove(p);
     PointerEventData data = MakeData(p, hit);
     data.scrollDelta = delta;
     Execute<IScrollHandler>(FindHandler<IScrollHandler>(hit), "OnScroll", [&](IScrollHandler& h) { h.OnScroll(data); });

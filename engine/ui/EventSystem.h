@@ -23,8 +23,9 @@ class Selectable;
 // system's EarlyUpdate, before any component's step. Every pointer event hit-tests a fresh UI
 // frame, so what one event's handler opens or hides is seen by the next. The pointer behaves
 // like a mouse: it stays where it was released, so hover (enter/exit) follows its position.
-// Every EarlyUpdate also builds a UI frame, which runs the layout groups and content size
-// fitters, so components see current rectangles in their steps.
+// Every EarlyUpdate and LateUpdate also builds a UI frame, which runs the layout groups and
+// content size fitters, so components see current rectangles in their steps and the renderer
+// after the frame; the late one also refreshes the selectables' tints.
 //
 // Hit testing: the top-most raycast target under the point wins (drawn last: see UIFrame); an
 // element covered by it gets nothing, and a non-interactable element ignores what it gets.
@@ -65,7 +66,7 @@ public:
     // Whether a tap at the object's centre would land on it (or one of its descendants): it is
     // shown, not covered, not clipped away and a raycast target is there.
     bool Reaches(const Object& object) const;
-    UIFrame BuildFrame() const { return UIFrame::Build(*runtime_); }
+    UIFrame BuildFrame() const { return runtime_ ? UIFrame::Build(*runtime_) : UIFrame{}; }
 
     // Selection.
     Object* currentSelectedGameObject() const { return selected_.get(); }
@@ -79,6 +80,7 @@ public:
     Object* hoveredObject() const { return hovered_.get(); }
 
     void EarlyUpdate(Runtime& runtime) override;
+    void LateUpdate(Runtime& runtime) override;
     void OnSceneUnloading(Runtime& runtime) override;
 
     // The first object from `start` up through its ancestors that has an active and enabled
@@ -104,7 +106,8 @@ private:
     };
 
     void Push(Kind kind, Vector2 p, float delta = 0, std::string text = {}, Key key = Key::Enter);
-    void HandleMove(Vector2 p);
+    // Each returns the object hit at the point.
+    Object* HandleMove(Vector2 p);
     void HandleDown(Vector2 p);
     void HandleUp(Vector2 p);
     void HandleScroll(Vector2 p, float delta);

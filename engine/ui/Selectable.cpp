@@ -20,8 +20,10 @@ bool Selectable::IsSelected() const {
     return es && es->currentSelectedGameObject() == &object();
 }
 
-Selectable::State Selectable::currentState() const {
-    if (!IsInteractable()) return State::Disabled;
+Selectable::State Selectable::currentState() const { return StateFor(IsInteractable()); }
+
+Selectable::State Selectable::StateFor(bool interactableNow) const {
+    if (!interactableNow) return State::Disabled;
     if (pointerDown_ && pointerInside_) return State::Pressed;
     if (selected_) return State::Selected;
     if (pointerInside_) return State::Highlighted;
@@ -37,7 +39,7 @@ void Selectable::OnCreate() {
     UpdateTint();
 }
 
-void Selectable::OnUpdate() { UpdateTint(); }
+void Selectable::OnEnable() { UpdateTint(); }
 
 void Selectable::OnDisable() {
     pointerDown_ = false;
@@ -45,10 +47,12 @@ void Selectable::OnDisable() {
     UpdateTint();
 }
 
-void Selectable::UpdateTint() {
+void Selectable::UpdateTint() { UpdateTint(CanvasGroup::GroupsAllowInteraction(object())); }
+
+void Selectable::UpdateTint(bool groupsAllowInteraction) {
     Graphic* g = targetGraphic.get();
     if (!g || !colorTint) return;
-    switch (currentState()) {
+    switch (StateFor(interactable && isActiveAndEnabled() && groupsAllowInteraction)) {
         case State::Normal: g->tint = colors.normalColor; break;
         case State::Highlighted: g->tint = colors.highlightedColor; break;
         case State::Pressed: g->tint = colors.pressedColor; break;

@@ -57,7 +57,7 @@ public:
     Selectable* FindSelectableOnRight() const { return FindInDirection({1, 0}, navigation.selectOnRight); }
 
     void OnCreate() override;
-    void OnUpdate() override;
+    void OnEnable() override;
     void OnDisable() override;
 
     void OnPointerDown(const PointerEventData& data) override;
@@ -67,10 +67,14 @@ public:
     void OnSelect() override;
     void OnDeselect() override;
 
-    // Sets the target graphic's tint from the current state.
+    // Sets the target graphic's tint from the current state. The event system refreshes every
+    // shown selectable's tint at the end of each frame, with the interaction its canvas groups
+    // allow (so a change of `interactable` shows by the time the frame is drawn).
     void UpdateTint();
+    void UpdateTint(bool groupsAllowInteraction);
 
 private:
+    State StateFor(bool interactableNow) const;
     Selectable* FindInDirection(Vector2 dir, const Ref<Selectable>& explicitTarget) const;
     bool pointerInside_ = false;
     bool pointerDown_ = false;

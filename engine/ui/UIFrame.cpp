@@ -1,6 +1,9 @@
 #include "engine/ui/UIFrame.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <typeinfo>
+#include <unordered_map>
 
 #include "engine/core/Runtime.h"
 #include "engine/ui/Canvas.h"
@@ -10,6 +13,7 @@
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/RectLayout.h"
 #include "engine/ui/RectMask.h"
+#include "engine/ui/Selectable.h"
 
 namespace Engine {
 
@@ -28,6 +32,24 @@ Rect Intersect(const Rect& a, const Rect& b) {
     return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
 }
 }  // namespace
+
+std::uint8_t UIFrame::KindOf(const Component& c) {
+    // Classifying by dynamic type once per class keeps failed cross-casts out of every frame.
+    thread_local std::unordered_map<const void*, std::uint8_t> kinds;
+    auto [it, added] = kinds.try_emplace(&typeid(c), std::uint8_t{0});
+    if (added) {
+        Component* p = const_cast<Component*>(&c);
+        std::uint8_t k = 0;
+        if (dynamic_cast<ContentSizeFitter*>(p)) k |= kFitter;
+        if (dynamic_cast<Graphic*>(p)) k |= kGraphic;
+        if (dynamic_cast<CanvasGroup*>(p)) k |= kGroup;
+        if (dynamic_cast<LayoutGroup*>(p)) k |= kLayout;
+        if (dynamic_cast<RectMask*>(p)) k |= kMask;
+        if (dynamic_cast<Selectable*>(p)) k |= kSelectable;
+        it->second = k;
+    }
+    return it->second;
+}
 
 bool UIElement::Hits(Vector2 p) const {
     if (clipped && !clip.Contains(p)) return false;
@@ -57,15 +79,23 @@ void UIFrame::Visit(Object& o, const RectSpace& parent, const Inherited& in, Can
     Graphic* graphic = nullptr;
     bool raycastTarget = false;
     bool mask = false;
+    Selectable* selectable = nullptr;
     for (const auto& c : o.components()) {
         Component* comp = c.get();
         if (!comp->enabled() || !comp->alive()) continue;
-        if (auto* fitter = dynamic_cast<ContentSizeFitter*>(comp)) {
-            fitter->Fit(parent.size);
-        } else if (auto* g = dynamic_cast<Graphic*>(comp)) {
+        const std::uint8_t kind = KindOf(*comp);
+        if (kind == 0) continue;
+        if (kind & kSelectable) {
+            if (!selectable) selectable = static_cast<Selectable*>(comp);
+        }
+        if (kind & kFitter) {
+            static_cast<ContentSizeFitter*>(comp)->Fit(parent.size);
+        } else if (kind & kGraphic) {
+            auto* g = static_cast<Graphic*>(comp);
             if (!graphic) graphic = g;
             raycastTarget = raycastTarget || g->raycastTarget;
-        } else if (auto* cg = dynamic_cast<CanvasGroup*>(comp)) {
+        } else if (kind & kGroup) {
+            auto* cg = static_cast<CanvasGroup*>(comp);
             if (cg->ignoreParentGroups) {
                 here.alpha = cg->alpha;
                 here.interactable = cg->interactable;
@@ -75,9 +105,9 @@ void UIFrame::Visit(Object& o, const RectSpace& parent, const Inherited& in, Can
                 here.interactable = here.interactable && cg->interactable;
                 here.blocksRaycasts = here.blocksRaycasts && cg->blocksRaycasts;
             }
-        } else if (auto* lg = dynamic_cast<LayoutGroup*>(comp)) {
-            group = lg;
-        } else if (dynamic_cast<RectMask*>(comp)) {
+        } else if (kind & kLayout) {
+            group = static_cast<LayoutGroup*>(comp);
+        } else if (kind & kMask) {
             mask = true;
         }
     }
@@ -96,6 +126,7 @@ void UIFrame::Visit(Object& o, const RectSpace& parent, const Inherited& in, Can
     e.clipped = in.clipped;
     e.clip = in.clip;
     e.graphic = graphic;
+    e.selectable = selectable;
     elements_.push_back(e);
     if (mask) {
         here.clip = here.clipped ? Intersect(here.clip, e.worldRect) : e.worldRect;

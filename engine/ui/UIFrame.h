@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -8,7 +9,9 @@
 namespace Engine {
 
 class Canvas;
+class Component;
 class Graphic;
+class Selectable;
 class Object;
 class Runtime;
 
@@ -27,6 +30,7 @@ struct UIElement {
     bool clipped = false;        // inside a RectMask: drawn and hit only within clip
     Rect clip;
     Graphic* graphic = nullptr;  // its first enabled graphic, if any
+    Selectable* selectable = nullptr;  // its first enabled selectable, if any
 
     float rotation() const { return world.Rotation(); }
     Vector2 scale() const { return world.Scale(); }
@@ -53,6 +57,8 @@ public:
     std::vector<const UIElement*> RaycastAll(Vector2 screenPoint) const;
 
 private:
+    enum : std::uint8_t { kFitter = 1, kGraphic = 2, kGroup = 4, kLayout = 8, kMask = 16, kSelectable = 32 };
+    static std::uint8_t KindOf(const Component& c);
     struct Inherited;
     void Visit(Object& o, const RectSpace& parent, const Inherited& in, Canvas* canvas, int depth);
     std::vector<UIElement> elements_;
