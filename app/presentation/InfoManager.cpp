@@ -1,0 +1,45 @@
+#include "app/presentation/InfoManager.h"
+
+#include "app/widgets/PanelOpenCloseAnim.h"
+#include "engine/core/Runtime.h"
+#include "engine/store/Log.h"
+#include "engine/ui/Scrollbar.h"
+#include "engine/ui/Text.h"
+
+namespace Larkspur::Info {
+
+using Engine::Log;
+
+Engine::Ref<InfoManager> InfoManager::Instance;
+
+void InfoManager::OnCreate() {
+    if (Instance && Instance.get() != this) {
+        Log::Info("Found more than 1 instance of {0} in the scene. Destroying the newest one.", object().name);
+        runtime().Destroy(object());
+        return;
+    }
+    Instance = this;
+    if (!infoPanel) infoPanel = runtime().FindWithTag("InfoPanel");
+}
+
+void InfoManager::DisplayInfo(const std::string& _infoText, const std::string& _headerText) {
+    infoPanel->SetActive(true);
+    infoHeader->text = _headerText;
+    infoContent->text = _infoText;
+    if (infoVerticalScrollbar) {
+        infoVerticalScrollbar->SetValue(1);
+    } else {
+        Log::Warning("Assign the Info panel vertical scrollbar");
+    }
+}
+
+void InfoManager::HideInfoPanel() {
+    if (auto* anim = infoPanel->GetComponent<PanelOpenCloseAnim>()) {
+        anim->PanelFadeOut();
+    } else {
+        infoPanel->SetActive(false);
+    }
+    infoContent->text.clear();
+}
+
+}  // namespace Larkspur::Info

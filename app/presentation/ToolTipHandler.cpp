@@ -1,0 +1,24 @@
+#include "app/presentation/ToolTipHandler.h"
+
+#include "engine/core/Object.h"
+#include "engine/ui/Button.h"
+
+namespace Larkspur::Info {
+
+Engine::Event<const std::string&> ToolTipHandler::OnToolTipInvoke;
+
+void ToolTipHandler::OnCreate() { infoButton = GetComponent<Engine::Button>(); }
+
+void ToolTipHandler::OnEnable() {
+    if (infoButton) infoButton->onClick.Subscribe([this] { InvokeToolTip(); }, this);
+}
+
+void ToolTipHandler::OnDisable() {
+    if (infoButton) infoButton->onClick.UnsubscribeOwner(this);
+}
+
+void ToolTipHandler::InvokeToolTip() {
+    if (OnToolTipInvoke.Count() > 0) OnToolTipInvoke.Raise(tooltipText);
+}
+
+}  // namespace Larkspur::Info

@@ -1,0 +1,36 @@
+#include "app/presentation/ToolTipManager.h"
+
+#include "app/presentation/InfoManager.h"
+#include "app/presentation/ToolTipHandler.h"
+#include "engine/core/Runtime.h"
+
+namespace Larkspur::Info {
+
+void ToolTipManager::OnCreate() {
+    toolTipButtons.clear();
+    for (auto* handler : runtime().FindObjectsOfType<ToolTipHandler>(true))
+        toolTipButtons.emplace_back(handler->object());
+}
+
+void ToolTipManager::OnEnable() {
+    ToolTipHandler::OnToolTipInvoke.Subscribe([this](const std::string& text) { DisplayToolTip(text); }, this);
+}
+
+void ToolTipManager::OnDisable() { ToolTipHandler::OnToolTipInvoke.UnsubscribeOwner(this); }
+
+void ToolTipManager::DisplayToolTip(const std::string& _toolTipText) {
+    InfoManager::Instance->DisplayInfo(_toolTipText, toolTipHeaderText);
+    DisableAllButtons();
+}
+
+void ToolTipManager::DisableAllButtons() {
+    for (auto& b : toolTipButtons)
+        if (b) b->SetActive(false);
+}
+
+void ToolTipManager::EnableAllButtons() {
+    for (auto& b : toolTipButtons)
+        if (b) b->SetActive(true);
+}
+
+}  // namespace Larkspur::Info

@@ -1,0 +1,36 @@
+#include "app/presentation/WarningManager.h"
+
+#include <exception>
+
+#include "app/feedback/SoundManager.h"
+#include "app/presentation/InfoManager.h"
+#include "engine/core/Runtime.h"
+#include "engine/store/Log.h"
+
+namespace Larkspur::Info {
+
+using Engine::Log;
+
+Engine::Ref<WarningManager> WarningManager::Instance;
+
+void WarningManager::OnCreate() {
+    if (Instance && Instance.get() != this) {
+        Log::Info("Found more than 1 instance of {0} in the scene. Destroying the newest one.", object().name);
+        runtime().Destroy(object());
+        return;
+    }
+    Instance = this;
+}
+
+void WarningManager::DisplayWarning(const std::string& _warningText) {
+    Log::Warning("Displaying warning: " + _warningText);
+    InfoManager::Instance->DisplayInfo(_warningText, warningHeaderText);
+    try {
+        Audio::SoundManager::Instance->PlayWarningClip();
+    } catch (const std::exception& ex) {
+        Log::Warning(std::string("Cannot play sound. Missing sound manager component in scene. Exception: \n") +
+                     ex.what());
+    }
+}
+
+}  // namespace Larkspur::Info

@@ -1,0 +1,26 @@
+#include "app/scenes/App.h"
+
+#include "app/scenes/FallbackScene.h"
+#include "app/scenes/MainScene.h"
+#include "app/scenes/StartScene.h"
+#include "engine/core/Runtime.h"
+#include "engine/media/AudioSystem.h"
+#include "engine/tween/TweenSystem.h"
+#include "engine/ui/EventSystem.h"
+
+namespace Larkspur::Scenes {
+
+void App::Configure(Engine::Runtime& runtime) {
+    // Input first, so a tap queued before a frame reaches the components in that frame.
+    runtime.AddSystem<Engine::EventSystem>(runtime);
+    Engine::TweenSystem::Of(runtime);
+    Engine::AudioSystem::Of(runtime);
+
+    auto& scenes = runtime.sceneManager();
+    scenes.AddScene("Start", StartScene::Build);
+    scenes.AddScene("Fallback", FallbackScene::Build);
+    scenes.AddScene("Main", MainScene::Build);
+    scenes.fallbackIndex = kFallbackScene;
+}
+
+}  // namespace Larkspur::Scenes

@@ -1,0 +1,157 @@
+#include "app/scenes/CommonSections.h"
+
+#include "app/feedback/AppClips.h"
+#include "app/feedback/AudioSourceHandler.h"
+#include "app/feedback/LoggingManager.h"
+#include "app/feedback/SoundManager.h"
+#include "app/feedback/VibrationHandler.h"
+#include "app/persistence/AppDataDictionaryHandler.h"
+#include "app/persistence/DataManager.h"
+#include "app/persistence/DataPersistenceManager.h"
+#include "app/persistence/GenerateManageProfile.h"
+#include "app/presentation/InfoManager.h"
+#include "app/presentation/ToolTipHandler.h"
+#include "app/presentation/ToolTipManager.h"
+#include "app/presentation/WarningManager.h"
+#include "app/scenes/AppAssets.h"
+#include "app/scenes/UiKit.h"
+#include "app/shell/CloseAppHandler.h"
+#include "app/shell/GameManager.h"
+#include "app/shell/SceneHandler.h"
+#include "app/tasks/GenerateDefaultTasks.h"
+#include "app/tasks/TaskList.h"
+#include "app/widgets/PanelOpenCloseAnim.h"
+#include "engine/core/Runtime.h"
+#include "engine/media/AudioSource.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Scrollbar.h"
+#include "engine/ui/VerticalLayoutGroup.h"
+#include "engine/ui/ContentSizeFitter.h"
+
+namespace Larkspur::Scenes {
+
+using namespace UiKit;
+using Engine::Object;
+
+Object& BuildManagers(Engine::Scene& scene) {
+    auto& assets = AppAssets::Get();
+
+    // The one audio source of the app, kept across scene loads by its handler.
+    Object& audio = scene.CreateObject("AudioSource");
+    auto& source = audio.AddComponent<Engine::AudioSource>();
+    source.outputAudioMixerGroup = assets.effectsGroup;
+    audio.AddComponent<AudioSourceHandler>();
+
+    Object& logging = scene.CreateObject("Logging");
+    logging.AddComponent<Logging::LoggingManager>();
+
+    Object& managers = scene.CreateObject("Managers");
+    managers.tag = "Managers";
+    managers.AddComponent<DataPersistence::DataPersistenceManager>();
+    managers.AddComponent<DataPersistence::AppDataDictionaryHandler>();
+    managers.AddComponent<DataPersistence::GenerateManageProfile>();
+    managers.AddComponent<Tasks::TaskList>();
+    managers.AddComponent<Tasks::GenerateDefaultTasks>();
+    managers.AddComponent<DataPersistence::DataManager>();
+    managers.AddComponent<Manage::GameManager>().mixer = assets.mixer;
+    managers.AddComponent<SceneHandler>();
+    auto& sound = managers.AddComponent<Audio::SoundManager>();
+    sound.mixer = assets.mixer;
+    sound.normalClickClip = Audio::AppClips::Get(Audio::AppClips::NormalClick);
+    sound.backClickClip = Audio::AppClips::Get(Audio::AppClips::BackClick);
+    sound.confirmClickClip = Audio::AppClips::Get(Audio::AppClips::ConfirmClick);
+    sound.warningClickClip = Audio::AppClips::Get(Audio::AppClips::WarningClick);
+    managers.AddComponent<Vibration::VibrationHandler>();
+    return managers;
+}
+
+InfoPanelParts BuildInfoPanel(Engine::Scene& scene, Object& managers) {
+    InfoPanelParts parts;
+    Object& canvas = MakeCanvas(scene, "InfoCanvas", 100);
+    parts.canvas = &canvas;
+
+    // A scrim over the screen with a card in the middle.
+    Object& panel = MakePanel(canvas, "InfoPanel", Theme::scrim);
+    panel.tag = "InfoPanel";
+    panel.AddComponent<Engine::CanvasGroup>();
+    auto& anim = panel.AddComponent<PanelOpenCloseAnim>();
+    anim.fadeTime = 0.3f;
+    parts.panel = &panel;
+
+    auto& card = MakeTile(panel, "Card", Theme::surface);
+    Place(card.object(), {0.06f, 0.28f}, {0.94f, 0.72f});
+
+    auto& header = MakeHeading(card.object(), "Header", "Information!");
+    TopStrip(header.object(), 70, 10);
+
+    // The scrolling content between the header and the buttons.
+    Object& view = card.object().AddChild("Scroll");
+    Stretch(view, 24, 110, 40, 90);
+    view.AddComponent<Engine::Image>().color = Theme::surface;
+    auto& scroll = view.AddComponent<Engine::ScrollRect>();
+    Object& content = view.AddChild("Content");
+    TopStrip(content, 0);
+    auto& column = content.AddComponent<Engine::VerticalLayoutGroup>();
+    column.childControlHeight = true;
+    column.childControlWidth = true;
+    auto& fitter = content.AddComponent<Engine::ContentSizeFitter>();
+    fitter.verticalFit = Engine::ContentSizeFitter::FitMode::PreferredSize;
+    auto& text = MakeText(content, "Text", "", Theme::bodySize, Engine::TextAnchor::UpperLeft);
+    scroll.content = content;
+
+    auto& bar = MakeImage(card.object(), "Scrollbar", Theme::surfaceAlt);
+    Place(bar.object(), {1, 0}, {1, 1}, {-30, 110}, {-14, -90});
+    auto& scrollbar = bar.object().AddComponent<Engine::Scrollbar>();
+    scrollbar.direction = Engine::Scrollbar::Direction::BottomToTop;
+    auto& handle = MakeTile(bar.object(), "Handle", Theme::inkSoft, 0.5f);
+    handle.object().rect.Fill();
+    scrollbar.handleRect = handle.object();
+    scroll.verticalScrollbar = scrollbar;
+
+    auto& info = managers.AddComponent<Info::InfoManager>();
+    info.infoPanel = panel;
+    info.infoHeader = header;
+    info.infoContent = text;
+    info.infoVerticalScrollbar = scrollbar;
+    managers.AddComponent<Info::WarningManager>();
+    managers.AddComponent<Info::ToolTipManager>();
+
+    // The close control of the back key's question, and the control that dismisses the panel.
+    auto& close = MakeButton(card.object(), "CloseAppButton", "Close app", Theme::danger);
+    PlaceAt(close.object(), {0.25f, 0}, {0, 24}, {200, 70});
+    close.object().rect.pivot = {0.5f, 0};
+    close.object().SetActive(false);
+    parts.closeAppButton = &close.object();
+
+    auto& ok = MakeButton(card.object(), "OkButton", "OK", Theme::secondary);
+    PlaceAt(ok.object(), {0.75f, 0}, {0, 24}, {200, 70});
+    ok.object().rect.pivot = {0.5f, 0};
+
+    auto& back = managers.AddComponent<CloseAppHandler>();
+    back.closeButton = close.object();
+    Engine::Ref<Info::InfoManager> infoRef(info);
+    Engine::Ref<CloseAppHandler> backRef(back);
+    Engine::Ref<Object> closeRef(close.object());
+    close.onClick.Subscribe([backRef] {
+        if (backRef) backRef->QuitApplication();
+    });
+    ok.onClick.Subscribe([infoRef, backRef, closeRef] {
+        if (infoRef) infoRef->HideInfoPanel();
+        if (backRef) backRef->ResetPressedState();
+        if (closeRef) closeRef->SetActive(false);
+        if (Audio::SoundManager::Instance) Audio::SoundManager::Instance->PlayBackClip();
+    });
+
+    panel.SetActive(false);
+    return parts;
+}
+
+Object& BuildInfoButton(Object& parent, const std::string& tooltipText) {
+    auto& button = MakeButton(parent, "InfoButton", "i", Theme::secondary, Theme::onPrimary, Theme::headingSize);
+    PlaceAt(button.object(), {1, 1}, {-16, -16}, {56, 56});
+    button.object().AddComponent<Info::ToolTipHandler>().tooltipText = tooltipText;
+    return button.object();
+}
+
+}  // namespace Larkspur::Scenes

@@ -1,0 +1,42 @@
+#include "app/shell/CloseAppHandler.h"
+
+#include "app/feedback/SoundManager.h"
+#include "app/presentation/WarningManager.h"
+#include "app/shell/SceneHandler.h"
+#include "engine/core/Runtime.h"
+#include "engine/device/AppInfo.h"
+#include "engine/store/Log.h"
+
+namespace Larkspur::Scenes {
+
+using Engine::Log;
+
+void CloseAppHandler::OnUpdate() {
+    if (backButtonPressed) return;
+    if (!runtime().input().GetKeyDown(Engine::Key::Back)) return;
+    backButtonPressed = true;
+    if (SceneHandler::Instance->SceneIndex == 2) {
+        Info::WarningManager::Instance->DisplayWarning("Are you sure you want to close the app?");
+        if (closeButton) closeButton->SetActive(true);
+        return;  // further presses wait for ResetPressedState
+    }
+    auto& sound = Audio::SoundManager::Instance;
+    if (sound && sound->canPlayBackClick) sound->PlayBackClip();
+    SceneHandler::Instance->LoadScene(2, 0);
+    backButtonPressed = false;
+}
+
+void CloseAppHandler::QuitApplication() {
+    Invoke("Quit", 0.2, [this] {
+        if (!Engine::AppInfo::IsPlaying()) {
+            Log::Info("Application not playing");
+            return;
+        }
+        Log::Info("Closing application");
+        runtime().Quit();
+    });
+}
+
+void CloseAppHandler::ResetPressedState() { backButtonPressed = false; }
+
+}  // namespace Larkspur::Scenes

@@ -1,0 +1,45 @@
+#include "app/shell/GameManager.h"
+
+#include "engine/core/Runtime.h"
+#include "engine/device/AppInfo.h"
+#include "engine/media/AudioMixer.h"
+#include "engine/store/Log.h"
+#include "engine/store/Settings.h"
+
+namespace Larkspur::Manage {
+
+using Engine::Log;
+using Engine::Settings;
+
+Engine::Ref<GameManager> GameManager::Instance;
+AppEnvironment GameManager::AppEnv = AppEnvironment::Release;
+
+void GameManager::OnCreate() {
+    if (Instance && Instance.get() != this) {
+        Log::Info("Found more than 1 instance of {0} in the scene. Destroying the newest one.", object().name);
+        runtime().Destroy(object());
+        return;
+    }
+    Instance = this;
+    if (Engine::AppInfo::IsEditor()) {
+        Log::Info("Running in Editor");
+        AppEnv = AppEnvironment::Editor;
+    } else {
+        Log::Info("Running in Release");
+        AppEnv = AppEnvironment::Release;
+    }
+    LoadStoredVolumes();
+    runtime().targetFrameRate = 60;
+}
+
+void GameManager::LoadStoredVolumes() {
+    masterVol = Settings::GetFloat("MasterVol", 0);
+    if (mixer) mixer->SetFloat("MasterVol", masterVol);
+    Log::Info("Master Vol: {0}", masterVol);
+    musicVol = Settings::GetFloat("MusicVol", 0);
+    if (mixer) mixer->SetFloat("MusicVol", musicVol);
+    Log::Info("Music Vol: {0}", musicVol);
+    Settings::Save();
+}
+
+}  // namespace Larkspur::Manage

@@ -1,0 +1,112 @@
+#include "desktop/AppHost.h"
+
+#include <chrono>
+#include <csignal>
+#include <iostream>
+#include <system_error>
+#include <thread>
+
+#include "app/scenes/App.h"
+#include "driver/ScriptRunner.h"
+#include "engine/core/Runtime.h"
+#include "engine/device/Device.h"
+#include "engine/store/Log.h"
+#include "engine/store/Paths.h"
+#include "engine/store/Settings.h"
+
+namespace Desktop {
+
+std::atomic<bool> AppHost::quitSignalled{false};
+
+LaunchOptions LaunchOptions::Parse(const std::vector<std::string>& args) {
+    LaunchOptions o;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](const char* flag) -> std::optional<std::string> {
+            if (i + 1 >= args.size()) {
+                o.error = std::string(flag) + " needs a value";
+                return std::nullopt;
+            }
+            return args[++i];
+        };
+        if (a == "--headless") o.headless = true;
+        else if (a == "--help" || a == "-h") o.help = true;
+        else if (a == "--script") {
+            if (auto v = value("--script")) o.script = *v;
+        } else if (a == "--home") {
+            if (auto v = value("--home")) o.home = *v;
+        } else if (a.rfind("--home=", 0) == 0) o.home = a.substr(7);
+        else if (a == "--device") {
+            if (auto v = value("--device")) o.device = *v;
+        } else if (a.rfind("--device=", 0) == 0) o.device = a.substr(9);
+        else o.error = "unknown argument: " + a;
+        if (!o.error.empty()) break;
+    }
+    if (o.error.empty() && o.device != "desktop" && o.device != "android")
+        o.error = "--device is desktop or android, not " + o.device;
+    return o;
+}
+
+const char* LaunchOptions::Usage() {
+    return "usage: larkspur [--headless] [--script FILE] [--home DIR] [--device desktop|android]\n"
+           "  --headless       run without a window (as the tests do)\n"
+           "  --script FILE    run a script of user steps, then quit\n"
+           "  --home DIR       the app's home (default: $LARKSPUR_HOME, else $XDG_DATA_HOME/larkspur)\n"
+           "  --device NAME    desktop (default) or android, the simulated Android device\n";
+}
+
+std::string AppHost::Prepare(const LaunchOptions& options) {
+    Engine::Paths::SetHome(Engine::Paths::ResolveHome(options.home));
+    std::error_code ec;
+    std::filesystem::create_directories(Engine::Paths::PersistentDataPath(), ec);
+    if (ec) return "cannot create the app's data directory " + Engine::Paths::PersistentDataPath().string() + ": " +
+                  ec.message();
+    Engine::Log::OpenFile(Engine::Paths::PersistentDataPath() / "Player.log");
+    Engine::Device::Select(options.device);
+    Engine::Settings::Reload();
+    return {};
+}
+
+namespace {
+void OnSignal(int) { AppHost::quitSignalled = true; }
+}  // namespace
+
+void AppHost::InstallSignalHandlers() {
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+}
+
+int AppHost::RunHeadless(const LaunchOptions& options) {
+    Engine::Runtime runtime;
+    Larkspur::Scenes::App::Configure(runtime);
+    if (options.script) {
+        Driver::Options driverOptions;
+        auto result = Driver::RunScriptFile(runtime, *options.script, driverOptions);
+        if (!runtime.hasQuit()) runtime.Quit();
+        if (!result.ok) {
+            std::cerr << result.message << '\n';
+            return 1;
+        }
+        return 0;
+    }
+    InstallSignalHandlers();
+    runtime.Start(Larkspur::Scenes::kStartScene);
+    using Clock = std::chrono::steady_clock;
+    auto next = Clock::now();
+    auto last = next;
+    while (!runtime.hasQuit()) {
+        if (quitSignalled) {
+            runtime.Quit();
+            break;
+        }
+        auto now = Clock::now();
+        float dt = std::chrono::duration<float>(now - last).count();
+        last = now;
+        runtime.Frame(dt > 0 ? std::min(dt, 0.1f) : 1.0f / 60.0f);
+        next += std::chrono::microseconds(16667);
+        std::this_thread::sleep_until(next);
+    }
+    return 0;
+}
+
+}  // namespace Desktop

@@ -1,0 +1,42 @@
+#pragma once
+#include <atomic>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Engine {
+class Runtime;
+}
+
+namespace Desktop {
+
+// What the command line asks for.
+struct LaunchOptions {
+    bool headless = false;
+    std::optional<std::filesystem::path> script;
+    std::optional<std::string> home;
+    std::string device = "desktop";
+    bool help = false;
+    std::string error;  // set when the arguments do not parse
+
+    static LaunchOptions Parse(const std::vector<std::string>& args);
+    static const char* Usage();
+};
+
+// Starts the app the same way in every mode: the home, the log file, the device, the settings,
+// then a runtime configured as the app.
+class AppHost {
+public:
+    // Prepares the process for the options; returns an error text, empty when all is well.
+    static std::string Prepare(const LaunchOptions& options);
+    // Runs the app headless: a script through the driver, or frames in real time until the app
+    // is asked to quit (the close question, or SIGINT/SIGTERM). Returns the exit status.
+    static int RunHeadless(const LaunchOptions& options);
+
+    // Set by the signal handler; the loop turns it into a quit as the platform would.
+    static std::atomic<bool> quitSignalled;
+    static void InstallSignalHandlers();
+};
+
+}  // namespace Desktop

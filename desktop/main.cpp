@@ -1,0 +1,23 @@
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "desktop/AppHost.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    auto options = Desktop::LaunchOptions::Parse(args);
+    if (options.help) {
+        std::cout << Desktop::LaunchOptions::Usage();
+        return 0;
+    }
+    if (!options.error.empty()) {
+        std::cerr << "larkspur: " << options.error << '\n' << Desktop::LaunchOptions::Usage();
+        return 2;
+    }
+    if (auto error = Desktop::AppHost::Prepare(options); !error.empty()) {
+        std::cerr << "larkspur: " << error << '\n';
+        return 1;
+    }
+    return Desktop::AppHost::RunHeadless(options);
+}
