@@ -1,5 +1,6 @@
 #include "app/presentation/IconManager.h"
 
+#include "app/feedback/SoundManager.h"
 #include "app/presentation/IconId.h"
 #include "engine/store/Log.h"
 #include "engine/ui/Image.h"
@@ -17,6 +18,7 @@ void IconManager::CloseSelectionPanel() {
         if (auto* p = o.get()) p->SetActive(false);
     for (const auto& o : toShow)
         if (auto* p = o.get()) p->SetActive(true);
+    if (auto* sound = Audio::SoundManager::Instance.get()) sound->PlayNormalClip();
 }
 
 Engine::Image* IconManager::FindIconImage(int _iconId) const {

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "FeedbackTestSupport.h"
+#include "app/feedback/AppClips.h"
+
 #include "app/presentation/IconCatalogue.h"
 #include "app/presentation/IconId.h"
 #include "app/presentation/IconListBuilder.h"
@@ -45,7 +48,7 @@ void IconButtonTemplate(Object& root) {
 
 // A selection panel over a grid, its icon list held by an inactive object, and a preview that
 // shows again when the panel closes.
-struct IconScene : ::testing::Test {
+struct IconScene : FeedbackTest::FeedbackFixture {
     Runtime rt;
     std::vector<std::pair<int, std::shared_ptr<Sprite>>> entries;
     bool withManager = true;
@@ -53,6 +56,8 @@ struct IconScene : ::testing::Test {
 
     void Build() {
         rt.sceneManager().AddScene("Icons", [this](Scene& s) {
+            FeedbackTest::Build::SharedSource(s);
+            FeedbackTest::Build::Managers(s).object().name = "Sound";
             Object& managers = s.CreateObject("Managers");
             auto& manager = managers.AddComponent<IconManager>();
             Object& list = managers.AddChild("IconList");
@@ -166,6 +171,9 @@ TEST_F(IconScene, TappingAnIconRaisesItsIdLogsItAndClosesThePanel) {
     EXPECT_TRUE(log.Contains(LogLevel::Info, "SelectedIconId: 7"));
     EXPECT_FALSE(rt.FindObject("IconPanel")->activeSelf());
     EXPECT_TRUE(rt.FindObject("Preview")->activeSelf());
+    EXPECT_EQ(FeedbackTest::AudioRecord(rt),
+              std::vector<std::string>{Larkspur::Audio::AppClips::Get(Larkspur::Audio::AppClips::NormalClick)->name +
+                                       "@" + std::to_string(std::lround(rt.time().time * 1000))});
 
     // While inactive the button is not wired.
     rt.FindObject("IconPanel")->SetActive(true);
@@ -197,6 +205,7 @@ TEST_F(IconScene, ButtonWithoutPopulatorWarnsAndChangesNothing) {
     EXPECT_TRUE(picked.empty());
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "Icon Populator not set on Icon Selector. Exception: "));
     EXPECT_TRUE(rt.FindObject("IconPanel")->activeSelf());
+    EXPECT_TRUE(FeedbackTest::AudioRecord(rt).empty());
 }
 
 }  // namespace
