@@ -313,7 +313,7 @@ private:
             if (there) Fail("target exists");
         } else if (what == "text") {
             Engine::Object& o = Shown(t);
-            auto text = UiProbe::TextOf(o);
+            auto text = UiProbe::ShownTextOf(o);
             if (!text) Fail("target shows no text");
             if (*text != s.args[2].text) Fail(fmt::format("text is {0}, expected {1}", Quoted(*text), Quoted(s.args[2].text)));
         } else if (what == "interactable" || what == "not-interactable") {

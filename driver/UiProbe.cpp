@@ -13,6 +13,12 @@ std::optional<std::string> UiProbe::TextOf(const Engine::Object& o) {
     return std::nullopt;
 }
 
+std::optional<std::string> UiProbe::ShownTextOf(const Engine::Object& o) {
+    if (auto own = TextOf(o)) return own;
+    if (auto* t = o.GetComponentInChildren<Engine::Text>()) return t->text;
+    return std::nullopt;
+}
+
 Engine::Selectable* UiProbe::ControlOf(const Engine::Object& o) {
     for (const Engine::Object* p = &o; p; p = p->parent())
         if (auto* s = p->GetComponent<Engine::Selectable>(); s && s->alive()) return s;

@@ -201,13 +201,16 @@ TEST_F(SceneFixture, ScreenshotsAreSkippedHeadlessAndTakenThroughTheHook) {
     EXPECT_EQ(windowed.message, "line 2: screenshot b.bmp: only PNG files");
 }
 
-TEST_F(SceneFixture, FramesCallTheFrameHook) {
+TEST_F(SceneFixture, FramesCallTheFrameHookAndTheEchoNamesEachStep) {
     int frames = 0;
     Options o;
     o.afterFrame = [&] { ++frames; };
-    auto r = RunScript(runtime, "frames 2\nwait 0.05\nkey back\n", o);
+    o.output = &out;
+    o.echo = true;
+    auto r = RunScript(runtime, "frames 2\n# the panel\nwait 0.05  # three frames\nkey back\n", o);
     ASSERT_TRUE(r.ok) << r.message;
     EXPECT_EQ(frames, 2 + 3 + 2);
+    EXPECT_EQ(out.str(), "> line 1: frames 2\n> line 3: wait 0.05\n> line 4: key back\n");
 }
 
 TEST(ScriptFileTest, ExpectFileReadsFilesUnderTheHome) {
