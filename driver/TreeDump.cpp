@@ -3,8 +3,14 @@
 #include <ostream>
 #include <string>
 
+#include <fmt/format.h>
+
 #include "driver/UiProbe.h"
 #include "engine/core/Object.h"
+#include "engine/ui/Dropdown.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Toggle.h"
 
 namespace Driver {
 
@@ -17,6 +23,18 @@ std::string Escaped(const std::string& s) {
         else if (c == '"' || c == '\\') (out += '\\') += c;
         else out += c;
     }
+    return out;
+}
+
+// A control's state after its name: "Toggle on", "Slider 3", "Button not interactable".
+std::string State(const Engine::Component& c) {
+    std::string out;
+    if (auto* t = dynamic_cast<const Engine::Toggle*>(&c)) out += t->isOn() ? " on" : " off";
+    if (auto* s = dynamic_cast<const Engine::Slider*>(&c)) out += fmt::format(" {0:g}", s->value());
+    if (auto* d = dynamic_cast<const Engine::Dropdown*>(&c)) out += fmt::format(" {0}", d->value());
+    if (auto* sel = dynamic_cast<const Engine::Selectable*>(&c); sel && !sel->interactable)
+        out += " not interactable";
+    if (!c.enabled()) out += " (disabled)";
     return out;
 }
 
@@ -34,8 +52,7 @@ void TreeDump::Write(std::ostream& out, const Engine::Object& root, int depth) {
         for (const auto& c : root.components()) {
             if (!first) out << ", ";
             first = false;
-            out << c->typeName();
-            if (!c->enabled()) out << " (disabled)";
+            out << c->typeName() << State(*c);
         }
         out << ']';
     }

@@ -162,4 +162,19 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"expect Form value 1",
              "line 1: expect Form value 1: target has no value (not a toggle, slider, dropdown or input field)"}));
 
+TEST(ControlStepsDumpTest, TheDumpShowsEachControlsState) {
+    Runtime rt;
+    rt.sceneManager().AddScene("Form", BuildForm);
+    std::ostringstream out;
+    Options o;
+    o.output = &out;
+    auto r = RunScript(rt, "toggle Form/Sound\nslide Form/Goal 6\nchoose Form/Day 2\ndump\n", o);
+    ASSERT_TRUE(r.ok) << r.message;
+    const std::string dump = out.str();
+    for (const char* line : {"  Sound [Image, Toggle on]\n", "  Locked [Image, Toggle off not interactable]\n",
+                             "  Goal [Image, Slider 6]\n", "  Day [Image, Dropdown 2]\n",
+                             "  Name \"Old name\" [Image, InputField]\n"})
+        EXPECT_NE(dump.find(line), std::string::npos) << line << "\nin\n" << dump;
+}
+
 }  // namespace
