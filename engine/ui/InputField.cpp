@@ -129,6 +129,12 @@ bool InputField::OnKeyInput(Key key) {
     }
 }
 
+void InputField::OnPointerDown(const PointerEventData& data) {
+    Selectable::OnPointerDown(data);
+    // A tap focuses a field even when keyboard navigation skips it.
+    if (IsInteractable() && !IsSelected()) Select();
+}
+
 void InputField::OnSelect() {
     Selectable::OnSelect();
     ActivateInputField();

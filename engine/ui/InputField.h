@@ -57,6 +57,7 @@ public:
 
     bool OnTextInput(std::string_view utf8) override;
     bool OnKeyInput(Key key) override;
+    void OnPointerDown(const PointerEventData& data) override;
     void OnSelect() override;
     void OnDeselect() override;
     void OnCreate() override;

@@ -132,6 +132,13 @@ TEST(UiControlsTest, DropdownListChoosesAnOptionAndTheBlockerClosesIt) {
     d.SetValue(9);  // clamped to the last option
     EXPECT_EQ(d.value(), 2);
     EXPECT_EQ(changes, (std::vector<int>{2, 2}));
+
+    // A list still open when its scene goes is taken down with it.
+    ui.TapAndRun({200, 620});
+    ASSERT_TRUE(d.isExpanded());
+    ui.rt.LoadScene(0);
+    ui.rt.Frame();
+    EXPECT_EQ(ui.rt.activeScene()->FindRoot("Canvas"), nullptr);
 }
 
 }  // namespace
