@@ -40,11 +40,20 @@ void AudioToggler::OnDisable() {
 }
 
 void AudioToggler::SetToggleState() {
+    if (!mixerGroup) {
+        Log::Warning("Audio Toggler on {0} has no mixer group", object().name);
+        return;
+    }
     const float level = Settings::GetFloat(VolumeName(), 0);
     toggle->SetIsOnWithoutNotify(level == kOn);
 }
 
 void AudioToggler::ToggleAudio() {
+    // Without a group there is no volume name to store the level under.
+    if (!mixerGroup) {
+        Log::Warning("Audio Toggler on {0} has no mixer group", object().name);
+        return;
+    }
     try {
         if (VibrationHandler::Instance->canVibrate) VibrationHandler::Instance->VibrateLong();
     } catch (const Engine::MissingReferenceError& ex) {

@@ -115,6 +115,7 @@ TEST_F(SettingsTogglesTest, EachSoundToggleUsesItsGroupsVolumeName) {
         const char* toggle;
         const char* name;
     };
+    sceneLogging = LoggingState::Full;
     for (const Case c : {Case{"SoundToggle", "MasterVol"}, Case{"MusicToggle", "Music"}}) {
         SCOPED_TRACE(c.toggle);
         Settings::DeleteAll();
@@ -132,6 +133,13 @@ TEST_F(SettingsTogglesTest, EachSoundToggleUsesItsGroupsVolumeName) {
         EXPECT_FLOAT_EQ(Settings::GetFloat(c.name), -80);
     }
     EXPECT_FALSE(Settings::HasKey("Master"));
+
+    // A toggle the scene left without a group stores nothing.
+    ToggleOf("MusicToggle").object().GetComponent<AudioToggler>()->mixerGroup = nullptr;
+    Log::Capture capture;
+    Tap("MusicToggle");
+    EXPECT_TRUE(capture.Contains(LogLevel::Warning, "Audio Toggler on MusicToggle has no mixer group"));
+    EXPECT_FALSE(Settings::HasKey(""));
 }
 
 TEST_F(SettingsTogglesTest, TheVibrationToggleBuzzesOnlyWhenSwitchingOffAndEveryHandlerFollows) {

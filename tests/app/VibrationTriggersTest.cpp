@@ -97,7 +97,8 @@ TEST_F(VibrationTriggersTest, AFullHoldFiresBuzzesAgainAndGivesTheWarningClick) 
         Engine::AudioSystem::Of(rt).Clear();
         longPresses = 0;
         Log::Capture capture;
-        const float tilt = PressFor(1.1);
+        // The frame times add up in floats, so the hold time is reached in the frame just after 1 s.
+        const float tilt = PressFor(1.05);
         EXPECT_EQ(longPresses, 1);
         EXPECT_EQ(Durations(), override ? (std::vector<std::int64_t>{50, 50}) : std::vector<std::int64_t>{});
         EXPECT_GT(tilt, 0.5f);
