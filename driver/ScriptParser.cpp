@@ -128,6 +128,26 @@ const std::map<std::string, Checker, std::less<>>& Checkers() {
              }
              return std::string();
          }},
+        {"drag",
+         [](const Step& s) {
+             if (auto e = CheckArity(s, 3, 3, "drag TARGET DX DY"); !e.empty()) return e;
+             if (auto e = CheckTarget(s.args[0]); !e.empty()) return e;
+             for (size_t i = 1; i < 3; ++i)
+                 if (!Number(s.args[i])) return fmt::format("\"{0}\" is not a number", s.args[i].text);
+             return std::string();
+         }},
+        {"scroll",
+         [](const Step& s) {
+             if (auto e = CheckArity(s, 2, 2, "scroll TARGET STEPS"); !e.empty()) return e;
+             if (auto e = CheckTarget(s.args[0]); !e.empty()) return e;
+             if (!Number(s.args[1])) return fmt::format("\"{0}\" is not a number of wheel steps", s.args[1].text);
+             return std::string();
+         }},
+        {"scroll-to",
+         [](const Step& s) {
+             if (auto e = CheckArity(s, 1, 1, "scroll-to TARGET"); !e.empty()) return e;
+             return CheckTarget(s.args[0]);
+         }},
         {"key",
          [](const Step& s) {
              if (auto e = CheckArity(s, 1, 1, "key back|enter|tab|backspace|up|down|left|right"); !e.empty())

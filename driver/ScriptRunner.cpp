@@ -18,6 +18,7 @@
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/Selectable.h"
@@ -78,6 +79,9 @@ public:
             {"toggle", &Session::Toggle},
             {"slide", &Session::Slide},
             {"choose", &Session::Choose},
+            {"drag", &Session::Drag},
+            {"scroll", &Session::Scroll},
+            {"scroll-to", &Session::ScrollTo},
             {"key", &Session::Key},
             {"expect", &Session::Expect},
             {"expect-count", &Session::ExpectCount},
@@ -143,21 +147,22 @@ private:
 
     // Where a finger would touch the target: its centre, which hit testing must bring to the
     // target itself (or something inside it), and to a control that takes input.
-    Engine::Vector2 Reach(Engine::Object& o) {
+    Engine::Vector2 Reach(Engine::Object& o, bool needsControl = true) {
         Engine::EventSystem& es = Events();
         const Engine::UIFrame frame = es.BuildFrame();
         const Engine::UIElement* e = frame.Find(&o);
         if (!e) Fail("target is not on a canvas");
         const Engine::Vector2 c = e->center();
+        if (e->clipped && !e->clip.Contains(c)) Fail("target is scrolled out of view (scroll-to brings it in)");
         if (c.x < 0 || c.y < 0 || c.x > es.screenSize.x || c.y > es.screenSize.y)
             Fail(fmt::format("target is off the screen (its centre is at {0:g}, {1:g})", c.x, c.y));
-        if (e->clipped && !e->clip.Contains(c)) Fail("target is scrolled out of view");
         const Engine::UIElement* hit = frame.Raycast(c);
         if (!hit) Fail("nothing takes a tap at the target's centre");
         Engine::Object* h = hit->object;
         // A label that takes no hits itself is reached through what it sits on.
         const bool reached = h == &o || h->IsChildOf(o) || (!e->raycastTarget && o.IsChildOf(*h));
         if (!reached) Fail(fmt::format("covered by {0}", h->path()));
+        if (!needsControl) return c;
         if (!hit->interactable) Fail("not interactable (a canvas group forbids it)");
         if (Engine::Selectable* control = UiProbe::ControlOf(*h); control && !control->IsInteractable()) {
             if (&control->object() == &o) Fail("not interactable");
@@ -178,6 +183,64 @@ private:
 
     void Tap(const Step& s) { Press(Reach(Shown(TargetOf(s.args[0]))), 0); }
     void Hold(const Step& s) { Press(Reach(Shown(TargetOf(s.args[0]))), NumberOf(s.args[1])); }
+    // Presses at the target's centre, moves by (dx, dy) in screen units (y up) in a few steps,
+    // and releases there.
+    void Drag(const Step& s) {
+        Engine::Object& o = Shown(TargetOf(s.args[0]));
+        const Engine::Vector2 from = Reach(o, false);
+        const Engine::Vector2 d{static_cast<float>(NumberOf(s.args[1])), static_cast<float>(NumberOf(s.args[2]))};
+        Engine::EventSystem& es = Events();
+        es.PointerDown(from);
+        Frame();
+        constexpr int kSteps = 4;
+        for (int i = 1; i <= kSteps && !runtime_.hasQuit(); ++i) {
+            es.PointerMove(from + d * (static_cast<float>(i) / kSteps));
+            Frame();
+        }
+        if (runtime_.hasQuit()) return;
+        es.PointerUp(from + d);
+        Frame();
+    }
+
+    // Wheel steps over the target: positive away from the user (the view moves up).
+    void Scroll(const Step& s) {
+        Engine::Object& o = Shown(TargetOf(s.args[0]));
+        const Engine::Vector2 at = Reach(o, false);
+        Events().Scroll(at, static_cast<float>(NumberOf(s.args[1])));
+        Frame();
+    }
+
+    // Turns the wheel over the scroll view the target is in until the target's centre is in
+    // view, as a user would before tapping it.
+    void ScrollTo(const Step& s) {
+        Engine::Object& o = Shown(TargetOf(s.args[0]));
+        Engine::ScrollRect* scroll = o.parent() ? o.parent()->GetComponentInParent<Engine::ScrollRect>() : nullptr;
+        if (!scroll) Fail("target is not in a scroll view");
+        Engine::Object& view = scroll->viewport ? *scroll->viewport : scroll->object();
+        Engine::Object& scrollObject = scroll->object();
+        constexpr int kMostSteps = 500;
+        for (int step = 0;; ++step) {
+            const Engine::UIFrame frame = Events().BuildFrame();
+            const Engine::UIElement* e = frame.Find(&o);
+            const Engine::UIElement* v = frame.Find(&view);
+            if (!e || !v) Fail("target is not on a canvas");
+            const Engine::Vector2 c = e->center();
+            const Engine::Rect& r = v->worldRect;
+            int wheel = 0;
+            if (scroll->vertical) wheel = c.y < r.y ? -1 : c.y > r.y + r.height ? 1 : 0;
+            if (wheel == 0 && scroll->horizontal) wheel = c.x < r.x ? 1 : c.x > r.x + r.width ? -1 : 0;
+            if (wheel == 0) return;
+            if (step == kMostSteps) Fail("the scroll view did not bring the target into view");
+            const Engine::Vector2 before = scroll->content ? scroll->content->rect.anchoredPosition : Engine::Vector2{};
+            Events().Scroll(Reach(scrollObject, false), static_cast<float>(wheel));
+            Frame();
+            if (runtime_.hasQuit()) return;
+            if (!scroll->alive() || !o.activeInHierarchy()) Fail("target went away while scrolling");
+            const Engine::Vector2 after = scroll->content ? scroll->content->rect.anchoredPosition : Engine::Vector2{};
+            if (after == before) Fail("the scroll view cannot scroll the target into view");
+        }
+    }
+
     // The target's control, which must be of the kind the step works.
     template <typename C>
     C& ControlAs(Engine::Object& o, const char* kind) {
