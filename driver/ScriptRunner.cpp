@@ -19,9 +19,9 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/ScrollRect.h"
+#include "engine/ui/Selectable.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Toggle.h"
-#include "engine/ui/Selectable.h"
 #include "engine/ui/UIFrame.h"
 #include "engine/store/Log.h"
 #include "engine/store/Paths.h"
@@ -40,7 +40,7 @@ public:
 
 double NumberOf(const Token& t) { return std::strtod(t.text.c_str(), nullptr); }
 
-// The nearest inactive object on the way up, to say why something is hidden.
+// The outermost inactive object on the way up: the one to switch on first.
 const Engine::Object* InactiveAncestor(const Engine::Object& o) {
     const Engine::Object* found = nullptr;
     for (const Engine::Object* p = &o; p; p = p->parent())
@@ -60,6 +60,8 @@ public:
           out_(options.output ? *options.output : std::cout) {}
 
     void Start() {
+        if (!(options_.frameStep > 0) || !std::isfinite(options_.frameStep))
+            Fail(fmt::format("the frame step must be a time above 0, not {0:g}", options_.frameStep));
         if (runtime_.activeScene()) return;
         try {
             runtime_.Start(options_.startScene);

@@ -259,7 +259,7 @@ TEST(ScriptFileTest, ExpectFileReadsFilesUnderTheHome) {
     }
 }
 
-TEST(ScriptFileTest, ScriptsAreReadFromFilesAndAnUnreadableOneFails) {
+TEST(ScriptFileTest, ScriptsAreReadFromFilesAndRunsThatCannotStartFail) {
     TestSupport::TempHome home;
     auto file = home.path() / "smoke.script";
     std::ofstream(file) << "frames 2\nexpect Main/Missing shown\n";
@@ -273,6 +273,12 @@ TEST(ScriptFileTest, ScriptsAreReadFromFilesAndAnUnreadableOneFails) {
     auto none = Driver::RunScriptFile(rt, home.path() / "none.script");
     EXPECT_FALSE(none.ok);
     EXPECT_NE(none.message.find("the script cannot be read"), std::string::npos);
+
+    Options stopped;
+    stopped.frameStep = 0;
+    auto still = RunScript(rt, "wait 1", stopped);
+    EXPECT_FALSE(still.ok);
+    EXPECT_EQ(still.message, "the frame step must be a time above 0, not 0");
 
     Runtime empty;
     auto noScene = RunScript(empty, "frames 1");
