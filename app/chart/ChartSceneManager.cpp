@@ -1,0 +1,158 @@
+#include "app/chart/ChartSceneManager.h"
+
+#include <exception>
+#include <stdexcept>
+
+#include "app/feedback/SoundManager.h"
+#include "app/persistence/DataPersistenceManager.h"
+#include "app/presentation/WarningManager.h"
+#include "app/profiles/Profile.h"
+#include "engine/core/Object.h"
+#include "engine/core/Runtime.h"
+#include "engine/store/Log.h"
+#include "engine/ui/Text.h"
+
+namespace Larkspur {
+
+using DataPersistence::DataPersistenceManager;
+using Engine::Log;
+
+namespace {
+void ShowWarning(const std::string& text) {
+    if (auto* warnings = Info::WarningManager::Instance.get()) warnings->DisplayWarning(text);
+    else Log::Warning("No warning panel to show: " + text);
+}
+void PlayConfirm() {
+    if (auto* sound = Audio::SoundManager::Instance.get()) sound->PlayConfirmClip();
+}
+}  // namespace
+
+void ChartSceneManager::OnCreate() {
+    if (!chartSelectCanvasGO) chartSelectCanvasGO = runtime().FindWithTag("ProfileCanvas");
+}
+
+void ChartSceneManager::OnEnable() {
+    if (!chartSubscribed_) {
+        chartHandle_ = Profiles::Profile::OnLoadChartEvent.Subscribe(
+            [this](const std::string& id) { LoadStarchartView(id); }, this);
+        chartSubscribed_ = true;
+    }
+    if (auto* icons = chartIconManager.get(); icons && !registeredIcons_) {
+        iconHandle_ = icons->SelectedIconIdEvent.Subscribe([this](int id) { GetIconId(id); }, this);
+        registeredIcons_ = icons;
+    }
+}
+
+void ChartSceneManager::OnDisable() {
+    if (chartSubscribed_) Profiles::Profile::OnLoadChartEvent.Unsubscribe(chartHandle_);
+    chartSubscribed_ = false;
+    if (auto* icons = registeredIcons_.get()) icons->SelectedIconIdEvent.Unsubscribe(iconHandle_);
+    registeredIcons_.reset();
+}
+
+void ChartSceneManager::LoadStarchartView(const std::string& _profileId) {
+    Log::Info("Loading starchart for profile " + _profileId);
+    if (hasLoadedStarchart) return;
+    hasLoadedStarchart = true;
+    if (auto* list = chartSelectCanvasGO.get()) list->SetActive(false);
+    if (auto* view = starChartCanvasGO.get()) view->SetActive(true);
+    profileId = _profileId;
+    DataPersistenceManager::Instance->ChangeSelectedProfileId(_profileId, true);
+    if (auto* grid = popChartGrid.get()) grid->selectedProfileId = _profileId;
+    UpdateStarchart();
+}
+
+void ChartSceneManager::LoadData(DataPersistence::AppData& data) {
+    auto* manager = DataPersistenceManager::Instance.get();
+    if (manager && data.profileId == manager->GetSelectedprofileID() && !profileId.empty()) {
+        colourId = data.profileColourId;
+        profileName = data.profileName;
+        profileIconId = data.profileIconId;
+    }
+    bgColour = colourConverter.GetColourFromHex(colourId);
+}
+
+void ChartSceneManager::SaveData(DataPersistence::AppData& data) {
+    if (hasChangedName) data.profileName = profileName;
+    if (hasChangedColour) data.profileColourId = colourId;
+    if (hasChangedIcon && !profileId.empty()) data.profileIconId = profileIconId;
+}
+
+void ChartSceneManager::UpdateStarchart() {
+    try {
+        Engine::Object* view = starChartCanvasGO.get();
+        if (!view || view->childCount() < 2 || view->child(1)->childCount() < 2)
+            throw std::runtime_error("The chart view has no title at child 1 of child 1");
+        Engine::Object* title = view->child(1)->child(1);
+        auto* titleText = title->GetComponent<Engine::Text>();
+        if (!titleText) throw std::runtime_error("The chart title carries no text");
+        titleText->text = profileName + "'s Star Chart";
+
+        if (title->childCount() < 1) throw std::runtime_error("The chart title has no icon child");
+        auto* iconImage = title->child(0)->GetComponent<Engine::Image>();
+        if (!iconImage) throw std::runtime_error("The chart icon carries no image");
+        if (profileIconId <= 0) {
+            iconImage->color = bgColour;
+        } else if (auto* icons = chartIconManager.get()) {
+            if (icons->TryGetIconSprite(profileIconId, iconImage->sprite))
+                if (auto* goalIcon = goalReachedIconImage.get()) goalIcon->sprite = iconImage->sprite;
+        }
+    } catch (const std::exception& e) {
+        Log::Warning(std::string("Cannot get chart profile name text reference. Exception: ") + e.what());
+    }
+    if (gridBGMatchColour)
+        if (auto* bg = chartGridBGImage.get()) bg->color = bgColour;
+}
+
+void ChartSceneManager::SaveAndReload() {
+    DataPersistenceManager& manager = *DataPersistenceManager::Instance;
+    manager.SaveApp();
+    manager.LoadApp();
+    UpdateStarchart();
+    PlayConfirm();
+}
+
+void ChartSceneManager::ChangeChartName() {
+    auto* input = nameChangeInput.get();
+    if (!input || input->text().empty()) return;
+    profileName = input->text();
+    Log::Info("Changing profile name to " + profileName + " for " + profileId);
+    hasChangedName = true;
+    SaveAndReload();
+    hasChangedName = false;
+}
+
+void ChartSceneManager::GetBGColour(Engine::Color _bgColour) {
+    bgColour = _bgColour;
+    colourId = colourConverter.GetHexFromColour(_bgColour);
+}
+
+void ChartSceneManager::ChangeChartColour() {
+    if (!colourId.empty() && colourId != "#FFFFFF") hasChangedColour = true;
+    if (!hasChangedColour) {
+        Log::Info("Has not changed profile colour");
+        ShowWarning("No colour selected. Please select a colour or close the window.");
+        return;
+    }
+    SaveAndReload();
+    hasChangedColour = false;
+}
+
+void ChartSceneManager::GetIconId(int _iconId) {
+    if (profileId.empty()) return;
+    profileIconId = _iconId;
+    hasChangedIcon = true;
+    if (auto* panel = chartIconSelectPanelGO.get()) panel->SetActive(false);
+}
+
+void ChartSceneManager::ChangeChartIcon() {
+    if (!hasChangedIcon) {
+        Log::Info("Has not changed profile icon");
+        ShowWarning("No icon selected. Please select an icon or close the window.");
+        return;
+    }
+    SaveAndReload();
+    hasChangedIcon = false;
+}
+
+}  // namespace Larkspur

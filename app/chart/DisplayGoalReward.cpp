@@ -1,0 +1,119 @@
+#include "app/chart/DisplayGoalReward.h"
+
+#include "app/feedback/SoundManager.h"
+#include "app/widgets/ElementPulser.h"
+#include "engine/core/Object.h"
+#include "engine/core/Runtime.h"
+#include "engine/store/Log.h"
+
+namespace Larkspur::Goal {
+
+using Engine::Log;
+
+void DisplayGoalReward::OnEnable() {
+    if (subscribed_) return;
+    starHandle_ = Stars::Star::starEvent.Subscribe([this](const std::string& v) { OnStarEvent(v); }, this);
+    subscribed_ = true;
+}
+
+void DisplayGoalReward::OnDisable() {
+    if (subscribed_) Stars::Star::starEvent.Unsubscribe(starHandle_);
+    subscribed_ = false;
+}
+
+void DisplayGoalReward::LoadData(DataPersistence::AppData& data) {
+    if (data.profileId == "manage" || data.profileId.empty()) return;
+    goalAmount = data.goalAmount;
+    goalReward = data.goalReward;
+    profileName = data.profileName;
+    Invoke(kRecountDelay, [this] { LoadStarCount(); });
+    DisplayGoal();
+    ++loadedCount;
+}
+
+void DisplayGoalReward::LoadStarCount() {
+    if (starCount > 0) starCount = 0;
+    stars.clear();
+    for (Stars::Star* star : runtime().FindObjectsOfType<Stars::Star>(false)) {
+        stars.emplace_back(star);
+        if (star->isAdded) ++starCount;
+    }
+    Log::Info("Current star count: " + std::to_string(starCount));
+    UpdateGoal();
+}
+
+void DisplayGoalReward::OnStarEvent(const std::string& _incrementBool) {
+    if (_incrementBool == "1") ++starCount;
+    else if (_incrementBool == "0") --starCount;
+    else Log::Warning("Star Count Incrementer value is invalid");
+    if (starCount < 0) starCount = 0;
+    UpdateGoal();
+}
+
+void DisplayGoalReward::DisplayGoal() {
+    auto show = [](const auto& ref, bool on) {
+        if (auto* p = ref.get()) {
+            if constexpr (std::is_same_v<std::remove_cvref_t<decltype(*p)>, Engine::Object>) p->SetActive(on);
+            else p->object().SetActive(on);
+        }
+    };
+    if (goalAmount <= 0) {
+        show(setGoalBtn, true);
+        show(goalText, false);
+        show(rewardText, false);
+    } else if (starCount < goalAmount) {
+        show(setGoalBtn, false);
+        show(goalText, true);
+        show(rewardText, false);
+    } else {
+        show(goalText, false);
+        show(rewardText, true);
+    }
+}
+
+void DisplayGoalReward::UpdateGoal() {
+    Log::Info("Updating goal");
+    DisplayGoal();
+    if (auto* t = goalText.get()) t->text = "Stars Until Goal: " + std::to_string(goalAmount - starCount);
+    if (!goalReward.empty()) {
+        if (auto* t = rewardText.get()) t->text = "Reward: " + goalReward;
+    } else {
+        if (auto* t = rewardText.get()) t->text.clear();
+        Log::Info("Goal Not Set");
+    }
+
+    const bool reached = goalAmount > 0 && goalAmount == starCount;
+    if (reached) GoalReached();
+
+    Engine::Text* reward = rewardText.get();
+    auto* pulser = reward ? reward->GetComponent<Animation::ElementPulser>() : nullptr;
+    if (!pulser) return;
+    if (reached && reward->object().activeInHierarchy()) pulser->StartPulsing();
+    else if (pulser->isMoving) pulser->StopPulsing();
+}
+
+void DisplayGoalReward::GoalReached() {
+    Log::Info("Goal Reached! Claim your reward of: " + goalReward);
+    if (auto* burst = goalReachedParticleSystem.get()) burst->Play();
+    else Log::Warning("goalReachedParticleSystem is missing a reference");
+    if (!goalReachedClip) {
+        Log::Warning("goalReachedClip is missing a reference");
+        return;
+    }
+    StartRoutine(GoalReachedAfterFall());
+}
+
+Engine::Routine DisplayGoalReward::GoalReachedAfterFall() {
+    co_await Engine::Seconds{fallingStarClip ? fallingStarClip->length() : 0.0};
+    if (auto* sound = Audio::SoundManager::Instance.get()) sound->PlayAudioClip(goalReachedClip);
+    DisplayGoalReachedModal();
+}
+
+void DisplayGoalReward::DisplayGoalReachedModal() {
+    if (auto* modal = goalReachedModal.get()) modal->SetActive(true);
+    if (goalReward.empty()) goalReward = kNoReward;
+    if (auto* t = goalReachedModalText.get())
+        t->text = "You have hit your goal for this week!\r\n\r\nYour reward is:\r\n" + goalReward;
+}
+
+}  // namespace Larkspur::Goal

@@ -1,0 +1,61 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/chart/Star.h"
+#include "app/persistence/IDataPersistence.h"
+#include "engine/core/Component.h"
+#include "engine/core/Event.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Routine.h"
+#include "engine/media/AudioClip.h"
+#include "engine/media/ParticleSystem.h"
+#include "engine/ui/Text.h"
+
+namespace Larkspur::Goal {
+
+// The goal display under the grid: the set-goal button, the stars still needed or the reward.
+// Counts the stars given in the grid and celebrates each time the count lands on the goal.
+class DisplayGoalReward : public Engine::Component, public DataPersistence::IDataPersistence {
+public:
+    static constexpr double kRecountDelay = 0.1;  // after a chart's load, past the grid's rebuild
+    static constexpr const char* kNoReward = "No Reward Added. Please ask for a reward.";
+
+    Engine::Ref<Engine::Object> setGoalBtn;
+    Engine::Ref<Engine::Text> goalText;
+    Engine::Ref<Engine::Text> rewardText;  // carries an ElementPulser
+    Engine::Ref<Engine::Object> goalReachedModal;
+    Engine::Ref<Engine::Text> goalReachedModalText;
+    std::vector<Engine::Ref<Stars::Star>> stars;
+    std::shared_ptr<Engine::AudioClip> goalReachedClip;
+    std::shared_ptr<Engine::AudioClip> fallingStarClip;  // its length is the pause before the window
+    Engine::Ref<Engine::ParticleSystem> goalReachedParticleSystem;
+    std::string profileName;
+    std::string goalReward;
+    std::int32_t goalAmount = 0;
+    std::int32_t starCount = 0;
+    std::int32_t loadedCount = 0;
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+    void LoadStarCount();
+    void UpdateGoal();
+    void OnStarEvent(const std::string& _incrementBool);
+
+    void LoadData(DataPersistence::AppData& data) override;
+    void SaveData(DataPersistence::AppData&) override {}
+
+private:
+    void DisplayGoal();
+    void GoalReached();
+    Engine::Routine GoalReachedAfterFall();
+    void DisplayGoalReachedModal();
+
+    bool subscribed_ = false;
+    Stars::StarEvent::Handle starHandle_ = 0;
+};
+
+}  // namespace Larkspur::Goal

@@ -1,0 +1,114 @@
+#include "app/chart/PopulateStarChartGrid.h"
+
+#include <algorithm>
+
+#include "app/chart/Star.h"
+#include "app/persistence/DataPersistenceManager.h"
+#include "app/tasks/TaskId.h"
+#include "engine/store/Log.h"
+
+namespace Larkspur::Tasks {
+
+using DataPersistence::DataPersistenceManager;
+using Engine::Log;
+
+bool* PopulateStarChartGrid::StarFlag(Task& task, const std::string& starId) {
+    if (starId == "1") return &task.mondayStar;
+    if (starId == "2") return &task.tuesdayStar;
+    if (starId == "3") return &task.wednesdayStar;
+    if (starId == "4") return &task.thursdayStar;
+    if (starId == "5") return &task.fridayStar;
+    if (starId == "6") return &task.saturdayStar;
+    if (starId == "7") return &task.sundayStar;
+    return nullptr;
+}
+
+void PopulateStarChartGrid::LoadData(DataPersistence::AppData& data) {
+    addedTasksList = data.addedTasksList;
+    if (data.profileId == "manage" || data.profileId.empty()) return;
+    Invoke(kRebuildDelay, [this] { LoadChart(); });
+}
+
+void PopulateStarChartGrid::SaveData(DataPersistence::AppData& data) {
+    auto* manager = DataPersistenceManager::Instance.get();
+    if (manager && manager->GetSelectedprofileID() == selectedProfileId) data.addedTasksList = addedTasksList;
+}
+
+void PopulateStarChartGrid::LoadChart() {
+    auto* canvas = chartCanvasGO.get();
+    if (!canvas || !canvas->activeInHierarchy()) return;
+    CheckMissingTasks();
+    ClearGrid();
+    PopulateGrid();
+}
+
+void PopulateStarChartGrid::CheckMissingTasks() {
+    if (!addedTasksList) return;
+    // Without a catalogue to compare with (none referenced, or none loaded: the manage record
+    // could not be read), nothing is known to be missing. Dropping every row here would empty
+    // the chart's file at its next save.
+    auto* catalogue = taskList.get();
+    if (!catalogue || !catalogue->tasksList || catalogue->tasksList->empty()) {
+        Log::Warning("Pop Grid\nNo task catalogue to check the chart's tasks against");
+        return;
+    }
+    const std::vector<Task> snapshot = *addedTasksList;
+    for (const Task& task : snapshot) {
+        const auto& known = *catalogue->tasksList;
+        const bool found = std::any_of(known.begin(), known.end(), [&](const Task& t) { return t.taskId == task.taskId; });
+        if (found) continue;
+        auto it = std::find_if(addedTasksList->begin(), addedTasksList->end(),
+                               [&](const Task& t) { return t.taskId == task.taskId; });
+        if (it != addedTasksList->end()) addedTasksList->erase(it);
+        Log::Info("Pop Grid\nRemoving task from profile chart addedTasksList: " + task.taskId + "\nTask not found.");
+    }
+}
+
+void PopulateStarChartGrid::ClearGrid() {
+    auto* content = gridContentGO.get();
+    if (!content) return;
+    for (int i = content->childCount() - 1; i >= 1; --i) {
+        Engine::Object* child = content->child(i);
+        if (child->tag != "ManageOnly") runtime().Destroy(*child);
+    }
+}
+
+void PopulateStarChartGrid::PopulateGrid() {
+    Log::Info("Populating starchart grid with task rows & stars");
+    auto* content = gridContentGO.get();
+    if (!content || !addedTasksList) return;
+    // A copy: building a row runs its set-up steps, which must not pull the list away.
+    const std::vector<Task> tasks = *addedTasksList;
+    for (const Task& task : tasks) {
+        Engine::Object& row = runtime().Instantiate(taskRowGO, *content, "TaskRow");
+        row.SetSiblingIndex(std::min(1, content->childCount() - 1));
+
+        if (row.childCount() > 0)
+            if (auto* tile = row.child(0)->GetComponent<TaskId>()) {
+                tile->taskId = task.taskId;
+                tile->taskName = task.taskName;
+                tile->taskColourId = task.taskColourId;
+                tile->taskIconId = task.taskIconId;
+                if (auto* icons = iconManager.get()) icons->TryGetIconSprite(task.taskIconId, tile->taskSprite);
+            }
+
+        Task flags = task;
+        for (Stars::Star* star : row.GetComponentsInChildren<Stars::Star>(true)) {
+            if (bool* flag = StarFlag(flags, star->starId)) star->isAdded = *flag;
+            else Log::Error(kStarIdError);
+        }
+    }
+}
+
+void PopulateStarChartGrid::SetStarState(const std::string& _taskId, const std::string& _starId) {
+    Log::Info("Star " + _starId + " linked to task " + _taskId + " \nSwitching state");
+    if (!addedTasksList) return;
+    auto it = std::find_if(addedTasksList->begin(), addedTasksList->end(),
+                           [&](const Task& t) { return t.taskId == _taskId; });
+    if (it == addedTasksList->end()) return;
+    if (bool* flag = StarFlag(*it, _starId)) *flag = !*flag;
+    else Log::Error(kStarIdError);
+    if (auto* manager = DataPersistenceManager::Instance.get()) manager->SaveApp();
+}
+
+}  // namespace Larkspur::Tasks

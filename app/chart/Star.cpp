@@ -1,0 +1,120 @@
+#include "app/chart/Star.h"
+
+#include "app/chart/FallingStar.h"
+#include "app/chart/TaskRow.h"
+#include "app/feedback/SoundManager.h"
+#include "app/feedback/VibrationHandler.h"
+#include "engine/store/Log.h"
+#include "engine/ui/RectLayout.h"
+
+namespace Larkspur::Stars {
+
+using Engine::Log;
+
+std::int32_t Star::starCount = 0;
+StarEvent Star::starEvent;
+
+namespace {
+Vibration::VibrationHandler* AllowedVibration() {
+    auto* v = Vibration::VibrationHandler::Instance.get();
+    return v && v->canVibrate ? v : nullptr;
+}
+}  // namespace
+
+void Star::FindReferences() {
+    resolved_ = true;
+    taskRow = object().GetComponentInParent<Tasks::TaskRow>();
+    starImage = GetComponent<Engine::Image>();
+}
+
+void Star::OnStart() {
+    FindReferences();
+    if (starColourTaskColour)
+        if (auto* row = taskRow.get(); row && row->object().childCount() > 0) {
+            Engine::Object* tile = row->object().child(0);
+            if (tile->childCount() > 0)
+                if (auto* tileImage = tile->child(0)->GetComponent<Engine::Image>()) starColour = tileImage->color;
+        }
+    if (isAdded) {
+        ++starCount;
+        Colour(1);
+        if (auto* image = starImage.get()) image->sprite = filledStarSprite;
+    } else {
+        Colour(kDimOpacity);
+    }
+}
+
+void Star::Colour(float opacity) {
+    if (auto* image = starImage.get()) {
+        Engine::Color c = starColour;
+        c.a = opacity;
+        image->color = c;
+    }
+}
+
+void Star::StarClicked() {
+    if (!resolved_) FindReferences();
+    if (isAdded) {
+        --starCount;
+        isAdded = false;
+        if (isFallingPlaying) {
+            if (auto* flight = fallingStarInstance.get()) runtime().Destroy(*flight);
+            isFallingPlaying = false;
+        }
+        Colour(kDimOpacity);
+        if (auto* image = starImage.get()) image->sprite = greyStarSprite;
+        if (auto* sound = Audio::SoundManager::Instance.get()) sound->PlayAudioClip(removeStarClip);
+        starEvent.Raise("0");
+        if (auto* v = AllowedVibration()) v->VibrateShort();
+    } else {
+        ++starCount;
+        isAdded = true;
+        starEvent.Raise("1");
+        LaunchFallingStar();
+        StartRoutine(FallingVibration(fallingStarInstance));
+    }
+    if (auto* row = taskRow.get()) row->OnStarEvent(starId);
+    else Log::Error("Star " + starId + " has no task row among its parents");
+    Log::Info("Star count: " + std::to_string(starCount));
+}
+
+void Star::LaunchFallingStar() {
+    Engine::Object* canvas = runtime().FindWithTag("StarChartCanvas");
+    if (!canvas || !fallingStarGO) {
+        Log::Error("Cannot launch the falling star: no chart canvas or no falling star template");
+        return;
+    }
+    Engine::Object& flight = runtime().Instantiate(fallingStarGO, *canvas, "FallingStar");
+    Engine::RectLayout::SetLocalPosition(flight, kFallingStartPosition);
+    flight.rect.localRotation = 0;
+    flight.SetAsLastSibling();
+    fallingStarInstance = flight;
+
+    if (auto* falling = flight.GetComponentInChildren<FallingStar>(true)) {
+        falling->starGO = object();
+        falling->filledStarSprite = filledStarSprite;
+        falling->starColor = starColour;
+        const Engine::Vector2 at = Engine::RectLayout::WorldPosition(object());
+        falling->xPos = at.x;
+        falling->yPos = at.y;
+    } else {
+        Log::Error("The falling star template carries no FallingStar");
+    }
+    isFallingPlaying = true;
+}
+
+Engine::Routine Star::FallingVibration(Engine::Ref<Engine::Object> flight) {
+    // Ends with one long pulse once this flight is over: arrived, taken away, or after the
+    // last short pulse. A newer flight of the same cell has a routine of its own.
+    for (int i = kFallingPulses;; --i) {
+        const bool flying = isFallingPlaying && fallingStarInstance == flight.get() && flight;
+        if (i < 1 || !flying) {
+            if (auto* v = AllowedVibration()) v->VibrateLong();
+            co_return;
+        }
+        if (auto* v = AllowedVibration()) v->VibrateShort();
+        co_await Engine::Seconds{kFallingPulseInterval};
+    }
+}
+
+}  // namespace Larkspur::Stars

@@ -1,0 +1,64 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/chart/StarEvent.h"
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Routine.h"
+#include "engine/core/Runtime.h"
+#include "engine/media/AudioClip.h"
+#include "engine/media/Sprite.h"
+#include "engine/ui/Image.h"
+
+namespace Larkspur::Tasks {
+class TaskRow;
+}
+
+namespace Larkspur::Stars {
+
+// One star cell of a chart row, for one day. A tap gives the day's star (with a falling star
+// that fills the cell when it arrives) or takes it back, raises the star event and lets the row
+// toggle and save the day's flag.
+class Star : public Engine::Component {
+public:
+    static constexpr float kDimOpacity = 0.2f;
+    static constexpr int kFallingPulses = 9;
+    static constexpr double kFallingPulseInterval = 0.25;
+    // Where a falling star starts, in the chart canvas' local coordinates: far off the screen.
+    static constexpr Engine::Vector3 kFallingStartPosition{-2000, -2000, -10};
+
+    std::string starId;  // "1" Monday to "7" Sunday
+    bool isAdded = false;
+    Engine::Ref<Tasks::TaskRow> taskRow;
+    std::shared_ptr<Engine::Sprite> greyStarSprite;
+    std::shared_ptr<Engine::Sprite> filledStarSprite;
+    Engine::Color starColour = Engine::Color::White();
+    bool starColourTaskColour = false;  // take starColour from the row's task tile at start
+    Engine::Template fallingStarGO;
+    bool isFallingPlaying = false;
+    Engine::Ref<Engine::Object> fallingStarInstance;
+    std::shared_ptr<Engine::AudioClip> addStarClip;  // no step plays it: the falling star has its own sound
+    std::shared_ptr<Engine::AudioClip> removeStarClip;
+    Engine::Ref<Engine::Image> starImage;
+
+    // Stars given, counted process-wide; only the log reads it.
+    static std::int32_t starCount;
+    static StarEvent starEvent;
+
+    void OnStart() override;
+
+    void StarClicked();
+
+private:
+    void FindReferences();
+    void LaunchFallingStar();
+    Engine::Routine FallingVibration(Engine::Ref<Engine::Object> flight);
+    void Colour(float opacity);
+
+    bool resolved_ = false;
+};
+
+}  // namespace Larkspur::Stars

@@ -1,0 +1,78 @@
+#include "app/profiles/Profile.h"
+
+#include "app/feedback/SoundManager.h"
+#include "app/feedback/VibrationHandler.h"
+#include "app/persistence/AppDataDictionaryHandler.h"
+#include "app/persistence/DataPersistenceManager.h"
+#include "engine/store/Log.h"
+
+namespace Larkspur::Profiles {
+
+using DataPersistence::AppDataDictionaryHandler;
+using DataPersistence::DataPersistenceManager;
+using Engine::Log;
+
+Engine::Event<std::string> Profile::OnLoadChartEvent;
+
+void Profile::OnEnable() { Register(); }
+
+void Profile::OnDisable() {
+    if (auto* b = registeredButton_.get()) b->onClick.Unsubscribe(clickHandle_);
+    registeredButton_.reset();
+}
+
+void Profile::Register() {
+    // The template may leave the button unset; the own button serves from the first activation
+    // on, so a button is never left dead until it is next re-activated.
+    if (!profileButton) profileButton = GetComponent<Engine::Button>();
+    auto* b = profileButton.get();
+    if (!b || registeredButton_) return;
+    clickHandle_ = b->onClick.Subscribe([this] { LoadProfile(); }, this);
+    registeredButton_ = b;
+}
+
+void Profile::OnStart() {
+    auto* dictionary = AppDataDictionaryHandler::Instance.get();
+    hasData_ = dictionary && dictionary->ContainsKey(profileId);
+    AssignVariables();
+    if (!profileButton) profileButton = GetComponent<Engine::Button>();
+    if (isActiveAndEnabled()) Register();
+}
+
+void Profile::LoadProfile() {
+    if (!hasData_) {
+        Log::Error("No profile found under this profile id:" + profileId);
+        return;
+    }
+    if (loadProfileAudioClip)
+        if (auto* sound = Audio::SoundManager::Instance.get()) sound->PlayAudioClip(loadProfileAudioClip);
+    if (auto* vibration = Vibration::VibrationHandler::Instance.get(); vibration && vibration->canVibrate)
+        vibration->VibrateStandard();
+    OnLoadChartEvent.Raise(profileId);
+    Log::Info("Loading profile: " + profileId);
+}
+
+bool Profile::IsSelectedProfile() const {
+    auto* manager = DataPersistenceManager::Instance.get();
+    return manager && profileId == manager->GetSelectedprofileID();
+}
+
+void Profile::LoadData(DataPersistence::AppData& data) {
+    if (!IsSelectedProfile()) return;
+    Log::Info("Profile ID matches ID on DataPersistentManager. Loading data");
+    profileId = data.profileId;
+    profileName = data.profileName;
+    profileColourId = data.profileColourId;
+    profileIconId = data.profileIconId;
+}
+
+void Profile::SaveData(DataPersistence::AppData& data) {
+    if (!IsSelectedProfile()) return;
+    Log::Info("Profile ID matches ID on DataPersistentManager. Saving data");
+    data.profileId = profileId;
+    data.profileName = profileName;
+    data.profileColourId = profileColourId;
+    data.profileIconId = profileIconId;
+}
+
+}  // namespace Larkspur::Profiles

@@ -1,0 +1,106 @@
+#include "app/profiles/ProfileCreator.h"
+
+#include "app/feedback/SoundManager.h"
+#include "app/persistence/AppDataDictionaryHandler.h"
+#include "app/persistence/DataPersistenceManager.h"
+#include "app/presentation/WarningManager.h"
+#include "app/profiles/Profile.h"
+#include "engine/store/Log.h"
+
+namespace Larkspur::Profiles {
+
+using DataPersistence::AppDataDictionaryHandler;
+using DataPersistence::DataPersistenceManager;
+using Engine::Log;
+
+namespace {
+void ShowWarning(const std::string& text) {
+    if (auto* warnings = Info::WarningManager::Instance.get()) warnings->DisplayWarning(text);
+    else Log::Warning("No warning panel to show: " + text);
+}
+}  // namespace
+
+void ProfileCreator::OnEnable() {
+    if (auto* b = newProfileButton.get()) {
+        clickHandle_ = b->onClick.Subscribe([this] { NewProfileButtonClick(); }, this);
+        registeredButton_ = b;
+    }
+    if (auto* icons = iconManager.get()) {
+        iconHandle_ = icons->SelectedIconIdEvent.Subscribe([this](int id) { GetIconId(id); }, this);
+        registeredIcons_ = icons;
+    }
+}
+
+void ProfileCreator::OnDisable() {
+    if (auto* b = registeredButton_.get()) b->onClick.Unsubscribe(clickHandle_);
+    if (auto* icons = registeredIcons_.get()) icons->SelectedIconIdEvent.Unsubscribe(iconHandle_);
+    registeredButton_.reset();
+    registeredIcons_.reset();
+}
+
+void ProfileCreator::NewProfileButtonClick() {
+    if (auto* panel = profileCreatePanelGO.get()) panel->SetActive(true);
+    if (auto* newWeek = newWeekButtonGO.get()) newWeek->SetActive(false);
+}
+
+void ProfileCreator::GetIconId(int _iconId) {
+    iconId = _iconId;
+    if (auto* panel = chartIconSelectPanelGO.get()) panel->SetActive(false);
+}
+
+std::string ProfileCreator::NextFreeProfileId() {
+    auto* handler = AppDataDictionaryHandler::Instance.get();
+    for (long long n = 1;; ++n) {
+        std::string id = std::to_string(n);
+        if (!handler || !handler->ContainsKey(id)) return id;
+    }
+}
+
+void ProfileCreator::CreateProfile() {
+    auto* input = profileNameInput.get();
+    if (!input) {
+        Log::Error("Profile name input field is missing!");
+        return;
+    }
+    const std::string name = input->text();
+    if (name.empty()) {
+        Log::Warning("Profile name input field is empty!");
+        ShowWarning("Chart name cannot be empty!");
+        return;
+    }
+    if (iconId <= 0) {
+        Log::Warning("Profile icon not selected!");
+        ShowWarning("Please select an icon for your chart!");
+        return;
+    }
+
+    DataPersistenceManager& manager = *DataPersistenceManager::Instance;
+    manager.ChangeSelectedProfileId("manage", true);
+
+    const std::string id = NextFreeProfileId();
+
+    Engine::Object& button = runtime().Instantiate(profileButtonTemplate, *profileSelectPanelGO, "ProfileButton");
+    if (auto* profile = button.GetComponent<Profile>()) {
+        profile->profileId = id;
+        profile->profileName = name;
+        profile->profileIconId = iconId;
+        Log::Info("Assigning iconId {0} to profile {1}", iconId, id);
+        if (auto* icons = iconManager.get()) icons->TryGetIconSprite(iconId, profile->iconSprite);
+    } else {
+        Log::Error("The chart button template carries no Profile");
+    }
+
+    manager.ChangeSelectedProfileId(id, false);
+    manager.UpdateDataPersistenceObjectsList();
+    Log::Info("Creating and saving profile " + id);
+    manager.NewApp();
+    manager.SaveApp();
+    if (auto* dictionary = AppDataDictionaryHandler::Instance.get()) dictionary->UpdateDictionary();
+
+    if (auto* sound = Audio::SoundManager::Instance.get()) sound->PlayConfirmClip();
+    if (auto* panel = profileCreatePanelGO.get()) panel->SetActive(false);
+    if (auto* newWeek = newWeekButtonGO.get()) newWeek->SetActive(true);
+    OnProfileCreated.Raise();
+}
+
+}  // namespace Larkspur::Profiles

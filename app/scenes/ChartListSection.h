@@ -1,0 +1,37 @@
+#pragma once
+#include "engine/core/Object.h"
+
+namespace Larkspur {
+class ChartSceneManager;
+}
+namespace Larkspur::Profiles {
+class PopulateChildProfiles;
+class ProfileCreator;
+}  // namespace Larkspur::Profiles
+
+namespace Larkspur::Scenes {
+
+// What the chart list section makes, for the scene to wire further.
+struct ChartListParts {
+    Engine::Object* canvas = nullptr;
+    Engine::Object* list = nullptr;  // the chart buttons' parent
+    Profiles::PopulateChildProfiles* populator = nullptr;
+    Profiles::ProfileCreator* creator = nullptr;
+    Engine::Object* createPanel = nullptr;
+    Engine::Object* iconPanel = nullptr;
+};
+
+// Character limits of the chart name: what fits the chart button and the chart view's title.
+inline constexpr int kChartNameLimit = 14;
+
+// The chart list: a title, one button per chart (popping up one after another), the new-chart
+// button, and the creation pop-up with its name field and icon selection. canvasRoot is the
+// list's canvas; it is tagged "ProfileCanvas". newWeekButton (may be null) is hidden while the
+// creation panel is open.
+ChartListParts BuildChartList(Engine::Object& canvasRoot, ChartSceneManager* chartSceneManager,
+                              Engine::Object* newWeekButton);
+
+// The chart-list button template.
+void ChartButtonTemplate(Engine::Object& root);
+
+}  // namespace Larkspur::Scenes

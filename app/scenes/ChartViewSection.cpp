@@ -1,0 +1,391 @@
+#include "app/scenes/ChartViewSection.h"
+
+#include <array>
+#include <memory>
+
+#include "app/chart/ChartSceneManager.h"
+#include "app/chart/DisplayGoalReward.h"
+#include "app/chart/FallingStar.h"
+#include "app/chart/GoalSetting.h"
+#include "app/chart/PopulateStarChartGrid.h"
+#include "app/chart/Star.h"
+#include "app/chart/TaskRow.h"
+#include "app/feedback/AppClips.h"
+#include "app/presentation/IconCatalogue.h"
+#include "app/presentation/IconListBuilder.h"
+#include "app/scenes/SectionWidgets.h"
+#include "app/scenes/Theme.h"
+#include "app/scenes/UiKit.h"
+#include "app/shell/SceneHandler.h"
+#include "app/tasks/TaskId.h"
+#include "app/tasks/TaskList.h"
+#include "app/widgets/ElementPulser.h"
+#include "app/widgets/PanelOpenCloseAnim.h"
+#include "engine/core/Runtime.h"
+#include "engine/media/ParticleSystem.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/GridLayoutGroup.h"
+#include "engine/ui/HorizontalLayoutGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/VerticalLayoutGroup.h"
+
+namespace Larkspur::Scenes {
+
+using Engine::Object;
+namespace W = SectionWidgets;
+
+namespace {
+
+constexpr float kTaskTileWidth = 150;
+constexpr float kCellSize = 44;
+constexpr float kCellSpacing = 6;
+constexpr float kRowHeight = 56;
+constexpr std::array<const char*, 7> kDayLetters{"M", "T", "W", "T", "F", "S", "S"};
+
+std::shared_ptr<Engine::Sprite> StarSprite(const char* name) { return Engine::Sprite::FromEmoji(name, "\u2B50"); }
+const std::shared_ptr<Engine::Sprite>& GreyStar() {
+    static const auto sprite = StarSprite("GreyStar");
+    return sprite;
+}
+const std::shared_ptr<Engine::Sprite>& FilledStar() {
+    static const auto sprite = StarSprite("FilledStar");
+    return sprite;
+}
+
+Engine::HorizontalLayoutGroup& RowLayout(Object& row) {
+    auto& layout = row.AddComponent<Engine::HorizontalLayoutGroup>();
+    layout.spacing = kCellSpacing;
+    layout.childAlignment = Engine::TextAnchor::MiddleLeft;
+    return layout;
+}
+
+Engine::ParticleSystem& Trail(Object& parent, const std::string& name, float rate, float size, float lifetime,
+                              float speed) {
+    Object& o = parent.AddChild(name);
+    o.rect.sizeDelta = {0, 0};
+    auto& ps = o.AddComponent<Engine::ParticleSystem>();
+    ps.main.startLifetime = lifetime;
+    ps.main.startSize = size;
+    ps.main.startSpeed = speed;
+    ps.main.startSpeedRandom = speed;
+    ps.main.fadeOverLifetime = true;
+    ps.main.endSizeMultiplier = 0.2f;
+    ps.main.simulationSpace = Engine::ParticleSystem::SimulationSpace::World;
+    ps.emission.rateOverTime = rate;
+    return ps;
+}
+
+// A pop-up's confirm and close buttons along its bottom edge.
+Engine::Button& PopupButtons(Object& card, const std::string& confirmLabel, Object& popup) {
+    auto& confirm = UiKit::MakeButton(card, "ConfirmButton", confirmLabel);
+    UiKit::PlaceAt(confirm.object(), {0.5f, 0}, {100, 30}, {180, 64});
+    auto& close = UiKit::MakeButton(card, "CloseButton", "Close", Theme::surfaceAlt, Theme::ink);
+    UiKit::PlaceAt(close.object(), {0.5f, 0}, {-100, 30}, {180, 64});
+    W::OnClick(close, [p = Engine::Ref<Object>(popup)] {
+        if (!p) return;
+        if (auto* anim = p->GetComponent<PanelOpenCloseAnim>()) anim->PanelFadeOut();
+        else p->SetActive(false);
+    });
+    return confirm;
+}
+
+Engine::Button& TopButton(Object& bar, const std::string& name, const std::string& label, float x, float width) {
+    auto& b = UiKit::MakeButton(bar, name, label, Theme::surface, Theme::ink, Theme::smallSize);
+    UiKit::PlaceAt(b.object(), {0, 0.5f}, {x, 0}, {width, 56});
+    b.object().rect.pivot = {0, 0.5f};
+    return b;
+}
+
+void Opens(Engine::Button& button, Object& panel) {
+    W::OnClick(button, [p = Engine::Ref<Object>(panel)] {
+        if (p) p->SetActive(true);
+    });
+}
+
+// The colour swatches offered for a chart.
+constexpr std::array<std::uint32_t, 10> kSwatches{0xFF7A59, 0xFFC93C, 0x6BCB77, 0x2EC4B6, 0x4D96FF,
+                                                  0x9B5DE5, 0xF15BB5, 0xE85D75, 0x8AC926, 0x8A7B75};
+
+}  // namespace
+
+void FallingStarTemplate(Object& root) {
+    root.rect.sizeDelta = {0, 0};
+    Object& star = root.AddChild("Star");
+    star.rect.sizeDelta = {48, 48};
+    auto& image = star.AddComponent<Engine::Image>();
+    image.sprite = FilledStar();
+    image.raycastTarget = false;
+    auto& falling = star.AddComponent<Stars::FallingStar>();
+    // The orbit starts about 420 units out (the start step adds 2235 x 2.38) and shrinks at
+    // 200 to 400 units a second, so the star lands one to two seconds after the tap.
+    falling.circleSize = -4900;
+    falling.circleSpeed = 5;
+    falling.circleGrowSpeed = 300;
+    falling.fallingStarClip = Audio::AppClips::Get(Audio::AppClips::FallingStar);
+    falling.rainbowPS = Trail(star, "Rainbow", 60, 16, 0.7f, 15);
+    falling.spinningWhiteStarPS = Trail(star, "SpinningWhiteStar", 12, 22, 0.5f, 5);
+    falling.spinningWhiteStarPS->main.angularVelocity = 360;
+    falling.sparklesPS = Trail(star, "Sparkles", 30, 6, 0.9f, 40);
+}
+
+void TaskRowTemplate(Object& root) {
+    root.rect.sizeDelta = {kTaskTileWidth + 7 * (kCellSize + kCellSpacing), kRowHeight};
+    root.AddComponent<Tasks::TaskRow>();
+    RowLayout(root);
+
+    Object& taskTile = root.AddChild("TaskTile");
+    taskTile.rect.sizeDelta = {kTaskTileWidth, kRowHeight - 4};
+    auto& tile = UiKit::MakeTile(taskTile, "Tile", Theme::surfaceAlt);
+    tile.object().rect.Fill();
+    auto& icon = UiKit::MakeImage(tile.object(), "Icon", Engine::Color::White());
+    UiKit::PlaceAt(icon.object(), {0, 0.5f}, {6, 0}, {40, 40});
+    icon.object().rect.pivot = {0, 0.5f};
+    icon.raycastTarget = false;
+    auto& name = UiKit::MakeText(tile.object(), "Name", "", Theme::smallSize, Engine::TextAnchor::MiddleLeft,
+                                 Theme::ink);
+    UiKit::Stretch(name.object(), 50, 0, 4, 0);
+    auto& task = taskTile.AddComponent<Tasks::TaskId>();
+    task.bgImage = tile;
+    task.icon = icon;
+    task.taskNameText = name;
+
+    for (int day = 1; day <= 7; ++day) {
+        Object& cell = root.AddChild("Star" + std::to_string(day));
+        cell.rect.sizeDelta = {kCellSize, kCellSize};
+        auto& image = cell.AddComponent<Engine::Image>();
+        image.sprite = GreyStar();
+        image.preserveAspect = true;
+        auto& button = cell.AddComponent<Engine::Button>();
+        button.colorTint = false;
+        auto& star = cell.AddComponent<Stars::Star>();
+        star.starId = std::to_string(day);
+        star.greyStarSprite = GreyStar();
+        star.filledStarSprite = FilledStar();
+        star.starColour = Theme::star;
+        star.starColourTaskColour = true;
+        star.fallingStarGO = FallingStarTemplate;
+        star.addStarClip = Audio::AppClips::Get(Audio::AppClips::StarGiven);
+        star.removeStarClip = Audio::AppClips::Get(Audio::AppClips::StarTaken);
+        W::OnClick(button, [s = Engine::Ref<Stars::Star>(star)] {
+            if (s) s->StarClicked();
+        });
+    }
+}
+
+ChartViewParts BuildChartView(Object& canvasRoot, Tasks::TaskList* taskList) {
+    ChartViewParts parts;
+    parts.canvas = &canvasRoot;
+    canvasRoot.tag = "StarChartCanvas";
+    // The chart view listens for chart taps while its canvas is hidden, so it lives on a root
+    // of its own that stays active.
+    auto& chart = canvasRoot.scene().CreateObject("ChartViewController").AddComponent<ChartSceneManager>();
+    chart.starChartCanvasGO = canvasRoot;
+    parts.chartSceneManager = &chart;
+
+    // [0] The top bar: back to the chart list, and the edit controls.
+    auto& bar = UiKit::MakeImage(canvasRoot, "TopBar", Theme::surfaceAlt);
+    UiKit::TopStrip(bar.object(), 80);
+    auto& back = TopButton(bar.object(), "BackButton", "< Charts", 10, 120);
+    W::OnClick(back, [] {
+        if (auto* scenes = Scenes::SceneHandler::Instance.get()) scenes->LoadScene(kMainSceneIndex, 0);
+        else if (auto* rt = Engine::Runtime::Current()) rt->LoadScene(kMainSceneIndex);
+    });
+    auto& rename = TopButton(bar.object(), "RenameButton", "Name", 140, 90);
+    auto& colour = TopButton(bar.object(), "ColourButton", "Colour", 236, 96);
+    auto& iconButton = TopButton(bar.object(), "IconButton", "Icon", 338, 80);
+    auto& goalButton = TopButton(bar.object(), "GoalButton", "Goal", 424, 106);
+
+    // [1] The header: child 1 is the title, whose child 0 is the chart's icon.
+    Object& header = canvasRoot.AddChild("Header");
+    UiKit::TopStrip(header, 100, 85);
+    auto& banner = UiKit::MakeTile(header, "Banner", Theme::surface, 0.3f);
+    UiKit::Stretch(banner.object(), 16, 0, 16, 0);
+    auto& title = UiKit::MakeHeading(header, "Title", "", Theme::headingSize);
+    UiKit::Stretch(title.object(), 100, 0, 24, 0);
+    auto& chartIcon = UiKit::MakeImage(title.object(), "ChartIcon", Engine::Color::White());
+    UiKit::PlaceAt(chartIcon.object(), {0, 0.5f}, {-76, 0}, {64, 64});
+    chartIcon.object().rect.pivot = {0, 0.5f};
+    chartIcon.preserveAspect = true;
+
+    // [2] The grid: the day headers stay as child 0 of its content.
+    auto& gridArea = UiKit::MakeTile(canvasRoot, "GridArea", Theme::surface, 0.05f);
+    UiKit::Stretch(gridArea.object(), 16, 150, 16, 200);
+    chart.chartGridBGImage = gridArea;
+    // The chart's colour at full strength would drown the star cells; the grid keeps its own.
+    chart.gridBGMatchColour = false;
+    Object& content = gridArea.object().AddChild("Grid");
+    UiKit::Stretch(content, 10, 10, 10, 10);
+    content.tag = "StarChartGrid";
+    auto& column = content.AddComponent<Engine::VerticalLayoutGroup>();
+    column.spacing = 6;
+    column.childAlignment = Engine::TextAnchor::UpperCenter;
+    Object& days = content.AddChild("DayHeaders");
+    days.rect.sizeDelta = {kTaskTileWidth + 7 * (kCellSize + kCellSpacing), 36};
+    RowLayout(days);
+    days.AddChild("Corner").rect.sizeDelta = {kTaskTileWidth, 36};
+    for (int day = 0; day < 7; ++day) {
+        auto& label = UiKit::MakeText(days, std::string("Day") + std::to_string(day + 1), kDayLetters[day],
+                                      Theme::bodySize);
+        label.bold = true;
+        label.object().rect.sizeDelta = {kCellSize, 36};
+    }
+    auto& grid = content.AddComponent<Tasks::PopulateStarChartGrid>();
+    grid.taskList = taskList;
+    grid.gridContentGO = content;
+    grid.taskRowGO = TaskRowTemplate;
+    grid.chartCanvasGO = canvasRoot;
+    chart.popChartGrid = grid;
+    parts.grid = &grid;
+    parts.gridContent = &content;
+
+    // [3] The goal display.
+    Object& goalArea = canvasRoot.AddChild("GoalDisplay");
+    UiKit::BottomStrip(goalArea, 120, 20);
+    auto& setGoal = UiKit::MakeButton(goalArea, "SetGoalButton", "Set a Goal", Theme::secondary);
+    UiKit::PlaceAt(setGoal.object(), {0.5f, 0.5f}, {0, 0}, {300, 72});
+    auto& goalText = UiKit::MakeHeading(goalArea, "GoalText", "", Theme::headingSize);
+    goalText.object().rect.Fill();
+    goalText.object().SetActive(false);
+    auto& rewardText = UiKit::MakeHeading(goalArea, "RewardText", "", Theme::headingSize);
+    rewardText.object().rect.Fill();
+    rewardText.color = Theme::primaryDark;
+    auto& pulser = rewardText.object().AddComponent<Animation::ElementPulser>();
+    pulser.isTriggered = true;
+    rewardText.object().SetActive(false);
+
+    // The burst when the goal is reached, above the grid.
+    Object& burstObject = canvasRoot.AddChild("GoalBurst");
+    UiKit::PlaceAt(burstObject, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    auto& burst = burstObject.AddComponent<Engine::ParticleSystem>();
+    burst.main.playOnAwake = false;
+    burst.main.loop = false;
+    burst.main.duration = 1;
+    burst.main.startLifetime = 1.5f;
+    burst.main.startSpeed = 300;
+    burst.main.startSpeedRandom = 200;
+    burst.main.startSize = 18;
+    burst.main.gravity = 250;
+    burst.main.fadeOverLifetime = true;
+    burst.main.startColor = Theme::star;
+    burst.emission.rateOverTime = 0;
+    burst.emission.bursts.push_back({0, 80, 1, 0.01f});
+
+    auto& goalDisplay = goalArea.AddComponent<Goal::DisplayGoalReward>();
+    goalDisplay.setGoalBtn = setGoal.object();
+    goalDisplay.goalText = goalText;
+    goalDisplay.rewardText = rewardText;
+    goalDisplay.goalReachedClip = Audio::AppClips::Get(Audio::AppClips::GoalReached);
+    goalDisplay.fallingStarClip = Audio::AppClips::Get(Audio::AppClips::FallingStar);
+    goalDisplay.goalReachedParticleSystem = burst;
+    parts.goalDisplay = &goalDisplay;
+
+    // The rename pop-up.
+    Object& renameCard = W::MakePopup(canvasRoot, "RenamePanel", "Rename Chart", {460, 300});
+    auto& nameInput = W::MakeInputField(renameCard, "NameInput", "New name", 14);
+    UiKit::PlaceAt(nameInput.object(), {0.5f, 1}, {0, -110}, {400, 64});
+    chart.nameChangeInput = nameInput;
+    auto& renameConfirm = PopupButtons(renameCard, "Rename", W::PopupRoot(renameCard));
+    W::OnClick(renameConfirm, [c = Engine::Ref<ChartSceneManager>(chart), p = Engine::Ref<Object>(W::PopupRoot(renameCard))] {
+        if (c) c->ChangeChartName();
+        if (p) p->SetActive(false);
+    });
+    Opens(rename, W::PopupRoot(renameCard));
+    parts.renamePanel = &W::PopupRoot(renameCard);
+
+    // The colour pop-up: swatches, a preview of the pick, confirm.
+    Object& colourCard = W::MakePopup(canvasRoot, "ColourPanel", "Chart Colour", {460, 400});
+    Object& swatches = colourCard.AddChild("Swatches");
+    UiKit::Stretch(swatches, 30, 110, 30, 90);
+    auto& swatchGrid = swatches.AddComponent<Engine::GridLayoutGroup>();
+    swatchGrid.cellSize = {68, 68};
+    swatchGrid.spacing = {12, 12};
+    swatchGrid.constraint = Engine::GridLayoutGroup::Constraint::FixedColumnCount;
+    swatchGrid.constraintCount = 5;
+    auto& colourPreview = UiKit::MakeTile(colourCard, "ColourPreview", Engine::Color::White(), 0.5f);
+    UiKit::PlaceAt(colourPreview.object(), {0.5f, 0}, {0, 110}, {0, 0});
+    colourPreview.object().SetActive(false);
+    for (std::size_t i = 0; i < kSwatches.size(); ++i) {
+        auto& swatch = UiKit::MakeButton(swatches, "Swatch" + std::to_string(i + 1), "", Rgb(kSwatches[i]));
+        W::OnClick(swatch, [c = Engine::Ref<ChartSceneManager>(chart), colourValue = Rgb(kSwatches[i])] {
+            if (c) c->GetBGColour(colourValue);
+        });
+    }
+    auto& colourConfirm = PopupButtons(colourCard, "Use Colour", W::PopupRoot(colourCard));
+    W::OnClick(colourConfirm, [c = Engine::Ref<ChartSceneManager>(chart), p = Engine::Ref<Object>(W::PopupRoot(colourCard))] {
+        if (!c) return;
+        // A refused confirmation leaves the swatches open to pick from.
+        const bool accepted = c->hasChangedColour || (!c->colourId.empty() && c->colourId != "#FFFFFF");
+        c->ChangeChartColour();
+        if (accepted && p) p->SetActive(false);
+    });
+    Opens(colour, W::PopupRoot(colourCard));
+    parts.colourPanel = &W::PopupRoot(colourCard);
+
+    // The icon pop-up: picking an icon marks it; Confirm in the small icon bar writes it.
+    const auto choices = Icons::IconListBuilder::From(Icons::IconCatalogue::firstChoiceId);
+    Icons::IconManager& icons = W::MakeIconPanel(canvasRoot, "ChartIconPanel", "Chart Icon", choices);
+    chart.chartIconManager = icons;
+    chart.chartIconSelectPanelGO = icons.object();
+    Object& iconConfirmCard = W::MakePopup(canvasRoot, "IconConfirmPanel", "Use this icon?", {420, 240});
+    auto& iconConfirm = PopupButtons(iconConfirmCard, "Use Icon", W::PopupRoot(iconConfirmCard));
+    W::OnClick(iconConfirm, [c = Engine::Ref<ChartSceneManager>(chart), p = Engine::Ref<Object>(W::PopupRoot(iconConfirmCard))] {
+        if (c) c->ChangeChartIcon();
+        if (p) p->SetActive(false);
+    });
+    icons.toShow.emplace_back(W::PopupRoot(iconConfirmCard));
+    Opens(iconButton, icons.object());
+    parts.iconPanel = &icons.object();
+
+    // The goal pop-up.
+    Object& goalCard = W::MakePopup(canvasRoot, "GoalPanel", "", {460, 460});
+    Object& goalPanel = W::PopupRoot(goalCard);
+    goalPanel.AddComponent<Engine::CanvasGroup>();
+    goalPanel.AddComponent<PanelOpenCloseAnim>().fadeTime = 0.4f;
+    auto& goalHeader = *goalCard.FindChild("Title")->GetComponent<Engine::Text>();
+    goalHeader.fontSize = Theme::bodySize;
+    goalHeader.object().rect.sizeDelta.y = 90;
+    auto& amountLabel = UiKit::MakeText(goalCard, "GoalAmountLabel", "Stars this week", Theme::smallSize);
+    UiKit::PlaceAt(amountLabel.object(), {0.5f, 1}, {0, -120}, {400, 30});
+    auto& amountInput = W::MakeInputField(goalCard, "GoalAmountInput", "e.g. 10", kGoalLimit);
+    UiKit::PlaceAt(amountInput.object(), {0.5f, 1}, {0, -165}, {400, 60});
+    auto& rewardLabel = UiKit::MakeText(goalCard, "RewardLabel", "Reward", Theme::smallSize);
+    UiKit::PlaceAt(rewardLabel.object(), {0.5f, 1}, {0, -240}, {400, 30});
+    auto& rewardInput = W::MakeInputField(goalCard, "RewardInput", "e.g. Trip to the park", kRewardLimit);
+    UiKit::PlaceAt(rewardInput.object(), {0.5f, 1}, {0, -285}, {400, 60});
+    auto& goalSetting = goalPanel.AddComponent<Goal::GoalSetting>();
+    goalSetting.headerText = goalHeader;
+    goalSetting.goalAmountInput = amountInput;
+    goalSetting.rewardInput = rewardInput;
+    auto& goalConfirm = PopupButtons(goalCard, "Save Goal", goalPanel);
+    W::OnClick(goalConfirm, [g = Engine::Ref<Goal::GoalSetting>(goalSetting)] {
+        if (g) g->ConfirmGoal();
+    });
+    Opens(goalButton, goalPanel);
+    Opens(setGoal, goalPanel);
+    parts.goalSetting = &goalSetting;
+    parts.goalPanel = &goalPanel;
+
+    // The goal-reached window.
+    Object& reachedCard = W::MakePopup(canvasRoot, "GoalReachedModal", "Well done!", {460, 480});
+    Object& reached = W::PopupRoot(reachedCard);
+    auto& reachedIcon = UiKit::MakeImage(reachedCard, "ChartIcon", Engine::Color::White());
+    UiKit::PlaceAt(reachedIcon.object(), {0.5f, 1}, {0, -130}, {96, 96});
+    reachedIcon.preserveAspect = true;
+    auto& reachedText = UiKit::MakeText(reachedCard, "Text", "", Theme::bodySize);
+    UiKit::Stretch(reachedText.object(), 24, 110, 24, 190);
+    auto& reachedClose = UiKit::MakeButton(reachedCard, "CloseButton", "Yay!");
+    UiKit::PlaceAt(reachedClose.object(), {0.5f, 0}, {0, 30}, {200, 64});
+    W::OnClick(reachedClose, [p = Engine::Ref<Object>(reached)] {
+        if (p) p->SetActive(false);
+    });
+    goalDisplay.goalReachedModal = reached;
+    goalDisplay.goalReachedModalText = reachedText;
+    chart.goalReachedIconImage = reachedIcon;
+    parts.goalReachedModal = &reached;
+
+    canvasRoot.SetActive(false);
+    return parts;
+}
+
+}  // namespace Larkspur::Scenes

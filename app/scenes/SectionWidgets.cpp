@@ -1,0 +1,85 @@
+#include "app/scenes/SectionWidgets.h"
+
+#include "app/presentation/IconListBuilder.h"
+#include "app/presentation/IconPopulator.h"
+#include "app/presentation/IconSelector.h"
+#include "app/scenes/Theme.h"
+#include "app/scenes/UiKit.h"
+#include "engine/ui/GridLayoutGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+
+namespace Larkspur::Scenes::SectionWidgets {
+
+using Engine::Object;
+
+Engine::InputField& MakeInputField(Object& parent, const std::string& name, const std::string& placeholder,
+                                   int characterLimit) {
+    auto& frame = UiKit::MakeTile(parent, name, Theme::surfaceAlt);
+    auto& field = frame.object().AddComponent<Engine::InputField>();
+    field.characterLimit = characterLimit;
+    auto& text = UiKit::MakeText(frame.object(), "Text", "", Theme::bodySize, Engine::TextAnchor::MiddleLeft);
+    UiKit::Stretch(text.object(), 16, 0, 16, 0);
+    auto& hint = UiKit::MakeText(frame.object(), "Placeholder", placeholder, Theme::bodySize,
+                                 Engine::TextAnchor::MiddleLeft, Theme::inkSoft);
+    UiKit::Stretch(hint.object(), 16, 0, 16, 0);
+    hint.italic = true;
+    field.textComponent = text;
+    field.placeholder = hint;
+    return field;
+}
+
+Object& MakePopup(Object& parent, const std::string& name, const std::string& title, Engine::Vector2 cardSize) {
+    Object& root = UiKit::MakePanel(parent, name, Theme::scrim);
+    auto& card = UiKit::MakeTile(root, "Card", Theme::surface, 0.08f);
+    UiKit::PlaceAt(card.object(), {0.5f, 0.5f}, {0, 0}, cardSize);
+    auto& heading = UiKit::MakeHeading(card.object(), "Title", title);
+    UiKit::TopStrip(heading.object(), 70, 10);
+    root.SetActive(false);
+    return card.object();
+}
+
+namespace {
+// One icon button of a selection grid: a frame with the "Icon" image the selector fills.
+void IconButtonTemplate(Object& root) {
+    root.AddComponent<Icons::IconSelector>();
+    auto& frame = UiKit::MakeTile(root, "Frame", Theme::surfaceAlt);
+    frame.object().rect.Fill();
+    frame.object().AddComponent<Engine::Button>();
+    auto& icon = UiKit::MakeImage(frame.object(), "Icon", Engine::Color::White());
+    icon.object().tag = "Icon";
+    icon.raycastTarget = false;
+    UiKit::Stretch(icon.object(), 8, 8, 8, 8);
+}
+}  // namespace
+
+Icons::IconManager& MakeIconPanel(Object& parent, const std::string& name, const std::string& title,
+                                  std::span<const Icons::IconPicture> icons) {
+    Object& card = MakePopup(parent, name, title, {480, 640});
+    Object& root = PopupRoot(card);
+    auto& manager = root.AddComponent<Icons::IconManager>();
+
+    Object& list = card.AddChild("IconList");
+    manager.IconList = Icons::IconListBuilder::Build(list, icons);
+    list.SetActive(false);
+
+    Object& grid = card.AddChild("Grid");
+    UiKit::Stretch(grid, 20, 20, 20, 90);
+    auto& layout = grid.AddComponent<Engine::GridLayoutGroup>();
+    layout.cellSize = {80, 80};
+    layout.spacing = {8, 8};
+    layout.constraint = Engine::GridLayoutGroup::Constraint::FixedColumnCount;
+    layout.constraintCount = 5;
+    auto& populator = grid.AddComponent<Icons::IconPopulator>();
+    populator.iconManager = manager;
+    populator.iconSelectionGO = IconButtonTemplate;
+
+    manager.toHide.emplace_back(root);
+    return manager;
+}
+
+void OnClick(Engine::Button& button, std::function<void()> action) {
+    button.onClick.Subscribe(std::move(action), &button);
+}
+
+}  // namespace Larkspur::Scenes::SectionWidgets

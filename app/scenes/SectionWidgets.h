@@ -1,0 +1,34 @@
+#pragma once
+#include <functional>
+#include <span>
+#include <string>
+
+#include "app/presentation/IconCatalogue.h"
+#include "app/presentation/IconManager.h"
+#include "engine/core/Object.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/InputField.h"
+
+namespace Larkspur::Scenes::SectionWidgets {
+
+// A one-line text field with a placeholder, cut at characterLimit code points.
+Engine::InputField& MakeInputField(Engine::Object& parent, const std::string& name, const std::string& placeholder,
+                                   int characterLimit);
+
+// A pop-up over the screen: a scrim that swallows taps and a card in the middle (returned),
+// headed by a title. The pop-up's root (the card's parent) starts hidden.
+Engine::Object& MakePopup(Engine::Object& parent, const std::string& name, const std::string& title,
+                          Engine::Vector2 cardSize);
+
+// The root of a pop-up made by MakePopup.
+inline Engine::Object& PopupRoot(Engine::Object& card) { return *card.parent(); }
+
+// An icon selection pop-up: a grid of icon buttons over the given icons, and the icon manager
+// that holds their list and tells which was picked. Picking closes the pop-up.
+Icons::IconManager& MakeIconPanel(Engine::Object& parent, const std::string& name, const std::string& title,
+                                  std::span<const Icons::IconPicture> icons);
+
+// Runs the action on every click of the button, for as long as the button lives.
+void OnClick(Engine::Button& button, std::function<void()> action);
+
+}  // namespace Larkspur::Scenes::SectionWidgets

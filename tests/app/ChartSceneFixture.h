@@ -1,0 +1,178 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/chart/FallingStar.h"
+#include "app/chart/Star.h"
+#include "app/feedback/AudioSourceHandler.h"
+#include "app/feedback/SoundManager.h"
+#include "app/feedback/VibrationHandler.h"
+#include "app/feedback/Vibration_Android.h"
+#include "app/persistence/AppDataDictionaryHandler.h"
+#include "app/persistence/DataPersistenceManager.h"
+#include "app/persistence/FileDataHandler.h"
+#include "app/persistence/PersistenceConfig.h"
+#include "app/presentation/WarningManager.h"
+#include "app/profiles/Profile.h"
+#include "app/scenes/ChartListSection.h"
+#include "app/scenes/ChartViewSection.h"
+#include "app/scenes/UiKit.h"
+#include "app/shell/SceneHandler.h"
+#include "app/tasks/TaskList.h"
+#include "engine/core/Runtime.h"
+#include "engine/device/Device.h"
+#include "engine/media/AudioSource.h"
+#include "engine/media/AudioSystem.h"
+#include "engine/store/Log.h"
+#include "engine/store/Settings.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Text.h"
+#include "support/TempHome.h"
+
+namespace ChartTest {
+
+using Larkspur::DataPersistence::AppData;
+using Larkspur::DataPersistence::FileDataHandler;
+using Larkspur::DataPersistence::PersistenceConfig;
+using Larkspur::Tasks::Task;
+
+inline Task MakeTask(const std::string& id, const std::string& name) {
+    Task t;
+    t.taskId = id;
+    t.taskName = name;
+    t.taskColourId = "14A3FAFF";
+    t.taskIconId = 1;
+    return t;
+}
+
+// The main scene's managers with the chart list and the chart view, on a fresh home seeded
+// with save files written as the app writes them. Scene 2 is this scene, as in the app, so
+// going back loads it again.
+class ChartScene : public ::testing::Test {
+protected:
+    TestSupport::TempHome home;
+    Engine::Log::Capture log;
+    std::shared_ptr<Engine::SimulatedAndroid> phone;
+    std::unique_ptr<Engine::Runtime> rt;
+    Engine::EventSystem* events = nullptr;
+    Larkspur::Scenes::ChartListParts list;
+    Larkspur::Scenes::ChartViewParts view;
+    std::vector<Task> catalogue;
+
+    void SetUp() override {
+        Engine::Settings::Reload();
+        phone = Engine::Device::UseSimulatedAndroid();
+        Larkspur::Vibration::Vibration_Android::Reset();
+        Larkspur::Stars::FallingStar::Random().seed(7);
+        rt = std::make_unique<Engine::Runtime>();
+        events = &rt->AddSystem<Engine::EventSystem>(*rt);
+        for (const char* name : {"Start", "Fallback"}) rt->sceneManager().AddScene(name, [](Engine::Scene&) {});
+        rt->sceneManager().AddScene("Main", [this](Engine::Scene& s) { BuildMain(s); });
+    }
+    void TearDown() override {
+        rt.reset();
+        Larkspur::Vibration::Vibration_Android::Reset();
+        Engine::Device::UseDesktop();
+    }
+
+    void BuildMain(Engine::Scene& s) {
+        using namespace Larkspur;
+        Engine::Object& managers = s.CreateObject("Managers");
+        managers.AddComponent<DataPersistence::DataPersistenceManager>();
+        managers.AddComponent<DataPersistence::AppDataDictionaryHandler>();
+        auto& tasks = managers.AddComponent<Tasks::TaskList>();
+        managers.AddComponent<Scenes::SceneHandler>().SceneIndex = 2;
+        managers.AddComponent<Audio::SoundManager>();
+        managers.AddComponent<Vibration::VibrationHandler>();
+        managers.AddComponent<Info::WarningManager>();
+        Engine::Object& audio = s.CreateObject("Audio");
+        audio.AddComponent<Engine::AudioSource>();
+        audio.AddComponent<AudioSourceHandler>();
+
+        Engine::Object& listCanvas = Scenes::UiKit::MakeCanvas(s, "ChartList");
+        Engine::Object& viewCanvas = Scenes::UiKit::MakeCanvas(s, "ChartView", 1);
+        view = Scenes::BuildChartView(viewCanvas, &tasks);
+        list = Scenes::BuildChartList(listCanvas, view.chartSceneManager, nullptr);
+    }
+
+    FileDataHandler Files() const {
+        return FileDataHandler(home.data(), std::string(PersistenceConfig::kSaveFileName), false);
+    }
+    void WriteManage() {
+        AppData data;
+        data.profileId = "manage";
+        data.createdTasksList = std::make_shared<std::vector<Task>>(catalogue);
+        data.addedTasksList = std::make_shared<std::vector<Task>>();
+        data.areDefaultTasksAdded = true;
+        Files().Save(data, "manage");
+    }
+    void WriteChart(const std::string& id, const std::string& name, std::vector<Task> rows, int goal = 0,
+                    const std::string& reward = "", int iconId = 20) {
+        AppData data;
+        data.profileId = id;
+        data.profileName = name;
+        data.profileIconId = iconId;
+        data.goalAmount = goal;
+        data.goalReward = reward;
+        data.addedTasksList = std::make_shared<std::vector<Task>>(std::move(rows));
+        Files().Save(data, id);
+    }
+    AppData Read(const std::string& id) { return Files().Load(id, false).value(); }
+
+    // Starts in the main scene and runs its first frames.
+    void Start() {
+        rt->Start(2);
+        rt->RunFrames(2);
+    }
+    void Tap(Engine::Object& target) {
+        ASSERT_TRUE(events->Reaches(target)) << target.path() << " cannot be reached by a tap";
+        events->Tap(events->ScreenCenter(target));
+        rt->Frame();
+    }
+    Engine::Object& Find(const std::string& path) {
+        Engine::Object* o = rt->FindObject(path);
+        if (!o) throw std::runtime_error("no object " + path);
+        return *o;
+    }
+    Engine::Object* ChartButton(const std::string& id) {
+        for (auto* p : rt->FindObjectsOfType<Larkspur::Profiles::Profile>())
+            if (p->profileId == id) return &p->object();
+        return nullptr;
+    }
+    // Opens a chart by tapping its button once the pop-up has shown it, then lets the grid build.
+    void OpenChart(const std::string& id) {
+        rt->RunFor(1.5);
+        Engine::Object* button = ChartButton(id);
+        ASSERT_NE(button, nullptr);
+        Tap(*button);
+        rt->RunFor(0.2);
+    }
+    // The rows of the grid from the top, by task name.
+    std::vector<std::string> RowNames() {
+        std::vector<std::string> names;
+        Engine::Object& content = *view.gridContent;
+        for (int i = 1; i < content.childCount(); ++i) {
+            Engine::Object* row = content.child(i);
+            Engine::Object* name = row->FindChild("TaskTile/Tile/Name");
+            if (row->isDestroyed() || !name) continue;
+            names.push_back(name->GetComponent<Engine::Text>()->text);
+        }
+        return names;
+    }
+    Larkspur::Stars::Star& Cell(int row, int day) {
+        Engine::Object& r = *view.gridContent->child(row);
+        return *r.FindChild("Star" + std::to_string(day))->GetComponent<Larkspur::Stars::Star>();
+    }
+    std::vector<std::string> Played() { return Engine::AudioSystem::Of(*rt).PlayedClips(); }
+    std::vector<std::int64_t> Vibrations() {
+        std::vector<std::int64_t> out;
+        for (const auto& v : phone->Vibrations()) out.push_back(v.durationMs);
+        return out;
+    }
+    std::vector<std::string> Warnings() { return Larkspur::Info::WarningManager::Instance->shown; }
+};
+
+}  // namespace ChartTest

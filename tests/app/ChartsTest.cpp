@@ -1,0 +1,387 @@
+#include <gtest/gtest.h>
+
+#include "ChartSceneFixture.h"
+#include "app/chart/ChartSceneManager.h"
+#include "app/chart/DisplayGoalReward.h"
+#include "app/chart/GoalSetting.h"
+#include "app/chart/PopulateStarChartGrid.h"
+#include "app/feedback/AppClips.h"
+#include "app/presentation/IconCatalogue.h"
+#include "app/presentation/IconSelector.h"
+#include "app/profiles/PopulateChildProfiles.h"
+#include "app/profiles/ProfileCreator.h"
+#include "engine/media/ParticleSystem.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+
+namespace {
+
+using namespace ChartTest;
+using Larkspur::Audio::AppClips;
+using Larkspur::Profiles::Profile;
+
+class ChartsTest : public ChartScene {
+protected:
+    void SeedThreeTasks() {
+        catalogue = {MakeTask("aaaaaaaa-0000-0000-0000-000000000001", "Brush teeth"),
+                     MakeTask("aaaaaaaa-0000-0000-0000-000000000002", "Tidy room"),
+                     MakeTask("aaaaaaaa-0000-0000-0000-000000000003", "Read a book")};
+        WriteManage();
+    }
+    Engine::InputField& Field(Engine::Object& root, const std::string& path) {
+        return *root.FindChild(path)->GetComponent<Engine::InputField>();
+    }
+    // Picks an icon in the creation flow's grid by tapping its button.
+    void PickChartIcon(int nth) {
+        Engine::Object& panel = *list.iconPanel;
+        Tap(*list.createPanel->FindChild("Card/ChooseIconButton"));
+        rt->Frame();
+        auto selectors = panel.GetComponentsInChildren<Larkspur::Icons::IconSelector>();
+        ASSERT_GT(static_cast<int>(selectors.size()), nth);
+        Tap(*selectors[static_cast<std::size_t>(nth)]->object().child(0));
+    }
+    void CreateChart(const std::string& name, bool pickIcon = true) {
+        Tap(Find("ChartList/NewChartButton"));
+        Field(*list.createPanel, "Card/NameInput").SetText(name);
+        if (pickIcon) PickChartIcon(0);
+        Tap(*list.createPanel->FindChild("Card/ConfirmButton"));
+    }
+    Engine::Text& Title() { return *view.canvas->child(1)->child(1)->GetComponent<Engine::Text>(); }
+};
+
+TEST_F(ChartsTest, ChartListShowsOneButtonPerChartAndPopsThemUpAQuarterSecondApart) {
+    SeedThreeTasks();
+    WriteChart("1", "ava", {}, 0, "", 0);
+    WriteChart("2", "Ben", {});
+    WriteChart("3", "Cy", {});
+    rt->Start(2);
+    rt->Frame();  // the first frame: the list is built
+    auto& buttons = list.populator->profileObjects;
+    ASSERT_EQ(buttons.size(), 3u);
+    for (const auto& b : buttons) EXPECT_EQ(b->rect.localScale.x, 0.0f);
+
+    // The third button starts 0.1 + 2 x 0.25 s after the first frame and is full size a second later.
+    const double first = rt->time().time;
+    while (rt->time().time < first + 0.58) rt->Frame();
+    EXPECT_EQ(buttons[2]->rect.localScale.x, 0.0f);
+    EXPECT_GT(buttons[1]->rect.localScale.x, 0.0f);
+    rt->RunFor(0.1);
+    EXPECT_GT(buttons[2]->rect.localScale.x, 0.0f);
+    rt->RunFor(1.1);
+    for (const auto& b : buttons) EXPECT_FLOAT_EQ(b->rect.localScale.x, 1.0f);
+    // Without an icon a chart shows its first letter, upper-cased.
+    EXPECT_EQ(ChartButton("1")->FindChild("Letter")->GetComponent<Engine::Text>()->text, "A");
+}
+
+TEST_F(ChartsTest, OnlyTheManageProfileGivesNoButtons) {
+    SeedThreeTasks();
+    Start();
+    EXPECT_TRUE(list.populator->profileObjects.empty());
+    EXPECT_TRUE(log.Contains("No profiles found to generate buttons for"));
+}
+
+TEST_F(ChartsTest, ButtonsDrawALetterOnTheChartColourOrAnIconOnDarkGreyAtHalfOpacity) {
+    struct Case {
+        std::string name;
+        std::string colour;
+        int icon;
+        std::string letter;
+        Engine::Color background;
+        bool iconShown;
+    };
+    const Case cases[] = {
+        {"mia", "FF0000FF", 0, "M", {1, 0, 0, 0.5f}, false},
+        {"mia", "nonsense", 0, "M", {1, 1, 1, 0.5f}, false},
+        {"Zoe", "FF0000FF", 20, "", {40 / 255.f, 40 / 255.f, 40 / 255.f, 0.5f}, true},
+    };
+    SeedThreeTasks();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        AppData data;
+        data.profileId = std::to_string(i + 1);
+        data.profileName = cases[i].name;
+        data.profileColourId = cases[i].colour;
+        data.profileIconId = cases[i].icon;
+        Files().Save(data, data.profileId);
+    }
+    Start();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name + " " + cases[i].colour);
+        Engine::Object& b = *ChartButton(std::to_string(i + 1));
+        const auto c = b.GetComponent<Engine::Image>()->color;
+        EXPECT_NEAR(c.r, cases[i].background.r, 1e-3);
+        EXPECT_NEAR(c.g, cases[i].background.g, 1e-3);
+        EXPECT_NEAR(c.b, cases[i].background.b, 1e-3);
+        EXPECT_FLOAT_EQ(c.a, 0.5f);
+        EXPECT_EQ(b.FindChild("Icon")->activeSelf(), cases[i].iconShown);
+        if (!cases[i].iconShown) {
+            EXPECT_EQ(b.FindChild("Letter")->GetComponent<Engine::Text>()->text, cases[i].letter);
+        }
+    }
+}
+
+TEST_F(ChartsTest, CreatingChartsTakesTheSmallestFreeIdAndRefusesAnEmptyNameOrNoIcon) {
+    SeedThreeTasks();
+    WriteChart("1", "Ava", {});
+    WriteChart("3", "Cy", {});
+    Start();
+
+    // Refusals change nothing.
+    Tap(Find("ChartList/NewChartButton"));
+    Tap(*list.createPanel->FindChild("Card/ConfirmButton"));
+    Field(*list.createPanel, "Card/NameInput").SetText("   ");
+    Tap(*list.createPanel->FindChild("Card/ConfirmButton"));
+    EXPECT_EQ(Warnings(), (std::vector<std::string>{"Chart name cannot be empty!", "Please select an icon for your chart!"}));
+    EXPECT_FALSE(Files().Load("2", false).has_value());
+
+    // Blanks are a name; the panel keeps its name and icon, so confirming again makes another.
+    PickChartIcon(2);
+    Tap(*list.createPanel->FindChild("Card/ConfirmButton"));
+    EXPECT_FALSE(list.createPanel->activeSelf());
+    Tap(Find("ChartList/NewChartButton"));
+    Tap(*list.createPanel->FindChild("Card/ConfirmButton"));
+
+    const int pickedIcon = Larkspur::Icons::IconCatalogue::firstChoiceId + 2;
+    for (const std::string id : {"2", "4"}) {
+        SCOPED_TRACE(id);
+        AppData made = Read(id);
+        EXPECT_EQ(made.profileId, id);
+        EXPECT_EQ(made.profileName, "   ");
+        EXPECT_EQ(made.profileIconId, pickedIcon);
+        EXPECT_EQ(made.goalAmount, 0);
+        EXPECT_FALSE(made.profileColourId.empty());
+        ASSERT_NE(ChartButton(id), nullptr);
+        EXPECT_TRUE(ChartButton(id)->FindChild("Icon")->activeSelf());
+    }
+    EXPECT_TRUE(log.Contains("Assigning iconId " + std::to_string(pickedIcon) + " to profile 2"));
+    // A new button is shown at once, at full size, at the end of the list.
+    EXPECT_EQ(ChartButton("4")->siblingIndex(), list.list->childCount() - 1);
+    EXPECT_FLOAT_EQ(ChartButton("4")->rect.localScale.x, 1.0f);
+}
+
+TEST_F(ChartsTest, TheFirstChartsGetIdsOneAndTwoAndTheirButtonsOpenThem) {
+    SeedThreeTasks();
+    Start();
+    CreateChart("Ava");
+    CreateChart("\xF0\x9F\x90\xBB Bo");
+    EXPECT_EQ(Read("1").profileName, "Ava");
+    EXPECT_EQ(Read("2").profileName, "\xF0\x9F\x90\xBB Bo");
+    // The new button opens its chart in the same run.
+    Tap(*ChartButton("2"));
+    rt->RunFor(0.2);
+    EXPECT_TRUE(view.canvas->activeSelf());
+    EXPECT_EQ(Title().text, "\xF0\x9F\x90\xBB Bo's Star Chart");
+}
+
+TEST_F(ChartsTest, OpeningAChartShowsItsTitleAndRowsAndAStarTapIsSavedAtOnce) {
+    SeedThreeTasks();
+    WriteChart("1", "Mia", catalogue);
+    Start();
+    OpenChart("1");
+    EXPECT_FALSE(list.canvas->activeSelf());
+    EXPECT_EQ(Title().text, "Mia's Star Chart");
+    EXPECT_EQ(RowNames(), (std::vector<std::string>{"Read a book", "Tidy room", "Brush teeth"}));
+    EXPECT_EQ(view.gridContent->child(0)->name, "DayHeaders");
+
+    // Row 2 from the top is "Tidy room"; cell 3 is Wednesday.
+    Tap(Cell(2, 3).object());
+    EXPECT_TRUE((*Read("1").addedTasksList)[1].wednesdayStar);
+    EXPECT_TRUE(log.Contains("Star 3 linked to task aaaaaaaa-0000-0000-0000-000000000002 \nSwitching state"));
+    rt->RunFor(3);
+    Tap(Cell(2, 3).object());
+    AppData after = Read("1");
+    EXPECT_FALSE((*after.addedTasksList)[1].wednesdayStar);
+    EXPECT_EQ(Played().back(), AppClips::StarTaken);
+
+    // A second chart tapped in the same load of the scene changes nothing.
+    Profile::OnLoadChartEvent.Raise("2");
+    EXPECT_EQ(view.chartSceneManager->GetProfileId(), "1");
+}
+
+TEST_F(ChartsTest, AGivenStarFallsIntoItsCellAndFillsItWithLongPulseAtTheEnd) {
+    SeedThreeTasks();
+    WriteChart("1", "Mia", {catalogue[0]});
+    Start();
+    OpenChart("1");
+    auto& cell = Cell(1, 1);
+    auto* image = cell.object().GetComponent<Engine::Image>();
+    EXPECT_FLOAT_EQ(image->color.a, 0.2f);
+    phone->ClearVibrations();
+    Tap(cell.object());
+    ASSERT_TRUE(cell.isFallingPlaying);
+    Engine::Object* flight = cell.fallingStarInstance.get();
+    ASSERT_NE(flight, nullptr);
+    EXPECT_EQ(flight->parent(), view.canvas);
+    EXPECT_EQ(flight->siblingIndex(), view.canvas->childCount() - 1);
+    EXPECT_EQ(flight->GetComponentsInChildren<Engine::ParticleSystem>().size(), 3u);
+    EXPECT_FLOAT_EQ(image->color.a, 0.2f);  // dim until the star arrives
+
+    rt->RunFor(4);
+    EXPECT_FALSE(cell.isFallingPlaying);
+    EXPECT_FALSE(cell.fallingStarInstance);
+    EXPECT_FLOAT_EQ(image->color.a, 1.0f);
+    EXPECT_EQ(image->sprite, cell.filledStarSprite);
+    const auto pulses = Vibrations();
+    ASSERT_GE(pulses.size(), 2u);
+    EXPECT_EQ(pulses.back(), 250);
+    for (size_t i = 0; i + 1 < pulses.size(); ++i) EXPECT_EQ(pulses[i], 50);
+    const auto played = Played();
+    EXPECT_EQ(std::count(played.begin(), played.end(), AppClips::FallingStar), 1);
+}
+
+TEST_F(ChartsTest, AStarTakenInFlightRemovesTheFlightAtOnceAndEndsTheBuzzWithOneLongPulse) {
+    SeedThreeTasks();
+    WriteChart("1", "Mia", {catalogue[0]});
+    Start();
+    OpenChart("1");
+    auto& cell = Cell(1, 5);
+    Tap(cell.object());
+    rt->RunFor(0.3);
+    Engine::Ref<Engine::Object> flight = cell.fallingStarInstance;
+    ASSERT_TRUE(flight);
+    phone->ClearVibrations();
+    Tap(cell.object());
+    EXPECT_FALSE(flight);
+    EXPECT_FALSE(cell.isFallingPlaying);
+    EXPECT_FLOAT_EQ(cell.object().GetComponent<Engine::Image>()->color.a, 0.2f);
+    EXPECT_EQ(cell.object().GetComponent<Engine::Image>()->sprite, cell.greyStarSprite);
+    rt->RunFor(1);
+    // The take's own short pulse, then the falling routine's long one; nothing after.
+    EXPECT_EQ(Vibrations(), (std::vector<std::int64_t>{50, 250}));
+    EXPECT_FALSE((*Read("1").addedTasksList)[0].fridayStar);
+}
+
+TEST_F(ChartsTest, ReachingTheGoalBurstsAtOnceAndShowsTheRewardAfterTheFallingSound) {
+    SeedThreeTasks();
+    Task done = catalogue[0];
+    done.mondayStar = done.tuesdayStar = done.wednesdayStar = done.thursdayStar = true;
+    WriteChart("1", "Mia", {done}, 5, "Ice cream");
+    Start();
+    OpenChart("1");
+    auto& goal = *view.goalDisplay;
+    EXPECT_EQ(goal.starCount, 4);
+    EXPECT_EQ(goal.goalText->text, "Stars Until Goal: 1");
+    auto& burst = *goal.goalReachedParticleSystem;
+
+    Tap(Cell(1, 5).object());
+    EXPECT_TRUE(burst.isPlaying());
+    EXPECT_FALSE(view.goalReachedModal->activeSelf());
+    rt->RunFor(AppClips::fallingStarLength - 0.1);
+    EXPECT_FALSE(view.goalReachedModal->activeSelf());
+    rt->RunFor(0.15);
+    EXPECT_TRUE(view.goalReachedModal->activeSelf());
+    EXPECT_EQ(goal.goalReachedModalText->text,
+              "You have hit your goal for this week!\r\n\r\nYour reward is:\r\nIce cream");
+    EXPECT_EQ(Played().back(), AppClips::GoalReached);
+    EXPECT_TRUE(goal.rewardText->object().activeSelf());
+    EXPECT_EQ(goal.rewardText->text, "Reward: Ice cream");
+
+    // A sixth star: no new celebration; taking it back lands on the goal again.
+    view.goalReachedModal->SetActive(false);
+    rt->RunFor(3);
+    log.Clear();
+    Tap(Cell(1, 6).object());
+    rt->RunFor(2);
+    EXPECT_FALSE(log.Contains("Goal Reached!"));
+    EXPECT_EQ(goal.goalText->text, "Stars Until Goal: -1");
+    EXPECT_FALSE(view.goalReachedModal->activeSelf());
+    Tap(Cell(1, 6).object());
+    EXPECT_TRUE(log.Contains("Goal Reached! Claim your reward of: Ice cream"));
+    rt->RunFor(AppClips::fallingStarLength + 0.1);
+    EXPECT_TRUE(view.goalReachedModal->activeSelf());
+}
+
+TEST_F(ChartsTest, TheGoalPanelStoresWhatParsesAndZeroForTheRest) {
+    struct Case {
+        const char* typed;
+        int stored;
+    };
+    const Case cases[] = {{" 7 ", 7}, {"abc", 0}, {"99999999999", 9999}, {"+3", 3}, {"", 0}, {"1 2", 0}};
+    SeedThreeTasks();
+    WriteChart("1", "Mia", {catalogue[0]}, 2, "Park");
+    Start();
+    OpenChart("1");
+    auto& goal = *view.goalSetting;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        view.goalPanel->SetActive(true);
+        rt->Frame();
+        EXPECT_EQ(goal.headerText->text, "Manage goal & Reward for \nMia");
+        goal.goalAmountInput->SetText(c.typed);
+        goal.rewardInput->SetText("Zoo");
+        Tap(*view.goalPanel->FindChild("Card/ConfirmButton"));
+        AppData saved = Read("1");
+        EXPECT_EQ(saved.goalAmount, c.stored);
+        EXPECT_EQ(saved.goalReward, "Zoo");
+        EXPECT_EQ(view.goalDisplay->setGoalBtn->activeSelf(), c.stored <= 0);
+        rt->RunFor(0.6);  // the panel fades out
+        EXPECT_FALSE(view.goalPanel->activeSelf());
+    }
+}
+
+TEST(GoalSettingParse, AcceptsASignedDecimalWithBlanksAroundAndNothingElse) {
+    using Larkspur::Goal::GoalSetting;
+    EXPECT_EQ(GoalSetting::ParseGoal("\t-12 "), -12);
+    EXPECT_EQ(GoalSetting::ParseGoal("2147483647"), 2147483647);
+    EXPECT_EQ(GoalSetting::ParseGoal("-2147483648"), INT32_MIN);
+    for (const char* bad : {"2147483648", "99999999999999999999", "-", "1e3", "0x10", "\xEF\xBC\x95"})
+        EXPECT_FALSE(GoalSetting::ParseGoal(bad).has_value()) << bad;
+}
+
+TEST_F(ChartsTest, RenamingAndRecolouringAreSavedAndAColourConfirmWithoutPickIsRefused) {
+    SeedThreeTasks();
+    WriteChart("1", "Mia", {catalogue[0]});
+    Start();
+    OpenChart("1");
+    auto& chart = *view.chartSceneManager;
+
+    view.colourPanel->SetActive(true);
+    rt->Frame();
+    Tap(*view.colourPanel->FindChild("Card/ConfirmButton"));
+    EXPECT_EQ(Warnings().back(), "No colour selected. Please select a colour or close the window.");
+    Tap(*view.colourPanel->FindChild("Card/Swatches/Swatch1"));
+    Tap(*view.colourPanel->FindChild("Card/ConfirmButton"));
+    EXPECT_EQ(Read("1").profileColourId, "FF7A59FF");
+
+    view.renamePanel->SetActive(true);
+    rt->Frame();
+    chart.nameChangeInput->SetText("Samuel");
+    Tap(*view.renamePanel->FindChild("Card/ConfirmButton"));
+    EXPECT_EQ(Read("1").profileName, "Samuel");
+    EXPECT_EQ(Title().text, "Samuel's Star Chart");
+    EXPECT_EQ(Read("1").profileColourId, "FF7A59FF");
+    EXPECT_FALSE(chart.hasChangedName);
+}
+
+TEST_F(ChartsTest, TheGridDropsTasksMissingFromTheCatalogueAndKeepsManageOnlyChildren) {
+    SeedThreeTasks();
+    auto rows = catalogue;
+    rows.push_back(MakeTask("bbbbbbbb-0000-0000-0000-000000000009", "Gone"));
+    WriteChart("1", "Mia", rows);
+    Start();
+    Engine::Object& keep = view.gridContent->AddChild("Keep");
+    keep.tag = "ManageOnly";
+    OpenChart("1");
+    EXPECT_EQ(RowNames(), (std::vector<std::string>{"Read a book", "Tidy room", "Brush teeth"}));
+    EXPECT_TRUE(log.Contains("Pop Grid\nRemoving task from profile chart addedTasksList: "
+                             "bbbbbbbb-0000-0000-0000-000000000009\nTask not found."));
+    EXPECT_EQ(Read("1").addedTasksList->size(), 4u);  // until the next save
+    Tap(Cell(1, 1).object());
+    EXPECT_EQ(Read("1").addedTasksList->size(), 3u);
+    EXPECT_FALSE(keep.isDestroyed());
+}
+
+TEST_F(ChartsTest, TheBackControlLoadsTheMainSceneAgain) {
+    SeedThreeTasks();
+    WriteChart("1", "Mia", {catalogue[0]});
+    Start();
+    OpenChart("1");
+    Tap(*view.canvas->FindChild("TopBar/BackButton"));
+    rt->RunFor(0.5);
+    EXPECT_TRUE(list.canvas->activeSelf());
+    EXPECT_FALSE(view.canvas->activeSelf());
+    EXPECT_FALSE(view.chartSceneManager->hasLoadedStarchart);
+    OpenChart("1");
+    EXPECT_EQ(Title().text, "Mia's Star Chart");
+}
+
+}  // namespace
