@@ -15,7 +15,7 @@
 #include "app/persistence/DataPersistenceManager.h"
 #include "app/persistence/FileDataHandler.h"
 #include "app/persistence/PersistenceConfig.h"
-#include "app/presentation/WarningManager.h"
+#include "app/scenes/CommonSections.h"
 #include "app/profiles/Profile.h"
 #include "app/scenes/ChartListSection.h"
 #include "app/scenes/ChartViewSection.h"
@@ -78,24 +78,15 @@ protected:
         Engine::Device::UseDesktop();
     }
 
+    // The app's own managers and information panel, with the two chart sections.
     void BuildMain(Engine::Scene& s) {
         using namespace Larkspur;
-        Engine::Object& managers = s.CreateObject("Managers");
-        managers.AddComponent<DataPersistence::DataPersistenceManager>();
-        managers.AddComponent<DataPersistence::AppDataDictionaryHandler>();
-        auto& tasks = managers.AddComponent<Tasks::TaskList>();
-        managers.AddComponent<Scenes::SceneHandler>().SceneIndex = 2;
-        managers.AddComponent<Audio::SoundManager>();
-        managers.AddComponent<Vibration::VibrationHandler>();
-        managers.AddComponent<Info::WarningManager>();
-        Engine::Object& audio = s.CreateObject("Audio");
-        audio.AddComponent<Engine::AudioSource>();
-        audio.AddComponent<AudioSourceHandler>();
-
+        Engine::Object& managers = Scenes::BuildManagers(s);
         Engine::Object& listCanvas = Scenes::UiKit::MakeCanvas(s, "ChartList");
         Engine::Object& viewCanvas = Scenes::UiKit::MakeCanvas(s, "ChartView", 1);
-        view = Scenes::BuildChartView(viewCanvas, &tasks);
+        view = Scenes::BuildChartView(viewCanvas, managers.GetComponent<Tasks::TaskList>());
         list = Scenes::BuildChartList(listCanvas, view.chartSceneManager, nullptr);
+        Scenes::BuildInfoPanel(s, managers);
     }
 
     FileDataHandler Files() const {
@@ -172,7 +163,19 @@ protected:
         for (const auto& v : phone->Vibrations()) out.push_back(v.durationMs);
         return out;
     }
-    std::vector<std::string> Warnings() { return Larkspur::Info::WarningManager::Instance->shown; }
+    // Closes the information panel as the user would, and lets it fade out.
+    void DismissWarning() {
+        Tap(Find("InfoCanvas/InfoPanel/Card/OkButton"));
+        rt->RunFor(1.5);
+    }
+    // The warnings shown so far, in order.
+    std::vector<std::string> Warnings() {
+        std::vector<std::string> out;
+        const std::string prefix = "Displaying warning: ";
+        for (const auto& e : log.Entries())
+            if (e.message.rfind(prefix, 0) == 0) out.push_back(e.message.substr(prefix.size()));
+        return out;
+    }
 };
 
 }  // namespace ChartTest

@@ -128,8 +128,10 @@ TEST_F(ChartsTest, CreatingChartsTakesTheSmallestFreeIdAndRefusesAnEmptyNameOrNo
     // Refusals change nothing.
     Tap(Find("ChartList/NewChartButton"));
     Tap(*list.createPanel->FindChild("Card/ConfirmButton"));
+    DismissWarning();
     Field(*list.createPanel, "Card/NameInput").SetText("   ");
     Tap(*list.createPanel->FindChild("Card/ConfirmButton"));
+    DismissWarning();
     EXPECT_EQ(Warnings(), (std::vector<std::string>{"Chart name cannot be empty!", "Please select an icon for your chart!"}));
     EXPECT_FALSE(Files().Load("2", false).has_value());
 
@@ -338,6 +340,7 @@ TEST_F(ChartsTest, RenamingAndRecolouringAreSavedAndAColourConfirmWithoutPickIsR
     rt->Frame();
     Tap(*view.colourPanel->FindChild("Card/ConfirmButton"));
     EXPECT_EQ(Warnings().back(), "No colour selected. Please select a colour or close the window.");
+    DismissWarning();
     Tap(*view.colourPanel->FindChild("Card/Swatches/Swatch1"));
     Tap(*view.colourPanel->FindChild("Card/ConfirmButton"));
     EXPECT_EQ(Read("1").profileColourId, "FF7A59FF");
