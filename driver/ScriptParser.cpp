@@ -73,6 +73,9 @@ std::string CheckArity(const Step& s, size_t least, size_t most, std::string_vie
     return {};
 }
 
+constexpr std::string_view kExpectUsage =
+    "expect TARGET shown|hidden|missing|interactable|not-interactable|text \"...\"|value V";
+
 using Checker = std::function<std::string(const Step&)>;
 
 const std::map<std::string, Checker, std::less<>>& Checkers() {
@@ -157,21 +160,28 @@ const std::map<std::string, Checker, std::less<>>& Checkers() {
          }},
         {"expect",
          [](const Step& s) {
-             constexpr std::string_view usage =
-                 "expect TARGET shown|hidden|missing|interactable|not-interactable|text \"...\"|value V";
-             if (auto e = CheckArity(s, 2, 3, usage); !e.empty()) return e;
+             if (auto e = CheckArity(s, 2, 3, kExpectUsage); !e.empty()) return e;
              if (auto e = CheckTarget(s.args[0]); !e.empty()) return e;
-             const std::string& what = s.args[1].text;
-             if (what == "text" || what == "value") {
-                 if (s.args.size() != 3) return fmt::format("usage: {0}", usage);
-                 return std::string();
-             }
-             if (what == "shown" || what == "hidden" || what == "missing" || what == "interactable" ||
-                 what == "not-interactable") {
-                 if (s.args.size() != 2) return fmt::format("usage: {0}", usage);
-                 return std::string();
-             }
-             return fmt::format("unknown expectation \"{0}\"", what);
+             const size_t length = ScriptParser::ExpectationLength(s.args);
+             if (length == 0) return fmt::format("unknown expectation \"{0}\"", s.args[1].text);
+             if (s.args.size() != length) return fmt::format("usage: {0}", kExpectUsage);
+             return std::string();
+         }},
+        {"wait-for",
+         [](const Step& s) {
+             constexpr std::string_view usage = "wait-for TARGET EXPECTATION [SECONDS]";
+             if (auto e = CheckArity(s, 2, 4, usage); !e.empty()) return e;
+             if (auto e = CheckTarget(s.args[0]); !e.empty()) return e;
+             const size_t length = ScriptParser::ExpectationLength(s.args);
+             if (length == 0) return fmt::format("unknown expectation \"{0}\"", s.args[1].text);
+             if (s.args.size() == length) return std::string();
+             if (s.args.size() == length + 1) return CheckSeconds(s.args.back());
+             return fmt::format("usage: {0}", usage);
+         }},
+        {"wait-for-log",
+         [](const Step& s) {
+             if (auto e = CheckArity(s, 1, 2, "wait-for-log \"text\" [SECONDS]"); !e.empty()) return e;
+             return s.args.size() == 2 ? CheckSeconds(s.args[1]) : std::string();
          }},
         {"expect-count",
          [](const Step& s) {
@@ -217,6 +227,16 @@ const std::map<std::string, Checker, std::less<>>& Checkers() {
 }
 
 }  // namespace
+
+size_t ScriptParser::ExpectationLength(const std::vector<Token>& args) {
+    if (args.size() < 2) return 0;
+    const std::string& what = args[1].text;
+    if (what == "text" || what == "value") return 3;
+    if (what == "shown" || what == "hidden" || what == "missing" || what == "interactable" ||
+        what == "not-interactable")
+        return 2;
+    return 0;
+}
 
 std::optional<Engine::Key> ScriptParser::KeyNamed(std::string_view name) {
     static const std::map<std::string, Engine::Key, std::less<>> keys = {

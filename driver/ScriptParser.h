@@ -51,6 +51,10 @@ public:
     // Checks a step's arguments against its keyword; empty when it is well formed.
     static std::string Check(const Step& step);
 
+    // How many words of `TARGET STATE [VALUE]` an expectation takes (2 or 3); 0 for an unknown
+    // state. Shared by `expect` and `wait-for`.
+    static size_t ExpectationLength(const std::vector<Token>& args);
+
     // The key a `key` step names: back, enter, tab, backspace, up, down, left, right.
     static std::optional<Engine::Key> KeyNamed(std::string_view name);
 };

@@ -38,6 +38,9 @@ public:
 
 [[noreturn]] void Fail(const std::string& why) { throw StepFailure(why); }
 
+// How long `wait-for` waits when the script does not say.
+constexpr double kDefaultWaitSeconds = 10;
+
 double NumberOf(const Token& t) { return std::strtod(t.text.c_str(), nullptr); }
 
 // The outermost inactive object on the way up: the one to switch on first.
@@ -86,6 +89,8 @@ public:
             {"scroll-to", &Session::ScrollTo},
             {"key", &Session::Key},
             {"expect", &Session::Expect},
+            {"wait-for", &Session::WaitFor},
+            {"wait-for-log", &Session::WaitForLog},
             {"expect-count", &Session::ExpectCount},
             {"expect-log", &Session::ExpectLog},
             {"expect-file", &Session::ExpectFile},
@@ -391,6 +396,35 @@ private:
         } else if (what == "value") {
             ExpectValue(Shown(t), s.args[2]);
         }
+    }
+
+    // Runs frames until the check passes; past the time allowed, fails with its last reason.
+    template <typename Check>
+    void Until(double seconds, Check check) {
+        const double end = runtime_.time().time + seconds - 1e-9;
+        while (true) {
+            try {
+                check();
+                return;
+            } catch (const StepFailure& f) {
+                if (runtime_.time().time >= end) Fail(fmt::format("{0} (after waiting {1:g} s)", f.what(), seconds));
+            }
+            Frame();
+            if (runtime_.hasQuit()) Fail("the app has quit");
+        }
+    }
+
+    void WaitFor(const Step& s) {
+        const size_t length = ScriptParser::ExpectationLength(s.args);
+        const double seconds = s.args.size() > length ? NumberOf(s.args.back()) : kDefaultWaitSeconds;
+        Step expectation = s;
+        expectation.args.resize(length);
+        Until(seconds, [&] { Expect(expectation); });
+    }
+
+    void WaitForLog(const Step& s) {
+        const double seconds = s.args.size() > 1 ? NumberOf(s.args[1]) : kDefaultWaitSeconds;
+        Until(seconds, [&] { ExpectLog(s); });
     }
 
     // A toggle's state, a slider's value, a dropdown's index (or label, quoted), a field's text.

@@ -90,6 +90,10 @@ TEST(ScriptParserTest, BadLinesAreReportedWithTheirLineBeforeAnythingRuns) {
         {"expect-file data/x.json smells", 1,
          "line 1: expect-file data/x.json smells: unknown file expectation \"smells\""},
         {"quit now", 1, "line 1: quit now: usage: quit"},
+        {"wait-for Main/A shown soon", 1, "line 1: wait-for Main/A shown soon: \"soon\" is not a number of seconds"},
+        {"wait-for Main/A glows", 1, "line 1: wait-for Main/A glows: unknown expectation \"glows\""},
+        {"wait-for Main/A text \"x\" 1 2", 1,
+         "line 1: wait-for Main/A text \"x\" 1 2: usage: wait-for TARGET EXPECTATION [SECONDS]"},
         {"\"tap\" Main/A", 1, "line 1: \"tap\" Main/A: a step starts with its keyword"},
     };
     for (const auto& c : cases) {

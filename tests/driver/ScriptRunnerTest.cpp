@@ -24,6 +24,10 @@ public:
         if (panel->activeSelf()) {
             panel->SetActive(false);
             Log::Info("Panel closed by back");
+            Invoke(0.5, [this] {
+                panel->SetActive(true);
+                Log::Info("Panel back");
+            });
         } else {
             runtime().Quit();
         }
@@ -139,6 +143,32 @@ TEST_F(SceneFixture, ExpectationsPassOrNameTheLineAndWhy) {
             EXPECT_EQ(r.message, c.message);
             EXPECT_EQ(r.exitCode(), 1);
         }
+    }
+}
+
+TEST_F(SceneFixture, WaitForRunsFramesUntilTheExpectationHoldsOrTheTimeIsUp) {
+    struct Case {
+        const char* script;
+        const char* message;
+        int frameCount;  // after the run
+    } cases[] = {
+        {"key back\nwait-for Main/Panel shown 2\n", "", 2 + 29},
+        {"key back\nwait-for-log \"Panel back\"\nexpect Main/Panel shown\n", "", 2 + 29},
+        {"wait-for Main/Panel shown\n", "", 0},  // already true: no frame
+        {"key back\nwait-for Main/Panel shown 0.2\n",
+         "line 2: wait-for Main/Panel shown 0.2: target is hidden (inactive) (after waiting 0.2 s)", 2 + 12},
+        {"wait-for-log \"Panel back\" 0.1\n",
+         "line 1: wait-for-log \"Panel back\" 0.1: no log line since the previous expect-log contains \"Panel back\" "
+         "(2 line(s) since, the last: \"Back key ready\") (after waiting 0.1 s)",
+         6},
+    };
+    for (const auto& c : cases) {
+        Runtime rt;
+        rt.sceneManager().AddScene("Main", runtime.sceneManager().entry(0).build);
+        auto r = RunScript(rt, c.script);
+        if (std::string(c.message).empty()) EXPECT_TRUE(r.ok) << c.script << r.message;
+        else EXPECT_EQ(r.message, c.message);
+        EXPECT_EQ(rt.time().frameCount, c.frameCount) << c.script;
     }
 }
 
