@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/chart/Star.h"
+#include "app/chart/TaskRow.h"
 #include "app/persistence/DataPersistenceManager.h"
 #include "app/tasks/TaskId.h"
 #include "engine/store/Log.h"
@@ -98,6 +99,11 @@ void PopulateStarChartGrid::PopulateGrid() {
             else Log::Error(kStarIdError);
         }
     }
+
+    // Rows are named by their place from the top, "Row1" first, so that scripts can name them.
+    int place = 0;
+    for (Engine::Object* child : content->children())
+        if (!child->isDestroyed() && child->GetComponent<TaskRow>()) child->name = "Row" + std::to_string(++place);
 }
 
 void PopulateStarChartGrid::SetStarState(const std::string& _taskId, const std::string& _starId) {

@@ -51,10 +51,6 @@ void ChartButtonTemplate(Object& root) {
 ChartListParts BuildChartList(Object& canvasRoot, ChartSceneManager* chartSceneManager, Object* newWeekButton) {
     ChartListParts parts;
     parts.canvas = &canvasRoot;
-    canvasRoot.tag = "ProfileCanvas";
-
-    auto& title = UiKit::MakeHeading(canvasRoot, "Title", "Star Charts", Theme::titleSize);
-    UiKit::TopStrip(title.object(), 90, 20);
 
     Object& list = canvasRoot.AddChild("ChartList");
     UiKit::Stretch(list, 30, 140, 30, 130);

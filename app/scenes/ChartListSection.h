@@ -24,10 +24,11 @@ struct ChartListParts {
 // Character limits of the chart name: what fits the chart button and the chart view's title.
 inline constexpr int kChartNameLimit = 14;
 
-// The chart list: a title, one button per chart (popping up one after another), the new-chart
-// button, and the creation pop-up with its name field and icon selection. canvasRoot is the
-// list's canvas; it is tagged "ProfileCanvas". newWeekButton (may be null) is hidden while the
-// creation panel is open.
+// The chart list: one button per chart (popping up one after another) below a title strip of
+// 130 units that the caller provides, the new-chart button, and the creation pop-up with its
+// name field and icon selection. canvasRoot is the list's screen (the chart list canvas, tagged
+// "ProfileCanvas", or a page on it). newWeekButton (may be null) is hidden while the creation
+// panel is open.
 ChartListParts BuildChartList(Engine::Object& canvasRoot, ChartSceneManager* chartSceneManager,
                               Engine::Object* newWeekButton);
 

@@ -1,6 +1,10 @@
 #include "app/scenes/MainScene.h"
 
+#include "app/chart/ChartSceneManager.h"
+#include "app/scenes/ChartListSection.h"
+#include "app/scenes/ChartViewSection.h"
 #include "app/scenes/CommonSections.h"
+#include "app/tasks/TaskList.h"
 #include "app/scenes/UiKit.h"
 #include "engine/core/Scene.h"
 
@@ -18,6 +22,12 @@ void MainScene::Build(Engine::Scene& scene) {
     auto& title = MakeHeading(page, "Title", "My Star Charts", Theme::titleSize);
     TopStrip(title.object(), 110, 20);
     BuildInfoButton(page, "Here are your children's star charts. Tap a chart to give stars for the tasks done today.");
+
+    // The chart view, above the list, and the list's buttons and creation flow.
+    Engine::Object& chart = MakeCanvas(scene, "StarChartCanvas", 1);
+    ChartViewParts view = BuildChartView(chart, managers.GetComponent<Tasks::TaskList>());
+    view.chartSceneManager->chartSelectCanvasGO = profiles;
+    BuildChartList(page, view.chartSceneManager, nullptr);
 
     BuildInfoPanel(scene, managers);
 }

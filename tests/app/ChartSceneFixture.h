@@ -83,6 +83,7 @@ protected:
         using namespace Larkspur;
         Engine::Object& managers = Scenes::BuildManagers(s);
         Engine::Object& listCanvas = Scenes::UiKit::MakeCanvas(s, "ChartList");
+        listCanvas.tag = "ProfileCanvas";
         Engine::Object& viewCanvas = Scenes::UiKit::MakeCanvas(s, "ChartView", 1);
         view = Scenes::BuildChartView(viewCanvas, managers.GetComponent<Tasks::TaskList>());
         list = Scenes::BuildChartList(listCanvas, view.chartSceneManager, nullptr);
