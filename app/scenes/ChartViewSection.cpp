@@ -11,6 +11,7 @@
 #include "app/chart/Star.h"
 #include "app/chart/TaskRow.h"
 #include "app/feedback/AppClips.h"
+#include "app/presentation/ColorPickButton.h"
 #include "app/presentation/IconCatalogue.h"
 #include "app/presentation/IconListBuilder.h"
 #include "app/scenes/SectionWidgets.h"
@@ -307,9 +308,16 @@ ChartViewParts BuildChartView(Object& canvasRoot, Tasks::TaskList* taskList) {
     colourPreview.object().SetActive(false);
     for (std::size_t i = 0; i < kSwatches.size(); ++i) {
         auto& swatch = UiKit::MakeButton(swatches, "Swatch" + std::to_string(i + 1), "", Rgb(kSwatches[i]));
-        W::OnClick(swatch, [c = Engine::Ref<ChartSceneManager>(chart), colourValue = Rgb(kSwatches[i])] {
-            if (c) c->GetBGColour(colourValue);
+        auto& picker = swatch.object().AddComponent<Colour::ColorPickButton>();
+        picker.button = swatch.object().GetComponent<Engine::Image>();
+        W::OnClick(swatch, [p = Engine::Ref<Colour::ColorPickButton>(picker)] {
+            if (p && p->button) p->GetSwatchColour(*p->button);
         });
+        picker.ColourPickerEvent.Subscribe(
+            [c = Engine::Ref<ChartSceneManager>(chart)](Engine::Color picked) {
+                if (c) c->GetBGColour(picked);
+            },
+            &chart);
     }
     auto& colourConfirm = PopupButtons(colourCard, "Use Colour", W::PopupRoot(colourCard));
     W::OnClick(colourConfirm, [c = Engine::Ref<ChartSceneManager>(chart), p = Engine::Ref<Object>(W::PopupRoot(colourCard))] {
