@@ -131,8 +131,11 @@ bool InputField::OnKeyInput(Key key) {
 
 void InputField::OnPointerDown(const PointerEventData& data) {
     Selectable::OnPointerDown(data);
-    // A tap focuses a field even when keyboard navigation skips it.
-    if (IsInteractable() && !IsSelected()) Select();
+    // A tap focuses a field even when keyboard navigation skips it, and starts a new edit on a
+    // field that is still selected after its last edit ended (Enter).
+    if (!IsInteractable()) return;
+    if (!IsSelected()) Select();
+    else ActivateInputField();
 }
 
 void InputField::OnSelect() {

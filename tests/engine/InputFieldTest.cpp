@@ -86,6 +86,15 @@ TEST(InputFieldTest, TypingReplacesTheSelectedTextAndBackspaceRemovesWholeCharac
     EXPECT_EQ(f.field->text(), "nw");
 }
 
+TEST(InputFieldTest, TappingAFieldAgainAfterEnterStartsANewEdit) {
+    Field f(InputField::ContentType::Standard, 0);
+    EXPECT_EQ(f.Type("first"), "first");
+    EXPECT_FALSE(f.field->isFocused());
+    // The field is still the selected element; a second tap must still open it for typing.
+    EXPECT_EQ(f.Type("second"), "second");
+    EXPECT_EQ(f.ends, (std::vector<std::string>{"first", "second"}));
+}
+
 TEST(InputFieldTest, SetTextCutsToTheLimitAndNotifiesOnlyOnChange) {
     Field f(InputField::ContentType::Standard, 3);
     f.field->SetText("🌟🌟🌟🌟");
