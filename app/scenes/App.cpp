@@ -4,6 +4,7 @@
 #include "app/scenes/MainScene.h"
 #include "app/scenes/StartScene.h"
 #include "engine/core/Runtime.h"
+#include "engine/device/NotificationDueSystem.h"
 #include "engine/media/AudioSystem.h"
 #include "engine/tween/TweenSystem.h"
 #include "engine/ui/EventSystem.h"
@@ -15,6 +16,8 @@ void App::Configure(Engine::Runtime& runtime) {
     runtime.AddSystem<Engine::EventSystem>(runtime);
     Engine::TweenSystem::Of(runtime);
     Engine::AudioSystem::Of(runtime);
+    // Reminders that fall due while the app runs come up through NotificationScheduler::OnNotificationDue.
+    runtime.AddSystem<Engine::NotificationDueSystem>();
 
     auto& scenes = runtime.sceneManager();
     scenes.AddScene("Start", StartScene::Build);

@@ -1,0 +1,17 @@
+#pragma once
+#include "engine/core/System.h"
+
+namespace Engine {
+
+// Once a second of frame time, asks the running device's scheduler which notifications have
+// fallen due by the device's clock (LocalDateTime::Now()), so they come up while the app runs.
+class NotificationDueSystem : public System {
+public:
+    double interval = 1.0;
+    void EarlyUpdate(Runtime& runtime) override;
+
+private:
+    double lastCheck_ = -1e9;
+};
+
+}  // namespace Engine
