@@ -14,6 +14,10 @@
 #include "engine/store/Paths.h"
 #include "engine/store/Settings.h"
 
+#ifdef LARKSPUR_HAVE_SDL
+#include "desktop/Window.h"
+#endif
+
 namespace Desktop {
 
 std::atomic<bool> AppHost::quitSignalled{false};
@@ -108,5 +112,69 @@ int AppHost::RunHeadless(const LaunchOptions& options) {
     }
     return 0;
 }
+
+int AppHost::Run(const LaunchOptions& options) {
+    return options.headless ? RunHeadless(options) : RunWindow(options);
+}
+
+#ifdef LARKSPUR_HAVE_SDL
+int AppHost::RunWindow(const LaunchOptions& options) {
+    std::string error;
+    Window::Config config;
+    // A script runs as fast as it can draw; a person gets frames paced by the display.
+    config.vsync = !options.script;
+    auto window = Window::Open(config, &error);
+    if (!window) {
+        std::cerr << "larkspur: " << error << '\n';
+        return 1;
+    }
+    Engine::Runtime runtime;
+    Larkspur::Scenes::App::Configure(runtime);
+    window->Attach(runtime);
+    if (options.script) {
+        Driver::Options driverOptions;
+        driverOptions.screenshot = [&](const std::filesystem::path& file) { return window->Screenshot(runtime, file); };
+        driverOptions.afterFrame = [&] {
+            window->PumpEvents(runtime, false);
+            window->Present(runtime);
+        };
+        auto result = Driver::RunScriptFile(runtime, *options.script, driverOptions);
+        if (!runtime.hasQuit()) runtime.Quit();
+        window->Detach();
+        if (!result.ok) {
+            std::cerr << result.message << '\n';
+            return 1;
+        }
+        return 0;
+    }
+    InstallSignalHandlers();
+    runtime.Start(Larkspur::Scenes::kStartScene);
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    while (!runtime.hasQuit()) {
+        if (quitSignalled) {
+            runtime.Quit();
+            break;
+        }
+        const auto frameStart = Clock::now();
+        window->PumpEvents(runtime);
+        if (runtime.hasQuit()) break;
+        float dt = std::chrono::duration<float>(frameStart - last).count();
+        last = frameStart;
+        runtime.Frame(dt > 0 ? std::min(dt, 0.1f) : 1.0f / 60.0f);
+        if (runtime.hasQuit()) break;
+        window->Present(runtime);
+        // Without vsync (some drivers ignore it) the loop still keeps to about 60 frames a second.
+        std::this_thread::sleep_until(frameStart + std::chrono::microseconds(16000));
+    }
+    window->Detach();
+    return 0;
+}
+#else
+int AppHost::RunWindow(const LaunchOptions&) {
+    std::cerr << "larkspur: this build has no window (SDL2 was not found); run with --headless\n";
+    return 1;
+}
+#endif
 
 }  // namespace Desktop

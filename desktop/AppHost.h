@@ -33,6 +33,12 @@ public:
     // Runs the app headless: a script through the driver, or frames in real time until the app
     // is asked to quit (the close question, or SIGINT/SIGTERM). Returns the exit status.
     static int RunHeadless(const LaunchOptions& options);
+    // Runs the app in the window: a script (drawn frame by frame, with screenshots), or in real
+    // time until the app quits or the window is closed. Without a display it says so and
+    // returns 1.
+    static int RunWindow(const LaunchOptions& options);
+    // Headless or in the window, as the options ask.
+    static int Run(const LaunchOptions& options);
 
     // Set by the signal handler; the loop turns it into a quit as the platform would.
     static std::atomic<bool> quitSignalled;

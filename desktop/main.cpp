@@ -19,5 +19,5 @@ int main(int argc, char** argv) {
         std::cerr << "larkspur: " << error << '\n';
         return 1;
     }
-    return Desktop::AppHost::RunHeadless(options);
+    return Desktop::AppHost::Run(options);
 }

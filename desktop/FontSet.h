@@ -1,0 +1,47 @@
+#pragma once
+#include <filesystem>
+#include <map>
+#include <string>
+#include <utility>
+
+#include <SDL_ttf.h>
+
+namespace Desktop {
+
+// The faces the app is drawn with, opened on demand at each pixel size. Roles map to faces:
+// "heading" to a rounded, friendly face (Quicksand), "body" (and no role) to a face made for
+// early readers (Andika), "emoji" to the colour emoji font, which is a bitmap font with a single
+// size and is scaled by whoever draws it. A missing face falls back to DejaVu Sans.
+class FontSet {
+public:
+    enum class Face { Body, BodyBold, BodyItalic, BodyBoldItalic, Heading, HeadingBold, Emoji, Fallback, Count };
+
+    // The one size the colour emoji font has.
+    static constexpr int kEmojiSize = 109;
+
+    FontSet();
+    ~FontSet();
+    FontSet(const FontSet&) = delete;
+    FontSet& operator=(const FontSet&) = delete;
+
+    // The face for a text's role and style.
+    static Face FaceFor(const std::string& role, bool bold, bool italic);
+    // The font at a pixel size (the emoji font only at kEmojiSize); nullptr when it cannot be
+    // opened at all.
+    TTF_Font* Get(Face face, int pixelSize);
+    // Whether a face has a glyph for the code point.
+    bool Provides(Face face, char32_t codePoint);
+    // The file a face is read from (after fallback); empty when none was found.
+    const std::filesystem::path& PathOf(Face face) const { return paths_[static_cast<int>(face)]; }
+
+    // Where the fonts are looked for, in order, before the fallback.
+    static std::filesystem::path FontDirectory();
+
+private:
+    std::filesystem::path paths_[static_cast<int>(Face::Count)];
+    std::map<std::pair<int, int>, TTF_Font*> open_;
+    // Glyph coverage per face, asked once per code point.
+    std::map<std::pair<int, char32_t>, bool> provides_;
+};
+
+}  // namespace Desktop

@@ -1,0 +1,315 @@
+#include "desktop/Window.h"
+
+#include <SDL_ttf.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <mutex>
+#include <numeric>
+#include <vector>
+
+#include "app/scenes/Theme.h"
+#include "desktop/PngImage.h"
+#include "engine/core/Input.h"
+#include "engine/core/Object.h"
+#include "engine/core/Runtime.h"
+#include "engine/device/Device.h"
+#include "engine/media/AudioSystem.h"
+#include "engine/store/Log.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Text.h"
+
+namespace Desktop {
+
+struct Window::PendingShake {
+    std::mutex mutex;
+    std::vector<Engine::DeviceVibration> vibrations;
+};
+
+namespace {
+// What the letterbox bars show when the window's shape is not the screen's.
+constexpr SDL_Color kLetterbox{0xEF, 0xE0, 0xCB, 0xFF};
+
+float SecondsOf(const Engine::DeviceVibration& v) {
+    if (v.durationMs > 0) return static_cast<float>(v.durationMs) / 1000.0f;
+    const auto total = std::accumulate(v.timings.begin(), v.timings.end(), std::int64_t{0});
+    if (total > 0) return static_cast<float>(total) / 1000.0f;
+    return 0.05f;  // a predefined click or tick
+}
+}  // namespace
+
+bool Window::HasDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* v = std::getenv(name); v && *v) return true;
+    // Drivers that need no display server (offscreen, KMS) are asked for by name.
+    if (const char* v = std::getenv("SDL_VIDEODRIVER"); v && *v) return true;
+    return false;
+}
+
+std::unique_ptr<Window> Window::Open(const Config& config, std::string* error) {
+    auto fail = [&](std::string why) -> std::unique_ptr<Window> {
+        if (error) *error = std::move(why);
+        return nullptr;
+    };
+    if (!HasDisplay()) return fail("no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set); run with --headless");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // The Android back key is a key like any other here, not a quit.
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    // Touches are handled as touches; the mouse events SDL makes of them are ignored.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        return fail(std::string("cannot open a window: ") + SDL_GetError() + "; run with --headless");
+    std::unique_ptr<Window> w(new Window());
+    if (TTF_Init() != 0) return fail(std::string("cannot start the font renderer: ") + TTF_GetError());
+    w->ttf_ = true;
+
+    // The logical size, shrunk to fit a small display.
+    int width = kWidth, height = kHeight;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 && usable.h < height + 40) {
+        const float k = static_cast<float>(usable.h - 40) / static_cast<float>(height);
+        width = static_cast<int>(static_cast<float>(width) * k);
+        height = static_cast<int>(static_cast<float>(height) * k);
+    }
+    w->window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!w->window_) return fail(std::string("cannot open a window: ") + SDL_GetError());
+    SDL_SetWindowMinimumSize(w->window_, kWidth / 3, kHeight / 3);
+    Uint32 flags = SDL_RENDERER_ACCELERATED | (config.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    w->renderer_ = SDL_CreateRenderer(w->window_, -1, flags);
+    if (!w->renderer_) w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!w->renderer_) return fail(std::string("cannot draw in the window: ") + SDL_GetError());
+    SDL_RenderSetLogicalSize(w->renderer_, kWidth, kHeight);
+    SDL_SetRenderDrawBlendMode(w->renderer_, SDL_BLENDMODE_BLEND);
+    w->painter_ = std::make_unique<Painter>(w->renderer_);
+    w->text_ = std::make_unique<TextRenderer>(w->renderer_);
+    w->ui_ = std::make_unique<UiRenderer>(w->renderer_, *w->text_);
+    if (config.sound) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) w->audio_ = std::make_unique<AudioOutput>();
+        else Engine::Log::Warning(std::string("no sound: ") + SDL_GetError());
+    }
+    w->UpdateScale();
+    return w;
+}
+
+Window::~Window() {
+    Detach();
+    ui_.reset();
+    text_.reset();
+    painter_.reset();
+    audio_.reset();
+    if (SDL_WasInit(SDL_INIT_AUDIO)) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (textInput_) SDL_StopTextInput();
+    if (ttf_) TTF_Quit();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void Window::UpdateScale() {
+    int ow = kWidth, oh = kHeight;
+    if (SDL_GetRendererOutputSize(renderer_, &ow, &oh) != 0 || ow <= 0 || oh <= 0) return;
+    pixelScale_ = std::min(static_cast<float>(ow) / kWidth, static_cast<float>(oh) / kHeight);
+    if (pixelScale_ <= 0) pixelScale_ = 1;
+    text_->SetPixelScale(pixelScale_);
+}
+
+void Window::Attach(Engine::Runtime& runtime) {
+    attached_ = &runtime;
+    if (auto* events = Engine::EventSystem::Of(runtime)) events->screenSize = {kWidth, kHeight};
+    TextRenderer* text = text_.get();
+    Engine::Text::measurer = [text](const Engine::Text& t, float maxWidth) { return text->Measure(t, maxWidth); };
+    pendingShake_ = std::make_shared<PendingShake>();
+    if (auto device = Engine::Device::Simulated()) {
+        std::weak_ptr<PendingShake> pending = pendingShake_;
+        device->SetVibrationListener([pending](const Engine::DeviceVibration& v) {
+            if (auto p = pending.lock()) {
+                std::lock_guard lock(p->mutex);
+                p->vibrations.push_back(v);
+            }
+        });
+    }
+}
+
+void Window::Detach() {
+    if (!attached_) return;
+    Engine::Text::measurer = nullptr;
+    if (auto device = Engine::Device::Simulated()) device->SetVibrationListener(nullptr);
+    pendingShake_.reset();
+    attached_ = nullptr;
+}
+
+void Window::UpdateTextInput(Engine::Runtime& runtime) {
+    // The keyboard is on while an input field has the focus (on a phone, that shows it).
+    bool want = false;
+    if (auto* events = Engine::EventSystem::Of(runtime))
+        if (Engine::Object* sel = events->currentSelectedGameObject())
+            if (auto* field = sel->GetComponent<Engine::InputField>()) want = field->isFocused();
+    if (want != textInput_) {
+        if (want) SDL_StartTextInput();
+        else SDL_StopTextInput();
+        textInput_ = want;
+    }
+}
+
+void Window::PumpEvents(Engine::Runtime& runtime, bool input) {
+    Engine::EventSystem* events = Engine::EventSystem::Of(runtime);
+    if (input) UpdateTextInput(runtime);
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) {
+        switch (ev.type) {
+            case SDL_QUIT:
+                // The window's close button: the app quits as the platform would close it.
+                if (!runtime.quitRequested()) runtime.Quit();
+                break;
+            case SDL_WINDOWEVENT:
+                if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || ev.window.event == SDL_WINDOWEVENT_RESIZED)
+                    UpdateScale();
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (!input || !events || ev.button.button != SDL_BUTTON_LEFT || ev.button.which == SDL_TOUCH_MOUSEID) break;
+                mouse_ = ToScreen(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y));
+                mouseDown_ = true;
+                events->PointerDown(mouse_);
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (!input || !events || ev.button.button != SDL_BUTTON_LEFT || ev.button.which == SDL_TOUCH_MOUSEID) break;
+                mouse_ = ToScreen(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y));
+                if (mouseDown_) events->PointerUp(mouse_);
+                mouseDown_ = false;
+                break;
+            case SDL_MOUSEMOTION:
+                if (!input || !events || ev.motion.which == SDL_TOUCH_MOUSEID) break;
+                mouse_ = ToScreen(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y));
+                events->PointerMove(mouse_);
+                break;
+            case SDL_MOUSEWHEEL: {
+                if (!input || !events || ev.wheel.which == SDL_TOUCH_MOUSEID) break;
+                float dy = ev.wheel.preciseY;
+                if (ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) dy = -dy;
+                if (dy != 0) events->Scroll(mouse_, dy);
+                break;
+            }
+            case SDL_FINGERDOWN:
+            case SDL_FINGERUP:
+            case SDL_FINGERMOTION: {
+                if (!input || !events) break;
+                // Finger positions come normalised to the drawn area.
+                const Engine::Vector2 p = ToScreen(ev.tfinger.x * kWidth, ev.tfinger.y * kHeight);
+                if (ev.type == SDL_FINGERDOWN) events->PointerDown(p);
+                else if (ev.type == SDL_FINGERUP) events->PointerUp(p);
+                else events->PointerMove(p);
+                break;
+            }
+            case SDL_TEXTINPUT:
+                if (input && events) events->TypeText(ev.text.text);
+                break;
+            case SDL_KEYDOWN: {
+                const SDL_Scancode sc = ev.key.keysym.scancode;
+                if (sc == SDL_SCANCODE_ESCAPE || sc == SDL_SCANCODE_AC_BACK) {
+                    if (input && !ev.key.repeat) runtime.input().QueueKeyDown(Engine::Key::Back);
+                    break;
+                }
+                if (!input || !events) break;
+                switch (ev.key.keysym.sym) {
+                    case SDLK_BACKSPACE: events->PressKey(Engine::Key::Backspace); break;
+                    case SDLK_RETURN:
+                    case SDLK_KP_ENTER: events->PressKey(Engine::Key::Enter); break;
+                    case SDLK_TAB: events->PressKey(Engine::Key::Tab); break;
+                    case SDLK_UP: events->PressKey(Engine::Key::Up); break;
+                    case SDLK_DOWN: events->PressKey(Engine::Key::Down); break;
+                    case SDLK_LEFT: events->PressKey(Engine::Key::Left); break;
+                    case SDLK_RIGHT: events->PressKey(Engine::Key::Right); break;
+                    default: break;
+                }
+                break;
+            }
+            case SDL_KEYUP: {
+                const SDL_Scancode sc = ev.key.keysym.scancode;
+                if (input && (sc == SDL_SCANCODE_ESCAPE || sc == SDL_SCANCODE_AC_BACK))
+                    runtime.input().QueueKeyUp(Engine::Key::Back);
+                break;
+            }
+            default: break;
+        }
+    }
+}
+
+void Window::Render(Engine::Runtime& runtime) {
+    const double now = runtime.time().time;
+    if (pendingShake_) {
+        std::vector<Engine::DeviceVibration> got;
+        {
+            std::lock_guard lock(pendingShake_->mutex);
+            got.swap(pendingShake_->vibrations);
+        }
+        for (const auto& v : got) {
+            if (v.kind == Engine::DeviceVibration::Kind::Cancel) shake_.Stop();
+            else shake_.Start(now, SecondsOf(v), v.amplitude < 0 ? 1.0f : static_cast<float>(v.amplitude) / 255.0f);
+        }
+    }
+    SDL_SetRenderDrawColor(renderer_, kLetterbox.r, kLetterbox.g, kLetterbox.b, kLetterbox.a);
+    SDL_RenderClear(renderer_);
+    const Engine::Color bg = Larkspur::Scenes::Theme::background;
+    SDL_SetRenderDrawColor(renderer_, static_cast<Uint8>(bg.r * 255), static_cast<Uint8>(bg.g * 255),
+                           static_cast<Uint8>(bg.b * 255), 255);
+    SDL_Rect all{0, 0, kWidth, kHeight};
+    SDL_RenderFillRect(renderer_, &all);
+    const Engine::Vector2 screen{kWidth, kHeight};
+    painter_->BeginFrame(screen, pixelScale_, shake_.Offset(now));
+    ui_->Draw(runtime, *painter_);
+    painter_->BeginFrame(screen, pixelScale_, {0, 0});
+    banner_.Draw(*painter_, *text_, now, screen);
+    text_->EndFrame();
+}
+
+void Window::Present(Engine::Runtime& runtime) {
+    if (audio_) audio_->Play(Engine::AudioSystem::Of(runtime).TakePending());
+    Render(runtime);
+    SDL_RenderPresent(renderer_);
+}
+
+PngImage Window::Capture(Engine::Runtime& runtime) {
+    Render(runtime);
+    SDL_Rect viewport;
+    SDL_RenderGetViewport(renderer_, &viewport);
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    // The drawn area in output pixels (without the letterbox bars).
+    float sx = 1, sy = 1;
+    SDL_RenderGetScale(renderer_, &sx, &sy);
+    SDL_Rect area{static_cast<int>(std::lround(viewport.x * sx)), static_cast<int>(std::lround(viewport.y * sy)),
+                  static_cast<int>(std::lround(viewport.w * sx)), static_cast<int>(std::lround(viewport.h * sy))};
+    if (area.w <= 0 || area.h <= 0 || area.x + area.w > ow || area.y + area.h > oh) area = {0, 0, ow, oh};
+    PngImage image(area.w, area.h);
+    // The read is in output pixels; the logical scaling is set aside for it.
+    SDL_RenderSetLogicalSize(renderer_, 0, 0);
+    SDL_RenderSetScale(renderer_, 1, 1);
+    SDL_RenderSetViewport(renderer_, nullptr);
+    const int rc = SDL_RenderReadPixels(renderer_, &area, SDL_PIXELFORMAT_RGBA32, image.rgba().data(), area.w * 4);
+    SDL_RenderSetLogicalSize(renderer_, kWidth, kHeight);
+    SDL_RenderPresent(renderer_);
+    if (rc != 0) {
+        Engine::Log::Warning(std::string("cannot read the window: ") + SDL_GetError());
+        return {};
+    }
+    return image;
+}
+
+std::string Window::Screenshot(Engine::Runtime& runtime, const std::filesystem::path& file) {
+    const PngImage image = Capture(runtime);
+    if (image.width() == 0) return "cannot read what the window shows";
+    if (file.has_parent_path()) {
+        std::error_code ec;
+        std::filesystem::create_directories(file.parent_path(), ec);
+    }
+    std::string error = image.Write(file);
+    if (error.empty()) Engine::Log::Info("screenshot " + file.string() + " (" + std::to_string(image.width()) + "x" +
+                                         std::to_string(image.height()) + ")");
+    return error;
+}
+
+}  // namespace Desktop

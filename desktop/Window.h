@@ -1,0 +1,96 @@
+#pragma once
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <SDL.h>
+
+#include "desktop/AudioOutput.h"
+#include "desktop/Banner.h"
+#include "desktop/Painter.h"
+#include "desktop/TextRenderer.h"
+#include "desktop/UiRenderer.h"
+#include "desktop/WindowShake.h"
+#include "engine/core/Math.h"
+
+namespace Engine {
+class Runtime;
+}
+
+namespace Desktop {
+
+class PngImage;
+
+// The app's window: a portrait screen of 540 by 960 logical pixels, resizable, drawn at the
+// display's own pixel density. It draws the runtime's UI each frame, turns mouse, touch and
+// keyboard into the event system's input (Escape and the Android back key are the back key),
+// plays the audio sources' sounds, shakes while the simulated phone vibrates and shows due
+// reminders as a banner at the top.
+class Window {
+public:
+    static constexpr int kWidth = 540;
+    static constexpr int kHeight = 960;
+
+    struct Config {
+        bool vsync = true;
+        bool sound = true;
+        std::string title = "Larkspur";
+    };
+
+    // Opens the window; nullptr with the reason when there is no display or SDL fails.
+    static std::unique_ptr<Window> Open(const Config& config, std::string* error);
+    // Whether the environment names a display at all.
+    static bool HasDisplay();
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Connects the window to a runtime: real text metrics for layout, the vibration listener,
+    // the logical screen size. Detached in the destructor.
+    void Attach(Engine::Runtime& runtime);
+    void Detach();
+
+    // Handles the window's events. With input off (a script runs), only closing is honoured.
+    void PumpEvents(Engine::Runtime& runtime, bool input = true);
+    // Draws the UI and the overlays, plays the new sounds and shows the picture.
+    void Present(Engine::Runtime& runtime);
+    // Draws without showing, for reading back.
+    void Render(Engine::Runtime& runtime);
+    // What the window shows, in output pixels.
+    PngImage Capture(Engine::Runtime& runtime);
+    // Writes what the window shows as a PNG; empty when it worked, else why not.
+    std::string Screenshot(Engine::Runtime& runtime, const std::filesystem::path& file);
+
+    Banner& banner() { return banner_; }
+    WindowShake& shake() { return shake_; }
+    TextRenderer& text() { return *text_; }
+    float pixelScale() const { return pixelScale_; }
+    SDL_Window* sdlWindow() const { return window_; }
+    int lastDrawCalls() const { return painter_ ? painter_->drawCalls() : 0; }
+
+private:
+    Window() = default;
+    void UpdateScale();
+    Engine::Vector2 ToScreen(float x, float y) const { return {x, static_cast<float>(kHeight) - y}; }
+    void UpdateTextInput(Engine::Runtime& runtime);
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::unique_ptr<Painter> painter_;
+    std::unique_ptr<TextRenderer> text_;
+    std::unique_ptr<UiRenderer> ui_;
+    std::unique_ptr<AudioOutput> audio_;
+    Banner banner_;
+    WindowShake shake_;
+    float pixelScale_ = 1;
+    bool ttf_ = false;
+    bool textInput_ = false;
+    bool mouseDown_ = false;
+    Engine::Vector2 mouse_{-1, -1};
+    Engine::Runtime* attached_ = nullptr;
+    // Vibrations arrive from the device layer; they are turned into shakes on the next frame.
+    struct PendingShake;
+    std::shared_ptr<PendingShake> pendingShake_;
+};
+
+}  // namespace Desktop
