@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "desktop/PngImage.h"
+#include "support/TempHome.h"
+
+using Desktop::PngImage;
+
+namespace {
+const std::uint8_t* Bytes(const char* s) { return reinterpret_cast<const std::uint8_t*>(s); }
+}  // namespace
+
+TEST(PngImage, ChecksumsMatchTheirStandardCheckValues) {
+    EXPECT_EQ(PngImage::Crc32(Bytes("123456789"), 9), 0xCBF43926u);
+    EXPECT_EQ(PngImage::Adler32(Bytes("Wikipedia"), 9), 0x11E60398u);
+}
+
+TEST(PngImage, AWrittenPictureReadsBackPixelForPixel) {
+    TestSupport::TempHome home;
+    // Wider than one stored block (65535 bytes), so the stream has several.
+    for (auto [w, h] : {std::pair{1, 1}, std::pair{3, 2}, std::pair{300, 200}}) {
+        PngImage image(w, h);
+        for (std::size_t i = 0; i < image.rgba().size(); ++i) image.rgba()[i] = static_cast<std::uint8_t>(i * 37 + i / 7);
+        const auto file = home.path() / ("p" + std::to_string(w) + ".png");
+        ASSERT_EQ(image.Write(file), "");
+        std::string error;
+        auto back = PngImage::Read(file, &error);
+        ASSERT_TRUE(back) << error;
+        EXPECT_EQ(back->width(), w);
+        EXPECT_EQ(back->height(), h);
+        EXPECT_EQ(back->rgba(), image.rgba());
+    }
+}
+
+TEST(PngImage, ReadingRefusesDamagedFiles) {
+    PngImage image(4, 4);
+    auto bytes = image.Encode();
+    std::string error;
+    auto damaged = bytes;
+    damaged[40] ^= 0xFF;  // inside the image data: its checksum no longer matches
+    EXPECT_FALSE(PngImage::Decode(damaged, &error));
+    EXPECT_NE(error.find("checksum"), std::string::npos);
+    EXPECT_FALSE(PngImage::Decode({bytes.begin(), bytes.begin() + 20}, &error));
+    EXPECT_FALSE(PngImage::Decode({'G', 'I', 'F', '8'}, &error));
+    EXPECT_EQ(PngImage().Write("/nonexistent-dir/x.png"), "the picture is empty");
+}

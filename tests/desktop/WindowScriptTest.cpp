@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/scenes/Theme.h"
+#include "desktop/PngImage.h"
+#include "support/TempHome.h"
+#include "tests/desktop/VirtualDisplay.h"
+
+using Desktop::PngImage;
+using Engine::Color;
+namespace Theme = Larkspur::Scenes;
+
+namespace {
+
+const std::string kApp = std::string(LARKSPUR_BINARY_DIR) + "/larkspur";
+
+// A part of a screenshot (fractions of its size, from the top-left) and how much of it should
+// be close to a colour.
+struct Region {
+    const char* what;
+    float left, top, right, bottom;
+    Color color;
+    float atLeast = 0;    // share of the region's pixels within the tolerance of the colour
+    float atMost = 1;
+    int tolerance = 40;   // per channel, 0..255
+};
+
+// Steps up to a screenshot, and what the screenshot must show.
+struct Shot {
+    const char* name;
+    const char* steps;
+    std::vector<Region> regions;
+};
+
+float ShareNear(const PngImage& image, const Region& r) {
+    const int x0 = static_cast<int>(r.left * image.width()), x1 = static_cast<int>(r.right * image.width());
+    const int y0 = static_cast<int>(r.top * image.height()), y1 = static_cast<int>(r.bottom * image.height());
+    auto channel = [](float v) { return static_cast<int>(v * 255 + 0.5f); };
+    const int cr = channel(r.color.r), cg = channel(r.color.g), cb = channel(r.color.b);
+    long near = 0, all = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const std::uint32_t p = image.Pixel(x, y);
+            const int pr = (p >> 24) & 0xFF, pg = (p >> 16) & 0xFF, pb = (p >> 8) & 0xFF;
+            ++all;
+            if (std::abs(pr - cr) <= r.tolerance && std::abs(pg - cg) <= r.tolerance && std::abs(pb - cb) <= r.tolerance)
+                ++near;
+        }
+    return all ? static_cast<float>(near) / static_cast<float>(all) : 0;
+}
+
+int RunCommand(const std::string& command) {
+    const int rc = std::system(command.c_str());
+    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+
+std::string ReadFile(const std::filesystem::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The app's screens in the window, from a first start on, in the order a script reaches them.
+// A later screen (an open chart, a star given) is one more entry.
+const std::vector<Shot>& Shots() {
+    using T = Theme::Theme;
+    static const std::vector<Shot> shots = {
+        {"splash",
+         "wait 0.4\n",
+         {
+             {"the star badge", 0.42f, 0.36f, 0.58f, 0.45f, T::star, 0.85f, 1, 50},
+             {"the title's letters", 0.22f, 0.545f, 0.78f, 0.605f, T::ink, 0.08f, 0.6f},
+             {"the paper around the title", 0.22f, 0.545f, 0.78f, 0.605f, T::background, 0.35f, 0.95f, 8},
+             {"the continue prompt", 0.28f, 0.795f, 0.72f, 0.845f, T::primary, 0.06f, 0.6f},
+             {"the empty top of the splash", 0.05f, 0.03f, 0.95f, 0.22f, T::background, 0.99f, 1, 4},
+         }},
+        {"main",
+         "tap Start/Splash/ContinuePanel\nwait 1.5\nexpect ProfileCanvas/Page/Title text \"My Star Charts\"\n",
+         {
+             {"the title's letters", 0.2f, 0.05f, 0.8f, 0.11f, T::ink, 0.06f, 0.6f},
+             {"the paper around the title", 0.2f, 0.05f, 0.8f, 0.11f, T::background, 0.35f, 0.95f, 8},
+             {"the information button", 0.885f, 0.025f, 0.95f, 0.065f, T::secondary, 0.6f, 1, 30},
+             {"the paper left of the title", 0.01f, 0.01f, 0.2f, 0.12f, T::background, 0.97f, 1, 4},
+             {"no splash left over", 0.28f, 0.795f, 0.72f, 0.845f, T::primary, 0, 0.001f},
+         }},
+    };
+    return shots;
+}
+
+}  // namespace
+
+TEST(WindowScript, TheScreensShowWhatTheLayoutPlacesWhereItPlacesIt) {
+    TestSupport::VirtualDisplay display;
+    if (!display.ok()) GTEST_SKIP() << "Xvfb is not installed (or would not start): the window cannot be tested";
+    TestSupport::TempHome home;
+    const auto shots = home.path() / "shots";
+    std::string script = "# the app in the window, screen by screen\n";
+    for (const Shot& s : Shots()) script += std::string(s.steps) + "screenshot " + (shots / s.name).string() + ".png\n";
+    script += "quit\n";
+    const auto scriptFile = home.path() / "window.lark";
+    std::ofstream(scriptFile) << script;
+    const auto log = home.path() / "run.log";
+    const int rc = RunCommand("DISPLAY=" + display.display() + " SDL_AUDIODRIVER=dummy " + kApp + " --script " +
+                       scriptFile.string() + " --home " + (home.path() / "app").string() + " > " + log.string() + " 2>&1");
+    ASSERT_EQ(rc, 0) << ReadFile(log);
+    for (const Shot& s : Shots()) {
+        std::string error;
+        auto image = PngImage::Read(shots / (std::string(s.name) + ".png"), &error);
+        ASSERT_TRUE(image) << s.name << ": " << error;
+        // Portrait at the logical aspect, at any density.
+        EXPECT_NEAR(static_cast<float>(image->height()) / static_cast<float>(image->width()), 960.0f / 540.0f, 0.01f);
+        for (const Region& r : s.regions) {
+            const float share = ShareNear(*image, r);
+            EXPECT_GE(share, r.atLeast) << s.name << ": " << r.what;
+            EXPECT_LE(share, r.atMost) << s.name << ": " << r.what;
+        }
+    }
+}
+
+TEST(WindowScript, WithoutADisplayTheAppSaysSoAndPointsToHeadless) {
+    TestSupport::TempHome home;
+    const auto log = home.path() / "run.log";
+    const int rc = RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + kApp + " --home " +
+                       (home.path() / "app").string() + " > " + log.string() + " 2>&1");
+    EXPECT_EQ(rc, 1);
+    const std::string out = ReadFile(log);
+    EXPECT_NE(out.find("no display"), std::string::npos) << out;
+    EXPECT_NE(out.find("--headless"), std::string::npos) << out;
+}
