@@ -1,6 +1,7 @@
 #include "app/tasks/TaskId.h"
 
 #include <exception>
+#include <stdexcept>
 
 #include "engine/store/Log.h"
 
@@ -10,7 +11,10 @@ void TaskId::SetTaskVisualElements() {
     if (auto* t = taskNameText.get()) t->text = taskName;
     if (auto* i = icon.get()) i->sprite = taskSprite;
     try {
-        bgImage->color = colourConverter.GetColourFromHex(taskColourId);
+        auto* background = bgImage.get();
+        if (!background) throw std::runtime_error("no background image");
+        // An unreadable colour id reads as white.
+        background->color = colourConverter.GetColourFromHex(taskColourId);
     } catch (const std::exception& e) {
         Engine::Log::Warning("Failed to set task colour for task " + taskId + ": Exception " + e.what());
     }

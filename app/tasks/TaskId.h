@@ -20,7 +20,7 @@ public:
     std::string taskName;
     std::string taskColourId;
     std::int32_t taskIconId = 0;
-    std::shared_ptr<Engine::Sprite> taskSprite;  // the icon picture
+    std::shared_ptr<Engine::Sprite> taskSprite;  // the icon picture; empty when no icon matched
     bool isDefaultTask = false;
     bool isPremiumTask = false;
     Utility::ColourConverter colourConverter;

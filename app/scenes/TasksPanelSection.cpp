@@ -1,0 +1,195 @@
+#include "app/scenes/TasksPanelSection.h"
+
+#include "app/feedback/SoundManager.h"
+#include "app/presentation/IconCatalogue.h"
+#include "app/presentation/IconListBuilder.h"
+#include "app/presentation/IconManager.h"
+#include "app/scenes/UiKit.h"
+#include "app/tasks/ShowPremiumTasks.h"
+#include "app/tasks/TaskHandler.h"
+#include "app/tasks/TaskList.h"
+#include "app/tasks/TaskListPopulate.h"
+#include "app/tasks/TaskToProfile.h"
+#include "app/widgets/PanelOpenCloseAnim.h"
+#include "engine/media/Sprite.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/ContentSizeFitter.h"
+#include "engine/ui/LayoutElement.h"
+#include "engine/ui/RectMask.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/VerticalLayoutGroup.h"
+
+namespace Larkspur::Scenes {
+
+using namespace UiKit;
+using Engine::Object;
+
+namespace {
+
+const std::shared_ptr<Engine::Sprite>& NeutralSprite() {
+    static const auto sprite = Engine::Sprite::FromEmoji("TaskNeutral", "\xE2\x9E\x95");  // heavy plus
+    return sprite;
+}
+const std::shared_ptr<Engine::Sprite>& AddedSprite() {
+    static const auto sprite = Engine::Sprite::FromEmoji("TaskAdded", "\xE2\x9C\x85");  // check mark
+    return sprite;
+}
+
+void ClosePanel(Object& panel) {
+    if (auto* anim = panel.GetComponent<PanelOpenCloseAnim>()) anim->PanelFadeOut();
+    else panel.SetActive(false);
+}
+
+// A full-screen pop-up behind a scrim that fades in and out; returns the card.
+Object& MakeSheet(Object& parent, const std::string& name, const std::string& title, Engine::Text** heading) {
+    Object& root = MakePanel(parent, name, Theme::scrim);
+    root.AddComponent<Engine::CanvasGroup>();
+    root.AddComponent<PanelOpenCloseAnim>().fadeTime = 0.3f;
+    auto& card = MakeTile(root, "Card", Theme::surface, 0.06f);
+    Place(card.object(), {0.04f, 0.08f}, {0.96f, 0.92f});
+    auto& head = MakeHeading(card.object(), "Title", title);
+    TopStrip(head.object(), 70, 10);
+    if (heading) *heading = &head;
+    auto& close = MakeButton(card.object(), "CloseButton", "Done", Theme::secondary);
+    PlaceAt(close.object(), {0.5f, 0}, {0, 20}, {220, 70});
+    close.object().rect.pivot = {0.5f, 0};
+    Engine::Ref<Object> rootRef(root);
+    close.onClick.Subscribe([rootRef] {
+        if (auto* sound = Audio::SoundManager::Instance.get()) sound->PlayBackClip();
+        if (auto* r = rootRef.get()) ClosePanel(*r);
+    }, &close);
+    root.SetActive(false);
+    return card.object();
+}
+
+}  // namespace
+
+void TaskButtonTemplate(Object& root) {
+    auto& bg = root.AddComponent<Engine::Image>();
+    Round(bg, 0.3f);
+    auto& element = root.AddComponent<Engine::LayoutElement>();
+    element.preferredHeight = 84;
+    element.minHeight = 84;
+    auto& handler = root.AddComponent<Tasks::TaskHandler>();
+    handler.bgImage = bg;
+
+    auto& icon = MakeImage(root, "Icon", Engine::Color::White());
+    PlaceAt(icon.object(), {0, 0.5f}, {12, 0}, {60, 60});
+    icon.object().rect.pivot = {0, 0.5f};
+    icon.raycastTarget = false;
+    handler.icon = icon;
+
+    auto& name = MakeText(root, "Name", "", Theme::bodySize, Engine::TextAnchor::MiddleLeft);
+    Stretch(name.object(), 84, 0, 100, 0);
+    name.raycastTarget = false;
+    handler.taskNameText = name;
+
+    auto& add = MakeButton(root, "AddButton", "", Theme::surface);
+    PlaceAt(add.object(), {1, 0.5f}, {-12, 0}, {64, 64});
+    add.object().rect.pivot = {1, 0.5f};
+    add.GetComponent<Engine::Image>()->sprite = NeutralSprite();
+    handler.taskToProfileBtn = add;
+    handler.taskButtonNeutralSprite = NeutralSprite();
+    handler.taskButtonAddedSprite = AddedSprite();
+
+    // The delete control of a custom task: a bin that reveals the delete button, so a single
+    // stray tap never deletes a task.
+    auto& reveal = MakeButton(root, "DeleteToggle", "\xF0\x9F\x97\x91", Theme::surface);  // waste basket
+    PlaceAt(reveal.object(), {1, 0.5f}, {-12, 0}, {64, 64});
+    reveal.object().rect.pivot = {1, 0.5f};
+    reveal.object().SetActive(false);
+    handler.delTaskTogBtn = reveal;
+
+    auto& del = MakeButton(root, "DeleteButton", "Delete", Theme::danger);
+    PlaceAt(del.object(), {1, 0.5f}, {-84, 0}, {120, 64});
+    del.object().rect.pivot = {1, 0.5f};
+    del.object().SetActive(false);
+    handler.delTaskBtn = del;
+    Engine::Ref<Object> delRef(del.object());
+    reveal.onClick.Subscribe([delRef] {
+        if (auto* d = delRef.get()) d->SetActive(!d->activeSelf());
+    }, &reveal);
+}
+
+Tasks::TaskListPopulate& MakeTaskDrawer(Object& parent, const std::string& name, bool createMode, bool premiumOnly,
+                                        Tasks::TaskList* taskList, Icons::IconManager* icons) {
+    Object& view = parent.AddChild(name + "View");
+    view.AddComponent<Engine::Image>().color = Theme::surfaceAlt;
+    view.AddComponent<Engine::RectMask>();
+    auto& scroll = view.AddComponent<Engine::ScrollRect>();
+    Object& content = view.AddChild(name);
+    TopStrip(content, 0);
+    auto& column = content.AddComponent<Engine::VerticalLayoutGroup>();
+    column.childControlHeight = true;
+    column.childControlWidth = true;
+    column.spacing = 8;
+    auto& fitter = content.AddComponent<Engine::ContentSizeFitter>();
+    fitter.verticalFit = Engine::ContentSizeFitter::FitMode::PreferredSize;
+    scroll.content = content;
+
+    auto& drawer = content.AddComponent<Tasks::TaskListPopulate>();
+    drawer.IsCreateMode = createMode;
+    drawer.displayPremiumTasksOnly = premiumOnly;
+    drawer.taskGO = TaskButtonTemplate;
+    if (taskList) drawer.taskList = *taskList;
+    if (icons) drawer.iconManager = *icons;
+    return drawer;
+}
+
+Icons::IconManager& MakeTaskIcons(Object& parent) {
+    Object& holder = parent.AddChild("TaskIcons");
+    auto& manager = holder.AddComponent<Icons::IconManager>();
+    Object& list = holder.AddChild("IconList");
+    manager.IconList = Icons::IconListBuilder::Build(list, Icons::IconCatalogue::All());
+    holder.SetActive(false);
+    return manager;
+}
+
+TasksPanelParts BuildTasksPanel(Engine::Scene& scene, Tasks::TaskList* taskList) {
+    TasksPanelParts parts;
+    Object& canvas = MakeCanvas(scene, "ProfileSettingsCanvas", 5);
+    canvas.tag = "ProfileSettingsCanvas";
+    parts.canvas = &canvas;
+    Icons::IconManager& icons = MakeTaskIcons(canvas);
+
+    Engine::Text* heading = nullptr;
+    Object& card = MakeSheet(canvas, "TasksPanel", "Add tasks", &heading);
+    parts.tasksPanel = card.parent();
+    auto& drawer = MakeTaskDrawer(card, "TaskDrawer", false, false, taskList, &icons);
+    Stretch(*drawer.object().parent(), 20, 180, 20, 90);
+    drawer.object().tag = "TaskListPopulate";
+    parts.drawer = &drawer;
+
+    auto& premium = MakeButton(card, "PremiumTasksButton", "More tasks", Theme::star, Theme::ink);
+    PlaceAt(premium.object(), {0.5f, 0}, {0, 100}, {260, 64});
+    premium.object().rect.pivot = {0.5f, 0};
+    premium.object().AddComponent<ShowPremiumTasks>();
+
+    Object& premiumCard = MakeSheet(canvas, "PremiumTasksPanel", "More tasks", nullptr);
+    parts.premiumPanel = premiumCard.parent();
+    auto& premiumDrawer = MakeTaskDrawer(premiumCard, "PremiumTaskDrawer", false, true, taskList, &icons);
+    Stretch(*premiumDrawer.object().parent(), 20, 110, 20, 90);
+    premiumDrawer.premiumTasksPanelGO = *parts.premiumPanel;
+    drawer.premiumTasksPanelGO = *parts.premiumPanel;
+    parts.premiumDrawer = &premiumDrawer;
+
+    auto& assign = canvas.AddComponent<Tasks::TaskToProfile>();
+    assign.tasksPanelGO = *parts.tasksPanel;
+    assign.taskListPopulate = drawer;
+    if (taskList) assign.taskList = *taskList;
+    assign.tasksHeadText = *heading;
+    parts.taskToProfile = &assign;
+    return parts;
+}
+
+Object& BuildTasksButton(Object& parent, const TasksPanelParts& parts) {
+    auto& button = MakeButton(parent, "TasksButton", "Tasks", Theme::secondary);
+    Engine::Ref<Object> panel(parts.tasksPanel);
+    button.onClick.Subscribe([panel] {
+        if (auto* sound = Audio::SoundManager::Instance.get()) sound->PlayNormalClip();
+        if (auto* p = panel.get()) p->SetActive(true);
+    }, &button);
+    return button.object();
+}
+
+}  // namespace Larkspur::Scenes

@@ -1,0 +1,125 @@
+#include "app/tasks/TaskToProfile.h"
+
+#include <algorithm>
+
+#include "app/feedback/SoundManager.h"
+#include "app/persistence/DataPersistenceManager.h"
+#include "app/tasks/TaskHandler.h"
+#include "app/widgets/PanelOpenCloseAnim.h"
+#include "engine/core/Object.h"
+#include "engine/store/Log.h"
+
+namespace Larkspur::Tasks {
+
+using DataPersistence::DataPersistenceManager;
+using Engine::Log;
+
+namespace {
+bool IsSelected(const std::string& profileId) {
+    auto* manager = DataPersistenceManager::Instance.get();
+    return manager && manager->GetSelectedprofileID() == profileId;
+}
+}  // namespace
+
+void TaskToProfile::LoadData(DataPersistence::AppData& data) {
+    profileName = data.profileName;
+    if (auto* head = tasksHeadText.get()) head->text = "Add tasks for " + profileName;
+    // A record without rows gets an empty list of its own, so that a task added now reaches it.
+    if (!data.addedTasksList) data.addedTasksList = std::make_shared<std::vector<Task>>();
+    addedTasksList = data.addedTasksList;
+    TaskHandler::checkAddedStateEvent.Raise();
+
+    if (!IsSelected(profileSettingsId)) return;
+    auto* catalogue = taskList.get();
+    // Without a catalogue to compare with nothing is known to be gone; dropping every row would
+    // empty the chart's file.
+    if (!catalogue || !catalogue->tasksList || catalogue->tasksList->empty()) return;
+    const std::vector<Task> snapshot = *addedTasksList;
+    for (const Task& entry : snapshot) {
+        if (FindInCatalogue(entry.taskId)) continue;
+        RemoveFirst(entry.taskId);
+        Log::Info("TTP\nRemoving task from profile addedTasksList: " + entry.taskId + "\nTask not found.");
+        if (auto* manager = DataPersistenceManager::Instance.get()) manager->SaveApp();
+    }
+}
+
+void TaskToProfile::SaveData(DataPersistence::AppData& data) {
+    if (IsSelected(profileSettingsId)) data.addedTasksList = addedTasksList;
+}
+
+const Task* TaskToProfile::FindInCatalogue(const std::string& _taskId) const {
+    auto* catalogue = taskList.get();
+    if (!catalogue || !catalogue->tasksList) return nullptr;
+    for (const Task& t : *catalogue->tasksList)
+        if (t.taskId == _taskId) return &t;
+    return nullptr;
+}
+
+bool TaskToProfile::RemoveFirst(const std::string& _taskId) {
+    if (!addedTasksList) return false;
+    auto it = std::find_if(addedTasksList->begin(), addedTasksList->end(),
+                           [&](const Task& t) { return t.taskId == _taskId; });
+    if (it == addedTasksList->end()) return false;
+    addedTasksList->erase(it);
+    return true;
+}
+
+void TaskToProfile::SaveAndReload() {
+    auto* manager = DataPersistenceManager::Instance.get();
+    if (!manager) return;
+    manager->SaveApp();
+    manager->LoadApp();
+}
+
+void TaskToProfile::ToggleTaskToProfile(const std::string& _taskId) {
+    auto* catalogue = taskList.get();
+    if (!catalogue || !catalogue->tasksList || catalogue->tasksList->empty()) {
+        Log::Info("No tasks have been created or added to the tasksList");
+        return;
+    }
+    const Task* task = FindInCatalogue(_taskId);
+    if (!task) return;
+    if (!addedTasksList) addedTasksList = std::make_shared<std::vector<Task>>();
+
+    auto* sound = Audio::SoundManager::Instance.get();
+    if (RemoveFirst(_taskId)) {
+        Log::Info("Removing task from profile addedTasksList: " + _taskId);
+        if (sound) sound->PlayBackClip();
+    } else {
+        // The chart's entry is a copy; the reload after the save replaces it with the stored one.
+        Task entry = *task;
+        addedTasksList->push_back(entry);
+        Log::Info("Adding task to profile addedTasksList: " + _taskId);
+        if (sound) sound->PlayConfirmClip();
+    }
+    SaveAndReload();
+
+    if (auto* panel = tasksPanelGO.get()) {
+        if (auto* anim = panel->GetComponent<PanelOpenCloseAnim>()) anim->PanelFadeOut();
+        else panel->SetActive(false);
+    }
+}
+
+void TaskToProfile::RemoveTaskFromProfile(const std::string& _taskId) {
+    auto* catalogue = taskList.get();
+    if (!catalogue || !catalogue->tasksList || catalogue->tasksList->empty()) {
+        Log::Warning("No tasks have been created or added to the tasksList");
+        return;
+    }
+    if (!FindInCatalogue(_taskId)) return;
+    if (!RemoveFirst(_taskId)) {
+        Log::Warning("Task not found with id: " + _taskId);
+        return;
+    }
+    Log::Info("Removing task from profile addedTasksList: " + _taskId);
+    if (auto* sound = Audio::SoundManager::Instance.get()) sound->PlayBackClip();
+    SaveAndReload();
+}
+
+bool TaskToProfile::CheckTaskButtonStateIndicator(const std::string& _taskId) const {
+    if (!addedTasksList) return false;
+    return std::any_of(addedTasksList->begin(), addedTasksList->end(),
+                       [&](const Task& t) { return t.taskId == _taskId; });
+}
+
+}  // namespace Larkspur::Tasks

@@ -1,0 +1,47 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/persistence/IDataPersistence.h"
+#include "app/persistence/Task.h"
+#include "app/tasks/TaskList.h"
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/ui/Text.h"
+
+namespace Larkspur::Tasks {
+
+class PopulateStarChartGrid;
+class TaskListPopulate;
+
+// Puts catalogue tasks on the open chart and takes them off. Holds the very row list of the
+// loaded record, so a change is in the record that the next save writes. Sits on the object
+// tagged "ProfileSettingsCanvas", where task buttons find it.
+class TaskToProfile : public Engine::Component, public DataPersistence::IDataPersistence {
+public:
+    // Set in the scene. The load's clean-up of tasks gone from the catalogue, and the save of the
+    // row list, run only while this profile is the selected one.
+    std::string profileSettingsId;
+    std::string profileName;
+    Engine::Ref<Engine::Object> tasksPanelGO;  // closed with its fade-out after a toggle
+    Engine::Ref<TaskListPopulate> taskListPopulate;
+    Engine::Ref<PopulateStarChartGrid> popChartGrid;
+    Engine::Ref<TaskList> taskList;
+    Engine::Ref<Engine::Text> tasksHeadText;
+    std::shared_ptr<std::vector<Task>> addedTasksList;
+
+    void LoadData(DataPersistence::AppData& data) override;
+    void SaveData(DataPersistence::AppData& data) override;
+
+    void ToggleTaskToProfile(const std::string& _taskId);
+    void RemoveTaskFromProfile(const std::string& _taskId);
+    bool CheckTaskButtonStateIndicator(const std::string& _taskId) const;
+
+private:
+    const Task* FindInCatalogue(const std::string& _taskId) const;
+    bool RemoveFirst(const std::string& _taskId);
+    void SaveAndReload();
+};
+
+}  // namespace Larkspur::Tasks
