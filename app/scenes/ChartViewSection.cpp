@@ -18,7 +18,8 @@
 #include "app/scenes/Theme.h"
 #include "app/scenes/UiKit.h"
 #include "app/shell/SceneHandler.h"
-#include "app/tasks/TaskId.h"
+#include "app/feedback/HoldButton.h"
+#include "app/tasks/TaskHandler.h"
 #include "app/tasks/TaskList.h"
 #include "app/widgets/ElementPulser.h"
 #include "app/widgets/PanelOpenCloseAnim.h"
@@ -145,11 +146,25 @@ void TaskRowTemplate(Object& root) {
     icon.raycastTarget = false;
     auto& name = UiKit::MakeText(tile.object(), "Name", "", Theme::smallSize, Engine::TextAnchor::MiddleLeft,
                                  Theme::ink);
-    UiKit::Stretch(name.object(), 50, 0, 4, 0);
-    auto& task = taskTile.AddComponent<Tasks::TaskId>();
+    UiKit::Stretch(name.object(), 50, 0, 30, 0);
+    auto& task = taskTile.AddComponent<Tasks::TaskHandler>();
     task.bgImage = tile;
     task.icon = icon;
     task.taskNameText = name;
+    // Taking the task off the chart loses its stars: a long press, never a stray tap.
+    auto& remove = UiKit::MakeText(tile.object(), "RemoveButton", "\xE2\x9C\x95", Theme::smallSize,
+                                   Engine::TextAnchor::MiddleCenter, Theme::inkSoft);  // multiplication x
+    UiKit::PlaceAt(remove.object(), {1, 0.5f}, {-2, 0}, {28, 40});
+    remove.object().rect.pivot = {1, 0.5f};
+    auto& removeButton = remove.object().AddComponent<Engine::Button>();
+    removeButton.SetEnabled(false);
+    auto& hold = remove.object().AddComponent<HoldButton>();
+    hold.requiredHoldTime = 1;
+    hold.OnLongPress.Subscribe([b = Engine::Ref<Engine::Button>(removeButton)] {
+        if (b) b->onClick.Raise();
+    }, &hold);
+    task.delTaskBtn = removeButton;
+    task.showDeleteButton = true;
 
     for (int day = 1; day <= 7; ++day) {
         Object& cell = root.AddChild("Star" + std::to_string(day));

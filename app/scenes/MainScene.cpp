@@ -4,6 +4,11 @@
 #include "app/scenes/ChartListSection.h"
 #include "app/scenes/ChartViewSection.h"
 #include "app/scenes/CommonSections.h"
+#include "app/scenes/EditChartsSection.h"
+#include "app/scenes/TasksPanelSection.h"
+#include "app/chart/PopulateStarChartGrid.h"
+#include "app/presentation/IconManager.h"
+#include "app/tasks/TaskToProfile.h"
 #include "app/tasks/TaskList.h"
 #include "app/scenes/UiKit.h"
 #include "engine/core/Scene.h"
@@ -25,9 +30,18 @@ void MainScene::Build(Engine::Scene& scene) {
 
     // The chart view, above the list, and the list's buttons and creation flow.
     Engine::Object& chart = MakeCanvas(scene, "StarChartCanvas", 1);
-    ChartViewParts view = BuildChartView(chart, managers.GetComponent<Tasks::TaskList>());
+    auto* taskList = managers.GetComponent<Tasks::TaskList>();
+    ChartViewParts view = BuildChartView(chart, taskList);
     view.chartSceneManager->chartSelectCanvasGO = profiles;
-    BuildChartList(page, view.chartSceneManager, nullptr);
+    Engine::Object& newWeek = BuildNewWeekButton(page);
+    ChartListParts list = BuildChartList(page, view.chartSceneManager, &newWeek);
+    BuildEditCharts(page, newWeek, list.iconPanel->GetComponent<Icons::IconManager>());
+
+    // The chart's tasks panel, opened from the chart view.
+    TasksPanelParts tasks = BuildTasksPanel(scene, taskList);
+    tasks.taskToProfile->popChartGrid = *view.grid;
+    Engine::Object& tasksButton = BuildTasksButton(chart, tasks);
+    PlaceAt(tasksButton, {0, 0}, {20, 48}, {96, 64});
 
     BuildInfoPanel(scene, managers);
 }

@@ -3,6 +3,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "app/chart/TaskRow.h"
 #include "app/scenes/App.h"
 #include "app/tasks/TaskListPopulate.h"
 #include "app/tasks/TaskToProfile.h"
@@ -66,11 +67,8 @@ void TaskHandler::OnDestroy() {
 }
 
 bool TaskHandler::IsInTaskRow() const {
-    // The chart row belongs to the chart grid; a task tile only needs to know whether one holds it.
-    for (const Engine::Object* o = object().parent(); o; o = o->parent())
-        for (const auto& c : o->components())
-            if (c->typeName() == "TaskRow") return true;
-    return false;
+    const Engine::Object* parent = object().parent();
+    return parent && parent->GetComponentInParent<TaskRow>() != nullptr;
 }
 
 void TaskHandler::DeleteTask() {

@@ -1,0 +1,159 @@
+#include "app/chart/EditCharts.h"
+
+#include <exception>
+#include <stdexcept>
+#include <vector>
+
+#include "app/feedback/SoundManager.h"
+#include "app/persistence/AppDataDictionaryHandler.h"
+#include "app/persistence/DataPersistenceManager.h"
+#include "app/presentation/WarningManager.h"
+#include "app/scenes/App.h"
+#include "app/shell/SceneHandler.h"
+#include "app/widgets/PanelOpenCloseAnim.h"
+#include "engine/core/Object.h"
+#include "engine/store/Log.h"
+
+namespace Larkspur {
+
+using DataPersistence::AppDataDictionaryHandler;
+using DataPersistence::DataPersistenceManager;
+using Engine::Log;
+
+namespace {
+void Warn(const std::string& text) {
+    if (auto* warnings = Info::WarningManager::Instance.get()) warnings->DisplayWarning(text);
+}
+}  // namespace
+
+int EditCharts::SelectedCount() const {
+    auto* selector = profileMultiSelector.get();
+    return selector ? selector->GetSelectedProfileCount() : 0;
+}
+
+void EditCharts::StartNewWeek() {
+    const bool nothingTicked = SelectedCount() == 0 && !onlyActiveChart;
+    if (isEditChartsPanelOpen || nothingTicked) {
+        EndNewWeek();
+        if (nothingTicked) Warn("Please select at least one chart to edit.");
+        return;
+    }
+    if (auto* sound = Audio::SoundManager::Instance.get()) sound->PlayNormalClip();
+    isEditChartsPanelOpen = true;
+    AppDataCheck();
+}
+
+void EditCharts::EndNewWeek() {
+    if (!isEditChartsPanelOpen && (SelectedCount() > 0 || onlyActiveChart)) return;
+    isEditChartsPanelOpen = false;
+    if (auto* anim = GetComponent<PanelOpenCloseAnim>()) anim->PanelFadeOut();
+    else object().SetActive(false);
+}
+
+void EditCharts::AppDataCheck() {
+    auto* handler = AppDataDictionaryHandler::Instance.get();
+    const auto dictionary = handler ? handler->GetDictionary() : nullptr;
+    if (!dictionary) {
+        Log::Error("No profiles found, including manage profile");
+        Warn("An error has occured with the saving system. \nPlease restart the application and create a new chart.");
+        EndNewWeek();
+        return;
+    }
+    for (const auto& [id, record] : *dictionary)
+        if (record.profileId != "manage") return;
+    Warn("No charts found. Please add at least one chart.");
+    EndNewWeek();
+}
+
+void EditCharts::ResetStars() { RunReset(false, false, true, "Stars Reset"); }
+void EditCharts::ResetGoals() { RunReset(true, false, false, "Goals Reset"); }
+void EditCharts::ResetTasks() { RunReset(false, true, false, "Tasks Reset"); }
+void EditCharts::ResetAll() { RunReset(true, true, false, "All Reset"); }
+
+void EditCharts::RunReset(bool goals, bool tasks, bool stars, const char* logLine) {
+    AppDataCheck();
+    isResetGoalsPressed = goals;
+    isResetTasksPressed = tasks;
+    isResetStarsPressed = stars;
+    CycleSelectedCharts();
+    isResetGoalsPressed = isResetTasksPressed = isResetStarsPressed = false;
+    // After the cycle the selected profile is the last chart cycled: every display shows it.
+    if (auto* manager = DataPersistenceManager::Instance.get()) manager->LoadApp();
+    Log::Info(logLine);
+    Finish();
+}
+
+void EditCharts::DeleteCharts() {
+    if (isDeleteTriggered) return;
+    isDeleteTriggered = true;
+    CycleSelectedCharts();
+    isDeleteTriggered = false;
+    Finish();
+}
+
+void EditCharts::Finish() {
+    EndNewWeek();
+    if (auto* sound = Audio::SoundManager::Instance.get()) sound->PlayConfirmClip();
+}
+
+void EditCharts::CycleSelectedCharts() {
+    auto* manager = DataPersistenceManager::Instance.get();
+    if (onlyActiveChart) {
+        if (manager) ChartCycle(manager->GetSelectedprofileID());
+        return;
+    }
+    auto* selector = profileMultiSelector.get();
+    if (!selector) return;
+    // A copy: the cycle reloads the scene's participants, which must not change the list under it.
+    const std::vector<std::string> ids = selector->selectedProfileIDs;
+    for (const std::string& id : ids) ChartCycle(id);
+}
+
+void EditCharts::ChartCycle(const std::string& _profile) {
+    if (_profile.empty() || _profile == "manage") return;
+    try {
+        auto* manager = DataPersistenceManager::Instance.get();
+        if (!manager) throw std::runtime_error("no persistence manager");
+        manager->ChangeSelectedProfileId(_profile, true);
+        if (!isDeleteTriggered) {
+            // A chart whose file could not be read has no record to change: nothing is written.
+            if (manager->HasAppData() && manager->appData->profileId == _profile) manager->SaveApp();
+            else Log::Warning("No record loaded for profile " + _profile + "; nothing reset");
+            return;
+        }
+        Log::Info(" Request deletion of all data for profile " + _profile);
+        try {
+            manager->DeleteProfileData(_profile);
+            auto* scenes = Scenes::SceneHandler::Instance.get();
+            if (!scenes) throw std::runtime_error("no scene handler");
+            scenes->LoadScene(Scenes::kMainScene, 0);
+        } catch (const std::exception& e) {
+            Log::Error("Error deleting data for profile " + _profile + ": " + e.what());
+        }
+    } catch (const std::exception& e) {
+        Log::Error(std::string("Error cycling profiles: ") + e.what());
+    }
+}
+
+void EditCharts::SaveData(DataPersistence::AppData& data) {
+    if (!isEditChartsPanelOpen) return;
+    if (isResetGoalsPressed) {
+        data.goalAmount = 0;
+        data.goalReward.clear();
+        Log::Info("Reset Goals for profile " + data.profileId);
+    }
+    if (isResetStarsPressed && data.addedTasksList) {
+        for (auto& task : *data.addedTasksList) {
+            task.mondayStar = task.tuesdayStar = task.wednesdayStar = task.thursdayStar = false;
+            task.fridayStar = task.saturdayStar = task.sundayStar = false;
+            Log::Info("Reset stars for task " + task.taskId + " for profile " + data.profileId);
+        }
+    }
+    if (isResetTasksPressed && data.addedTasksList) {
+        // In place: the chart grid holds the very same list and writes it back after this.
+        data.addedTasksList->clear();
+        Log::Info("Added task list cleared for profile " + data.profileId);
+    }
+}
+
+}  // namespace Larkspur

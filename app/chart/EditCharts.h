@@ -1,0 +1,45 @@
+#pragma once
+#include <string>
+
+#include "app/persistence/IDataPersistence.h"
+#include "app/profiles/ProfileMultiSelector.h"
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+
+namespace Larkspur {
+
+// The edit-charts panel of a new week: applies one action (reset stars, goals, tasks, all, or
+// delete) to every ticked chart in the order of ticking, each chart loaded, changed and saved
+// into its own file before the next is taken. Its save step makes the change to the record
+// being written, and only while the panel is open for an action.
+class EditCharts : public Engine::Component, public DataPersistence::IDataPersistence {
+public:
+    Engine::Ref<Profiles::ProfileMultiSelector> profileMultiSelector;
+    bool isEditChartsPanelOpen = false;
+    bool onlyActiveChart = false;  // set in the scene: act on the selected profile alone
+    bool isResetGoalsPressed = false;
+    bool isResetTasksPressed = false;
+    bool isResetStarsPressed = false;
+    bool isDeleteTriggered = false;
+
+    void StartNewWeek();
+    void EndNewWeek();
+    void ResetStars();
+    void ResetGoals();
+    void ResetTasks();
+    void ResetAll();
+    void DeleteCharts();
+
+    void LoadData(DataPersistence::AppData&) override {}
+    void SaveData(DataPersistence::AppData& data) override;
+
+private:
+    int SelectedCount() const;
+    void AppDataCheck();
+    void RunReset(bool goals, bool tasks, bool stars, const char* logLine);
+    void Finish();
+    void CycleSelectedCharts();
+    void ChartCycle(const std::string& _profile);
+};
+
+}  // namespace Larkspur

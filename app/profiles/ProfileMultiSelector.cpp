@@ -1,0 +1,56 @@
+#include "app/profiles/ProfileMultiSelector.h"
+
+#include <algorithm>
+
+#include "engine/core/Object.h"
+#include "engine/store/Log.h"
+
+namespace Larkspur::Profiles {
+
+using Engine::Log;
+
+void ProfileMultiSelector::OnEnable() {
+    if (handle_) return;
+    handle_ = SelectProfileInvoker::OnSelectedProfileEvent.Subscribe(
+        [this](bool selected, std::string id) { OnSelectedProfile(selected, id); }, this);
+}
+
+void ProfileMultiSelector::OnDisable() {
+    if (handle_) SelectProfileInvoker::OnSelectedProfileEvent.Unsubscribe(*handle_);
+    handle_.reset();
+}
+
+void ProfileMultiSelector::OnStart() { CollectInvokers(); }
+
+void ProfileMultiSelector::CollectInvokers() {
+    profileInvokers.clear();
+    for (SelectProfileInvoker* invoker : object().GetComponentsInChildren<SelectProfileInvoker>(false))
+        profileInvokers.emplace_back(invoker);
+}
+
+void ProfileMultiSelector::SelectAll() {
+    // Items built since the start are listed too.
+    CollectInvokers();
+    const auto invokers = profileInvokers;
+    for (const auto& invoker : invokers)
+        if (auto* item = invoker.get()) item->SelectThis();
+}
+
+void ProfileMultiSelector::OnSelectedProfile(bool selected, const std::string& profileId) {
+    auto it = std::find(selectedProfileIDs.begin(), selectedProfileIDs.end(), profileId);
+    if (selected) {
+        if (it != selectedProfileIDs.end()) {
+            Log::Warning("Cannot add profile ID: " + profileId + " as it is already in the list");
+            return;
+        }
+        selectedProfileIDs.push_back(profileId);
+    } else {
+        if (it == selectedProfileIDs.end()) {
+            Log::Warning("Cannot remove profile ID: " + profileId + " as it is not in the list");
+            return;
+        }
+        selectedProfileIDs.erase(it);
+    }
+}
+
+}  // namespace Larkspur::Profiles

@@ -1,0 +1,235 @@
+#include "app/scenes/EditChartsSection.h"
+
+#include <string>
+
+#include "app/chart/EditCharts.h"
+#include "app/feedback/HoldButton.h"
+#include "app/feedback/SoundManager.h"
+#include "app/presentation/IconManager.h"
+#include "app/profiles/EditProfilePopulator.h"
+#include "app/profiles/ProfileId.h"
+#include "app/profiles/ProfileMultiSelector.h"
+#include "app/profiles/SelectProfileInvoker.h"
+#include "app/scenes/SectionWidgets.h"
+#include "app/scenes/UiKit.h"
+#include "app/widgets/PanelOpenCloseAnim.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/ContentSizeFitter.h"
+#include "engine/ui/LayoutElement.h"
+#include "engine/ui/RectMask.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Toggle.h"
+#include "engine/ui/VerticalLayoutGroup.h"
+
+namespace Larkspur::Scenes {
+
+using namespace UiKit;
+using Engine::Object;
+namespace W = SectionWidgets;
+
+void EditChartItemTemplate(Object& root) {
+    auto& bg = root.AddComponent<Engine::Image>();
+    bg.color = Theme::surfaceAlt;
+    Round(bg, 0.3f);
+    auto& element = root.AddComponent<Engine::LayoutElement>();
+    element.preferredHeight = 72;
+    element.minHeight = 72;
+    auto& toggle = root.AddComponent<Engine::Toggle>();
+
+    auto& box = MakeTile(root, "Box", Theme::surface, 0.25f);
+    PlaceAt(box.object(), {0, 0.5f}, {12, 0}, {48, 48});
+    box.object().rect.pivot = {0, 0.5f};
+    box.raycastTarget = false;
+    auto& tick = MakeText(box.object(), "Tick", "\xE2\x9C\x94", Theme::headingSize, Engine::TextAnchor::MiddleCenter,
+                          Theme::primaryDark);  // check mark
+    tick.object().rect.Fill();
+    tick.raycastTarget = false;
+    toggle.graphic = tick;
+
+    auto& badge = MakeTile(root, "Badge", Theme::surface, 0.5f);
+    PlaceAt(badge.object(), {0, 0.5f}, {72, 0}, {52, 52});
+    badge.object().rect.pivot = {0, 0.5f};
+    badge.raycastTarget = false;
+    auto& letter = MakeText(badge.object(), "Letter", "", Theme::headingSize);
+    letter.object().rect.Fill();
+    letter.raycastTarget = false;
+    auto& icon = MakeImage(badge.object(), "Icon", Engine::Color::White());
+    icon.object().rect.Fill();
+    icon.raycastTarget = false;
+    icon.preserveAspect = true;
+    icon.object().SetActive(false);
+
+    auto& name = MakeText(root, "Name", "", Theme::bodySize, Engine::TextAnchor::MiddleLeft);
+    Stretch(name.object(), 140, 0, 12, 0);
+    name.raycastTarget = false;
+
+    auto& profile = root.AddComponent<Profiles::ProfileId>();
+    profile.nameText = name;
+    profile.letterText = letter;
+    profile.profileIconImageGO = icon.object();
+    profile.buttonAlpha = 0.35f;
+
+    auto& invoker = root.AddComponent<Profiles::SelectProfileInvoker>();
+    Engine::Ref<Profiles::SelectProfileInvoker> invokerRef(invoker);
+    toggle.onValueChanged.Subscribe([invokerRef](bool) {
+        if (auto* i = invokerRef.get()) i->SelectStateChange();
+    }, &toggle);
+}
+
+namespace {
+
+Engine::Button& ActionButton(Object& parent, const std::string& name, const std::string& label, float y,
+                             Engine::Color colour = Theme::secondary) {
+    auto& button = MakeButton(parent, name, label, colour);
+    PlaceAt(button.object(), {0.5f, 1}, {0, y}, {360, 64});
+    button.object().rect.pivot = {0.5f, 1};
+    return button;
+}
+
+}  // namespace
+
+Object& BuildNewWeekButton(Object& page) {
+    auto& newWeek = MakeButton(page, "NewWeekButton", "\xF0\x9F\x93\x85", Theme::secondary, Theme::onPrimary,
+                               Theme::headingSize);  // calendar
+    PlaceAt(newWeek.object(), {0, 1}, {16, -16}, {56, 56});
+    return newWeek.object();
+}
+
+EditChartsParts BuildEditCharts(Object& page, Object& newWeekButton, Icons::IconManager* icons) {
+    EditChartsParts parts;
+    auto& newWeek = *newWeekButton.GetComponent<Engine::Button>();
+    parts.newWeekButton = &newWeekButton;
+
+    Object& card = W::MakePopup(page, "EditChartsPanel", "New Week", {480, 760});
+    Object& panel = W::PopupRoot(card);
+    panel.AddComponent<Engine::CanvasGroup>();
+    panel.AddComponent<PanelOpenCloseAnim>().fadeTime = 0.3f;
+    parts.panel = &panel;
+    auto& edit = panel.AddComponent<EditCharts>();
+    parts.editCharts = &edit;
+
+    // Choosing the charts.
+    Object& choose = card.AddChild("ChoosePage");
+    choose.rect.Fill();
+    parts.choosePage = &choose;
+    auto& hint = MakeText(choose, "Hint", "Tick the charts for the new week", Theme::smallSize,
+                          Engine::TextAnchor::MiddleCenter, Theme::inkSoft);
+    TopStrip(hint.object(), 30, 80);
+
+    Object& view = choose.AddChild("ListView");
+    Stretch(view, 20, 200, 20, 120);
+    view.AddComponent<Engine::Image>().color = Theme::surface;
+    view.AddComponent<Engine::RectMask>();
+    auto& scroll = view.AddComponent<Engine::ScrollRect>();
+    Object& list = view.AddChild("List");
+    TopStrip(list, 0);
+    auto& column = list.AddComponent<Engine::VerticalLayoutGroup>();
+    column.childControlHeight = true;
+    column.childControlWidth = true;
+    column.spacing = 8;
+    list.AddComponent<Engine::ContentSizeFitter>().verticalFit = Engine::ContentSizeFitter::FitMode::PreferredSize;
+    scroll.content = list;
+    parts.list = &list;
+    auto& selector = list.AddComponent<Profiles::ProfileMultiSelector>();
+    parts.selector = &selector;
+    edit.profileMultiSelector = selector;
+
+    // The populator lives on the always-shown button, so the list is built once at start and
+    // again at every opening.
+    auto& populator = newWeek.object().AddComponent<Profiles::EditProfilePopulator>();
+    populator.profileEditGO = EditChartItemTemplate;
+    populator.parentObjectGO = list;
+    if (icons) populator.iconManager = *icons;
+    parts.populator = &populator;
+
+    auto& tickAll = MakeButton(choose, "TickAllButton", "Tick all", Theme::surfaceAlt, Theme::ink);
+    PlaceAt(tickAll.object(), {0.5f, 0}, {0, 116}, {360, 64});
+    tickAll.object().rect.pivot = {0.5f, 0};
+    auto& next = MakeButton(choose, "NextButton", "Next");
+    PlaceAt(next.object(), {0.5f, 0}, {95, 30}, {170, 64});
+    next.object().rect.pivot = {0.5f, 0};
+    auto& close = MakeButton(choose, "CloseButton", "Close", Theme::surfaceAlt, Theme::ink);
+    PlaceAt(close.object(), {0.5f, 0}, {-95, 30}, {170, 64});
+    close.object().rect.pivot = {0.5f, 0};
+
+    // The actions, once charts are chosen.
+    Object& actions = card.AddChild("ActionsPage");
+    actions.rect.Fill();
+    parts.actionsPage = &actions;
+    auto& stars = ActionButton(actions, "ResetStarsButton", "Reset Stars", -100);
+    auto& goals = ActionButton(actions, "ResetGoalsButton", "Reset Goals", -180);
+    auto& tasks = ActionButton(actions, "ResetTasksButton", "Reset Tasks", -260);
+    auto& all = ActionButton(actions, "ResetAllButton", "Reset All", -340);
+    // Deleting is a long press, with its buzz and wiggle; a tap does nothing.
+    auto& del = MakeTile(actions, "DeleteChartsButton", Theme::danger, Theme::buttonRadius);
+    PlaceAt(del.object(), {0.5f, 1}, {0, -460}, {360, 64});
+    del.object().rect.pivot = {0.5f, 1};
+    auto& delLabel = MakeText(del.object(), "Label", "Hold to Delete Charts", Theme::bodySize,
+                              Engine::TextAnchor::MiddleCenter, Theme::onPrimary);
+    delLabel.object().rect.Fill();
+    delLabel.raycastTarget = false;
+    auto& hold = del.object().AddComponent<HoldButton>();
+    hold.requiredHoldTime = 1.5f;
+    auto& back = MakeButton(actions, "CancelButton", "Cancel", Theme::surfaceAlt, Theme::ink);
+    PlaceAt(back.object(), {0.5f, 0}, {0, 30}, {200, 64});
+    back.object().rect.pivot = {0.5f, 0};
+    actions.SetActive(false);
+
+    Engine::Ref<EditCharts> e(edit);
+    Engine::Ref<Object> choosePage(choose), actionsPage(actions), panelRef(panel);
+    Engine::Ref<Profiles::ProfileMultiSelector> sel(selector);
+    Engine::Ref<Profiles::EditProfilePopulator> pop(populator);
+    Engine::Ref<Object> listRef(list);
+
+    W::OnClick(newWeek, [=] {
+        if (auto* sound = Audio::SoundManager::Instance.get()) sound->PlayNormalClip();
+        // Every opening starts with none ticked: ticks kept from an earlier opening would act
+        // on charts whose boxes show empty after the rebuild.
+        if (sel) sel->selectedProfileIDs.clear();
+        if (pop) pop->ClearThenPopulate();
+        if (listRef)
+            for (Object* item : listRef->children())
+                if (auto* id = item->GetComponent<Profiles::ProfileId>(); id && !item->isDestroyed())
+                    item->name = "EditChart" + id->profileId;
+        if (choosePage) choosePage->SetActive(true);
+        if (actionsPage) actionsPage->SetActive(false);
+        if (panelRef) panelRef->SetActive(true);
+    });
+    W::OnClick(tickAll, [sel] {
+        if (sel) sel->SelectAll();
+    });
+    W::OnClick(next, [=] {
+        if (!e) return;
+        e->StartNewWeek();
+        if (!e->isEditChartsPanelOpen) return;
+        if (choosePage) choosePage->SetActive(false);
+        if (actionsPage) actionsPage->SetActive(true);
+    });
+    W::OnClick(close, [panelRef] {
+        if (auto* sound = Audio::SoundManager::Instance.get()) sound->PlayBackClip();
+        if (auto* p = panelRef.get()) p->GetComponent<PanelOpenCloseAnim>()->PanelFadeOut();
+    });
+    W::OnClick(back, [e] {
+        if (auto* sound = Audio::SoundManager::Instance.get()) sound->PlayBackClip();
+        if (e) e->EndNewWeek();
+    });
+    W::OnClick(stars, [e] {
+        if (e) e->ResetStars();
+    });
+    W::OnClick(goals, [e] {
+        if (e) e->ResetGoals();
+    });
+    W::OnClick(tasks, [e] {
+        if (e) e->ResetTasks();
+    });
+    W::OnClick(all, [e] {
+        if (e) e->ResetAll();
+    });
+    hold.OnLongPress.Subscribe([e] {
+        if (e) e->DeleteCharts();
+    }, &hold);
+
+    return parts;
+}
+
+}  // namespace Larkspur::Scenes
