@@ -86,7 +86,9 @@ const std::vector<Shot>& Shots() {
              {"the title's letters", 0.2f, 0.05f, 0.8f, 0.11f, T::ink, 0.06f, 0.6f},
              {"the paper around the title", 0.2f, 0.05f, 0.8f, 0.11f, T::background, 0.35f, 0.95f, 8},
              {"the information button", 0.885f, 0.025f, 0.95f, 0.065f, T::secondary, 0.6f, 1, 30},
-             {"the paper left of the title", 0.01f, 0.01f, 0.2f, 0.12f, T::background, 0.97f, 1, 4},
+             {"the new-week button", 0.04f, 0.025f, 0.12f, 0.065f, T::secondary, 0.3f, 1, 30},
+             {"the paper between the new-week button and the title", 0.15f, 0.01f, 0.2f, 0.12f, T::background,
+              0.97f, 1, 4},
              {"no splash left over", 0.28f, 0.795f, 0.72f, 0.845f, T::primary, 0, 0.001f},
          }},
     };
