@@ -14,6 +14,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Runtime.h"
 #include "engine/device/Device.h"
+#include "engine/device/NotificationScheduler.h"
 #include "engine/media/AudioSystem.h"
 #include "engine/store/Log.h"
 #include "engine/ui/EventSystem.h"
@@ -92,6 +93,8 @@ std::unique_ptr<Window> Window::Open(const Config& config, std::string* error) {
         else Engine::Log::Warning(std::string("no sound: ") + SDL_GetError());
     }
     w->UpdateScale();
+    Engine::Log::Info("window: " + std::to_string(width) + "x" + std::to_string(height) + ", renderer " +
+                      w->rendererName() + ", " + std::to_string(w->pixelScale_) + " pixels per point");
     return w;
 }
 
@@ -109,6 +112,12 @@ Window::~Window() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
+std::string Window::rendererName() const {
+    SDL_RendererInfo info;
+    if (!renderer_ || SDL_GetRendererInfo(renderer_, &info) != 0 || !info.name) return "unknown";
+    return info.name;
+}
+
 void Window::UpdateScale() {
     int ow = kWidth, oh = kHeight;
     if (SDL_GetRendererOutputSize(renderer_, &ow, &oh) != 0 || ow <= 0 || oh <= 0) return;
@@ -122,6 +131,14 @@ void Window::Attach(Engine::Runtime& runtime) {
     if (auto* events = Engine::EventSystem::Of(runtime)) events->screenSize = {kWidth, kHeight};
     TextRenderer* text = text_.get();
     Engine::Text::measurer = [text](const Engine::Text& t, float maxWidth) { return text->Measure(t, maxWidth); };
+    // A reminder falling due while the app runs comes up as a banner, as a phone shows it.
+    Engine::NotificationScheduler::OnNotificationDue.Subscribe(
+        [this](const Engine::ScheduledNotification& due) {
+            const double now = attached_ ? attached_->time().time : 0;
+            banner_.Show(due.notification.title, due.notification.text, now);
+            Engine::Log::Info("reminder shown: " + due.notification.title);
+        },
+        this);
     pendingShake_ = std::make_shared<PendingShake>();
     if (auto device = Engine::Device::Simulated()) {
         std::weak_ptr<PendingShake> pending = pendingShake_;
@@ -137,6 +154,7 @@ void Window::Attach(Engine::Runtime& runtime) {
 void Window::Detach() {
     if (!attached_) return;
     Engine::Text::measurer = nullptr;
+    Engine::NotificationScheduler::OnNotificationDue.UnsubscribeOwner(this);
     if (auto device = Engine::Device::Simulated()) device->SetVibrationListener(nullptr);
     pendingShake_.reset();
     attached_ = nullptr;
@@ -261,6 +279,7 @@ void Window::Render(Engine::Runtime& runtime) {
     const Engine::Vector2 screen{kWidth, kHeight};
     painter_->BeginFrame(screen, pixelScale_, shake_.Offset(now));
     ui_->Draw(runtime, *painter_);
+    lastDrawCalls_ = painter_->drawCalls();
     painter_->BeginFrame(screen, pixelScale_, {0, 0});
     banner_.Draw(*painter_, *text_, now, screen);
     text_->EndFrame();

@@ -66,7 +66,11 @@ public:
     TextRenderer& text() { return *text_; }
     float pixelScale() const { return pixelScale_; }
     SDL_Window* sdlWindow() const { return window_; }
-    int lastDrawCalls() const { return painter_ ? painter_->drawCalls() : 0; }
+    // Draw calls and elements of the last frame's UI.
+    int lastDrawCalls() const { return lastDrawCalls_; }
+    int lastElements() const { return ui_ ? ui_->elementsDrawn() : 0; }
+    // The SDL renderer in use (opengl, software, ...).
+    std::string rendererName() const;
 
 private:
     Window() = default;
@@ -83,6 +87,7 @@ private:
     Banner banner_;
     WindowShake shake_;
     float pixelScale_ = 1;
+    int lastDrawCalls_ = 0;
     bool ttf_ = false;
     bool textInput_ = false;
     bool mouseDown_ = false;

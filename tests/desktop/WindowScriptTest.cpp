@@ -28,6 +28,9 @@ struct Region {
     float atLeast = 0;    // share of the region's pixels within the tolerance of the colour
     float atMost = 1;
     int tolerance = 40;   // per channel, 0..255
+    // When set, the colour is read from the screenshot at this point (fractions) instead: for
+    // colours the data picks, like a task's.
+    float sampleX = -1, sampleY = -1;
 };
 
 // Steps up to a screenshot, and what the screenshot must show.
@@ -37,7 +40,13 @@ struct Shot {
     std::vector<Region> regions;
 };
 
-float ShareNear(const PngImage& image, const Region& r) {
+Color Sample(const PngImage& image, float fx, float fy) {
+    const std::uint32_t p = image.Pixel(static_cast<int>(fx * image.width()), static_cast<int>(fy * image.height()));
+    return {((p >> 24) & 0xFF) / 255.0f, ((p >> 16) & 0xFF) / 255.0f, ((p >> 8) & 0xFF) / 255.0f, 1};
+}
+
+float ShareNear(const PngImage& image, Region r) {
+    if (r.sampleX >= 0) r.color = Sample(image, r.sampleX, r.sampleY);
     const int x0 = static_cast<int>(r.left * image.width()), x1 = static_cast<int>(r.right * image.width());
     const int y0 = static_cast<int>(r.top * image.height()), y1 = static_cast<int>(r.bottom * image.height());
     auto channel = [](float v) { return static_cast<int>(v * 255 + 0.5f); };
@@ -66,8 +75,8 @@ std::string ReadFile(const std::filesystem::path& p) {
     return s.str();
 }
 
-// The app's screens in the window, from a first start on, in the order a script reaches them.
-// A later screen (an open chart, a star given) is one more entry.
+// The app's screens in the window, from the start with one chart of three tasks on disk, in the
+// order a script reaches them. Another screen is one more entry.
 const std::vector<Shot>& Shots() {
     using T = Theme::Theme;
     static const std::vector<Shot> shots = {
@@ -81,15 +90,33 @@ const std::vector<Shot>& Shots() {
              {"the empty top of the splash", 0.05f, 0.03f, 0.95f, 0.22f, T::background, 0.99f, 1, 4},
          }},
         {"main",
-         "tap Start/Splash/ContinuePanel\nwait 1.5\nexpect ProfileCanvas/Page/Title text \"My Star Charts\"\n",
+         "tap Start/Splash/ContinuePanel\nwait 2\nexpect ProfileCanvas/Page/Title text \"My Star Charts\"\n",
          {
              {"the title's letters", 0.2f, 0.05f, 0.8f, 0.11f, T::ink, 0.06f, 0.6f},
              {"the paper around the title", 0.2f, 0.05f, 0.8f, 0.11f, T::background, 0.35f, 0.95f, 8},
              {"the information button", 0.885f, 0.025f, 0.95f, 0.065f, T::secondary, 0.6f, 1, 30},
-             {"the new-week button", 0.04f, 0.025f, 0.12f, 0.065f, T::secondary, 0.3f, 1, 30},
-             {"the paper between the new-week button and the title", 0.15f, 0.01f, 0.2f, 0.12f, T::background,
-              0.97f, 1, 4},
+             {"the paper above the title", 0.3f, 0.01f, 0.7f, 0.04f, T::background, 0.97f, 1, 4},
+             {"the new-chart button", 0.2f, 0.885f, 0.8f, 0.95f, T::primary, 0.6f, 1, 30},
              {"no splash left over", 0.28f, 0.795f, 0.72f, 0.845f, T::primary, 0, 0.001f},
+         }},
+        // Row 2 is "Tidy my room"; its Wednesday cell sits at about (298, 342) of 540 by 960, and
+        // the left edge of its task tile shows the task's colour.
+        {"chart",
+         "tap name:ProfileButton\nwait 0.5\nexpect StarChartCanvas shown\n",
+         {
+             {"the chart's title", 0.35f, 0.12f, 0.79f, 0.162f, T::ink, 0.06f, 0.6f},
+             {"an empty star cell", 0.53f, 0.345f, 0.575f, 0.368f, {}, 0, 0.05f, 40, 0.039f, 0.356f},
+         }},
+        {"star-falling",
+         "tap StarChartCanvas/GridArea/Grid/Row2/Star3\nwait 0.3\n",
+         {
+             {"the cell waiting for its star", 0.53f, 0.345f, 0.575f, 0.368f, {}, 0, 0.05f, 40, 0.039f, 0.356f},
+         }},
+        {"star-given",
+         "wait 3\n",
+         {
+             {"the cell filled in the task's colour", 0.53f, 0.345f, 0.575f, 0.368f, {}, 0.3f, 1, 40, 0.039f, 0.356f},
+             {"its neighbour still empty", 0.44f, 0.345f, 0.485f, 0.368f, {}, 0, 0.05f, 40, 0.039f, 0.356f},
          }},
     };
     return shots;
@@ -101,6 +128,8 @@ TEST(WindowScript, TheScreensShowWhatTheLayoutPlacesWhereItPlacesIt) {
     TestSupport::VirtualDisplay display;
     if (!display.ok()) GTEST_SKIP() << "Xvfb is not installed (or would not start): the window cannot be tested";
     TestSupport::TempHome home;
+    std::filesystem::copy(std::string(LARKSPUR_SOURCE_DIR) + "/tests/e2e/charts.home", home.path() / "app",
+                          std::filesystem::copy_options::recursive);
     const auto shots = home.path() / "shots";
     std::string script = "# the app in the window, screen by screen\n";
     for (const Shot& s : Shots()) script += std::string(s.steps) + "screenshot " + (shots / s.name).string() + ".png\n";
