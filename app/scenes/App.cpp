@@ -3,6 +3,7 @@
 #include "app/scenes/FallbackScene.h"
 #include "app/scenes/MainScene.h"
 #include "app/scenes/StartScene.h"
+#include "app/scenes/TaskScene.h"
 #include "engine/core/Runtime.h"
 #include "engine/device/NotificationDueSystem.h"
 #include "engine/media/AudioSystem.h"
@@ -23,6 +24,7 @@ void App::Configure(Engine::Runtime& runtime) {
     scenes.AddScene("Start", StartScene::Build);
     scenes.AddScene("Fallback", FallbackScene::Build);
     scenes.AddScene("Main", MainScene::Build);
+    scenes.AddScene("Tasks", TaskScene::Build);
     scenes.fallbackIndex = kFallbackScene;
 }
 

@@ -6,6 +6,7 @@
 #include "app/scenes/CommonSections.h"
 #include "app/scenes/EditChartsSection.h"
 #include "app/scenes/TasksPanelSection.h"
+#include "app/scenes/TaskScene.h"
 #include "app/chart/PopulateStarChartGrid.h"
 #include "app/presentation/IconManager.h"
 #include "app/tasks/TaskToProfile.h"
@@ -34,6 +35,7 @@ void MainScene::Build(Engine::Scene& scene) {
     ChartViewParts view = BuildChartView(chart, taskList);
     view.chartSceneManager->chartSelectCanvasGO = profiles;
     Engine::Object& newWeek = BuildNewWeekButton(page);
+    BuildTaskSceneButton(page);
     ChartListParts list = BuildChartList(page, view.chartSceneManager, &newWeek);
     BuildEditCharts(page, newWeek, list.iconPanel->GetComponent<Icons::IconManager>());
 

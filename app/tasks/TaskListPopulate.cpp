@@ -75,7 +75,8 @@ void TaskListPopulate::PopulateTaskDrawer() {
         const std::vector<Task> tasks = *catalogue->tasksList;
         for (const Task& task : tasks) {
             if (displayPremiumTasksOnly && !task.isPremiumTask) continue;
-            Engine::Object& button = runtime().Instantiate(taskGO, object(), "Task");
+            // Named after its task, so a script or a reader of the tree can tell the buttons apart.
+            Engine::Object& button = runtime().Instantiate(taskGO, object(), task.taskName);
             auto* handler = button.GetComponent<TaskHandler>();
             if (!handler) throw std::runtime_error("the task template has no TaskHandler");
             handler->taskId = task.taskId;

@@ -1,0 +1,190 @@
+#include "app/scenes/TaskScene.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "app/feedback/SoundManager.h"
+#include "app/presentation/ColorPickButton.h"
+#include "app/presentation/IconListBuilder.h"
+#include "app/presentation/IconManager.h"
+#include "app/scenes/App.h"
+#include "app/scenes/CommonSections.h"
+#include "app/scenes/SectionWidgets.h"
+#include "app/scenes/TasksPanelSection.h"
+#include "app/scenes/UiKit.h"
+#include "app/shell/SceneHandler.h"
+#include "app/tasks/ShowPremiumTasks.h"
+#include "app/tasks/TaskCreator.h"
+#include "app/tasks/TaskList.h"
+#include "app/tasks/TaskListPopulate.h"
+#include "engine/core/Scene.h"
+#include "engine/ui/GridLayoutGroup.h"
+
+namespace Larkspur::Scenes {
+
+using namespace UiKit;
+using Engine::Object;
+namespace W = SectionWidgets;
+
+namespace {
+
+// Task colours a parent can pick: bright enough for a child's eye, dark enough for black text.
+constexpr std::array<std::uint32_t, 10> kTaskSwatches{0xFF9933, 0x14A3FA, 0x14F3AE, 0xFAA7D9, 0xFF3131,
+                                                      0x5156CF, 0xC1FF72, 0x38BC9B, 0xFF22AA, 0xFFC93C};
+constexpr int kTaskNameLimit = 28;
+
+void GoTo(int index) {
+    if (auto* scenes = SceneHandler::Instance.get()) scenes->LoadScene(index, 0);
+}
+
+}  // namespace
+
+Object& BuildTaskSceneButton(Object& parent) {
+    auto& button = MakeButton(parent, "TaskSceneButton", "\xE2\x9C\x8F", Theme::secondary, Theme::onPrimary,
+                              Theme::bodySize);  // pencil
+    PlaceAt(button.object(), {0, 1}, {20, -78}, {48, 48});
+    W::OnClick(button, [] {
+        if (auto* sound = Audio::SoundManager::Instance.get()) sound->PlayNormalClip();
+        GoTo(kTaskScene);
+    });
+    return button.object();
+}
+
+void TaskScene::Build(Engine::Scene& scene) {
+    Object& managers = BuildManagers(scene);
+    auto* taskList = managers.GetComponent<Tasks::TaskList>();
+
+    Object& canvas = MakeCanvas(scene, "TaskCanvas");
+    Object& page = MakePanel(canvas, "Page", Theme::background);
+
+    auto& bar = MakeImage(page, "TopBar", Theme::surfaceAlt);
+    TopStrip(bar.object(), 80);
+    auto& back = MakeButton(bar.object(), "BackButton", "< Charts", Theme::surface, Theme::ink, Theme::smallSize);
+    PlaceAt(back.object(), {0, 0.5f}, {10, 0}, {120, 56});
+    back.object().rect.pivot = {0, 0.5f};
+    W::OnClick(back, [] {
+        if (auto* sound = Audio::SoundManager::Instance.get()) sound->PlayBackClip();
+        GoTo(kMainScene);
+    });
+    auto& title = MakeHeading(bar.object(), "Title", "Tasks");
+    Stretch(title.object(), 140, 0, 80, 0);
+    BuildInfoButton(page, "These are the tasks you can put on a chart. Make your own with New Task; "
+                          "tap the bin on one of yours to delete it.");
+
+    // The icons a task can show, in their own pop-up; the drawers look pictures up there too.
+    const auto icons = Icons::IconListBuilder::From(1);
+
+    // The task menu: the catalogue, and the ways to a new task and to the premium tasks.
+    Object& menu = page.AddChild("TaskMenu");
+    menu.rect.Fill();
+    auto& newTask = MakeButton(menu, "NewTaskButton", "+ New Task");
+    PlaceAt(newTask.object(), {0, 0}, {30, 30}, {260, 72});
+    newTask.object().rect.pivot = {0, 0};
+    auto& more = MakeButton(menu, "PremiumTasksButton", "More tasks", Theme::star, Theme::ink);
+    PlaceAt(more.object(), {1, 0}, {-30, 30}, {200, 72});
+    more.object().rect.pivot = {1, 0};
+    more.object().AddComponent<ShowPremiumTasks>();
+
+    // The pop-ups, above the menu: the creator, the premium tasks, then the icons.
+    Object& creatorCard = W::MakePopup(page, "TaskCreatorPanel", "New Task", {480, 760});
+    Object& creatorPanel = W::PopupRoot(creatorCard);
+    auto& nameInput = W::MakeInputField(creatorCard, "NameInput", "Task name", kTaskNameLimit);
+    PlaceAt(nameInput.object(), {0.5f, 1}, {0, -100}, {420, 64});
+
+    // The preview of the task button: [0] its background, [1] its name, [2] the icon's holder.
+    Object& preview = creatorCard.AddChild("TaskPreview");
+    PlaceAt(preview, {0.5f, 1}, {0, -190}, {420, 84});
+    auto& previewBg = MakeTile(preview, "Background", Rgb(0xC0C0C0), 0.3f);
+    previewBg.object().rect.Fill();
+    auto& previewName = MakeText(preview, "Name", "Task", Theme::bodySize, Engine::TextAnchor::MiddleLeft);
+    Stretch(previewName.object(), 84, 0, 12, 0);
+    Object& iconHolder = preview.AddChild("IconHolder");
+    PlaceAt(iconHolder, {0, 0.5f}, {12, 0}, {60, 60});
+    iconHolder.rect.pivot = {0, 0.5f};
+    auto& previewIcon = MakeImage(iconHolder, "Icon", Engine::Color::White());
+    previewIcon.object().rect.Fill();
+    previewIcon.preserveAspect = true;
+
+    auto& chooseIcon = MakeButton(creatorCard, "ChooseIconButton", "Choose Icon", Theme::secondary);
+    PlaceAt(chooseIcon.object(), {0.5f, 1}, {0, -310}, {260, 64});
+
+    Object& swatches = creatorCard.AddChild("Swatches");
+    PlaceAt(swatches, {0.5f, 1}, {0, -420}, {420, 160});
+    auto& swatchGrid = swatches.AddComponent<Engine::GridLayoutGroup>();
+    swatchGrid.cellSize = {68, 68};
+    swatchGrid.spacing = {12, 12};
+    swatchGrid.constraint = Engine::GridLayoutGroup::Constraint::FixedColumnCount;
+    swatchGrid.constraintCount = 5;
+
+    auto& confirm = MakeButton(creatorCard, "ConfirmButton", "Create");
+    PlaceAt(confirm.object(), {0.5f, 0}, {100, 30}, {180, 64});
+    auto& cancel = MakeButton(creatorCard, "CancelButton", "Cancel", Theme::surfaceAlt, Theme::ink);
+    PlaceAt(cancel.object(), {0.5f, 0}, {-100, 30}, {180, 64});
+
+    Object& premiumCard = W::MakePopup(page, "PremiumTasksPanel", "More tasks", {500, 820});
+    Object& premiumPanel = W::PopupRoot(premiumCard);
+    auto& premiumClose = MakeButton(premiumCard, "CloseButton", "Done", Theme::secondary);
+    PlaceAt(premiumClose.object(), {0.5f, 0}, {0, 20}, {220, 64});
+
+    Icons::IconManager& iconManager = W::MakeIconPanel(page, "TaskIconPanel", "Task Icon", icons);
+
+    auto& drawer = MakeTaskDrawer(menu, "TaskDrawer", true, false, taskList, &iconManager);
+    Stretch(*drawer.object().parent(), 16, 120, 16, 100);
+    drawer.object().tag = "TaskListPopulate";
+    drawer.premiumTasksPanelGO = premiumPanel;
+    auto& premiumDrawer = MakeTaskDrawer(premiumCard, "PremiumTaskDrawer", true, true, taskList, &iconManager);
+    Stretch(*premiumDrawer.object().parent(), 20, 100, 20, 90);
+
+    auto& creator = creatorPanel.AddComponent<Tasks::TaskCreator>();
+    creator.taskMenuGO = menu;
+    creator.taskNameInput = nameInput;
+    creator.taskListPopulate = drawer;
+    if (taskList) creator.taskList = *taskList;
+    creator.confirmTaskBtn = confirm;
+    creator.iconManager = iconManager;
+    creator.bgColour = Rgb(0xC0C0C0);
+    creator.taskPreviewGO = preview;
+    drawer.taskCreator = creator;
+
+    Engine::Ref<Tasks::TaskCreator> c(creator);
+    W::OnClick(confirm, [c] {
+        if (c) c->ConfirmTask();
+    });
+    // The preview follows the name as it is typed.
+    nameInput.onValueChanged.Subscribe([c](const std::string&) {
+        if (c) c->UpdatePreview();
+    }, &nameInput);
+    for (std::size_t i = 0; i < kTaskSwatches.size(); ++i) {
+        auto& swatch = MakeButton(swatches, "Swatch" + std::to_string(i + 1), "", Rgb(kTaskSwatches[i]));
+        auto& picker = swatch.object().AddComponent<Colour::ColorPickButton>();
+        picker.button = swatch.object().GetComponent<Engine::Image>();
+        W::OnClick(swatch, [p = Engine::Ref<Colour::ColorPickButton>(picker)] {
+            if (p && p->button) p->GetSwatchColour(*p->button);
+        });
+        picker.ColourPickerEvent.Subscribe([c](Engine::Color picked) {
+            if (c) c->GetBGColour(picked);
+        }, &creator);
+    }
+    W::OnClick(chooseIcon, [p = Engine::Ref<Object>(iconManager.object())] {
+        if (p) p->SetActive(true);
+    });
+    W::OnClick(newTask, [m = Engine::Ref<Object>(menu), p = Engine::Ref<Object>(creatorPanel)] {
+        if (auto* sound = Audio::SoundManager::Instance.get()) sound->PlayNormalClip();
+        if (p) p->SetActive(true);
+        if (m) m->SetActive(false);
+    });
+    W::OnClick(cancel, [m = Engine::Ref<Object>(menu), p = Engine::Ref<Object>(creatorPanel)] {
+        if (auto* sound = Audio::SoundManager::Instance.get()) sound->PlayBackClip();
+        if (p) p->SetActive(false);
+        if (m) m->SetActive(true);
+    });
+    W::OnClick(premiumClose, [p = Engine::Ref<Object>(premiumPanel)] {
+        if (auto* sound = Audio::SoundManager::Instance.get()) sound->PlayBackClip();
+        if (p) p->SetActive(false);
+    });
+
+    BuildInfoPanel(scene, managers);
+}
+
+}  // namespace Larkspur::Scenes
