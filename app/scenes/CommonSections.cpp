@@ -15,7 +15,12 @@
 #include "app/presentation/WarningManager.h"
 #include "app/scenes/AppAssets.h"
 #include "app/scenes/UiKit.h"
+#include "app/shell/AndroidNotificationsController.h"
 #include "app/shell/CloseAppHandler.h"
+#include "app/shell/FBMessaging.h"
+#include "app/shell/FirebaseSetup.h"
+#include "app/shell/IOSNotificationsController.h"
+#include "app/shell/NotificationsManager.h"
 #include "app/shell/GameManager.h"
 #include "app/shell/SceneHandler.h"
 #include "app/tasks/GenerateDefaultTasks.h"
@@ -45,6 +50,16 @@ Object& BuildManagers(Engine::Scene& scene) {
 
     Object& logging = scene.CreateObject("Logging");
     logging.AddComponent<Logging::LoggingManager>();
+
+    // The reminders and the push-messaging connection, each once per run.
+    Object& notifications = scene.CreateObject("Notifications");
+    auto& reminders = notifications.AddComponent<Notifications::NotificationsManager>();
+    reminders.androidNotificationsController = notifications.AddComponent<Notifications::AndroidNotificationsController>();
+    reminders.iosNotificationsController = notifications.AddComponent<Notifications::IOSNotificationsController>();
+    reminders.canSendDefaultNotif = true;
+    Object& firebase = scene.CreateObject("Firebase");
+    firebase.AddComponent<FB::FirebaseSetup>();
+    firebase.AddComponent<FB::FBMessaging>();
 
     Object& managers = scene.CreateObject("Managers");
     managers.tag = "Managers";

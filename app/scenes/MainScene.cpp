@@ -10,6 +10,9 @@
 #include "app/chart/PopulateStarChartGrid.h"
 #include "app/presentation/IconManager.h"
 #include "app/tasks/TaskToProfile.h"
+#include "app/scenes/LoginSection.h"
+#include "app/scenes/NavBarSection.h"
+#include "app/scenes/SetUpGuideSection.h"
 #include "app/tasks/TaskList.h"
 #include "app/scenes/UiKit.h"
 #include "engine/core/Scene.h"
@@ -44,6 +47,10 @@ void MainScene::Build(Engine::Scene& scene) {
     tasks.taskToProfile->popChartGrid = *view.grid;
     Engine::Object& tasksButton = BuildTasksButton(chart, tasks);
     PlaceAt(tasksButton, {0, 0}, {20, 48}, {96, 64});
+
+    BuildNavBar(scene, true);
+    BuildLogin(scene, profiles);
+    BuildSetUpGuide(scene);
 
     BuildInfoPanel(scene, managers);
 }

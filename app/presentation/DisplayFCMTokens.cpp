@@ -1,0 +1,26 @@
+#include "app/presentation/DisplayFCMTokens.h"
+
+#include <stdexcept>
+
+#include "app/presentation/InfoManager.h"
+#include "app/shell/FBMessaging.h"
+#include "engine/store/Log.h"
+
+namespace Larkspur::Info {
+
+using Engine::Log;
+
+void DisplayFCMTokens::DisplayDeviceFCMToken() {
+    try {
+        const std::string token = FB::FBMessaging::GetDeviceToken();
+        // The log gets a shortened token; the panel, read by the developer, the whole of it.
+        Log::Info("FCM Token: " + FB::FBMessaging::TokenForLog(token));
+        if (!InfoManager::Instance) throw std::runtime_error("no information panel in the scene");
+        InfoManager::Instance->DisplayInfo("FCM Token: " + token, "Debug Info");
+    } catch (const std::exception& ex) {
+        Log::Warning("No FBMessaging instance found." + std::string(ex.what()));
+        if (InfoManager::Instance) InfoManager::Instance->DisplayInfo("No FBMessaging instance found.", "Debug Info");
+    }
+}
+
+}  // namespace Larkspur::Info

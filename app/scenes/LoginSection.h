@@ -1,0 +1,19 @@
+#pragma once
+
+namespace Engine {
+class Object;
+class Scene;
+}  // namespace Engine
+
+namespace Larkspur::Login {
+class LoginHandler;
+}
+
+namespace Larkspur::Scenes {
+
+// The login canvas over the parent's area ("Login"): the heading, the message line and the PIN
+// field (Login/Panel/PinInput), and the form that replaces the PIN (Login/Panel/ResetPanel).
+// A correct PIN hides the canvas and shows the parent's canvas.
+Login::LoginHandler& BuildLogin(Engine::Scene& scene, Engine::Object& parentCanvas);
+
+}  // namespace Larkspur::Scenes

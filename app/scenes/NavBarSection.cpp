@@ -1,0 +1,80 @@
+#include "app/scenes/NavBarSection.h"
+
+#include "app/presentation/NavBarHandler.h"
+#include "app/presentation/NavBarSlideAnim.h"
+#include "app/scenes/App.h"
+#include "app/scenes/SectionWidgets.h"
+#include "app/scenes/UiKit.h"
+#include "engine/core/Scene.h"
+
+namespace Larkspur::Scenes {
+
+using namespace UiKit;
+using Engine::Object;
+
+namespace {
+// Above the chart list and the chart view, below the login canvas.
+constexpr int kNavSortingOrder = 40;
+constexpr float kBarWidth = 100;
+constexpr float kTabWidth = 28;
+}  // namespace
+
+NavBarSlideAnim& BuildNavBar(Engine::Scene& scene, bool startHidden) {
+    Object& canvas = MakeCanvas(scene, "NavBar", kNavSortingOrder);
+    auto& bar = MakeTile(canvas, "Bar", Theme::ink, 0.2f);
+    bar.object().rect.anchorMin = bar.object().rect.anchorMax = {0, 0.5f};
+    bar.object().rect.pivot = {0, 0.5f};
+    bar.object().rect.sizeDelta = {kBarWidth, 330};
+    auto& handler = bar.object().AddComponent<Navigation::NavBarHandler>();
+    auto& slide = bar.object().AddComponent<NavBarSlideAnim>();
+    slide.slideTime = 0.3f;
+    slide.slideDistance = -kBarWidth;
+    slide.startHidden = startHidden;
+
+    struct Entry {
+        const char* name;
+        const char* icon;
+        const char* label;
+        int scene;
+    };
+    const Entry entries[] = {
+        {"ChartsButton", "\xE2\xAD\x90", "Charts", kMainScene},         // a star
+        {"TasksButton", "\xF0\x9F\x93\x8B", "Tasks", kTaskScene},       // a clipboard
+        {"SettingsButton", "\xE2\x9A\x99\xEF\xB8\x8F", "Settings", kSettingsScene},  // a gear
+    };
+    Engine::Ref<Navigation::NavBarHandler> handlerRef(handler);
+    float y = -20;
+    for (const auto& e : entries) {
+        auto& button = MakeButton(bar.object(), e.name, "", Theme::ink);
+        PlaceAt(button.object(), {0.5f, 1}, {0, y}, {84, 90});
+        button.object().rect.pivot = {0.5f, 1};
+        auto& icon = MakeText(button.object(), "Icon", e.icon, 36);
+        icon.font = Theme::emojiFont;
+        Stretch(icon.object(), 0, 30, 0, 0);
+        auto& label = MakeText(button.object(), "Name", e.label, Theme::smallSize, Engine::TextAnchor::MiddleCenter,
+                               Theme::onPrimary);
+        BottomStrip(label.object(), 30, 2);
+        const int index = e.scene;
+        SectionWidgets::OnClick(button, [handlerRef, index] {
+            if (handlerRef) handlerRef->GetButtonIndex(index);
+        });
+        y -= 100;
+    }
+
+    // The tab stays in view when the bar is out.
+    auto& tab = MakeButton(bar.object(), "ToggleButton", "", Theme::ink);
+    tab.object().rect.anchorMin = tab.object().rect.anchorMax = {1, 0.5f};
+    tab.object().rect.pivot = {0, 0.5f};
+    tab.object().rect.sizeDelta = {kTabWidth, 130};
+    auto& arrows = MakeText(tab.object(), "Arrows", NavBarSlideAnim::kInArrows, Theme::smallSize,
+                            Engine::TextAnchor::MiddleCenter, Theme::onPrimary);
+    arrows.object().rect.Fill();
+    slide.toggleText = arrows;
+    Engine::Ref<NavBarSlideAnim> slideRef(slide);
+    SectionWidgets::OnClick(tab, [slideRef] {
+        if (slideRef) slideRef->ToggleSlide();
+    });
+    return slide;
+}
+
+}  // namespace Larkspur::Scenes

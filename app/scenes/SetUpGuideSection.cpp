@@ -1,0 +1,54 @@
+#include "app/scenes/SetUpGuideSection.h"
+
+#include "app/feedback/SoundManager.h"
+#include "app/scenes/SectionWidgets.h"
+#include "app/scenes/UiKit.h"
+#include "app/widgets/FirstSetUpGuide.h"
+#include "app/widgets/PanelOpenCloseAnim.h"
+#include "engine/core/Scene.h"
+#include "engine/ui/CanvasGroup.h"
+
+namespace Larkspur::Scenes {
+
+using namespace UiKit;
+using Engine::Object;
+
+namespace {
+// Above the login canvas: the guide is read first, then the PIN is made.
+constexpr int kGuideSortingOrder = 60;
+
+constexpr const char* kSteps =
+    "1. Create a pin so that only grown-ups can change the charts.\n\n"
+    "2. Tap \"New Chart\" and give each child a chart with a name and an icon.\n\n"
+    "3. Open a chart and add the tasks your child works on this week.\n\n"
+    "4. Tap a day's star each time a task is done, and set a goal with a reward.\n\n"
+    "5. At the start of a new week, clear the stars and begin again.";
+}  // namespace
+
+Guides::FirstSetUpGuide& BuildSetUpGuide(Engine::Scene& scene) {
+    Object& canvas = MakeCanvas(scene, "SetUpGuide", kGuideSortingOrder);
+    auto& guide = canvas.AddComponent<Guides::FirstSetUpGuide>();
+
+    Object& panel = MakePanel(canvas, "Panel", Theme::scrim);
+    panel.AddComponent<Engine::CanvasGroup>();
+    panel.AddComponent<PanelOpenCloseAnim>().fadeTime = 0.3f;
+    auto& card = MakeTile(panel, "Card", Theme::surface, 0.08f);
+    Place(card.object(), {0.06f, 0.12f}, {0.94f, 0.88f});
+    auto& title = MakeHeading(card.object(), "Title", "Welcome to Larkspur!", Theme::titleSize);
+    TopStrip(title.object(), 80, 20);
+    auto& steps = MakeText(card.object(), "Steps", kSteps, Theme::bodySize, Engine::TextAnchor::UpperLeft);
+    Stretch(steps.object(), 30, 130, 30, 120);
+    auto& close = MakeButton(card.object(), "CloseButton", "Let's start!", Theme::primary);
+    PlaceAt(close.object(), {0.5f, 0}, {0, 30}, {260, 70});
+    close.object().rect.pivot = {0.5f, 0};
+
+    Engine::Ref<PanelOpenCloseAnim> anim(*panel.GetComponent<PanelOpenCloseAnim>());
+    SectionWidgets::OnClick(close, [anim] {
+        if (Audio::SoundManager::Instance) Audio::SoundManager::Instance->PlayConfirmClip();
+        if (anim) anim->PanelFadeOut();
+    });
+    guide.guidePanelGO = panel;
+    return guide;
+}
+
+}  // namespace Larkspur::Scenes

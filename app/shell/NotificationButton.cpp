@@ -1,0 +1,50 @@
+#include "app/shell/NotificationButton.h"
+
+#include <stdexcept>
+
+#include "app/presentation/WarningManager.h"
+#include "engine/core/Object.h"
+#include "engine/device/Device.h"
+#include "engine/device/JavaBridge.h"
+#include "engine/store/Log.h"
+#include "engine/ui/Button.h"
+
+namespace Larkspur::Notifications {
+
+using Engine::Log;
+
+void NotificationButton::OnEnable() {
+    button_ = object().GetComponent<Engine::Button>();
+    if (button_) clickHandle_ = button_->onClick.Subscribe([this] { OpenNotificationSettings(); });
+}
+
+void NotificationButton::OnDisable() {
+    if (button_ && clickHandle_) button_->onClick.Unsubscribe(clickHandle_);
+    clickHandle_ = 0;
+}
+
+void NotificationButton::OpenNotificationSettings() {
+    Log::Info("Opening notification settings...");
+    try {
+        auto java = Engine::Device::Java();
+        if (!java) throw std::runtime_error("this device has no Android settings");
+        Engine::JavaObject player = java->FindClass(Engine::JavaBridge::kPlayerClass);
+        Engine::JavaObject activity = player.GetStaticObject("currentActivity");
+        const std::string package = activity.CallString("getPackageName");
+        Engine::JavaObject uriClass = java->FindClass("android.net.Uri");
+        Engine::JavaObject uri = uriClass.CallStaticObject("fromParts", {std::string("package"), package, Engine::JavaRef{}});
+        Engine::JavaObject intent = java->NewObject(
+            "android.content.Intent", {std::string("android.settings.APPLICATION_DETAILS_SETTINGS"), uri.Ref()});
+        intent.CallObject("addCategory", {std::string("android.intent.category.DEFAULT")});
+        intent.CallObject("setFlags", {static_cast<std::int32_t>(kFlagActivityNewTask)});
+        activity.CallVoid("startActivity", {intent.Ref()});
+        Log::Info("Opened Android Notification Settings");
+    } catch (const std::exception& ex) {
+        const std::string text = "Cannot open notification settings. An error has occurred: " + std::string(ex.what()) +
+                                 "\nGo to app settings within your device settings app to configure notifications.";
+        if (Info::WarningManager::Instance) Info::WarningManager::Instance->DisplayWarning(text);
+        else Log::Warning(text);
+    }
+}
+
+}  // namespace Larkspur::Notifications

@@ -1,0 +1,86 @@
+#include "app/shell/NotificationConfig.h"
+
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "app/feedback/SoundManager.h"
+#include "app/shell/NotificationsManager.h"
+#include "app/widgets/PanelOpenCloseAnim.h"
+#include "engine/core/Object.h"
+#include "engine/store/Log.h"
+#include "engine/store/Settings.h"
+#include "engine/ui/Dropdown.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+
+namespace Larkspur::Notifications {
+
+using Engine::Log;
+
+NotificationsManager* NotificationConfig::Manager() const {
+    if (notificationsManager) return notificationsManager.get();
+    return NotificationsManager::Instance.get();
+}
+
+void NotificationConfig::OnEnable() {
+    // The controls drive the panel; wired on each activation, removed on each deactivation.
+    if (dayDropdown) dayDropdown->onValueChanged.Subscribe([this](int) { GetDropDownOption(); }, this);
+    if (hourSlider) hourSlider->onValueChanged.Subscribe([this](float) { UpdateHour(); }, this);
+    if (minuteSlider) minuteSlider->onValueChanged.Subscribe([this](float) { UpdateMinute(); }, this);
+    LoadCurrent();
+}
+
+void NotificationConfig::OnDisable() {
+    if (dayDropdown) dayDropdown->onValueChanged.UnsubscribeOwner(this);
+    if (hourSlider) hourSlider->onValueChanged.UnsubscribeOwner(this);
+    if (minuteSlider) minuteSlider->onValueChanged.UnsubscribeOwner(this);
+}
+
+void NotificationConfig::LoadCurrent() {
+    hour = Engine::Settings::GetInt("notification_hour", 9);
+    minute = Engine::Settings::GetInt("notification_minutes", 0);
+    if (hourSlider) hourSlider->SetValueWithoutNotify(static_cast<float>(hour));
+    UpdateHour();
+    if (minuteSlider) minuteSlider->SetValueWithoutNotify(static_cast<float>(minute));
+    UpdateMinute();
+    Log::Info("Obtained & Loaded current notification config");
+}
+
+void NotificationConfig::GetDropDownOption() {
+    static constexpr DayOfWeek kDays[] = {DayOfWeek::Monday,   DayOfWeek::Tuesday, DayOfWeek::Wednesday,
+                                          DayOfWeek::Thursday, DayOfWeek::Friday,  DayOfWeek::Saturday,
+                                          DayOfWeek::Sunday};
+    const int option = dayDropdown ? dayDropdown->value() : 0;
+    dayOfWeek = option >= 0 && option < 7 ? kDays[option] : DayOfWeek::Monday;
+    if (auto* m = Manager()) m->dayOfWeek = dayOfWeek;
+}
+
+void NotificationConfig::UpdateHour() {
+    if (hourSlider) hour = static_cast<int>(std::nearbyint(hourSlider->value()));
+    if (hourTMPText) hourTMPText->text = std::to_string(hour);
+    UpdateTimeText();
+    if (auto* m = Manager()) m->hour = hour;
+}
+
+void NotificationConfig::UpdateMinute() {
+    if (minuteSlider) minute = static_cast<int>(std::nearbyint(minuteSlider->value()));
+    if (minuteTMPText) minuteTMPText->text = std::to_string(minute);
+    UpdateTimeText();
+    if (auto* m = Manager()) m->minutes = minute;
+}
+
+void NotificationConfig::UpdateTimeText() {
+    timeText = fmt::format("Time: {0:02}:{1:02}", hour, minute);
+    if (timeTMPText) timeTMPText->text = timeText;
+}
+
+void NotificationConfig::Confirm() {
+    if (auto* m = Manager()) m->SetNotificationConfig();
+    if (confirmClip && Audio::SoundManager::Instance) Audio::SoundManager::Instance->PlayAudioClip(confirmClip);
+    if (auto* anim = object().GetComponent<PanelOpenCloseAnim>()) anim->PanelFadeOut();
+    else object().SetActive(false);
+    Log::Info("Updating notification config");
+}
+
+}  // namespace Larkspur::Notifications

@@ -1,0 +1,24 @@
+#pragma once
+#include <string>
+
+namespace Larkspur::Login {
+
+// The parent PIN is never kept in the clear: the record holds a salted, deliberately slow hash
+// (Argon2id through libsodium's password-hash string, which carries its own salt and limits).
+// A PIN written in the clear by an older version still matches, and is hashed at its next save.
+class PinHash {
+public:
+    // The hash string of the PIN. Throws std::runtime_error when hashing fails (out of memory).
+    static std::string Hash(const std::string& pin);
+    // Whether the entry is the PIN the stored value stands for: verified against a hash, or
+    // compared exactly with a PIN stored in the clear. An empty stored value matches nothing.
+    static bool Matches(const std::string& stored, const std::string& entry);
+    // Whether the stored value is a hash made by Hash (and not a PIN in the clear).
+    static bool IsHashed(const std::string& stored);
+
+    // The work a hash takes: interactive limits suited to a phone, or the smallest ones, which
+    // only tests use to stay fast. Class-wide.
+    static void UseFastLimits(bool fast);
+};
+
+}  // namespace Larkspur::Login

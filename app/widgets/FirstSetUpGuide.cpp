@@ -1,0 +1,37 @@
+#include "app/widgets/FirstSetUpGuide.h"
+
+#include "engine/core/Object.h"
+#include "engine/core/Runtime.h"
+#include "engine/store/Log.h"
+#include "engine/store/Settings.h"
+
+namespace Larkspur::Guides {
+
+using Engine::Log;
+
+Engine::Ref<FirstSetUpGuide> FirstSetUpGuide::instance_;
+const Engine::Ref<FirstSetUpGuide>& FirstSetUpGuide::Instance = FirstSetUpGuide::instance_;
+
+void FirstSetUpGuide::OnCreate() {
+    if (instance_ && instance_.get() != this) {
+        Log::Info("Found more than 1 instance of {0} in the scene. Destroying the newest one.", object().name);
+        runtime().Destroy(object());
+        return;
+    }
+    instance_ = this;
+}
+
+void FirstSetUpGuide::OnStart() {
+    if (guidePanelGO) guidePanelGO->SetActive(false);
+    hasGuideRan = Engine::Settings::GetInt("hasGuideRan", 0) != 0;
+    if (!hasGuideRan) RunSetUpGuide();
+}
+
+void FirstSetUpGuide::RunSetUpGuide() {
+    Log::Info("Running first time set up guide");
+    if (guidePanelGO) guidePanelGO->SetActive(true);
+    hasGuideRan = true;
+    Engine::Settings::SetInt("hasGuideRan", 1);
+}
+
+}  // namespace Larkspur::Guides
