@@ -9,6 +9,7 @@
 #include "app/scenes/App.h"
 #include "app/scenes/AppAssets.h"
 #include "app/shell/GameManager.h"
+#include "app/shell/LoginHandler.h"
 #include "app/shell/SceneHandler.h"
 #include "app/shell/SplashHandler.h"
 #include "app/shell/SwitchScenes.h"
@@ -45,6 +46,16 @@ struct AppFixture : ::testing::Test {
     }
     void Back() {
         rt.input().QueueKeyDown(Key::Back);
+        rt.Frame();
+    }
+    // A first start's main scene: the set-up guide closed, a PIN created and entered.
+    void PastGuideAndLogin() {
+        Tap("SetUpGuide/Panel/Card/CloseButton");
+        rt.RunFor(0.4);
+        auto* login = rt.FindObjectOfType<Larkspur::Login::LoginHandler>();
+        ASSERT_NE(login, nullptr);
+        login->OnPinEntered("1234");
+        login->OnPinEntered("1234");
         rt.Frame();
     }
     int scene() const { return rt.activeScene()->buildIndex(); }
@@ -176,6 +187,7 @@ TEST_F(AppFixture, StoredVolumesReachTheMixerAndAMissingOneIsZero) {
 TEST_F(AppFixture, TooltipShowsItsTextAndHidesEveryInfoButtonIncludingInactiveOnes) {
     rt.Start(Scenes::kMainScene);
     rt.RunFor(0.2);
+    PastGuideAndLogin();
     // A second info button, inactive since the scene started, is hidden too.
     auto* manager = rt.FindObjectOfType<Larkspur::Info::ToolTipManager>();
     ASSERT_NE(manager, nullptr);

@@ -90,7 +90,10 @@ const std::vector<Shot>& Shots() {
              {"the empty top of the splash", 0.05f, 0.03f, 0.95f, 0.22f, T::background, 0.99f, 1, 4},
          }},
         {"main",
-         "tap Start/Splash/ContinuePanel\nwait 2\nexpect ProfileCanvas/Page/Title text \"My Star Charts\"\n",
+         "tap Start/Splash/ContinuePanel\nwait 2\nexpect ProfileCanvas/Page/Title text \"My Star Charts\"\n"
+         // Past the first start's set-up guide and the PIN it asks the parent to create.
+         "tap SetUpGuide/Panel/Card/CloseButton\nwait 0.4\n"
+         "type Login/Panel/PinInput \"1234\"\ntype Login/Panel/PinInput \"1234\"\nwait 0.2\n",
          {
              {"the title's letters", 0.2f, 0.05f, 0.8f, 0.11f, T::ink, 0.06f, 0.6f},
              {"the paper around the title", 0.2f, 0.05f, 0.8f, 0.11f, T::background, 0.35f, 0.95f, 8},
