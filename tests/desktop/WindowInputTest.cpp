@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "app/feedback/VibrationHandler.h"
+#include "app/scenes/App.h"
+#include "desktop/PngImage.h"
+#include "engine/device/Device.h"
+#include "engine/device/NotificationScheduler.h"
+#include "desktop/Window.h"
+#include "engine/core/Object.h"
+#include "engine/core/Runtime.h"
+#include "engine/store/Log.h"
+#include "engine/store/Settings.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/InputField.h"
+#include "support/TempHome.h"
+#include "tests/desktop/VirtualDisplay.h"
+
+namespace {
+
+// The app in a window on a virtual display, driven by the events SDL would deliver.
+class WindowInput : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { display_ = std::make_unique<TestSupport::VirtualDisplay>(); }
+    static void TearDownTestSuite() { display_.reset(); }
+    virtual void ChooseDevice() { Engine::Device::UseDesktop(); }
+    void SetUp() override {
+        if (!display_->ok()) GTEST_SKIP() << "Xvfb is not installed (or would not start): the window cannot be tested";
+        setenv("DISPLAY", display_->display().c_str(), 1);
+        ChooseDevice();
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        Engine::Settings::Reload();
+        std::string error;
+        Desktop::Window::Config config;
+        config.vsync = false;
+        config.sound = false;
+        window_ = Desktop::Window::Open(config, &error);
+        ASSERT_TRUE(window_) << error;
+        Larkspur::Scenes::App::Configure(runtime_);
+        window_->Attach(runtime_);
+        runtime_.Start(Larkspur::Scenes::kStartScene);
+        Run(0.5);
+    }
+    void TearDown() override {
+        if (window_) {
+            if (!runtime_.hasQuit()) runtime_.Quit();
+            window_->Detach();
+            window_.reset();
+        }
+        Engine::Device::UseDesktop();
+    }
+
+    // Frames as the window's loop runs them: events, update, draw.
+    void Run(double seconds) {
+        for (double t = 0; t < seconds; t += 1.0 / 60) {
+            window_->PumpEvents(runtime_);
+            if (runtime_.hasQuit()) return;
+            runtime_.Frame(1.0f / 60);
+            window_->Present(runtime_);
+        }
+    }
+    Engine::Object& Find(const std::string& path) {
+        Engine::Object* o = runtime_.FindObject(path);
+        if (!o) throw std::runtime_error("not found: " + path);
+        return *o;
+    }
+    // A left click at an object's centre, in window coordinates (top-left origin).
+    void Click(const std::string& path) {
+        const Engine::Vector2 c = Engine::EventSystem::Of(runtime_)->ScreenCenter(Find(path));
+        for (Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+            SDL_Event e{};
+            e.type = type;
+            const int x = static_cast<int>(c.x), y = static_cast<int>(960 - c.y);
+            if (type == SDL_MOUSEMOTION) {
+                e.motion.x = x;
+                e.motion.y = y;
+                e.motion.windowID = SDL_GetWindowID(window_->sdlWindow());
+            } else {
+                e.button.button = SDL_BUTTON_LEFT;
+                e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+                e.button.clicks = 1;
+                e.button.x = x;
+                e.button.y = y;
+                e.button.windowID = SDL_GetWindowID(window_->sdlWindow());
+            }
+            SDL_PushEvent(&e);
+        }
+        Run(0.1);
+    }
+    void Key(SDL_Scancode sc, SDL_Keycode sym) {
+        for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+            SDL_Event e{};
+            e.type = type;
+            e.key.keysym.scancode = sc;
+            e.key.keysym.sym = sym;
+            e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+            SDL_PushEvent(&e);
+        }
+    }
+    void Type(const char* utf8) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        SDL_strlcpy(e.text.text, utf8, sizeof e.text.text);
+        SDL_PushEvent(&e);
+    }
+    void ToMainScene() {
+        Click("Start/Splash/ContinuePanel");
+        Run(2);
+        ASSERT_NE(runtime_.FindObject("ProfileCanvas/Page/Title"), nullptr);
+    }
+
+    TestSupport::TempHome home_;
+    static std::unique_ptr<TestSupport::VirtualDisplay> display_;
+    std::unique_ptr<Desktop::Window> window_;
+    Engine::Runtime runtime_;
+};
+
+std::unique_ptr<TestSupport::VirtualDisplay> WindowInput::display_;
+
+class WindowOnAndroid : public WindowInput {
+protected:
+    void ChooseDevice() override { Engine::Device::UseSimulatedAndroid(); }
+};
+
+// How many pixels differ between two pictures of the same size.
+long Differing(const Desktop::PngImage& a, const Desktop::PngImage& b) {
+    long n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) n += a.Pixel(x, y) != b.Pixel(x, y);
+    return n;
+}
+
+}  // namespace
+
+TEST_F(WindowOnAndroid, AVibrationShakesTheWindowForItsLength) {
+    ToMainScene();
+    const Desktop::PngImage still = window_->Capture(runtime_);
+    ASSERT_GT(still.width(), 0);
+    ASSERT_TRUE(Larkspur::Vibration::VibrationHandler::Instance);
+    Larkspur::Vibration::VibrationHandler::Instance->VibrateLong();
+    window_->PumpEvents(runtime_);
+    runtime_.Frame(1.0f / 60);
+    const double now = runtime_.time().time;
+    const Desktop::PngImage shaken = window_->Capture(runtime_);
+    EXPECT_TRUE(window_->shake().active(now));
+    EXPECT_GT(Differing(still, shaken), 1000);
+    Run(Desktop::WindowShake::kMaxSeconds + 0.1);
+    EXPECT_FALSE(window_->shake().active(runtime_.time().time));
+    EXPECT_EQ(Differing(still, window_->Capture(runtime_)), 0);
+}
+
+TEST_F(WindowOnAndroid, AReminderFallingDueShowsAsABannerAtTheTop) {
+    ToMainScene();
+    Engine::ScheduledNotification due;
+    due.notification.title = "Star time!";
+    due.notification.text = "Give today's stars";
+    Engine::NotificationScheduler::OnNotificationDue.Raise(due);
+    Run(0.5);
+    EXPECT_TRUE(window_->banner().visible(runtime_.time().time));
+    EXPECT_EQ(window_->banner().title(), "Star time!");
+    // The card covers the top of the screen: white right of its text, where the paper was.
+    const Desktop::PngImage shot = window_->Capture(runtime_);
+    if (const char* keep = std::getenv("LARKSPUR_KEEP_SHOTS")) shot.Write(std::string(keep) + "/banner.png");
+    long white = 0, all = 0;
+    for (int y = shot.height() * 3 / 100; y < shot.height() * 10 / 100; ++y)
+        for (int x = shot.width() * 60 / 100; x < shot.width() * 90 / 100; ++x, ++all) white += shot.Pixel(x, y) == 0xFFFFFFFFu;
+    EXPECT_GT(white, all * 9 / 10);
+    Run(Desktop::Banner::kSeconds);
+    EXPECT_FALSE(window_->banner().visible(runtime_.time().time));
+}
+
+TEST_F(WindowInput, AClickInTheWindowIsATapWhereItLands) {
+    EXPECT_TRUE(Find("Start/Splash/ContinuePanel").activeInHierarchy());
+    ToMainScene();
+    Click("ProfileCanvas/Page/NewChartButton");
+    EXPECT_TRUE(Find("ProfileCanvas/Page/CreateChartPanel").activeInHierarchy());
+}
+
+TEST_F(WindowInput, TypedTextWithAccentsAndEmojiGoesIntoTheFocusedFieldAndBackspaceTakesOneCharacter) {
+    ToMainScene();
+    Click("ProfileCanvas/Page/NewChartButton");
+    Click("ProfileCanvas/Page/CreateChartPanel/Card/NameInput");
+    auto* field = Find("ProfileCanvas/Page/CreateChartPanel/Card/NameInput").GetComponent<Engine::InputField>();
+    ASSERT_TRUE(field && field->isFocused());
+    EXPECT_TRUE(SDL_IsTextInputActive());
+    Type("Zo\xC3\xAB ");
+    Type("\xF0\x9F\x8C\x9F!");
+    Run(0.1);
+    EXPECT_EQ(field->text(), "Zo\xC3\xAB \xF0\x9F\x8C\x9F!");
+    Key(SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE);
+    Key(SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE);
+    Run(0.1);
+    EXPECT_EQ(field->text(), "Zo\xC3\xAB ");
+}
+
+TEST_F(WindowInput, EscapeAndTheAndroidBackKeyAreTheBackKey) {
+    ToMainScene();
+    for (auto [sc, sym] : {std::pair{SDL_SCANCODE_ESCAPE, SDLK_ESCAPE}, std::pair{SDL_SCANCODE_AC_BACK, SDLK_AC_BACK}}) {
+        Key(sc, sym);
+        Run(0.6);
+        // The main scene asks before closing.
+        EXPECT_TRUE(Find("InfoCanvas/InfoPanel/Card/CloseAppButton").activeInHierarchy()) << SDL_GetScancodeName(sc);
+        Click("InfoCanvas/InfoPanel/Card/OkButton");
+        Run(0.6);
+        EXPECT_FALSE(Find("InfoCanvas/InfoPanel").activeInHierarchy());
+    }
+}
+
+TEST_F(WindowInput, ClosingTheWindowQuitsTheAppAndSavesItsSettings) {
+    ToMainScene();
+    Engine::Settings::SetInt("windowTest", 7);
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    SDL_PushEvent(&e);
+    Run(0.1);
+    EXPECT_TRUE(runtime_.hasQuit());
+    Engine::Settings::Reload();
+    EXPECT_EQ(Engine::Settings::GetInt("windowTest", 0), 7);
+}
