@@ -40,6 +40,7 @@ namespace W = SectionWidgets;
 namespace {
 
 constexpr float kTaskTileWidth = 150;
+constexpr float kTaskNameSize = 15;
 constexpr float kCellSize = 44;
 constexpr float kCellSpacing = 6;
 constexpr float kRowHeight = 56;
@@ -144,9 +145,10 @@ void TaskRowTemplate(Object& root) {
     UiKit::PlaceAt(icon.object(), {0, 0.5f}, {6, 0}, {40, 40});
     icon.object().rect.pivot = {0, 0.5f};
     icon.raycastTarget = false;
-    auto& name = UiKit::MakeText(tile.object(), "Name", "", Theme::smallSize, Engine::TextAnchor::MiddleLeft,
+    // Task names run to three short lines beside the icon ("Put devices away when told").
+    auto& name = UiKit::MakeText(tile.object(), "Name", "", kTaskNameSize, Engine::TextAnchor::MiddleLeft,
                                  Theme::ink);
-    UiKit::Stretch(name.object(), 50, 0, 30, 0);
+    UiKit::Stretch(name.object(), 48, 2, 22, 2);
     auto& task = taskTile.AddComponent<Tasks::TaskHandler>();
     task.bgImage = tile;
     task.icon = icon;
@@ -251,6 +253,13 @@ ChartViewParts BuildChartView(Object& canvasRoot, Tasks::TaskList* taskList) {
     grid.gridContentGO = content;
     grid.taskRowGO = TaskRowTemplate;
     grid.chartCanvasGO = canvasRoot;
+    // The rows' task pictures come from the whole catalogue, the default tasks' icons included.
+    Object& taskIcons = canvasRoot.AddChild("TaskIcons");
+    auto& taskIconManager = taskIcons.AddComponent<Icons::IconManager>();
+    Object& taskIconList = taskIcons.AddChild("IconList");
+    taskIconManager.IconList = Icons::IconListBuilder::Build(taskIconList, Icons::IconCatalogue::All());
+    taskIcons.SetActive(false);
+    grid.iconManager = taskIconManager;
     chart.popChartGrid = grid;
     parts.grid = &grid;
     parts.gridContent = &content;
