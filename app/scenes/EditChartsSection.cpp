@@ -126,6 +126,7 @@ EditChartsParts BuildEditCharts(Object& page, Object& newWeekButton, Icons::Icon
     auto& column = list.AddComponent<Engine::VerticalLayoutGroup>();
     column.childControlHeight = true;
     column.childControlWidth = true;
+    column.childForceExpandWidth = true;
     column.spacing = 8;
     list.AddComponent<Engine::ContentSizeFitter>().verticalFit = Engine::ContentSizeFitter::FitMode::PreferredSize;
     scroll.content = list;

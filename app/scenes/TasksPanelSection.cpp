@@ -122,6 +122,7 @@ Tasks::TaskListPopulate& MakeTaskDrawer(Object& parent, const std::string& name,
     auto& column = content.AddComponent<Engine::VerticalLayoutGroup>();
     column.childControlHeight = true;
     column.childControlWidth = true;
+    column.childForceExpandWidth = true;
     column.spacing = 8;
     auto& fitter = content.AddComponent<Engine::ContentSizeFitter>();
     fitter.verticalFit = Engine::ContentSizeFitter::FitMode::PreferredSize;
