@@ -104,10 +104,27 @@ protected:
         SDL_strlcpy(e.text.text, utf8, sizeof e.text.text);
         SDL_PushEvent(&e);
     }
+    // Past the splash, the first start's set-up guide and the parent's PIN (made, then entered),
+    // all by clicks and keys.
     void ToMainScene() {
         Click("Start/Splash/ContinuePanel");
         Run(2);
         ASSERT_NE(runtime_.FindObject("ProfileCanvas/Page/Title"), nullptr);
+        if (Engine::Object* guide = runtime_.FindObject("SetUpGuide/Panel/Card/CloseButton");
+            guide && guide->activeInHierarchy()) {
+            Click("SetUpGuide/Panel/Card/CloseButton");
+            Run(0.4);
+        }
+        for (int i = 0; i < 2; ++i) {
+            Engine::Object* pin = runtime_.FindObject("Login/Panel/PinInput");
+            if (!pin || !pin->activeInHierarchy()) break;
+            Click("Login/Panel/PinInput");
+            Type("1234");
+            Key(SDL_SCANCODE_RETURN, SDLK_RETURN);
+            Run(0.5);
+        }
+        Engine::Object* login = runtime_.FindObject("Login/Panel");
+        ASSERT_TRUE(!login || !login->activeInHierarchy()) << "the PIN was not taken";
     }
 
     TestSupport::TempHome home_;

@@ -143,6 +143,9 @@ TEST(WindowScript, TheScreensShowWhatTheLayoutPlacesWhereItPlacesIt) {
     const int rc = RunCommand("DISPLAY=" + display.display() + " SDL_AUDIODRIVER=dummy " + kApp + " --script " +
                        scriptFile.string() + " --home " + (home.path() / "app").string() + " > " + log.string() + " 2>&1");
     ASSERT_EQ(rc, 0) << ReadFile(log);
+    // LARKSPUR_KEEP_SHOTS=DIR keeps the screenshots for a look.
+    if (const char* keep = std::getenv("LARKSPUR_KEEP_SHOTS"))
+        std::filesystem::copy(shots, keep, std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     for (const Shot& s : Shots()) {
         std::string error;
         auto image = PngImage::Read(shots / (std::string(s.name) + ".png"), &error);
