@@ -52,8 +52,12 @@ ChartListParts BuildChartList(Object& canvasRoot, ChartSceneManager* chartSceneM
     ChartListParts parts;
     parts.canvas = &canvasRoot;
 
-    Object& list = canvasRoot.AddChild("ChartList");
-    UiKit::Stretch(list, 30, 140, 30, 130);
+    // The buttons scroll: a home may hold many charts, a screen shows four rows of them.
+    W::ScrollView scroll = W::MakeVerticalScrollView(canvasRoot, "ChartListView", "ChartList", canvasRoot,
+                                                     "ChartListScrollbar");
+    UiKit::Stretch(*scroll.viewport, 30, 140, 30, 130);
+    UiKit::Place(scroll.scrollbar->object(), {1, 0}, {1, 1}, {-22, 140}, {-12, -130});
+    Object& list = *scroll.content;
     auto& grid = list.AddComponent<Engine::GridLayoutGroup>();
     grid.cellSize = {150, 170};
     grid.spacing = {15, 20};
@@ -63,6 +67,7 @@ ChartListParts BuildChartList(Object& canvasRoot, ChartSceneManager* chartSceneM
     populator.profileButtonTemplate = ChartButtonTemplate;
     populator.newWeekButtonGO = newWeekButton;
     parts.list = &list;
+    parts.scroll = scroll.scroll;
     parts.populator = &populator;
 
     auto& newChart = UiKit::MakeButton(canvasRoot, "NewChartButton", "+ New Chart");

@@ -1,6 +1,9 @@
 #pragma once
 #include "engine/core/Object.h"
 
+namespace Engine {
+class ScrollRect;
+}
 namespace Larkspur {
 class ChartSceneManager;
 }
@@ -14,7 +17,8 @@ namespace Larkspur::Scenes {
 // What the chart list section makes, for the scene to wire further.
 struct ChartListParts {
     Engine::Object* canvas = nullptr;
-    Engine::Object* list = nullptr;  // the chart buttons' parent
+    Engine::Object* list = nullptr;  // the chart buttons' parent, the content of the scroll view
+    Engine::ScrollRect* scroll = nullptr;
     Profiles::PopulateChildProfiles* populator = nullptr;
     Profiles::ProfileCreator* creator = nullptr;
     Engine::Object* createPanel = nullptr;
@@ -24,7 +28,7 @@ struct ChartListParts {
 // Character limits of the chart name: what fits the chart button and the chart view's title.
 inline constexpr int kChartNameLimit = 14;
 
-// The chart list: one button per chart (popping up one after another) below a title strip of
+// The chart list: one button per chart (popping up one after another) in a scroll view below a title strip of
 // 130 units that the caller provides, the new-chart button, and the creation pop-up with its
 // name field and icon selection. canvasRoot is the list's screen (the chart list canvas, tagged
 // "ProfileCanvas", or a page on it). newWeekButton (may be null) is hidden while the creation

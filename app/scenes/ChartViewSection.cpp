@@ -44,6 +44,10 @@ constexpr float kTaskNameSize = 15;
 constexpr float kCellSize = 44;
 constexpr float kCellSpacing = 6;
 constexpr float kRowHeight = 56;
+constexpr float kRowWidth = kTaskTileWidth + 7 * (kCellSize + kCellSpacing);
+constexpr float kRowSpacing = 6;
+constexpr float kDayHeaderHeight = 36;
+constexpr float kGridInset = 10;
 constexpr std::array<const char*, 7> kDayLetters{"M", "T", "W", "T", "F", "S", "S"};
 
 std::shared_ptr<Engine::Sprite> StarSprite(const char* name) { return Engine::Sprite::FromEmoji(name, "\u2B50"); }
@@ -133,7 +137,7 @@ void FallingStarTemplate(Object& root) {
 }
 
 void TaskRowTemplate(Object& root) {
-    root.rect.sizeDelta = {kTaskTileWidth + 7 * (kCellSize + kCellSpacing), kRowHeight};
+    root.rect.sizeDelta = {kRowWidth, kRowHeight};
     root.AddComponent<Tasks::TaskRow>();
     RowLayout(root);
 
@@ -226,28 +230,36 @@ ChartViewParts BuildChartView(Object& canvasRoot, Tasks::TaskList* taskList) {
     chartIcon.object().rect.pivot = {0, 0.5f};
     chartIcon.preserveAspect = true;
 
-    // [2] The grid: the day headers stay as child 0 of its content.
+    // [2] The grid: the day headers stay above the rows, which scroll (a chart may hold every
+    // task of the catalogue). The rows' parent keeps a fixed empty child 0.
     auto& gridArea = UiKit::MakeTile(canvasRoot, "GridArea", Theme::surface, 0.05f);
     UiKit::Stretch(gridArea.object(), 16, 150, 16, 200);
     chart.chartGridBGImage = gridArea;
     // The chart's colour at full strength would drown the star cells; the grid keeps its own.
     chart.gridBGMatchColour = false;
-    Object& content = gridArea.object().AddChild("Grid");
-    UiKit::Stretch(content, 10, 10, 10, 10);
-    content.tag = "StarChartGrid";
-    auto& column = content.AddComponent<Engine::VerticalLayoutGroup>();
-    column.spacing = 6;
-    column.childAlignment = Engine::TextAnchor::UpperCenter;
-    Object& days = content.AddChild("DayHeaders");
-    days.rect.sizeDelta = {kTaskTileWidth + 7 * (kCellSize + kCellSpacing), 36};
+    Object& days = gridArea.object().AddChild("DayHeaders");
+    UiKit::PlaceAt(days, {0.5f, 1}, {0, -kGridInset}, {kRowWidth, kDayHeaderHeight});
     RowLayout(days);
-    days.AddChild("Corner").rect.sizeDelta = {kTaskTileWidth, 36};
+    days.AddChild("Corner").rect.sizeDelta = {kTaskTileWidth, kDayHeaderHeight};
     for (int day = 0; day < 7; ++day) {
         auto& label = UiKit::MakeText(days, std::string("Day") + std::to_string(day + 1), kDayLetters[day],
                                       Theme::bodySize);
         label.bold = true;
-        label.object().rect.sizeDelta = {kCellSize, 36};
+        label.object().rect.sizeDelta = {kCellSize, kDayHeaderHeight};
     }
+    // The scrollbar runs in the screen's margin beside the grid, which the rows fill.
+    W::ScrollView rows =
+        W::MakeVerticalScrollView(gridArea.object(), "GridView", "Grid", gridArea.object(), "GridScrollbar");
+    UiKit::Stretch(*rows.viewport, 4, kGridInset, 4, kGridInset + kDayHeaderHeight + kRowSpacing);
+    UiKit::Place(rows.scrollbar->object(), {1, 0}, {1, 1}, {3, kGridInset},
+                 {13, -(kGridInset + kDayHeaderHeight + kRowSpacing)});
+    Object& content = *rows.content;
+    content.tag = "StarChartGrid";
+    auto& column = content.AddComponent<Engine::VerticalLayoutGroup>();
+    column.spacing = kRowSpacing;
+    column.childAlignment = Engine::TextAnchor::UpperCenter;
+    column.padding.bottom = kRowSpacing;
+    content.AddChild("RowsTop").rect.sizeDelta = {kRowWidth, 0};
     auto& grid = content.AddComponent<Tasks::PopulateStarChartGrid>();
     grid.taskList = taskList;
     grid.gridContentGO = content;
@@ -263,6 +275,7 @@ ChartViewParts BuildChartView(Object& canvasRoot, Tasks::TaskList* taskList) {
     chart.popChartGrid = grid;
     parts.grid = &grid;
     parts.gridContent = &content;
+    parts.gridScroll = rows.scroll;
 
     // [3] The goal display.
     Object& goalArea = canvasRoot.AddChild("GoalDisplay");

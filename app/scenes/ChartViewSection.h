@@ -1,6 +1,9 @@
 #pragma once
 #include "engine/core/Object.h"
 
+namespace Engine {
+class ScrollRect;
+}
 namespace Larkspur {
 class ChartSceneManager;
 }
@@ -19,7 +22,8 @@ struct ChartViewParts {
     Engine::Object* canvas = nullptr;
     ChartSceneManager* chartSceneManager = nullptr;
     Tasks::PopulateStarChartGrid* grid = nullptr;
-    Engine::Object* gridContent = nullptr;
+    Engine::Object* gridContent = nullptr;  // the rows' parent, the content of the grid's scroll view
+    Engine::ScrollRect* gridScroll = nullptr;
     Goal::DisplayGoalReward* goalDisplay = nullptr;
     Goal::GoalSetting* goalSetting = nullptr;
     Engine::Object* renamePanel = nullptr;
@@ -37,8 +41,8 @@ inline constexpr int kGoalLimit = 4;
 inline constexpr int kMainSceneIndex = 2;
 
 // The chart view: the back control, the title with the chart's icon, the grid with its day
-// headers, the goal display, the rename, colour, icon and goal pop-ups, the goal-reached window
-// and its burst. canvasRoot is the view's canvas; it is tagged "StarChartCanvas" and starts
+// headers above its scrolling rows, the goal display, the rename, colour, icon and goal
+// pop-ups, the goal-reached window and its burst. canvasRoot is the view's canvas; it is tagged "StarChartCanvas" and starts
 // hidden. The children of the canvas are in a fixed order: the chart view finds its title as
 // child 1 of child 1.
 ChartViewParts BuildChartView(Engine::Object& canvasRoot, Tasks::TaskList* taskList);

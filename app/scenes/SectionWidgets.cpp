@@ -5,8 +5,10 @@
 #include "app/presentation/IconSelector.h"
 #include "app/scenes/Theme.h"
 #include "app/scenes/UiKit.h"
+#include "engine/ui/ContentSizeFitter.h"
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectMask.h"
 #include "engine/ui/Text.h"
 
 namespace Larkspur::Scenes::SectionWidgets {
@@ -76,6 +78,37 @@ Icons::IconManager& MakeIconPanel(Object& parent, const std::string& name, const
 
     manager.toHide.emplace_back(root);
     return manager;
+}
+
+ScrollView MakeVerticalScrollView(Object& parent, const std::string& viewName, const std::string& contentName,
+                                  Object& barParent, const std::string& barName) {
+    ScrollView parts;
+    Object& view = parent.AddChild(viewName);
+    // Clear, but a ray target: a drag that starts between the items still scrolls.
+    view.AddComponent<Engine::Image>().color = Engine::Color{1, 1, 1, 0};
+    view.AddComponent<Engine::RectMask>();
+    auto& scroll = view.AddComponent<Engine::ScrollRect>();
+    scroll.horizontal = false;
+    scroll.vertical = true;
+
+    Object& content = view.AddChild(contentName);
+    UiKit::TopStrip(content, 0);
+    content.AddComponent<Engine::ContentSizeFitter>().verticalFit = Engine::ContentSizeFitter::FitMode::PreferredSize;
+    scroll.content = content;
+
+    auto& track = UiKit::MakeTile(barParent, barName, Theme::surfaceAlt, 0.5f);
+    auto& bar = track.object().AddComponent<Engine::Scrollbar>();
+    bar.direction = Engine::Scrollbar::Direction::BottomToTop;
+    auto& handle = UiKit::MakeTile(track.object(), "Handle", Theme::inkSoft, 0.5f);
+    handle.object().rect.Fill();
+    bar.handleRect = handle.object();
+    scroll.verticalScrollbar = bar;
+
+    parts.scroll = &scroll;
+    parts.viewport = &view;
+    parts.content = &content;
+    parts.scrollbar = &bar;
+    return parts;
 }
 
 void OnClick(Engine::Button& button, std::function<void()> action) {

@@ -8,6 +8,8 @@
 #include "engine/core/Object.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Scrollbar.h"
 
 namespace Larkspur::Scenes::SectionWidgets {
 
@@ -27,6 +29,20 @@ inline Engine::Object& PopupRoot(Engine::Object& card) { return *card.parent(); 
 // that holds their list and tells which was picked. Picking closes the pop-up.
 Icons::IconManager& MakeIconPanel(Engine::Object& parent, const std::string& name, const std::string& title,
                                   std::span<const Icons::IconPicture> icons);
+
+// A vertical scroll view: the viewport `viewName` under parent, which clips its content and
+// takes drags and the wheel anywhere inside it; the content `contentName`, anchored at the
+// viewport's top and grown by a content size fitter to what its layout group (the caller's)
+// wants; and a vertical scrollbar `barName` under barParent with its handle. The caller places
+// the viewport and the scrollbar.
+struct ScrollView {
+    Engine::ScrollRect* scroll = nullptr;
+    Engine::Object* viewport = nullptr;
+    Engine::Object* content = nullptr;
+    Engine::Scrollbar* scrollbar = nullptr;
+};
+ScrollView MakeVerticalScrollView(Engine::Object& parent, const std::string& viewName, const std::string& contentName,
+                                  Engine::Object& barParent, const std::string& barName);
 
 // Runs the action on every click of the button, for as long as the button lives.
 void OnClick(Engine::Button& button, std::function<void()> action);

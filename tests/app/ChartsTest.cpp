@@ -182,7 +182,9 @@ TEST_F(ChartsTest, OpeningAChartShowsItsTitleAndRowsAndAStarTapIsSavedAtOnce) {
     EXPECT_FALSE(list.canvas->activeSelf());
     EXPECT_EQ(Title().text, "Mia's Star Chart");
     EXPECT_EQ(RowNames(), (std::vector<std::string>{"Read a book", "Tidy room", "Brush teeth"}));
-    EXPECT_EQ(view.gridContent->child(0)->name, "DayHeaders");
+    // The day headers sit above the scrolling rows, not among them.
+    EXPECT_EQ(view.gridContent->child(0)->name, "RowsTop");
+    EXPECT_NE(view.canvas->FindChild("GridArea/DayHeaders"), nullptr);
 
     // Row 2 from the top is "Tidy room"; cell 3 is Wednesday.
     Tap(Cell(2, 3).object());

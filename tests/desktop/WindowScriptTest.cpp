@@ -111,7 +111,7 @@ const std::vector<Shot>& Shots() {
              {"an empty star cell", 0.53f, 0.345f, 0.575f, 0.368f, {}, 0, 0.05f, 40, 0.039f, 0.356f},
          }},
         {"star-falling",
-         "tap StarChartCanvas/GridArea/Grid/Row2/Star3\nwait 0.3\n",
+         "tap StarChartCanvas/GridArea/GridView/Grid/Row2/Star3\nwait 0.3\n",
          {
              {"the cell waiting for its star", 0.53f, 0.345f, 0.575f, 0.368f, {}, 0, 0.05f, 40, 0.039f, 0.356f},
          }},
