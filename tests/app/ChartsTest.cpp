@@ -294,6 +294,37 @@ TEST_F(ChartsTest, ReachingTheGoalBurstsAtOnceAndShowsTheRewardAfterTheFallingSo
     EXPECT_TRUE(view.goalReachedModal->activeSelf());
 }
 
+TEST_F(ChartsTest, AGoalWithoutARewardAsksForOneUntilTheChartIsLoadedAgainAndNeverSavesTheRequest) {
+    SeedThreeTasks();
+    Task done = catalogue[0];
+    done.mondayStar = done.tuesdayStar = done.wednesdayStar = done.thursdayStar = true;
+    WriteChart("1", "Mia", {done}, 5, "");
+    Start();
+    OpenChart("1");
+    auto& goal = *view.goalDisplay;
+    EXPECT_EQ(goal.rewardText->text, "");
+    EXPECT_TRUE(log.Contains("Goal Not Set"));
+
+    Tap(Cell(1, 5).object());
+    rt->RunFor(AppClips::fallingStarLength + 0.1);
+    ASSERT_TRUE(view.goalReachedModal->activeSelf());
+    EXPECT_EQ(goal.goalReachedModalText->text,
+              "You have hit your goal for this week!\r\n\r\nYour reward is:\r\n"
+              "No Reward Added. Please ask for a reward.");
+    // The request stands in for the reward on the reward line from the next update on...
+    Tap(*view.goalReachedModal->FindChild("Card/CloseButton"));
+    rt->RunFor(3);
+    Tap(Cell(1, 6).object());
+    EXPECT_EQ(goal.rewardText->text, "Reward: No Reward Added. Please ask for a reward.");
+    EXPECT_EQ(Read("1").goalReward, "");
+    // ...and is gone once the chart is loaded again.
+    Tap(*view.canvas->FindChild("TopBar/BackButton"));
+    rt->RunFor(0.5);
+    OpenChart("1");
+    EXPECT_EQ(view.goalDisplay->rewardText->text, "");
+    EXPECT_EQ(Read("1").goalReward, "");
+}
+
 TEST_F(ChartsTest, TheGoalPanelStoresWhatParsesAndZeroForTheRest) {
     struct Case {
         const char* typed;
