@@ -158,11 +158,15 @@ void TaskRowTemplate(Object& root) {
     task.icon = icon;
     task.taskNameText = name;
     // Taking the task off the chart loses its stars: a long press, never a stray tap.
-    auto& remove = UiKit::MakeText(tile.object(), "RemoveButton", "\xE2\x9C\x95", Theme::smallSize,
-                                   Engine::TextAnchor::MiddleCenter, Theme::inkSoft);  // multiplication x
-    UiKit::PlaceAt(remove.object(), {1, 0.5f}, {-2, 0}, {28, 40});
+    auto& remove = UiKit::MakeTile(tile.object(), "RemoveButton", Theme::surface, 0.5f);
+    UiKit::PlaceAt(remove.object(), {1, 0.5f}, {-2, 0}, {22, 22});
     remove.object().rect.pivot = {1, 0.5f};
-    auto& removeButton = remove.object().AddComponent<Engine::Button>();
+    auto& cross = UiKit::MakeText(remove.object(), "Label", "\xE2\x9C\x95", Theme::smallSize,
+                                  Engine::TextAnchor::MiddleCenter, Theme::inkSoft);  // multiplication x
+    cross.object().rect.Fill();
+    cross.raycastTarget = false;
+    // The task's delete button, which only the long press clicks: it takes no pointer itself.
+    auto& removeButton = remove.object().AddChild("RemoveAction").AddComponent<Engine::Button>();
     removeButton.SetEnabled(false);
     auto& hold = remove.object().AddComponent<HoldButton>();
     hold.requiredHoldTime = 1;
