@@ -156,7 +156,9 @@ TEST_F(EditChartsTest, EachResetChangesOnlyWhatItNames) {
         EXPECT_EQ(chart.goalAmount, c.goal);
         EXPECT_EQ(chart.goalReward, c.reward);
         ASSERT_EQ(chart.addedTasksList->size(), c.rows);
-        if (c.rows) EXPECT_EQ(AnyStar(chart.addedTasksList->front()), c.stars);
+        if (c.rows) {
+            EXPECT_EQ(AnyStar(chart.addedTasksList->front()), c.stars);
+        }
         EXPECT_EQ(chart.profileName, "Mia");
         EXPECT_EQ(chart.profileIconId, 20);
         EXPECT_EQ(chart.profileColourId, "FF9933");
