@@ -251,10 +251,14 @@ SDL_Texture* UiRenderer::DiscTexture() {
         for (int x = 0; x < size; ++x) {
             const float d = std::hypot(static_cast<float>(x) + 0.5f - size / 2.0f, static_cast<float>(y) + 0.5f - size / 2.0f) /
                             (size / 2.0f);
-            // A bright core with a soft rim.
-            const float a = std::clamp((1.0f - d) * 3.0f, 0.0f, 1.0f);
+            // A sparkle: a pale golden core inside a deeper golden rim that fades out, so white
+            // particles still show on the white of a card.
+            const float a = std::clamp((1.0f - d) * 2.5f, 0.0f, 1.0f);
+            const float rim = std::clamp((d - 0.35f) / 0.3f, 0.0f, 1.0f);
             Uint8* q = px + y * s->pitch + x * 4;
-            q[0] = q[1] = q[2] = 255;
+            q[0] = 255;
+            q[1] = static_cast<Uint8>(236 - rim * (236 - 201));
+            q[2] = static_cast<Uint8>(170 - rim * (170 - 60));
             q[3] = static_cast<Uint8>(a * 255);
         }
     SDL_UnlockSurface(s);
