@@ -2,6 +2,7 @@
 
 #include "app/scenes/FallbackScene.h"
 #include "app/scenes/MainScene.h"
+#include "app/scenes/SettingsScene.h"
 #include "app/scenes/StartScene.h"
 #include "app/scenes/TaskScene.h"
 #include "engine/core/Runtime.h"
@@ -25,6 +26,7 @@ void App::Configure(Engine::Runtime& runtime) {
     scenes.AddScene("Fallback", FallbackScene::Build);
     scenes.AddScene("Main", MainScene::Build);
     scenes.AddScene("Tasks", TaskScene::Build);
+    scenes.AddScene("Settings", SettingsScene::Build);
     scenes.fallbackIndex = kFallbackScene;
 }
 

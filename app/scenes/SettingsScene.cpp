@@ -1,0 +1,335 @@
+#include "app/scenes/SettingsScene.h"
+
+#include <fmt/format.h>
+
+#include "app/feedback/AppClips.h"
+#include "app/feedback/AudioToggler.h"
+#include "app/feedback/HoldButton.h"
+#include "app/feedback/LoggingToggler.h"
+#include "app/feedback/SoundManager.h"
+#include "app/feedback/VibrationToggler.h"
+#include "app/persistence/DataManager.h"
+#include "app/presentation/DisplayFCMTokens.h"
+#include "app/presentation/SettingsMenu.h"
+#include "app/scenes/AppAssets.h"
+#include "app/scenes/CommonSections.h"
+#include "app/scenes/NavBarSection.h"
+#include "app/scenes/SectionWidgets.h"
+#include "app/scenes/SetUpGuideSection.h"
+#include "app/scenes/UiKit.h"
+#include "app/shell/NotificationButton.h"
+#include "app/shell/NotificationConfig.h"
+#include "app/shell/NotificationsAuthorizer.h"
+#include "app/widgets/FirstSetUpGuide.h"
+#include "app/widgets/MaterialManager.h"
+#include "app/widgets/PanelOpenCloseAnim.h"
+#include "app/widgets/RepeatClicksToAction.h"
+#include "app/widgets/TileManager.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+#include "engine/media/AudioMixer.h"
+#include "engine/media/BoxCollider2D.h"
+#include "engine/media/Material.h"
+#include "engine/media/Physics2D.h"
+#include "engine/media/SpriteRenderer.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Dropdown.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Toggle.h"
+
+namespace Larkspur::Scenes {
+
+using namespace UiKit;
+using Engine::Object;
+namespace W = SectionWidgets;
+
+namespace {
+
+constexpr float kRowWidth = 440;
+constexpr int kTileLayer = 8;
+
+// A labelled switch: the row's "Toggle" child carries the toggle and its "Check" mark.
+Engine::Toggle& MakeSwitchRow(Object& parent, const char* name, const char* label, float y) {
+    Object& row = parent.AddChild(name);
+    PlaceAt(row, {0.5f, 1}, {0, y}, {kRowWidth, 56});
+    auto& text = MakeText(row, "Label", label, Theme::bodySize, Engine::TextAnchor::MiddleLeft);
+    Stretch(text.object(), 0, 0, 90, 0);
+    auto& box = MakeTile(row, "Toggle", Theme::surfaceAlt, 0.5f);
+    PlaceAt(box.object(), {1, 0.5f}, {0, 0}, {80, 44});
+    box.object().rect.pivot = {1, 0.5f};
+    auto& toggle = box.object().AddComponent<Engine::Toggle>();
+    auto& check = MakeTile(box.object(), "Check", Theme::success, 0.5f);
+    Stretch(check.object(), 4, 4, 4, 4);
+    check.raycastTarget = false;
+    toggle.graphic = check;
+    return toggle;
+}
+
+// A slider with a fill and a handle over a whole-number range.
+Engine::Slider& MakeSlider(Object& parent, const char* name, float lo, float hi, float y) {
+    auto& track = MakeTile(parent, name, Theme::surfaceAlt, 0.5f);
+    PlaceAt(track.object(), {0.5f, 1}, {0, y}, {340, 28});
+    auto& slider = track.object().AddComponent<Engine::Slider>();
+    slider.minValue = lo;
+    slider.maxValue = hi;
+    slider.wholeNumbers = true;
+    Object& area = track.object().AddChild("FillArea");
+    area.rect.Fill();
+    auto& fill = MakeTile(area, "Fill", Theme::secondary, 0.5f);
+    fill.raycastTarget = false;
+    slider.fillRect = fill.object();
+    auto& handle = MakeTile(track.object(), "Handle", Theme::primary, 0.5f);
+    handle.object().rect.sizeDelta = {36, 36};
+    handle.raycastTarget = false;
+    slider.handleRect = handle.object();
+    return slider;
+}
+
+// The reminder panel: the day, the hour and the minute of the daily reminder.
+void BuildReminderPanel(Object& page, Engine::Button& opener) {
+    Object& card = W::MakePopup(page, "ReminderPanel", "Reminders", {480, 560});
+    Object& root = W::PopupRoot(card);
+    root.AddComponent<Engine::CanvasGroup>();
+    root.AddComponent<PanelOpenCloseAnim>().fadeTime = 0.3f;
+    auto& config = root.AddComponent<Notifications::NotificationConfig>();
+    config.confirmClip = Audio::AppClips::Get(Audio::AppClips::ReminderConfirmed);
+
+    auto& dayLabel = MakeText(card, "DayLabel", "Day", Theme::bodySize, Engine::TextAnchor::MiddleLeft);
+    PlaceAt(dayLabel.object(), {0.5f, 1}, {0, -90}, {340, 36});
+    auto& dayBox = MakeTile(card, "DayDropdown", Theme::surfaceAlt);
+    PlaceAt(dayBox.object(), {0.5f, 1}, {0, -130}, {340, 56});
+    auto& dropdown = dayBox.object().AddComponent<Engine::Dropdown>();
+    auto& caption = MakeText(dayBox.object(), "Label", "", Theme::bodySize, Engine::TextAnchor::MiddleLeft);
+    Stretch(caption.object(), 16, 0, 16, 0);
+    dropdown.captionText = caption;
+    dropdown.AddOptions({"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"});
+
+    auto& time = MakeHeading(card, "TimeText", config.timeText);
+    PlaceAt(time.object(), {0.5f, 1}, {0, -210}, {340, 44});
+    auto& hourLabel = MakeText(card, "HourLabel", "Hour", Theme::smallSize, Engine::TextAnchor::MiddleLeft);
+    PlaceAt(hourLabel.object(), {0.5f, 1}, {-50, -262}, {240, 30});
+    auto& hourText = MakeText(card, "HourText", "", Theme::smallSize, Engine::TextAnchor::MiddleRight);
+    PlaceAt(hourText.object(), {0.5f, 1}, {120, -262}, {100, 30});
+    auto& hour = MakeSlider(card, "HourSlider", 0, 23, -300);
+    auto& minuteLabel = MakeText(card, "MinuteLabel", "Minute", Theme::smallSize, Engine::TextAnchor::MiddleLeft);
+    PlaceAt(minuteLabel.object(), {0.5f, 1}, {-50, -352}, {240, 30});
+    auto& minuteText = MakeText(card, "MinuteText", "", Theme::smallSize, Engine::TextAnchor::MiddleRight);
+    PlaceAt(minuteText.object(), {0.5f, 1}, {120, -352}, {100, 30});
+    auto& minute = MakeSlider(card, "MinuteSlider", 0, 59, -390);
+
+    config.dayDropdown = dropdown;
+    config.hourSlider = hour;
+    config.minuteSlider = minute;
+    config.timeTMPText = time;
+    config.hourTMPText = hourText;
+    config.minuteTMPText = minuteText;
+
+    auto& confirm = MakeButton(card, "ConfirmButton", "Save", Theme::primary);
+    PlaceAt(confirm.object(), {0.5f, 0}, {100, 30}, {180, 64});
+    auto& cancel = MakeButton(card, "CancelButton", "Cancel", Theme::secondary);
+    PlaceAt(cancel.object(), {0.5f, 0}, {-100, 30}, {180, 64});
+    Engine::Ref<Notifications::NotificationConfig> configRef(config);
+    Engine::Ref<PanelOpenCloseAnim> anim(*root.GetComponent<PanelOpenCloseAnim>());
+    Engine::Ref<Object> rootRef(root);
+    W::OnClick(confirm, [configRef] {
+        if (configRef) configRef->Confirm();
+    });
+    W::OnClick(cancel, [anim] {
+        if (Audio::SoundManager::Instance) Audio::SoundManager::Instance->PlayBackClip();
+        if (anim) anim->PanelFadeOut();
+    });
+    W::OnClick(opener, [rootRef] {
+        if (Audio::SoundManager::Instance) Audio::SoundManager::Instance->PlayNormalClip();
+        if (rootRef) rootRef->SetActive(true);
+    });
+}
+
+// The question before everything is deleted.
+void BuildResetQuestion(Object& page, HoldButton& hold) {
+    Object& card = W::MakePopup(page, "ResetPanel", "Delete all data?", {480, 380});
+    Object& root = W::PopupRoot(card);
+    auto& text = MakeText(card, "Text",
+                          "Every chart, every task you made and every setting will be deleted. This cannot be undone.",
+                          Theme::bodySize);
+    Stretch(text.object(), 30, 120, 30, 90);
+    auto& yes = MakeButton(card, "YesButton", "Delete", Theme::danger);
+    PlaceAt(yes.object(), {0.5f, 0}, {100, 30}, {180, 64});
+    auto& no = MakeButton(card, "NoButton", "Keep", Theme::secondary);
+    PlaceAt(no.object(), {0.5f, 0}, {-100, 30}, {180, 64});
+    Engine::Ref<Object> rootRef(root);
+    hold.OnLongPress.Subscribe([rootRef] {
+        if (rootRef) rootRef->SetActive(true);
+    });
+    W::OnClick(yes, [] {
+        if (DataPersistence::DataManager::Instance) DataPersistence::DataManager::Instance->ResetApp();
+    });
+    W::OnClick(no, [rootRef] {
+        if (Audio::SoundManager::Instance) Audio::SoundManager::Instance->PlayBackClip();
+        if (rootRef) rootRef->SetActive(false);
+    });
+}
+
+// A small shape of rounded tiles, world-space, that the material controls round.
+void BuildTileSample(Engine::Scene& scene, const std::shared_ptr<Engine::Material>& material) {
+    Object& sample = scene.CreateObject("TileSample");
+    const Engine::Vector2 occupied[] = {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {2, 1}, {0, 2}, {1, 2}, {2, 2}};
+    const Engine::Vector2 empty[] = {{1, 1}};
+    auto tile = [&](Engine::Vector2 at, bool isActive) {
+        Object& o = sample.AddChild(fmt::format("Tile{0}{1}", static_cast<int>(at.x), static_cast<int>(at.y)));
+        o.layer = kTileLayer;
+        o.rect.anchoredPosition = at;
+        o.rect.sizeDelta = {1, 1};
+        auto& renderer = o.AddComponent<Engine::SpriteRenderer>();
+        renderer.sharedMaterial = material;
+        o.AddComponent<Engine::BoxCollider2D>();
+        auto& t = o.AddComponent<TileManager>();
+        t.isActive = isActive;
+        t.activeColor = Theme::secondary;
+        t.collisionMask = Engine::Physics2D::Layer(kTileLayer);
+    };
+    for (auto at : occupied) tile(at, true);
+    for (auto at : empty) tile(at, false);
+    sample.SetActive(false);
+}
+
+// Opened by five taps on the version: the push token and the rounded-tile material controls.
+Object& BuildDeveloperPanel(Engine::Scene& scene, Object& page) {
+    Object& card = W::MakePopup(page, "DeveloperPanel", "Developer", {480, 620});
+    Object& root = W::PopupRoot(card);
+
+    auto& token = MakeButton(card, "TokenButton", "Show push token", Theme::secondary);
+    PlaceAt(token.object(), {0.5f, 1}, {0, -100}, {340, 60});
+    auto& display = token.object().AddComponent<Info::DisplayFCMTokens>();
+    Engine::Ref<Info::DisplayFCMTokens> displayRef(display);
+    W::OnClick(token, [displayRef] {
+        if (displayRef) displayRef->DisplayDeviceFCMToken();
+    });
+
+    // The rounded-corner material: the corners, the radius and the inversion.
+    auto material = Engine::Material::RoundedCorners();
+    material->SetFloat(Engine::Material::kRadius, 0.3f);
+    auto& preview = MakeImage(card, "Preview", Theme::star);
+    PlaceAt(preview.object(), {0.5f, 1}, {0, -200}, {120, 120});
+    preview.material = material;
+    auto& manager = card.AddComponent<MaterialManager>();
+    manager.roundedSquare = material;
+    manager.TopLeftToggle = MakeSwitchRow(card, "TopLeft", "Top left corner", -290);
+    manager.TopRightToggle = MakeSwitchRow(card, "TopRight", "Top right corner", -340);
+    manager.BottomLeftToggle = MakeSwitchRow(card, "BottomLeft", "Bottom left corner", -390);
+    manager.BottomRightToggle = MakeSwitchRow(card, "BottomRight", "Bottom right corner", -440);
+    manager.InvertToggle = MakeSwitchRow(card, "Invert", "Inverted", -490);
+    manager.RoundnessSlider = MakeSlider(card, "RoundnessSlider", 0, 1, -545);
+    manager.RoundnessSlider->wholeNumbers = false;
+    Engine::Ref<MaterialManager> managerRef(manager);
+    for (auto* t : {&manager.TopLeftToggle, &manager.TopRightToggle, &manager.BottomLeftToggle,
+                    &manager.BottomRightToggle, &manager.InvertToggle}) {
+        (*t)->onValueChanged.Subscribe([managerRef](bool) {
+            if (managerRef) managerRef->UpdateMaterial();
+        });
+    }
+    manager.RoundnessSlider->onValueChanged.Subscribe([managerRef](float) {
+        if (managerRef) managerRef->UpdateMaterial();
+    });
+    BuildTileSample(scene, material);
+
+    auto& close = MakeButton(card, "CloseButton", "Close", Theme::secondary);
+    PlaceAt(close.object(), {1, 1}, {-16, -16}, {120, 50});
+    close.object().rect.pivot = {1, 1};
+    Engine::Ref<Object> rootRef(root);
+    W::OnClick(close, [rootRef] {
+        if (rootRef) rootRef->SetActive(false);
+    });
+    return root;
+}
+
+}  // namespace
+
+void SettingsScene::Build(Engine::Scene& scene) {
+    Object& managers = BuildManagers(scene);
+    managers.AddComponent<Notifications::NotificationsAuthorizer>();
+
+    Object& canvas = MakeCanvas(scene, "SettingsCanvas");
+    Object& page = MakePanel(canvas, "Page", Theme::background);
+    auto& title = MakeHeading(page, "Title", "Settings", Theme::titleSize);
+    TopStrip(title.object(), 90, 20);
+
+    auto& menu = page.AddComponent<Navigation::SettingsMenu>();
+    auto& version = MakeText(page, "VersionText", "App Version: ", Theme::bodySize);
+    PlaceAt(version.object(), {0.5f, 1}, {0, -125}, {kRowWidth, 40});
+    auto& rights = MakeText(page, "RightsText", "", Theme::smallSize, Engine::TextAnchor::MiddleCenter, Theme::inkSoft);
+    PlaceAt(rights.object(), {0.5f, 1}, {0, -160}, {kRowWidth, 30});
+    menu.appVerText = version;
+    menu.copywriteTMPText = rights;
+
+    // Five taps on the version open the developer panel.
+    auto& versionButton = version.object().AddComponent<Engine::Button>();
+    versionButton.colorTint = false;
+    auto& repeat = version.object().AddComponent<Utility::RepeatClicksToAction>();
+    repeat.clicksToAction = 5;
+    Object& developer = BuildDeveloperPanel(scene, page);
+    Engine::Ref<Utility::RepeatClicksToAction> repeatRef(repeat);
+    W::OnClick(versionButton, [repeatRef] {
+        if (repeatRef) repeatRef->OnClick();
+    });
+    Engine::Ref<Object> developerRef(developer);
+    repeat.action.Subscribe([developerRef] {
+        if (developerRef) developerRef->SetActive(true);
+        if (Object* tiles = developerRef ? developerRef->runtime().FindObject("TileSample") : nullptr) tiles->SetActive(true);
+    });
+
+    // The switches, each read from and stored in the settings store.
+    auto& sound = MakeSwitchRow(page, "SoundRow", "Sound", -210);
+    sound.object().AddComponent<Audio::AudioToggler>().mixerGroup = AppAssets::Get().mixer->master();
+    auto& vibration = MakeSwitchRow(page, "VibrationRow", "Vibration", -270);
+    vibration.object().AddComponent<Vibration::VibrationToggler>();
+    auto& logging = MakeSwitchRow(page, "LoggingRow", "Full logging", -330);
+    logging.object().AddComponent<LoggingToggler>();
+
+    auto& reminders = MakeButton(page, "RemindersButton", "Reminders", Theme::primary);
+    PlaceAt(reminders.object(), {0.5f, 1}, {0, -410}, {kRowWidth, 60});
+    auto& notifications = MakeButton(page, "NotificationSettingsButton", "Notification settings", Theme::primary);
+    PlaceAt(notifications.object(), {0.5f, 1}, {0, -480}, {kRowWidth, 60});
+    notifications.object().AddComponent<Notifications::NotificationButton>();
+    auto& guideButton = MakeButton(page, "GuideButton", "Show the set-up guide", Theme::primary);
+    PlaceAt(guideButton.object(), {0.5f, 1}, {0, -550}, {kRowWidth, 60});
+
+    // The maker's web pages.
+    struct Page {
+        const char* name;
+        const char* label;
+        void (Navigation::SettingsMenu::*open)();
+        Engine::Vector2 at;
+    };
+    const Page pages[] = {
+        {"HomeButton", "Website", &Navigation::SettingsMenu::OpenCompanyWebURL, {-112, -630}},
+        {"ContactButton", "Contact us", &Navigation::SettingsMenu::OpenCompanyWebContactURL, {112, -630}},
+        {"PrivacyButton", "Privacy", &Navigation::SettingsMenu::OpenCompanyWebPrivacyPolicyURL, {-112, -700}},
+        {"TermsButton", "Terms", &Navigation::SettingsMenu::OpenCompanyWebTermsURL, {112, -700}},
+    };
+    Engine::Ref<Navigation::SettingsMenu> menuRef(menu);
+    for (const auto& p : pages) {
+        auto& b = MakeButton(page, p.name, p.label, Theme::secondary);
+        PlaceAt(b.object(), {0.5f, 1}, p.at, {216, 56});
+        auto open = p.open;
+        W::OnClick(b, [menuRef, open] {
+            if (menuRef) (menuRef.get()->*open)();
+        });
+    }
+
+    auto& reset = MakeButton(page, "ResetButton", "Hold to delete all data", Theme::danger);
+    PlaceAt(reset.object(), {0.5f, 1}, {0, -790}, {kRowWidth, 64});
+    auto& hold = reset.object().AddComponent<HoldButton>();
+    hold.requiredHoldTime = 1.5f;
+
+    BuildReminderPanel(page, reminders);
+    BuildResetQuestion(page, hold);
+    BuildNavBar(scene, true);
+    Guides::FirstSetUpGuide& guide = BuildSetUpGuide(scene);
+    Engine::Ref<Guides::FirstSetUpGuide> guideRef(guide);
+    W::OnClick(guideButton, [guideRef] {
+        if (guideRef) guideRef->RunSetUpGuide();
+    });
+    BuildInfoPanel(scene, managers);
+}
+
+}  // namespace Larkspur::Scenes
