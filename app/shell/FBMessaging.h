@@ -16,6 +16,8 @@ namespace Larkspur::FB {
 class FBMessaging : public Engine::Component {
 public:
     static std::string GetDeviceToken();
+    // Forgets the token, as a fresh start of the app would (tests run several starts in one process).
+    static void ClearDeviceToken() { SetDeviceToken(""); }
     // How a token is written to the log: its first characters and its length, never in full.
     static std::string TokenForLog(const std::string& token);
 
