@@ -262,6 +262,7 @@ void SettingsScene::Build(Engine::Scene& scene) {
     menu.copywriteTMPText = rights;
 
     // Five taps on the version open the developer panel.
+    version.raycastTarget = true;
     auto& versionButton = version.object().AddComponent<Engine::Button>();
     versionButton.colorTint = false;
     auto& repeat = version.object().AddComponent<Utility::RepeatClicksToAction>();

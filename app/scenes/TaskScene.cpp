@@ -10,6 +10,7 @@
 #include "app/presentation/IconManager.h"
 #include "app/scenes/App.h"
 #include "app/scenes/CommonSections.h"
+#include "app/scenes/NavBarSection.h"
 #include "app/scenes/SectionWidgets.h"
 #include "app/scenes/TasksPanelSection.h"
 #include "app/scenes/UiKit.h"
@@ -184,6 +185,7 @@ void TaskScene::Build(Engine::Scene& scene) {
         if (p) p->SetActive(false);
     });
 
+    BuildNavBar(scene, true);
     BuildInfoPanel(scene, managers);
 }
 
