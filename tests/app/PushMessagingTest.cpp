@@ -79,7 +79,7 @@ protected:
         AppTest::SetUp();
     }
     void Settle() {
-        client->WaitIdle();
+        Engine::FirebaseClient::Current()->WaitIdle();
         Run("frames 2\n");
     }
 };
