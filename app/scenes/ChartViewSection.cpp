@@ -23,6 +23,7 @@
 #include "app/tasks/TaskList.h"
 #include "app/widgets/ElementPulser.h"
 #include "app/widgets/PanelOpenCloseAnim.h"
+#include "app/widgets/ParticleRainbow.h"
 #include "engine/core/Runtime.h"
 #include "engine/media/ParticleSystem.h"
 #include "engine/ui/CanvasGroup.h"
@@ -67,19 +68,34 @@ Engine::HorizontalLayoutGroup& RowLayout(Object& row) {
     return layout;
 }
 
-Engine::ParticleSystem& Trail(Object& parent, const std::string& name, float rate, float size, float lifetime,
-                              float speed) {
+// One trail of the falling star: particles left behind in the world as the star moves, each
+// shrinking and fading over its life.
+struct TrailLook {
+    float rate;          // particles a second
+    float size, sizeRandom;
+    float lifetime, lifetimeRandom;
+    float speed, speedRandom;
+    Engine::Color colour;
+    float endSize = 0.2f;  // of the start size
+    float gravity = 0;
+};
+
+Engine::ParticleSystem& Trail(Object& parent, const std::string& name, const TrailLook& look) {
     Object& o = parent.AddChild(name);
     o.rect.sizeDelta = {0, 0};
     auto& ps = o.AddComponent<Engine::ParticleSystem>();
-    ps.main.startLifetime = lifetime;
-    ps.main.startSize = size;
-    ps.main.startSpeed = speed;
-    ps.main.startSpeedRandom = speed;
+    ps.main.startLifetime = look.lifetime;
+    ps.main.startLifetimeRandom = look.lifetimeRandom;
+    ps.main.startSize = look.size;
+    ps.main.startSizeRandom = look.sizeRandom;
+    ps.main.startSpeed = look.speed;
+    ps.main.startSpeedRandom = look.speedRandom;
+    ps.main.startColor = look.colour;
+    ps.main.gravity = look.gravity;
     ps.main.fadeOverLifetime = true;
-    ps.main.endSizeMultiplier = 0.2f;
+    ps.main.endSizeMultiplier = look.endSize;
     ps.main.simulationSpace = Engine::ParticleSystem::SimulationSpace::World;
-    ps.emission.rateOverTime = rate;
+    ps.emission.rateOverTime = look.rate;
     return ps;
 }
 
@@ -130,10 +146,19 @@ void FallingStarTemplate(Object& root) {
     falling.circleSpeed = 5;
     falling.circleGrowSpeed = 300;
     falling.fallingStarClip = Audio::AppClips::Get(Audio::AppClips::FallingStar);
-    falling.rainbowPS = Trail(star, "Rainbow", 60, 16, 0.7f, 15);
-    falling.spinningWhiteStarPS = Trail(star, "SpinningWhiteStar", 12, 22, 0.5f, 5);
+    // The star sweeps up to a thousand units a second at first, so the trails are dense, and
+    // they live about as long as the flight lasts: the whole path stays drawn behind the star.
+    // White would vanish on the paper: the colours are the star's own and a rainbow.
+    falling.rainbowPS = Trail(star, "Rainbow", {60, 22, 6, 0.9f, 0.2f, 4, 4, Engine::Color::White(), 0.35f});
+    auto& rainbow = falling.rainbowPS->object().AddComponent<Utility::ParticleRainbow>();
+    rainbow.cyclesPerSecond = 1.5f;
+    rainbow.saturation = 0.7f;
+    const Engine::Color glow{Engine::Lerp(Theme::star.r, 1, 0.5f), Engine::Lerp(Theme::star.g, 1, 0.5f),
+                             Engine::Lerp(Theme::star.b, 1, 0.5f), 1};
+    falling.spinningWhiteStarPS = Trail(star, "SpinningWhiteStar", {24, 26, 6, 0.4f, 0.1f, 4, 4, glow, 0.1f});
     falling.spinningWhiteStarPS->main.angularVelocity = 360;
-    falling.sparklesPS = Trail(star, "Sparkles", 30, 6, 0.9f, 40);
+    const Engine::Color amber{Theme::star.r, Theme::star.g * 0.75f, Theme::star.b * 0.3f, 1};
+    falling.sparklesPS = Trail(star, "Sparkles", {40, 8, 5, 0.7f, 0.4f, 40, 70, amber, 0.2f, 60});
 }
 
 void TaskRowTemplate(Object& root) {

@@ -5,6 +5,7 @@
 #include "app/presentation/IconSelector.h"
 #include "app/scenes/Theme.h"
 #include "app/scenes/UiKit.h"
+#include "app/widgets/ScrollbarAutoHide.h"
 #include "engine/ui/ContentSizeFitter.h"
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/Image.h"
@@ -103,6 +104,7 @@ ScrollView MakeVerticalScrollView(Object& parent, const std::string& viewName, c
     handle.object().rect.Fill();
     bar.handleRect = handle.object();
     scroll.verticalScrollbar = bar;
+    view.AddComponent<Utility::ScrollbarAutoHide>().scrollbar = bar;
 
     parts.scroll = &scroll;
     parts.viewport = &view;

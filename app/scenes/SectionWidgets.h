@@ -34,7 +34,7 @@ Icons::IconManager& MakeIconPanel(Engine::Object& parent, const std::string& nam
 // takes drags and the wheel anywhere inside it; the content `contentName`, anchored at the
 // viewport's top and grown by a content size fitter to what its layout group (the caller's)
 // wants; and a vertical scrollbar `barName` under barParent with its handle. The caller places
-// the viewport and the scrollbar.
+// the viewport and the scrollbar, which shows only while the content is taller than the view.
 struct ScrollView {
     Engine::ScrollRect* scroll = nullptr;
     Engine::Object* viewport = nullptr;

@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "ChartSceneFixture.h"
@@ -10,9 +11,13 @@
 #include "app/presentation/IconSelector.h"
 #include "app/profiles/PopulateChildProfiles.h"
 #include "app/profiles/ProfileCreator.h"
+#include "app/widgets/ParticleRainbow.h"
 #include "engine/media/ParticleSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/RectLayout.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Scrollbar.h"
 
 namespace {
 
@@ -201,6 +206,41 @@ TEST_F(ChartsTest, OpeningAChartShowsItsTitleAndRowsAndAStarTapIsSavedAtOnce) {
     EXPECT_EQ(view.chartSceneManager->GetProfileId(), "1");
 }
 
+TEST_F(ChartsTest, LongChartsScrollTheirRowsUnderFixedDayHeadersWithAScrollbarOnlyWhenNeeded) {
+    for (int i = 1; i <= 17; ++i)
+        catalogue.push_back(MakeTask(fmt::format("aaaaaaaa-0000-0000-0000-{:012}", i), "Task " + std::to_string(i)));
+    WriteManage();
+    WriteChart("1", "Mia", {catalogue.begin(), catalogue.begin() + 3});
+    WriteChart("2", "Ben", catalogue);
+    Start();
+    OpenChart("1");
+    rt->Frame();
+    EXPECT_FALSE(view.canvas->FindChild("GridArea/GridScrollbar")->activeSelf());
+    Tap(*view.canvas->FindChild("TopBar/BackButton"));
+    rt->RunFor(0.5);
+
+    OpenChart("2");
+    rt->Frame();
+    Engine::Object& bar = *view.canvas->FindChild("GridArea/GridScrollbar");
+    EXPECT_TRUE(bar.activeSelf());
+    EXPECT_LT(bar.GetComponent<Engine::Scrollbar>()->size(), 1.0f);
+    Engine::Object& headers = *view.canvas->FindChild("GridArea/DayHeaders");
+    const Engine::Vector2 headersAt = Engine::RectLayout::WorldCenter(headers);
+    Engine::Object& lastSunday = Cell(17, 7).object();
+    EXPECT_TRUE(events->Reaches(Cell(1, 1).object()));
+    EXPECT_FALSE(events->Reaches(lastSunday));  // clipped away below the view
+
+    view.gridScroll->SetVerticalNormalizedPosition(0);
+    rt->Frame();
+    EXPECT_TRUE(events->Reaches(lastSunday));
+    EXPECT_FALSE(events->Reaches(Cell(1, 1).object()));
+    const Engine::Vector2 headersNow = Engine::RectLayout::WorldCenter(headers);
+    EXPECT_FLOAT_EQ(headersNow.x, headersAt.x);
+    EXPECT_FLOAT_EQ(headersNow.y, headersAt.y);
+    Tap(lastSunday);
+    EXPECT_TRUE((*Read("2").addedTasksList)[0].sundayStar);  // the last row is the first task
+}
+
 TEST_F(ChartsTest, AGivenStarFallsIntoItsCellAndFillsItWithLongPulseAtTheEnd) {
     SeedThreeTasks();
     WriteChart("1", "Mia", {catalogue[0]});
@@ -230,6 +270,75 @@ TEST_F(ChartsTest, AGivenStarFallsIntoItsCellAndFillsItWithLongPulseAtTheEnd) {
     for (size_t i = 0; i + 1 < pulses.size(); ++i) EXPECT_EQ(pulses[i], 50);
     const auto played = Played();
     EXPECT_EQ(std::count(played.begin(), played.end(), AppClips::FallingStar), 1);
+}
+
+TEST_F(ChartsTest, TheFallingStarsTrailsStayDrawnInColourForTheWholeFlight) {
+    SeedThreeTasks();
+    WriteChart("1", "Mia", {catalogue[0]});
+    Start();
+    OpenChart("1");
+    auto& cell = Cell(1, 2);
+    Tap(cell.object());
+    Engine::Object& flight = *cell.fallingStarInstance;
+    Engine::Ref<Larkspur::Stars::FallingStar> falling = flight.GetComponentInChildren<Larkspur::Stars::FallingStar>();
+    std::vector<Engine::Ref<Engine::ParticleSystem>> trails;
+    for (const char* name : {"Star/Rainbow", "Star/SpinningWhiteStar", "Star/Sparkles"})
+        trails.emplace_back(flight.FindChild(name)->GetComponent<Engine::ParticleSystem>());
+    rt->RunFor(0.1);
+
+    // Per trail: frames in which it drew nothing, and particles in white, which would vanish on
+    // the paper.
+    int emptyFrames[3] = {0, 0, 0}, whiteParticles[3] = {0, 0, 0};
+    bool redAndGreenAndBlue = false;
+    int frames = 0;
+    while (cell.isFallingPlaying && falling && !falling->fadeOut) {
+        ASSERT_LT(++frames, 600) << "the star never lands";
+        bool dominant[3] = {false, false, false};
+        for (std::size_t i = 0; i < trails.size(); ++i) {
+            ASSERT_TRUE(trails[i]);
+            if (trails[i]->particleCount() == 0) ++emptyFrames[i];
+            for (const Engine::Particle& p : trails[i]->particles()) {
+                const Engine::Color c = p.startColor;
+                if (std::min({c.r, c.g, c.b}) >= 0.9f) ++whiteParticles[i];
+                if (i != 0) continue;
+                const float top = std::max({c.r, c.g, c.b});
+                dominant[0] |= c.r == top;
+                dominant[1] |= c.g == top;
+                dominant[2] |= c.b == top;
+            }
+        }
+        redAndGreenAndBlue |= dominant[0] && dominant[1] && dominant[2];
+        rt->Frame();
+    }
+    for (std::size_t i = 0; i < trails.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(emptyFrames[i], 0);
+        EXPECT_EQ(whiteParticles[i], 0);
+    }
+    EXPECT_GT(frames, 30);
+    EXPECT_TRUE(redAndGreenAndBlue) << "the rainbow trail shows the whole wheel at once";
+    rt->RunFor(1);
+    EXPECT_FALSE(cell.isFallingPlaying);
+}
+
+TEST(ParticleRainbow, ColoursGoRoundTheWheelSoftenedBySaturationAndDimmedByValue) {
+    using Larkspur::Utility::ParticleRainbow;
+    struct Case {
+        float hue, saturation, value;
+        Engine::Color expected;
+    };
+    const Case cases[] = {
+        {0, 1, 1, {1, 0, 0, 1}},          {1.0f / 6, 1, 1, {1, 1, 0, 1}},   {2.0f / 6, 1, 1, {0, 1, 0, 1}},
+        {4.0f / 6, 1, 1, {0, 0, 1, 1}},   {1.25f, 1, 1, {0.5f, 1, 0, 1}},   {0.5f, 0, 1, {1, 1, 1, 1}},
+        {0, 0.5f, 0.8f, {0.8f, 0.4f, 0.4f, 1}},
+    };
+    for (const auto& c : cases) {
+        const Engine::Color got = ParticleRainbow::ColourOf(c.hue, c.saturation, c.value);
+        SCOPED_TRACE(c.hue);
+        EXPECT_NEAR(got.r, c.expected.r, 1e-5f);
+        EXPECT_NEAR(got.g, c.expected.g, 1e-5f);
+        EXPECT_NEAR(got.b, c.expected.b, 1e-5f);
+    }
 }
 
 TEST_F(ChartsTest, AStarTakenInFlightRemovesTheFlightAtOnceAndEndsTheBuzzWithOneLongPulse) {
