@@ -12,12 +12,17 @@
 #include "app/scenes/UiKit.h"
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 
 namespace Larkspur::Scenes {
 
 using Engine::Object;
 namespace W = SectionWidgets;
+
+namespace {
+constexpr double kShowNewChartDelay = 0.05;  // a few frames: the layout places the new button first
+}  // namespace
 
 void ChartButtonTemplate(Object& root) {
     root.rect.sizeDelta = {150, 170};
@@ -122,6 +127,16 @@ ChartListParts BuildChartList(Object& canvasRoot, ChartSceneManager* chartSceneM
             if (m && img) m->AssignIconSprite(id, *img);
         },
         &preview);
+
+    // A new chart's button goes at the end of the list: once the layout has placed it, the list
+    // scrolls down to show it.
+    creator.OnProfileCreated.Subscribe(
+        [s = Engine::Ref<Engine::ScrollRect>(*scroll.scroll)] {
+            if (s) s->Invoke(kShowNewChartDelay, [s] {
+                if (s) s->SetVerticalNormalizedPosition(0);
+            });
+        },
+        &creator);
 
     parts.creator = &creator;
     parts.createPanel = &panel;
