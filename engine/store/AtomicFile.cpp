@@ -1,12 +1,14 @@
 #include "engine/store/AtomicFile.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -38,13 +40,33 @@ private:
     int fd_;
 };
 
+std::string TempPrefix(const std::filesystem::path& file) { return "." + file.filename().string() + ".tmp."; }
+
+// A process killed between creating its temp file and the rename leaves the temp behind. The
+// next write of the same file removes those of processes that are gone; a live writer's (another
+// program on the same home) is left alone, and so is this process's own.
+void RemoveStaleTemps(const std::filesystem::path& dir, const std::filesystem::path& file) {
+    const std::string prefix = TempPrefix(file);
+    std::error_code ec;
+    std::filesystem::directory_iterator it(dir, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        char* rest = nullptr;
+        const long pid = std::strtol(name.c_str() + prefix.size(), &rest, 10);
+        if (pid <= 0 || rest == nullptr || *rest != '.' || pid == ::getpid()) continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        ::unlink(it->path().c_str());
+    }
+}
+
 }  // namespace
 
 void AtomicFile::Write(const std::filesystem::path& file, std::string_view bytes) {
     static std::atomic<unsigned> counter{0};
     const std::filesystem::path dir = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
-    const std::filesystem::path temp =
-        dir / fmt::format(".{0}.tmp.{1}.{2}", file.filename().string(), ::getpid(), counter++);
+    RemoveStaleTemps(dir, file);
+    const std::filesystem::path temp = dir / fmt::format("{0}{1}.{2}", TempPrefix(file), ::getpid(), counter++);
 
     Descriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
     if (fd.get() < 0) throw std::runtime_error(Failure("Could not create", temp, errno));

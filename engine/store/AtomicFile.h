@@ -12,6 +12,8 @@ public:
     // Writes the bytes to a temp file in the same directory, flushes it to disk, renames it over
     // `file` and flushes the directory, so `file` holds either its old or its new content even
     // after a crash or a full disk. Throws std::runtime_error naming the step that failed.
+    // Temp files of the same file left by a process that died in the middle of a write are
+    // removed first.
     static void Write(const std::filesystem::path& file, std::string_view bytes);
 
     // Reads a whole regular file. Throws std::runtime_error when it cannot be read, is not a
