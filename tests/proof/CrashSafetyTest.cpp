@@ -169,7 +169,8 @@ TEST(CrashSafety, StarTapsKilledAtRandomMomentsNeverLoseACompletedSave) {
     std::mt19937 rng(seed);
 
     std::array<std::uint64_t, 3> completed{};  // per chart: the counter of the last save reported done
-    int killed = 0, killedInSaves = 0, chartsChecked = 0, losses = 0, saves = 0;
+    int killed = 0, killedInSaves = 0, killedInWrites = 0, chartsChecked = 0, losses = 0, saves = 0;
+    int strays = 0;  // temp files in the profile directories: each new one is a write cut short
     for (int round = 0; round < kills; ++round) {
         const int chart = round % 3;
         int fds[2];
@@ -184,13 +185,31 @@ TEST(CrashSafety, StarTapsKilledAtRandomMomentsNeverLoseACompletedSave) {
 
         // Most kills come once the chart is open, somewhere in a run of taps; some during the
         // start, while the app reads every profile.
+        // Taps come as fast as the build runs them, so the moment is drawn in taps: after 0 to 4
+        // completed ones, somewhere within the next.
         std::vector<Message> got;
         const bool duringStart = rng() % 10 == 0;
+        auto delay = std::chrono::microseconds(std::uniform_int_distribution<int>(0, 20000)(rng));
         if (!duringStart) {
             got = Receive(fds[0], 20000);
             ASSERT_FALSE(got.empty()) << "round " << round << ": the app did not open the chart";
+            const std::size_t taps = std::uniform_int_distribution<std::size_t>(0, 4)(rng);
+            auto last = std::chrono::steady_clock::now();
+            auto tapTime = std::chrono::microseconds(0);
+            while (got.size() < taps + 1) {
+                auto more = Receive(fds[0], 20000);
+                if (more.empty()) break;
+                got.insert(got.end(), more.begin(), more.end());
+                const auto now = std::chrono::steady_clock::now();
+                tapTime = std::chrono::duration_cast<std::chrono::microseconds>(now - last) /
+                          static_cast<int>(more.size());
+                last = now;
+            }
+            if (tapTime.count() > 0)
+                delay = std::chrono::microseconds(
+                    std::uniform_int_distribution<std::int64_t>(0, tapTime.count())(rng));
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 40000)(rng)));
+        std::this_thread::sleep_for(delay);
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
@@ -210,6 +229,9 @@ TEST(CrashSafety, StarTapsKilledAtRandomMomentsNeverLoseACompletedSave) {
                 std::max(completed[static_cast<std::size_t>(m.chart)], m.counter);
         }
         if (!duringStart) ++killedInSaves;
+        const int nowStrays = Leftovers(home.data());
+        if (nowStrays > strays) ++killedInWrites;
+        strays = nowStrays;
 
         // The app's file store starts on the home, as the next launch would.
         Log::Capture log;
@@ -236,9 +258,9 @@ TEST(CrashSafety, StarTapsKilledAtRandomMomentsNeverLoseACompletedSave) {
         EXPECT_EQ(log.Count(LogLevel::Warning), 0) << "round " << round << ": a file needed its backup";
         if (HasFailure()) break;
     }
-    std::printf("crash safety: %d kills (%d during star taps), %d star taps saved, %d charts checked, %d losses, "
-                "%d temp files of killed saves\n",
-                killed, killedInSaves, saves, chartsChecked, losses, Leftovers(home.data()));
+    std::printf("crash safety: %d kills (%d once the chart was open, %d in the middle of writing a file), %d star "
+                "taps saved, %d charts checked, %d losses\n",
+                killed, killedInSaves, killedInWrites, saves, chartsChecked, losses);
     EXPECT_EQ(losses, 0);
 
     // The next save of each file clears the temp files that killed saves left beside it.
