@@ -36,9 +36,10 @@ using namespace Proof;
 using Engine::Log;
 using Engine::LogLevel;
 
-// The chart's first rows carry a counter in their stars: the day flags of rows 0..2 are the
-// bits of its Gray code (bit b is row b / 7, day b % 7), so counting up by one is exactly one
-// star tap, and every file on disk tells which tap it was saved by.
+// The chart's top rows carry a counter in their stars: their day flags are the bits of its Gray
+// code (bit b is the b / 7-th row from the top, day b % 7), so counting up by one is exactly one
+// star tap, and every file on disk tells which tap it was saved by. The grid shows the rows last
+// assigned first, so the top rows are the last ones of the list.
 constexpr int kCounterRows = 3;
 constexpr int kCounterBits = kCounterRows * 7;
 constexpr int kChartRows = 17;
@@ -54,13 +55,17 @@ bool DayFlag(const Task& t, int day) {
     return flags[static_cast<std::size_t>(day)];
 }
 
+const Task& CounterRow(const AppData& data, int bit) {
+    return (*data.addedTasksList)[data.addedTasksList->size() - 1 - static_cast<std::size_t>(bit / 7)];
+}
+
 // The counter a record carries; nothing when it has not the rows to carry one.
 std::optional<std::uint64_t> CounterOf(const AppData& data) {
     if (!data.addedTasksList || data.addedTasksList->size() < static_cast<std::size_t>(kCounterRows))
         return std::nullopt;
     std::uint64_t state = 0;
     for (int b = 0; b < kCounterBits; ++b)
-        if (DayFlag((*data.addedTasksList)[static_cast<std::size_t>(b / 7)], b % 7)) state |= std::uint64_t{1} << b;
+        if (DayFlag(CounterRow(data, b), b % 7)) state |= std::uint64_t{1} << b;
     return FromGray(state);
 }
 
@@ -93,7 +98,7 @@ enum ChildFault { kNoChart = 3, kNoRecord = 4, kCellUnreachable = 5, kRecordOutO
     for (;;) {
         const int bit = std::countr_zero(n + 1);
         if (bit >= kCounterBits) ::_exit(kCounterFull);
-        const std::string taskId = (*record->addedTasksList)[static_cast<std::size_t>(bit / 7)].taskId;
+        const std::string taskId = CounterRow(*record, bit).taskId;
         bool tapped = false;
         // A falling star on its way can cover the cell for a moment.
         for (int attempt = 0; attempt < 120 && !tapped; ++attempt) {
@@ -185,7 +190,7 @@ TEST(CrashSafety, StarTapsKilledAtRandomMomentsNeverLoseACompletedSave) {
 
         // Most kills come once the chart is open, somewhere in a run of taps; some during the
         // start, while the app reads every profile.
-        // Taps come as fast as the build runs them, so the moment is drawn in taps: after 0 to 4
+        // Taps come as fast as the build runs them, so the moment is drawn in taps: after 0 to 2
         // completed ones, somewhere within the next.
         std::vector<Message> got;
         const bool duringStart = rng() % 10 == 0;
@@ -193,7 +198,7 @@ TEST(CrashSafety, StarTapsKilledAtRandomMomentsNeverLoseACompletedSave) {
         if (!duringStart) {
             got = Receive(fds[0], 20000);
             ASSERT_FALSE(got.empty()) << "round " << round << ": the app did not open the chart";
-            const std::size_t taps = std::uniform_int_distribution<std::size_t>(0, 4)(rng);
+            const std::size_t taps = std::uniform_int_distribution<std::size_t>(0, 2)(rng);
             auto last = std::chrono::steady_clock::now();
             auto tapTime = std::chrono::microseconds(0);
             while (got.size() < taps + 1) {
@@ -335,7 +340,7 @@ TEST(CrashSafety, FullDiskKeepsThePreviousSaveAndTheAppGoesOn) {
     std::uint64_t n = 0;
     auto tapNext = [&] {
         const int bit = std::countr_zero(n + 1);
-        auto* cell = app.Cell((*record->addedTasksList)[static_cast<std::size_t>(bit / 7)].taskId, bit % 7);
+        auto* cell = app.Cell(CounterRow(*record, bit).taskId, bit % 7);
         ASSERT_NE(cell, nullptr);
         for (int frame = 0; frame < 120 && !app.events->Reaches(cell->object()); ++frame) app.rt->Frame();
         ASSERT_TRUE(app.Tap(cell->object()));

@@ -39,7 +39,9 @@ struct Refusal {
     const char* reason;
 };
 const Refusal kExpectedRefusals[] = {
-    {"", nullptr},  // (end of list)
+    {"Could not resolve all Firebase dependencies: ",
+     "a device without the push-messaging and analytics services (the plain desktop): the app says it "
+     "cannot use them and goes on without them"},
 };
 
 constexpr int kSampleEvery = 100;  // steps between memory samples
@@ -204,14 +206,16 @@ void MonkeyRun::Step(std::ostream& out) {
             what = "nothing to tap";
         } else {
             Engine::Object* target = targets[static_cast<std::size_t>(Uniform(0, static_cast<int>(targets.size()) - 1))];
-            what = "tap " + target->path();
+            // The frames of a hold may destroy the target: it is not touched after them.
+            const std::string path = target->path();
+            what = "tap " + path;
             if (Uniform(0, 9) == 0) {
                 // A hold, for the controls that act on a long press.
                 const Vector2 at = events_->ScreenCenter(*target);
                 events_->PointerDown(at);
                 RunFrames(Uniform(30, 150));
                 events_->PointerUp(at);
-                what = "hold " + target->path();
+                what = "hold " + path;
             } else {
                 events_->Tap(events_->ScreenCenter(*target));
             }
