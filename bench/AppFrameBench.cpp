@@ -12,6 +12,9 @@
 #include "app/persistence/PackedDate.h"
 #include "app/scenes/App.h"
 #include "app/scenes/UiKit.h"
+#include "app/chart/FallingStar.h"
+#include "app/chart/Star.h"
+#include "app/profiles/Profile.h"
 #include "engine/media/Sprite.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/VerticalLayoutGroup.h"
@@ -97,6 +100,60 @@ void AppFrameHeadless(benchmark::State& state) {
 }
 BENCHMARK(AppFrameHeadless)->Unit(benchmark::kMicrosecond);
 
+// A chart of 17 rows open in the main scene, with a falling star kept in flight: a star is given
+// (and, once it has landed, taken back and given again) outside the timed part, so the timed
+// frames are the steady frames a parent sees while a star falls.
+class OpenChart {
+public:
+    OpenChart() : home_(1) {
+        rt_ = MainSceneRunning();
+        rt_->RunFrames(30);
+        // Past the first start's guide and the PIN screen, which cover the chart list.
+        for (const char* cover : {"SetUpGuide", "Login"})
+            if (auto* o = rt_->FindObject(cover)) o->SetActive(false);
+        auto* profile = rt_->FindObjectOfType<Larkspur::Profiles::Profile>();
+        if (profile) profile->LoadProfile();
+        rt_->RunFrames(30);
+        stars_ = rt_->FindObjectsOfType<Larkspur::Stars::Star>();
+    }
+    bool ok() const { return stars_.size() >= 17 * 7; }
+    Engine::Runtime& runtime() { return *rt_; }
+    // Keeps one star in flight; returns true when it had to tap (the caller pauses the timing).
+    bool KeepAStarFalling() {
+        if (!rt_->FindObjectsOfType<Larkspur::Stars::FallingStar>().empty()) return false;
+        auto* star = stars_[static_cast<size_t>(next_ % static_cast<int>(stars_.size()))];
+        star->StarClicked();  // given or taken
+        if (rt_->FindObjectsOfType<Larkspur::Stars::FallingStar>().empty()) {
+            star->StarClicked();  // it was a take: give it again, which launches the flight
+        }
+        next_ += 8;
+        return true;
+    }
+    ~OpenChart() { rt_->Quit(); }
+
+private:
+    BenchHome home_;
+    std::unique_ptr<Engine::Runtime> rt_;
+    std::vector<Larkspur::Stars::Star*> stars_;
+    int next_ = 3;
+};
+
+void OpenChartFrameHeadless(benchmark::State& state) {
+    QuietLog quiet;
+    OpenChart chart;
+    if (!chart.ok()) {
+        state.SkipWithError("the chart did not open with its 17 rows");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        chart.KeepAStarFalling();
+        state.ResumeTiming();
+        chart.runtime().Frame(1.0f / 60.0f);
+    }
+}
+BENCHMARK(OpenChartFrameHeadless)->Unit(benchmark::kMicrosecond);
+
 #ifdef LARKSPUR_HAVE_SDL
 std::unique_ptr<Desktop::Window> OpenWindow(benchmark::State& state) {
     std::string error;
@@ -129,6 +186,29 @@ void AppFrameInWindow(benchmark::State& state) {
     window->Detach();
 }
 BENCHMARK(AppFrameInWindow)->Unit(benchmark::kMicrosecond);
+
+void OpenChartFrameInWindow(benchmark::State& state) {
+    QuietLog quiet;
+    auto window = OpenWindow(state);
+    if (!window) return;
+    OpenChart chart;
+    if (!chart.ok()) {
+        state.SkipWithError("the chart did not open with its 17 rows");
+        return;
+    }
+    window->Attach(chart.runtime());
+    for (auto _ : state) {
+        state.PauseTiming();
+        chart.KeepAStarFalling();
+        state.ResumeTiming();
+        window->PumpEvents(chart.runtime(), false);
+        chart.runtime().Frame(1.0f / 60.0f);
+        window->Present(chart.runtime());
+    }
+    state.counters["elements"] = window->lastElements();
+    window->Detach();
+}
+BENCHMARK(OpenChartFrameInWindow)->Unit(benchmark::kMicrosecond);
 
 // A full chart's worth of drawing: 17 rows, each a rounded task tile with an icon and a name
 // and seven star cells (rounded, with the star emoji), under a title; about 300 objects.

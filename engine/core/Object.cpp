@@ -142,6 +142,19 @@ void Object::SetActive(bool active) {
 
 void Object::RegisterComponent(Component& c) { runtime().OnComponentAdded(c); }
 
+void* Object::CachedLookup(const std::type_info& type, bool& found) const {
+    for (const auto& [t, c] : lookups_) {
+        if (t == &type || *t == type) {
+            found = true;
+            return c;
+        }
+    }
+    found = false;
+    return nullptr;
+}
+
+void Object::RememberLookup(const std::type_info& type, void* answer) const { lookups_.emplace_back(&type, answer); }
+
 void Object::KeepAcrossLoads() {
     Scene& kept = runtime().keptScene();
     if (scene_ == &kept) return;

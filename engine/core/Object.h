@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -81,8 +83,16 @@ private:
     template <typename T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive, bool stopAtFirst) const;
 
+    // GetComponent<T> answers by type are kept until the object's components change: layout and
+    // input ask the same few questions of every object every frame.
+    // The answer is kept as the T* it was (as void*), so it converts back without another cast.
+    void* CachedLookup(const std::type_info& type, bool& found) const;
+    void RememberLookup(const std::type_info& type, void* answer) const;
+    void ForgetLookups() const { lookups_.clear(); }
+
     Scene* scene_;
     Object* parent_ = nullptr;
+    mutable std::vector<std::pair<const std::type_info*, void*>> lookups_;
     std::vector<std::unique_ptr<Object>> children_;
     std::vector<std::unique_ptr<Component>> components_;
     bool activeSelf_ = true;
@@ -97,15 +107,23 @@ T& Object::AddComponent(A&&... args) {
     T& ref = *owned;
     ref.object_ = this;
     components_.push_back(std::move(owned));
+    ForgetLookups();
     RegisterComponent(ref);
     return ref;
 }
 
 template <typename T>
 T* Object::GetComponent() const {
+    bool found = false;
+    void* cached = CachedLookup(typeid(T), found);
+    if (found) return static_cast<T*>(cached);
     for (const auto& c : components_) {
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if (auto* t = dynamic_cast<T*>(c.get())) {
+            RememberLookup(typeid(T), static_cast<void*>(const_cast<std::remove_const_t<T>*>(t)));
+            return t;
+        }
     }
+    RememberLookup(typeid(T), nullptr);
     return nullptr;
 }
 
