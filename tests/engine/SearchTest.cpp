@@ -98,3 +98,26 @@ TEST(SearchTest, SceneThatFailsToBuildFallsBackToTheFallbackScene) {
 }
 
 }  // namespace
+
+namespace {
+
+class Plain : public Engine::Component {};
+
+TEST(SearchTest, GetComponentFollowsComponentsAddedAndRemovedAfterAnEarlierAnswer) {
+    Engine::Runtime rt;
+    Engine::Object* o = nullptr;
+    rt.sceneManager().AddScene("S", [&](Engine::Scene& s) { o = &s.CreateObject("A"); });
+    rt.Start();
+    EXPECT_EQ(o->GetComponent<Plain>(), nullptr);
+    EXPECT_EQ(o->GetComponent<IMarker>(), nullptr);
+    auto& marked = o->AddComponent<Marked>();
+    EXPECT_EQ(o->GetComponent<IMarker>(), static_cast<IMarker*>(&marked)) << "an earlier 'none' is not kept";
+    EXPECT_EQ(o->GetComponent<Marked>(), &marked);
+    rt.Destroy(marked);
+    EXPECT_EQ(o->GetComponent<Marked>(), &marked) << "still there until the frame ends";
+    rt.Frame();
+    EXPECT_EQ(o->GetComponent<Marked>(), nullptr);
+    EXPECT_EQ(o->GetComponent<IMarker>(), nullptr);
+}
+
+}  // namespace
