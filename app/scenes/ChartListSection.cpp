@@ -2,6 +2,7 @@
 
 #include "app/chart/ChartSceneManager.h"
 #include "app/feedback/AppClips.h"
+#include "app/presentation/ChartTileColour.h"
 #include "app/presentation/IconCatalogue.h"
 #include "app/presentation/IconListBuilder.h"
 #include "app/profiles/PopulateChildProfiles.h"
@@ -36,6 +37,14 @@ void ChartButtonTemplate(Object& root) {
     profile.profileButton = root.GetComponent<Engine::Button>();
     profile.loadProfileAudioClip = Audio::AppClips::Get(Audio::AppClips::ChartOpened);
 
+    // The face shows the chart's colour at full strength over the button's own background.
+    auto& face = UiKit::MakeTile(root, "Face", Theme::surfaceAlt);
+    face.object().rect.Fill();
+    face.raycastTarget = false;
+    auto& tint = root.AddComponent<ChartTileColour>();
+    tint.profile = profile;
+    tint.face = face;
+
     auto& letter = UiKit::MakeHeading(root, "Letter", "", 72);
     UiKit::Stretch(letter.object(), 0, 40, 0, 0);
     letter.color = Theme::ink;
@@ -60,8 +69,8 @@ ChartListParts BuildChartList(Object& canvasRoot, ChartSceneManager* chartSceneM
     // The buttons scroll: a home may hold many charts, a screen shows four rows of them.
     W::ScrollView scroll = W::MakeVerticalScrollView(canvasRoot, "ChartListView", "ChartList", canvasRoot,
                                                      "ChartListScrollbar");
-    UiKit::Stretch(*scroll.viewport, 30, 140, 30, 130);
-    UiKit::Place(scroll.scrollbar->object(), {1, 0}, {1, 1}, {-22, 140}, {-12, -130});
+    UiKit::Stretch(*scroll.viewport, 30, 140, 30, 190);
+    UiKit::Place(scroll.scrollbar->object(), {1, 0}, {1, 1}, {-22, 140}, {-12, -190});
     Object& list = *scroll.content;
     auto& grid = list.AddComponent<Engine::GridLayoutGroup>();
     grid.cellSize = {150, 170};

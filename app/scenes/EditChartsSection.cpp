@@ -89,9 +89,11 @@ Engine::Button& ActionButton(Object& parent, const std::string& name, const std:
 }  // namespace
 
 Object& BuildNewWeekButton(Object& page) {
-    auto& newWeek = MakeButton(page, "NewWeekButton", "\xF0\x9F\x93\x85", Theme::secondary, Theme::onPrimary,
-                               Theme::headingSize);  // calendar
-    PlaceAt(newWeek.object(), {0, 1}, {16, -16}, {56, 56});
+    // Left of the row under the title; the task catalogue's button is on its right.
+    auto& newWeek = MakeButton(page, "NewWeekButton", "\xF0\x9F\x93\x85 New week", Theme::secondary, Theme::onPrimary,
+                               Theme::smallSize);  // calendar
+    PlaceAt(newWeek.object(), {0.5f, 1}, {-8, -122}, {200, 50});
+    newWeek.object().rect.pivot = {1, 1};
     return newWeek.object();
 }
 

@@ -51,7 +51,7 @@ NavBarSlideAnim& BuildNavBar(Engine::Scene& scene, bool startHidden) {
         auto& icon = MakeText(button.object(), "Icon", e.icon, 36);
         icon.font = Theme::emojiFont;
         Stretch(icon.object(), 0, 30, 0, 0);
-        auto& label = MakeText(button.object(), "Name", e.label, Theme::smallSize, Engine::TextAnchor::MiddleCenter,
+        auto& label = MakeText(button.object(), "Name", e.label, 16, Engine::TextAnchor::MiddleCenter,
                                Theme::onPrimary);
         BottomStrip(label.object(), 30, 2);
         const int index = e.scene;
@@ -65,8 +65,8 @@ NavBarSlideAnim& BuildNavBar(Engine::Scene& scene, bool startHidden) {
     auto& tab = MakeButton(bar.object(), "ToggleButton", "", Theme::ink);
     tab.object().rect.anchorMin = tab.object().rect.anchorMax = {1, 0.5f};
     tab.object().rect.pivot = {0, 0.5f};
-    tab.object().rect.sizeDelta = {kTabWidth, 130};
-    auto& arrows = MakeText(tab.object(), "Arrows", NavBarSlideAnim::kInArrows, Theme::smallSize,
+    tab.object().rect.sizeDelta = {kTabWidth, 150};
+    auto& arrows = MakeText(tab.object(), "Arrows", NavBarSlideAnim::kInArrows, 15,
                             Engine::TextAnchor::MiddleCenter, Theme::onPrimary);
     arrows.object().rect.Fill();
     slide.toggleText = arrows;

@@ -33,11 +33,11 @@ Guides::FirstSetUpGuide& BuildSetUpGuide(Engine::Scene& scene) {
     panel.AddComponent<Engine::CanvasGroup>();
     panel.AddComponent<PanelOpenCloseAnim>().fadeTime = 0.3f;
     auto& card = MakeTile(panel, "Card", Theme::surface, 0.08f);
-    Place(card.object(), {0.06f, 0.12f}, {0.94f, 0.88f});
+    Place(card.object(), {0.05f, 0.04f}, {0.95f, 0.96f});
     auto& title = MakeHeading(card.object(), "Title", "Welcome to Larkspur!", Theme::titleSize);
     TopStrip(title.object(), 80, 20);
     auto& steps = MakeText(card.object(), "Steps", kSteps, Theme::bodySize, Engine::TextAnchor::UpperLeft);
-    Stretch(steps.object(), 30, 130, 30, 120);
+    Stretch(steps.object(), 30, 120, 30, 115);
     auto& close = MakeButton(card.object(), "CloseButton", "Let's start!", Theme::primary);
     PlaceAt(close.object(), {0.5f, 0}, {0, 30}, {260, 70});
     close.object().rect.pivot = {0.5f, 0};

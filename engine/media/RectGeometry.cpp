@@ -4,12 +4,14 @@
 #include <numbers>
 
 #include "engine/core/Object.h"
+#include "engine/ui/RectLayout.h"
 
 namespace Engine {
 
 Vector2 RectGeometry::Size(const Object& object) {
     const RectTransform& r = object.rect;
-    if (!object.parent()) return r.sizeDelta;
+    // A root (a canvas) is sized against the screen, as the layout sizes it.
+    if (!object.parent()) return RectLayout::Size(object);
     const Vector2 p = Size(*object.parent());
     return {p.x * (r.anchorMax.x - r.anchorMin.x) + r.sizeDelta.x, p.y * (r.anchorMax.y - r.anchorMin.y) + r.sizeDelta.y};
 }
