@@ -58,7 +58,7 @@ void IconButtonTemplate(Object& root) {
 
 Icons::IconManager& MakeIconPanel(Object& parent, const std::string& name, const std::string& title,
                                   std::span<const Icons::IconPicture> icons) {
-    Object& card = MakePopup(parent, name, title, {480, 640});
+    Object& card = MakePopup(parent, name, title, {480, 760});
     Object& root = PopupRoot(card);
     auto& manager = root.AddComponent<Icons::IconManager>();
 
@@ -66,8 +66,11 @@ Icons::IconManager& MakeIconPanel(Object& parent, const std::string& name, const
     manager.IconList = Icons::IconListBuilder::Build(list, icons);
     list.SetActive(false);
 
-    Object& grid = card.AddChild("Grid");
-    UiKit::Stretch(grid, 20, 20, 20, 90);
+    // The icons scroll inside the card: there are more of them than a card can show.
+    ScrollView view = MakeVerticalScrollView(card, "GridView", "Grid", card, "GridScrollbar");
+    UiKit::Stretch(*view.viewport, 20, 20, 20, 90);
+    UiKit::Place(view.scrollbar->object(), {1, 0}, {1, 1}, {-16, 24}, {-8, -94});
+    Object& grid = *view.content;
     auto& layout = grid.AddComponent<Engine::GridLayoutGroup>();
     layout.cellSize = {80, 80};
     layout.spacing = {8, 8};
