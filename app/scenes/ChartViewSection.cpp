@@ -444,10 +444,11 @@ ChartViewParts BuildChartView(Object& canvasRoot, Tasks::TaskList* taskList) {
     Object& reachedCard = W::MakePopup(canvasRoot, "GoalReachedModal", "Well done!", {460, 480});
     Object& reached = W::PopupRoot(reachedCard);
     auto& reachedIcon = UiKit::MakeImage(reachedCard, "ChartIcon", Engine::Color::White());
-    UiKit::PlaceAt(reachedIcon.object(), {0.5f, 1}, {0, -130}, {96, 96});
+    UiKit::PlaceAt(reachedIcon.object(), {0.5f, 1}, {0, -78}, {90, 90});
     reachedIcon.preserveAspect = true;
-    auto& reachedText = UiKit::MakeText(reachedCard, "Text", "", Theme::bodySize);
-    UiKit::Stretch(reachedText.object(), 24, 110, 24, 190);
+    // The text starts below the chart's picture and runs down towards the button.
+    auto& reachedText = UiKit::MakeText(reachedCard, "Text", "", Theme::bodySize, Engine::TextAnchor::UpperCenter);
+    UiKit::Stretch(reachedText.object(), 24, 104, 24, 180);
     auto& reachedClose = UiKit::MakeButton(reachedCard, "CloseButton", "Yay!");
     UiKit::PlaceAt(reachedClose.object(), {0.5f, 0}, {0, 30}, {200, 64});
     W::OnClick(reachedClose, [p = Engine::Ref<Object>(reached)] {
