@@ -62,15 +62,21 @@ void Runtime::OnComponentAdded(Component& c) {
 }
 
 void Runtime::FlushPending() {
-    if (pendingCreate_.empty()) return;
+    const bool recheck = activationDeferred_ && !waitingForActivation_.empty();
+    if (pendingCreate_.empty() && !recheck) return;
+    std::vector<Component*> candidates = std::move(pendingCreate_);
+    pendingCreate_.clear();
+    if (recheck) {
+        candidates.insert(candidates.end(), waitingForActivation_.begin(), waitingForActivation_.end());
+        waitingForActivation_.clear();
+    }
+    activationDeferred_ = false;
     std::vector<Component*> list;
-    std::vector<Component*> keep;
-    for (Component* c : pendingCreate_) {
+    for (Component* c : candidates) {
         if (c->created_ || !c->alive()) continue;
         if (c->object().activeInHierarchy()) list.push_back(c);
-        else keep.push_back(c);  // set up when its object first becomes active
+        else waitingForActivation_.insert(c);  // set up when its object first becomes active
     }
-    pendingCreate_ = std::move(keep);
     std::sort(list.begin(), list.end(),
               [](const Component* a, const Component* b) { return a->creationIndex_ < b->creationIndex_; });
     for (Component* c : list) {
@@ -92,13 +98,18 @@ void Runtime::CollectComponents(Object& o, std::vector<Component*>& out, bool ac
 }
 
 void Runtime::Activate(Object& root) {
-    if (deferDepth_ > 0 || tearingDown_) return;  // the flush at the end of the build sets them up
+    if (tearingDown_) return;
+    if (deferDepth_ > 0) {
+        activationDeferred_ = true;  // the flush at the end of the build sets them up
+        return;
+    }
     std::vector<Component*> list;
     CollectComponents(root, list, true);
     for (Component* c : list) {
         if (c->created_ || !c->alive()) continue;
         c->created_ = true;
         std::erase(pendingCreate_, c);
+        waitingForActivation_.erase(c);
         Guard("OnCreate", c, [c] { c->OnCreate(); });
     }
     for (Component* c : list) {
@@ -179,6 +190,7 @@ void Runtime::DestroyComponentNow(Component& c) {
     scheduler_.CancelInvoke(c);
     std::erase(components_, &c);
     std::erase(pendingCreate_, &c);
+    waitingForActivation_.erase(&c);
     std::erase(pendingStart_, &c);
     auto& comps = o.components_;
     for (auto it = comps.begin(); it != comps.end(); ++it) {
@@ -214,6 +226,7 @@ void Runtime::DestroyNow(Object& o) {
     std::erase_if(components_, isGone);
     std::erase_if(objects_, isGone);
     std::erase_if(pendingCreate_, isGone);
+    for (Component* c : comps) waitingForActivation_.erase(c);
     std::erase_if(pendingStart_, isGone);
     std::erase_if(componentDestroyQueue_, isGone);
     std::erase_if(destroyQueue_, [&](const void* p) { return p != &o && isGone(p); });

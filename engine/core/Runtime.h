@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/core/Event.h"
@@ -157,7 +158,12 @@ private:
 
     std::vector<Component*> components_;  // creation order, live and awaiting removal
     std::vector<Object*> objects_;        // creation order
-    std::vector<Component*> pendingCreate_;
+    std::vector<Component*> pendingCreate_;  // added since the last flush
+    // Components on inactive objects, set up when their object first becomes active. A flush
+    // looks at them again only when an activation was put off during a deferred build, so
+    // adding components one by one beside many inactive ones stays linear.
+    std::unordered_set<Component*> waitingForActivation_;
+    bool activationDeferred_ = false;
     std::vector<Component*> pendingStart_;
     std::vector<Object*> destroyQueue_;
     std::vector<Component*> componentDestroyQueue_;

@@ -283,7 +283,14 @@ MonkeyReport MonkeyRun::Run(std::ostream& out) {
         report_.ok = false;
         report_.failures.push_back("errors in the log that are no expected refusal");
     }
-    if (report_.growthMb > options_.maxGrowthMb) {
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer holds freed memory in its quarantine, so resident memory says nothing
+    // about the app here; its leak check at exit stands in.
+    constexpr bool kMemoryIsMeaningful = false;
+#else
+    constexpr bool kMemoryIsMeaningful = true;
+#endif
+    if (kMemoryIsMeaningful && report_.growthMb > options_.maxGrowthMb) {
         report_.ok = false;
         report_.failures.push_back(fmt::format("resident memory grew by {0:.1f} MB after the warm-up (limit {1} MB)",
                                                report_.growthMb, options_.maxGrowthMb));
@@ -300,6 +307,7 @@ MonkeyReport MonkeyRun::Run(std::ostream& out) {
     out << fmt::format("memory: start {0:.1f} MB, peak {1:.1f} MB, end {2:.1f} MB, slope {3:.1f} KB per 1000 steps, "
                        "growth after warm-up {4:.1f} MB\n",
                        report_.startMb, report_.peakMb, report_.endMb, report_.slopeKbPer1000Steps, report_.growthMb);
+    if (!kMemoryIsMeaningful) out << "memory: not checked under AddressSanitizer (its quarantine keeps freed memory)\n";
     auto list = [&](const char* title, const std::map<std::string, int>& counts) {
         int total = 0;
         for (const auto& [_, c] : counts) total += c;

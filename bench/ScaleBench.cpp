@@ -1,0 +1,338 @@
+// The app at scale: a home with 1000 charts of 17 rows each. Each step of a parent's visit is
+// timed beside its floor, the plain reads and writes of the same bytes: the main scene's load
+// beside reading every profile file once, a star tap from the tap to the written file beside
+// the save's writes, the chart's opening beside reading its file. The headless app's peak
+// memory on that home is measured by running the app binary itself.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <stdexcept>
+#include <string>
+
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+
+#include "app/persistence/AppData.h"
+#include "app/persistence/PersistenceConfig.h"
+#include "app/profiles/PopulateChildProfiles.h"
+#include "app/scenes/App.h"
+#include "app/tasks/GenerateDefaultTasks.h"
+#include "driver/ScriptRunner.h"
+#include "engine/core/Object.h"
+#include "engine/core/Runtime.h"
+#include "engine/store/Log.h"
+#include "engine/store/Paths.h"
+#include "engine/store/RecordSerializer.h"
+#include "engine/store/Settings.h"
+#include "engine/ui/EventSystem.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Larkspur::DataPersistence::AppData;
+using Larkspur::Tasks::Task;
+
+constexpr int kCharts = 1000;
+constexpr const char* kPin = "1234";
+
+std::vector<Task> DefaultTasks() {
+    std::vector<Task> out;
+    for (const auto& d : Larkspur::Tasks::GenerateDefaultTasks::kDefaultTasks) {
+        Task t;
+        t.taskId = std::string(d.taskId);
+        t.taskName = std::string(d.taskName);
+        t.taskColourId = std::string(d.taskColourId);
+        t.taskIconId = d.taskIconId;
+        t.isDefaultTask = true;
+        t.isPremiumTask = d.isPremium;
+        out.push_back(t);
+    }
+    return out;
+}
+
+void WritePlain(const fs::path& file, const std::string& bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+void ReadWhole(const char* path, std::string& out) {
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    ::fstat(fd, &st);
+    out.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t done = 0;
+    while (done < out.size()) {
+        const ssize_t n = ::read(fd, out.data() + done, out.size() - done);
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+}
+
+void WriteDurably(const fs::path& file, const fs::path& temp, const std::string& bytes) {
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) std::abort();
+    ::fsync(fd);
+    ::close(fd);
+    ::rename(temp.c_str(), file.c_str());
+    const int dir = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ::fsync(dir);
+    ::close(dir);
+}
+
+// The family's home: the manage record with the default catalogue and the parent's PIN, 1000
+// charts each holding the 17 default tasks with some stars, the first start's guide done. The
+// files are written as the app writes them (save file and backup), without flushing, once.
+class ScaleHome {
+public:
+    ScaleHome() {
+        std::random_device rd;
+        path_ = fs::temp_directory_path() / fmt::format("larkspur-scale-{0}-{1}", ::getpid(), rd());
+        Engine::Paths::SetHome(path_);
+        const fs::path data = Engine::Paths::PersistentDataPath();
+        const std::string file(Larkspur::DataPersistence::PersistenceConfig::kSaveFileName);
+        auto put = [&](const std::string& id, const AppData& record) {
+            fs::create_directories(data / id);
+            const std::string bytes = Engine::RecordSerializer::ToJson(record);
+            WritePlain(data / id / file, bytes);
+            WritePlain(data / id / (file + ".bak"), bytes);
+        };
+        AppData manage;
+        manage.appVersion = "0.1.0";
+        manage.loginPin = kPin;  // in the clear, as an older version kept it: it still matches
+        manage.profileId = manage.profileName = "manage";
+        manage.addedTasksList = std::make_shared<std::vector<Task>>();
+        manage.createdTasksList = std::make_shared<std::vector<Task>>(DefaultTasks());
+        manage.areDefaultTasksAdded = true;
+        put("manage", manage);
+        for (int i = 1; i <= kCharts; ++i) {
+            AppData chart;
+            chart.appVersion = "0.1.0";
+            chart.profileId = std::to_string(i);
+            chart.profileName = fmt::format("Child {0}", i);
+            chart.profileIconId = 1 + i % 30;
+            chart.profileColourId = "FFB3C7FF";
+            chart.goalReward = "Trip to the park";
+            chart.goalAmount = 40;
+            chart.addedTasksList = std::make_shared<std::vector<Task>>(DefaultTasks());
+            for (std::size_t r = 0; r < chart.addedTasksList->size(); ++r) {
+                Task& t = (*chart.addedTasksList)[r];
+                t.mondayStar = (r + static_cast<std::size_t>(i)) % 2 == 0;
+                t.wednesdayStar = r % 3 == 0;
+            }
+            chart.createdTasksList = std::make_shared<std::vector<Task>>();
+            put(chart.profileId, chart);
+        }
+        Engine::Settings::Reload();
+        Engine::Settings::SetInt("hasGuideRan", 1);
+        Engine::Settings::SetInt("isManageProfCreated", 1);
+        Engine::Settings::Save();
+    }
+    ~ScaleHome() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+    fs::path SaveFile(const std::string& id) const {
+        return path_ / "data" / id / std::string(Larkspur::DataPersistence::PersistenceConfig::kSaveFileName);
+    }
+
+private:
+    fs::path path_;
+};
+
+ScaleHome& Home() {
+    static ScaleHome home;
+    Engine::Paths::SetHome(home.path());
+    return home;
+}
+
+struct QuietLog {
+    QuietLog() { Engine::Log::SetConsole(false); }
+};
+const QuietLog quiet;
+
+void Check(const Driver::Result& r) {
+    if (!r.ok) throw std::runtime_error("the set-up script failed: " + r.message);
+}
+
+// The app as the binary starts it, on the home, past the splash and the parent's PIN, with the
+// chart list built.
+std::unique_ptr<Engine::Runtime> LaunchToChartList() {
+    Home();
+    Engine::Settings::Reload();
+    auto rt = std::make_unique<Engine::Runtime>();
+    Larkspur::Scenes::App::Configure(*rt);
+    Check(Driver::RunScript(*rt, fmt::format("wait 0.5\ntap Start/Splash/ContinuePanel\nwait 2\n"
+                                             "type Login/Panel/PinInput \"{0}\"\nframes 2\n",
+                                             kPin)));
+    return rt;
+}
+
+std::size_t ListedCharts(Engine::Runtime& rt) {
+    auto lists = rt.FindObjectsOfType<Larkspur::Profiles::PopulateChildProfiles>();
+    return lists.empty() ? 0 : lists.front()->profileObjects.size();
+}
+
+// From the request to load the main scene to its first frame, when the chart list is built.
+void MainSceneLoad(benchmark::State& state) {
+    Home();
+    for (auto _ : state) {
+        state.PauseTiming();
+        Engine::Settings::Reload();
+        auto rt = std::make_unique<Engine::Runtime>();
+        Larkspur::Scenes::App::Configure(*rt);
+        state.ResumeTiming();
+        rt->Start(Larkspur::Scenes::kMainScene);
+        rt->Frame();
+        state.PauseTiming();
+        if (ListedCharts(*rt) != kCharts) state.SkipWithError("the chart list does not hold every chart");
+        rt.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(MainSceneLoad)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// List the data directory and read every profile's save file once.
+void MainSceneLoadFloor(benchmark::State& state) {
+    const std::string root = (Home().path() / "data").string();
+    std::string bytes;
+    for (auto _ : state) {
+        DIR* d = ::opendir(root.c_str());
+        while (dirent* e = ::readdir(d)) {
+            if (e->d_name[0] == '.' || std::string_view(e->d_name) == "Player.log") continue;
+            ReadWhole((root + "/" + e->d_name + "/data.json").c_str(), bytes);
+            benchmark::DoNotOptimize(bytes.data());
+        }
+        ::closedir(d);
+    }
+}
+BENCHMARK(MainSceneLoadFloor)->Unit(benchmark::kMillisecond);
+
+// One frame of the chart list being scrolled by the wheel, beside an idle frame of the same list.
+void ChartListScroll(benchmark::State& state) {
+    auto rt = LaunchToChartList();
+    auto* events = Engine::EventSystem::Of(*rt);
+    Engine::Object* view = rt->FindObject("ProfileCanvas/Page/ChartListView");
+    if (!view) {
+        state.SkipWithError("no chart list view");
+        return;
+    }
+    const Engine::Vector2 at = events->ScreenCenter(*view);
+    float direction = -1;
+    int frames = 0;
+    for (auto _ : state) {
+        if (state.range(0) == 1) events->Scroll(at, direction);
+        rt->Frame();
+        if (++frames % 200 == 0) direction = -direction;
+    }
+}
+BENCHMARK(ChartListScroll)->Arg(1)->Unit(benchmark::kMicrosecond)->Name("ChartListScroll/wheel");
+BENCHMARK(ChartListScroll)->Arg(0)->Unit(benchmark::kMicrosecond)->Name("ChartListScroll/idle");
+
+// From the tap on a chart's button to the frame that shows its grid of 17 rows.
+void ChartOpen(benchmark::State& state) {
+    auto rt = LaunchToChartList();
+    for (auto _ : state) {
+        state.PauseTiming();
+        Check(Driver::RunScript(*rt, "wait-for name:ProfileButton shown 5\nwait 1.5\n"));
+        state.ResumeTiming();
+        Check(Driver::RunScript(*rt, "tap name:ProfileButton\n"
+                                     "wait-for StarChartCanvas/GridArea/GridView/Grid/Row17 shown 2\n"));
+        state.PauseTiming();
+        Check(Driver::RunScript(*rt, fmt::format("tap StarChartCanvas/TopBar/BackButton\nwait 0.5\n"
+                                                 "type Login/Panel/PinInput \"{0}\"\nframes 2\n",
+                                                 kPin)));
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(ChartOpen)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void ChartOpenFloor(benchmark::State& state) {
+    const std::string file = Home().SaveFile("1").string();
+    std::string bytes;
+    for (auto _ : state) {
+        ReadWhole(file.c_str(), bytes);
+        benchmark::DoNotOptimize(bytes.data());
+    }
+}
+BENCHMARK(ChartOpenFloor)->Unit(benchmark::kMicrosecond);
+
+// From the tap on a star to its chart's file written (the save is done within the tap's frame).
+void StarTap(benchmark::State& state) {
+    auto rt = LaunchToChartList();
+    Check(Driver::RunScript(*rt, "wait 1.5\ntap name:ProfileButton\nwait 0.5\n"));
+    auto* events = Engine::EventSystem::Of(*rt);
+    Engine::Object* cell = rt->FindObject("StarChartCanvas/GridArea/GridView/Grid/Row1/Star3");
+    if (!cell || !events->Reaches(*cell)) {
+        state.SkipWithError("the star cell cannot be reached");
+        return;
+    }
+    const Engine::Vector2 at = events->ScreenCenter(*cell);
+    for (auto _ : state) {
+        events->Tap(at);
+        rt->Frame();
+    }
+}
+BENCHMARK(StarTap)->Unit(benchmark::kMicrosecond);
+
+// The save's writes of the same chart's bytes: temp file, flush, rename, flush the directory,
+// read back, then the backup the same way.
+void StarTapFloor(benchmark::State& state) {
+    const fs::path file = Home().SaveFile("2");
+    const fs::path backup = file.string() + ".bak";
+    const fs::path temp = file.parent_path() / ".floor.tmp", backupTemp = file.parent_path() / ".floor.bak.tmp";
+    std::string bytes, readBack;
+    ReadWhole(file.c_str(), bytes);
+    for (auto _ : state) {
+        WriteDurably(file, temp, bytes);
+        ReadWhole(file.c_str(), readBack);
+        WriteDurably(backup, backupTemp, readBack);
+        benchmark::DoNotOptimize(readBack.data());
+    }
+}
+BENCHMARK(StarTapFloor)->Unit(benchmark::kMicrosecond);
+
+// The headless app binary on the home: the splash, the PIN, the list scrolled, a chart opened,
+// a star given, back to the list; its peak resident memory.
+void AppPeakMemory(benchmark::State& state) {
+    const ScaleHome& home = Home();
+    const fs::path script = home.path() / "visit.lark";
+    WritePlain(script, fmt::format("wait 0.5\ntap Start/Splash/ContinuePanel\nwait 2\n"
+                                   "type Login/Panel/PinInput \"{0}\"\nwait 2\n"
+                                   "scroll ProfileCanvas/Page/ChartListView -20\nwait 1\nscroll-to name:ProfileButton\n"
+                                   "tap name:ProfileButton\nwait 0.5\n"
+                                   "tap StarChartCanvas/GridArea/GridView/Grid/Row1/Star5\nwait 3\n"
+                                   "tap StarChartCanvas/TopBar/BackButton\nwait 1\nquit\n",
+                                   kPin));
+    double peakMb = 0;
+    for (auto _ : state) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 1);
+            ::execl(LARKSPUR_APP, LARKSPUR_APP, "--headless", "--script", script.c_str(), "--home",
+                    home.path().c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        int status = 0;
+        rusage usage{};
+        ::wait4(child, &status, 0, &usage);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("the app's visit script failed");
+        peakMb = std::max(peakMb, static_cast<double>(usage.ru_maxrss) / 1024.0);
+    }
+    state.counters["peak_rss_mb"] = peakMb;
+}
+BENCHMARK(AppPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
