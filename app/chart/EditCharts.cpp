@@ -124,6 +124,10 @@ void EditCharts::ChartCycle(const std::string& _profile) {
         Log::Info(" Request deletion of all data for profile " + _profile);
         try {
             manager->DeleteProfileData(_profile);
+            // The deletion selects another profile but leaves the deleted chart's record in
+            // memory; a save before the scene's reload (the app closed meanwhile) would write it
+            // into that profile's file. The record of the profile now selected is taken instead.
+            manager->LoadApp();
             auto* scenes = Scenes::SceneHandler::Instance.get();
             if (!scenes) throw std::runtime_error("no scene handler");
             scenes->LoadScene(Scenes::kMainScene, 0);

@@ -203,4 +203,24 @@ TEST_F(EditChartsTest, DeletingRemovesEveryTickedChartButManageThenReloadsTheSce
     EXPECT_EQ(parts.list->childCount(), 0);
 }
 
+// The app may be closed in the frame between the deletion and the scene's reload: the save on
+// quitting must not write the deleted chart's record into the profile selected after it.
+TEST_F(EditChartsTest, QuittingRightAfterADeletionKeepsTheRemainingRecords) {
+    const auto catalogue = SavedCatalogue();
+    Box("1").SetIsOn(true);
+    edit().StartNewWeek();
+    edit().DeleteCharts();
+    runtime->Quit();
+    runtime->Frame();
+    EXPECT_FALSE(std::filesystem::exists(home.data() / "1"));
+    const AppData manage = Saved("manage");
+    EXPECT_EQ(manage.goalAmount, 0);
+    EXPECT_TRUE(manage.goalReward.empty());
+    EXPECT_TRUE(!manage.addedTasksList || manage.addedTasksList->empty());
+    EXPECT_EQ(SavedCatalogue().size(), catalogue.size());
+    const AppData leo = Saved("2");
+    EXPECT_EQ(leo.profileName, "Leo");
+    EXPECT_EQ(leo.goalAmount, 3);
+}
+
 }  // namespace
