@@ -315,7 +315,7 @@ void AppPeakMemory(benchmark::State& state) {
                                    "tap StarChartCanvas/GridArea/GridView/Grid/Row1/Star5\nwait 3\n"
                                    "tap StarChartCanvas/TopBar/BackButton\nwait 1\nquit\n",
                                    kPin));
-    double peakMb = 0;
+    double peakMb = 0, lastMb = 0;
     for (auto _ : state) {
         const pid_t child = ::fork();
         if (child == 0) {
@@ -325,13 +325,22 @@ void AppPeakMemory(benchmark::State& state) {
                     home.path().c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
-        int status = 0;
-        rusage usage{};
-        ::wait4(child, &status, 0, &usage);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("the app's visit script failed");
-        peakMb = std::max(peakMb, static_cast<double>(usage.ru_maxrss) / 1024.0);
+        // The high-water mark of the app's own memory, read while it runs: the child's resource
+        // usage would also count the pages it shared with this process before the exec.
+        const std::string status = fmt::format("/proc/{0}/status", child);
+        int exit = 0;
+        for (;;) {
+            std::ifstream in(status);
+            for (std::string line; std::getline(in, line);)
+                if (line.rfind("VmHWM:", 0) == 0) peakMb = std::max(peakMb, std::atof(line.c_str() + 6) / 1024.0);
+                else if (line.rfind("VmRSS:", 0) == 0) lastMb = std::atof(line.c_str() + 6) / 1024.0;
+            if (::waitpid(child, &exit, WNOHANG) == child) break;
+            ::usleep(2000);
+        }
+        if (!WIFEXITED(exit) || WEXITSTATUS(exit) != 0) state.SkipWithError("the app's visit script failed");
     }
     state.counters["peak_rss_mb"] = peakMb;
+    state.counters["last_rss_mb"] = lastMb;  // at the end of the visit, back on the chart list
 }
 BENCHMARK(AppPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
