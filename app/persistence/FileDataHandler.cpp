@@ -1,5 +1,6 @@
 #include "app/persistence/FileDataHandler.h"
 
+#include <chrono>
 #include <stdexcept>
 #include <system_error>
 
@@ -30,7 +31,50 @@ std::string Printable(std::string_view id) {
     return out;
 }
 
+// A record with lists of its own: a caller changes its lists in place.
+AppData CopyOf(const AppData& record) {
+    AppData copy = record;
+    if (record.addedTasksList) copy.addedTasksList = std::make_shared<std::vector<Tasks::Task>>(*record.addedTasksList);
+    if (record.createdTasksList)
+        copy.createdTasksList = std::make_shared<std::vector<Tasks::Task>>(*record.createdTasksList);
+    return copy;
+}
+
 }  // namespace
+
+std::mutex FileDataHandler::cacheMutex_;
+std::unordered_map<std::string, FileDataHandler::CachedRecord> FileDataHandler::cache_;
+
+std::optional<AppData> FileDataHandler::Recall(const fs::path& file) const {
+    const auto identity = AtomicFile::Identify(file);
+    if (!identity) return std::nullopt;
+    std::lock_guard lock(cacheMutex_);
+    auto it = cache_.find(file.string());
+    if (it == cache_.end()) return std::nullopt;
+    const CachedRecord& c = it->second;
+    if (!(c.identity == *identity) || c.scrambled != useEncryption || (useEncryption && c.codeWord != encryptionCodeWord))
+        return std::nullopt;
+    return CopyOf(c.record);
+}
+
+void FileDataHandler::Remember(const fs::path& file, const AtomicFile::Identity& identity, const AppData& record) const {
+    const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                 std::chrono::system_clock::now().time_since_epoch())
+                                 .count();
+    std::lock_guard lock(cacheMutex_);
+    if (identity.changedNs > now - kSettledNs) {
+        cache_.erase(file.string());
+        return;
+    }
+    if (cache_.size() >= kMaxCachedRecords && !cache_.count(file.string())) return;
+    cache_[file.string()] = CachedRecord{identity, useEncryption, useEncryption ? encryptionCodeWord : std::string(),
+                                         CopyOf(record)};
+}
+
+void FileDataHandler::Forget(const fs::path& file) {
+    std::lock_guard lock(cacheMutex_);
+    cache_.erase(file.string());
+}
 
 FileDataHandler::FileDataHandler(fs::path dataDirPath_, std::string dataFileName_, bool useEncryption_)
     : dataDirPath(std::move(dataDirPath_)),
@@ -89,13 +133,19 @@ std::optional<AppData> FileDataHandler::LoadFile(const std::string& profileId, b
                                                  std::string* bytes, bool* missing) {
     const fs::path fullPath = SaveFilePath(profileId);
     try {
+        if (!bytes)
+            if (auto known = Recall(fullPath)) return known;
         std::string content;
-        if (!AtomicFile::TryRead(fullPath, kMaxFileSize, content)) {
+        AtomicFile::Identity identity;
+        if (!AtomicFile::TryRead(fullPath, kMaxFileSize, content, &identity)) {
             if (missing) *missing = true;
+            Forget(fullPath);
             return std::nullopt;
         }
         if (bytes) *bytes = content;
-        return ParseText(std::move(content));
+        auto record = ParseText(std::move(content));
+        if (record) Remember(fullPath, identity, *record);
+        return record;
     } catch (const std::exception& ex) {
         if (allowRestoreFromBackup) {
             Log::Warning(fmt::format("Failed to load data file. Attempting to roll back.\n{0}", ex.what()));
@@ -156,6 +206,7 @@ void FileDataHandler::Delete(const std::string& profileId) {
         // The save file goes first: from then on the directory no longer counts as a profile,
         // even if removing the rest is interrupted.
         fs::remove(fullPath);
+        Forget(fullPath);
         fs::remove_all(fullPath.parent_path());
     } catch (const std::exception& ex) {
         Log::Error(fmt::format("Failed to delete profile data for profileId: {0} at path: {1}\n{2}",

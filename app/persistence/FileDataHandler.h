@@ -1,12 +1,15 @@
 #pragma once
 #include <cstddef>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "app/persistence/AppData.h"
 #include "app/persistence/ProfileDictionary.h"
+#include "engine/store/AtomicFile.h"
 
 namespace Larkspur::DataPersistence {
 
@@ -19,6 +22,8 @@ class FileDataHandler {
 public:
     // Files beyond this size are taken as damaged rather than read into memory.
     static constexpr std::size_t kMaxFileSize = 64 * 1024 * 1024;
+    // A record read is kept for the next listing only when its file had not changed for this long.
+    static constexpr std::int64_t kSettledNs = 200'000'000;
 
     FileDataHandler(std::filesystem::path dataDirPath, std::string dataFileName, bool useEncryption);
 
@@ -58,6 +63,25 @@ private:
     std::optional<AppData> LoadFile(const std::string& profileId, bool allowRestoreFromBackup, std::string* bytes,
                                     bool* missing);
     std::optional<AppData> ParseText(std::string text) const;
+
+    // Records already read, by file, so that listing every profile again (a scene's components
+    // each do) costs a look at each file rather than reading and parsing it. A record is handed
+    // out only while its file is exactly the one it was read from, and only files that had
+    // stood unchanged for a moment are kept, so a change within the file system's clock tick
+    // cannot go unseen. Every caller gets a copy with lists of its own.
+    struct CachedRecord {
+        Engine::AtomicFile::Identity identity;
+        bool scrambled = false;
+        std::string codeWord;
+        AppData record;
+    };
+    static constexpr std::size_t kMaxCachedRecords = 4096;
+    std::optional<AppData> Recall(const std::filesystem::path& file) const;
+    void Remember(const std::filesystem::path& file, const Engine::AtomicFile::Identity& identity,
+                  const AppData& record) const;
+    static void Forget(const std::filesystem::path& file);
+    static std::mutex cacheMutex_;
+    static std::unordered_map<std::string, CachedRecord> cache_;
 };
 
 }  // namespace Larkspur::DataPersistence

@@ -101,7 +101,26 @@ void AtomicFile::Write(const std::filesystem::path& file, std::string_view bytes
     if (dirFd.get() >= 0) ::fsync(dirFd.get());
 }
 
-bool AtomicFile::TryRead(const std::filesystem::path& file, std::size_t maxSize, std::string& out) {
+namespace {
+AtomicFile::Identity IdentityOf(const struct stat& st) {
+    AtomicFile::Identity id;
+    id.device = static_cast<std::uint64_t>(st.st_dev);
+    id.inode = static_cast<std::uint64_t>(st.st_ino);
+    id.size = static_cast<std::uint64_t>(st.st_size);
+    id.modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    id.changedNs = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return id;
+}
+}  // namespace
+
+std::optional<AtomicFile::Identity> AtomicFile::Identify(const std::filesystem::path& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return IdentityOf(st);
+}
+
+bool AtomicFile::TryRead(const std::filesystem::path& file, std::size_t maxSize, std::string& out,
+                         Identity* identity) {
     // Non-blocking, so a pipe in place of the file cannot hang the open.
     Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (fd.get() < 0) {
@@ -112,6 +131,7 @@ bool AtomicFile::TryRead(const std::filesystem::path& file, std::size_t maxSize,
     if (::fstat(fd.get(), &st) != 0) throw std::runtime_error(Failure("Could not read", file, errno));
     if (S_ISDIR(st.st_mode)) return false;
     if (!S_ISREG(st.st_mode)) throw std::runtime_error(fmt::format("Not a regular file: {0}", file.string()));
+    if (identity) *identity = IdentityOf(st);
     if (static_cast<std::uint64_t>(st.st_size) > maxSize)
         throw std::runtime_error(fmt::format("The file {0} is larger than {1} bytes.", file.string(), maxSize));
     const auto size = static_cast<std::size_t>(st.st_size);

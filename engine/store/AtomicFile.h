@@ -1,6 +1,8 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,8 +22,20 @@ public:
     // regular file (a pipe would block) or is larger than `maxSize`.
     static std::string Read(const std::filesystem::path& file, std::size_t maxSize);
 
-    // Like Read, but false when there is no file at the path (nothing or a directory).
-    static bool TryRead(const std::filesystem::path& file, std::size_t maxSize, std::string& out);
+    // What tells one state of a file from another: a write replaces the file (a new inode) or
+    // changes its change time, which no program can set back.
+    struct Identity {
+        std::uint64_t device = 0, inode = 0, size = 0;
+        std::int64_t modifiedNs = 0, changedNs = 0;
+        bool operator==(const Identity&) const = default;
+    };
+
+    // Like Read, but false when there is no file at the path (nothing or a directory). With
+    // `identity`, also the identity of the file that was opened.
+    static bool TryRead(const std::filesystem::path& file, std::size_t maxSize, std::string& out,
+                        Identity* identity = nullptr);
+    // The identity of the file at the path now; nothing when there is none.
+    static std::optional<Identity> Identify(const std::filesystem::path& file);
 
     // Whether a file (anything but a directory) exists at the path.
     static bool FileExists(const std::filesystem::path& file);
