@@ -25,7 +25,9 @@ public:
     virtual void OnCreate() {}
     virtual void OnEnable() {}
     virtual void OnStart() {}
-    virtual void OnUpdate() {}
+    // The base step does nothing; reaching it tells the frame loop that the class has no step of
+    // its own, and the loop passes the component over from then on. (Overrides do not call it.)
+    virtual void OnUpdate() { hasOwnUpdate_ = false; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnQuit() {}
@@ -68,6 +70,7 @@ private:
     bool enabledSelf_ = true;
     bool created_ = false;
     bool enableCalled_ = false;  // OnEnable ran and OnDisable has not run since
+    bool hasOwnUpdate_ = true;
     bool started_ = false;
     bool destroyQueued_ = false;
     bool destroyCalled_ = false;

@@ -327,7 +327,7 @@ void Runtime::Frame(float deltaTime) {
 
     for (size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i];
-        if (!c->alive() || !c->started_ || !c->enableCalled_) continue;
+        if (!c->hasOwnUpdate_ || !c->alive() || !c->started_ || !c->enableCalled_) continue;
         Guard("OnUpdate", c, [c] { c->OnUpdate(); });
     }
 
