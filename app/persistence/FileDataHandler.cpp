@@ -66,7 +66,8 @@ void FileDataHandler::Remember(const fs::path& file, const AtomicFile::Identity&
         cache_.erase(file.string());
         return;
     }
-    if (cache_.size() >= kMaxCachedRecords && !cache_.count(file.string())) return;
+    // Full (with files of homes long gone, say): start afresh rather than keep nothing new.
+    if (cache_.size() >= kMaxCachedRecords && !cache_.count(file.string())) cache_.clear();
     cache_[file.string()] = CachedRecord{identity, useEncryption, useEncryption ? encryptionCodeWord : std::string(),
                                          CopyOf(record)};
 }
