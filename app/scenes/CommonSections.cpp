@@ -130,7 +130,7 @@ InfoPanelParts BuildInfoPanel(Engine::Scene& scene, Object& managers) {
     info.infoContent = text;
     info.infoVerticalScrollbar = scrollbar;
     managers.AddComponent<Info::WarningManager>();
-    managers.AddComponent<Info::ToolTipManager>();
+    auto& tooltips = managers.AddComponent<Info::ToolTipManager>();
 
     // The close control of the back key's question, and the control that dismisses the panel.
     auto& close = MakeButton(card.object(), "CloseAppButton", "Close app", Theme::danger);
@@ -151,8 +151,11 @@ InfoPanelParts BuildInfoPanel(Engine::Scene& scene, Object& managers) {
     close.onClick.Subscribe([backRef] {
         if (backRef) backRef->QuitApplication();
     });
-    ok.onClick.Subscribe([infoRef, backRef, closeRef] {
+    // Closing the panel also brings back the info buttons that a tooltip hid.
+    Engine::Ref<Info::ToolTipManager> tooltipsRef(tooltips);
+    ok.onClick.Subscribe([infoRef, backRef, closeRef, tooltipsRef] {
         if (infoRef) infoRef->HideInfoPanel();
+        if (tooltipsRef) tooltipsRef->EnableAllButtons();
         if (backRef) backRef->ResetPressedState();
         if (closeRef) closeRef->SetActive(false);
         if (Audio::SoundManager::Instance) Audio::SoundManager::Instance->PlayBackClip();

@@ -184,7 +184,7 @@ TEST_F(AppFixture, StoredVolumesReachTheMixerAndAMissingOneIsZero) {
     Larkspur::Manage::GameManager::Instance->LoadStoredVolumes();
 }
 
-TEST_F(AppFixture, TooltipShowsItsTextAndHidesEveryInfoButtonIncludingInactiveOnes) {
+TEST_F(AppFixture, TooltipShowsItsTextAndHidesEveryInfoButtonUntilThePanelIsClosed) {
     rt.Start(Scenes::kMainScene);
     rt.RunFor(0.2);
     PastGuideAndLogin();
@@ -198,7 +198,8 @@ TEST_F(AppFixture, TooltipShowsItsTextAndHidesEveryInfoButtonIncludingInactiveOn
     EXPECT_EQ(InfoHeader(), "Information!");
     EXPECT_EQ(InfoText(), text);
     for (auto& b : manager->toolTipButtons) EXPECT_FALSE(b->activeSelf());
-    manager->EnableAllButtons();
+    // Closing the panel brings them back, so the next tooltip can be asked for.
+    Tap("InfoCanvas/InfoPanel/Card/OkButton");
     for (auto& b : manager->toolTipButtons) EXPECT_TRUE(b->activeSelf());
 }
 
