@@ -25,8 +25,11 @@ bool PinHash::IsHashed(const std::string& stored) {
 std::string PinHash::Hash(const std::string& pin) {
     InitSodium();
     const bool fast = fastLimits;
-    const unsigned long long ops = fast ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE;
-    const size_t mem = fast ? crypto_pwhash_MEMLIMIT_MIN : crypto_pwhash_MEMLIMIT_INTERACTIVE;
+    // Argon2id with 19 MiB and two passes, the usual minimum for a password hash: libsodium's
+    // "interactive" 64 MiB would double a phone app's memory while the PIN is checked. The
+    // parameters are written into the hash, so PINs hashed with other limits still verify.
+    const unsigned long long ops = fast ? crypto_pwhash_OPSLIMIT_MIN : kOpsLimit;
+    const size_t mem = fast ? crypto_pwhash_MEMLIMIT_MIN : kMemLimit;
     char out[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str(out, pin.data(), pin.size(), ops, mem) != 0)
         throw std::runtime_error("the PIN could not be hashed");

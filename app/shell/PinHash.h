@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string>
 
 namespace Larkspur::Login {
@@ -16,9 +17,12 @@ public:
     // Whether the stored value is a hash made by Hash (and not a PIN in the clear).
     static bool IsHashed(const std::string& stored);
 
-    // The work a hash takes: interactive limits suited to a phone, or the smallest ones, which
+    // The work a hash takes: 19 MiB and two passes (suited to a phone), or the smallest ones, which
     // only tests use to stay fast. Class-wide.
     static void UseFastLimits(bool fast);
+
+    static constexpr unsigned long long kOpsLimit = 2;
+    static constexpr std::size_t kMemLimit = 19u * 1024u * 1024u;
 };
 
 }  // namespace Larkspur::Login
