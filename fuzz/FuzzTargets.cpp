@@ -1,6 +1,9 @@
 #include "fuzz/FuzzTargets.h"
 
+#include <signal.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdlib>
 #include <filesystem>
@@ -126,6 +129,14 @@ const fs::path& ScratchRoot() {
         std::error_code ec;
         fs::path base = fs::exists("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
         fs::path dir = base / fmt::format("larkspur-fuzz-{0}", ::getpid());
+        // The fuzzer may end without running exit handlers: homes of processes that are gone
+        // are cleared here.
+        for (const auto& entry : fs::directory_iterator(base, ec)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("larkspur-fuzz-", 0) != 0) continue;
+            const long pid = std::strtol(name.c_str() + 14, nullptr, 10);
+            if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) fs::remove_all(entry.path(), ec);
+        }
         fs::create_directories(dir);
         std::atexit([] {
             std::error_code ignored;
