@@ -164,7 +164,7 @@ void Window::UpdateTextInput(Engine::Runtime& runtime) {
     // The keyboard is on while an input field has the focus (on a phone, that shows it).
     bool want = false;
     if (auto* events = Engine::EventSystem::Of(runtime))
-        if (Engine::Object* sel = events->currentSelectedGameObject())
+        if (Engine::Object* sel = events->selectedObject())
             if (auto* field = sel->GetComponent<Engine::InputField>()) want = field->isFocused();
     if (want != textInput_) {
         if (want) SDL_StartTextInput();

@@ -272,7 +272,7 @@ private:
         Engine::EventSystem& es = Events();
         // A field still selected from an earlier edit starts a new one only when selected
         // afresh, as after a tap elsewhere.
-        if (es.currentSelectedGameObject() == &field.object() && !field.isFocused()) es.SetSelectedGameObject(nullptr);
+        if (es.selectedObject() == &field.object() && !field.isFocused()) es.SetSelectedObject(nullptr);
         Press(at, 0);
         if (runtime_.hasQuit()) return;
         if (!field.alive() || !field.isFocused()) Fail("the input field did not take the focus");

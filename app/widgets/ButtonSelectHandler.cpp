@@ -23,13 +23,13 @@ void ButtonSelectHandler::OnDestroy() { scale_.Kill(); }
 void ButtonSelectHandler::OnPointerEnter(const Engine::PointerEventData&) {
     canAnimate = button && button->IsInteractable();
     if (!canAnimate) return;
-    if (auto* events = Engine::EventSystem::Of(runtime())) events->SetSelectedGameObject(&object());
+    if (auto* events = Engine::EventSystem::Of(runtime())) events->SetSelectedObject(&object());
 }
 
 void ButtonSelectHandler::OnPointerExit(const Engine::PointerEventData&) {
     if (!canAnimate) return;
     auto* events = Engine::EventSystem::Of(runtime());
-    if (events && events->currentSelectedGameObject() == &object()) events->SetSelectedGameObject(nullptr);
+    if (events && events->selectedObject() == &object()) events->SetSelectedObject(nullptr);
     ScaleTo(1, moveTime, true);
 }
 

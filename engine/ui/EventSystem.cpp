@@ -50,7 +50,7 @@ void EventSystem::PressKey(Key key) {
 void EventSystem::EarlyUpdate(Runtime& runtime) {
     runtime_ = &runtime;
     // A selection whose object is gone or hidden is dropped.
-    if (Object* sel = selected_.get(); sel && !sel->activeInHierarchy()) SetSelectedGameObject(nullptr);
+    if (Object* sel = selected_.get(); sel && !sel->activeInHierarchy()) SetSelectedObject(nullptr);
     // Layout is brought up to date every frame, before the components' steps read rectangles.
     if (queue_.empty()) (void)BuildFrame();
     ProcessQueue();
@@ -188,7 +188,7 @@ void EventSystem::HandleDown(Vector2 p) {
     PointerEventData data = MakeData(p, hit);
     // Pressing something that cannot be selected clears the selection; a selectable takes it
     // in its own press step.
-    if (FindHandler<ISelectHandler>(hit) != selected_.get()) SetSelectedGameObject(nullptr);
+    if (FindHandler<ISelectHandler>(hit) != selected_.get()) SetSelectedObject(nullptr);
     Object* press = FindHandler<IPointerDownHandler>(hit);
     pressHandler_ = press;
     clickHandler_ = FindHandler<IPointerClickHandler>(hit);
@@ -221,7 +221,7 @@ void EventSystem::HandleScroll(Vector2 p, float delta) {
 
 // ---- selection and keys ----
 
-void EventSystem::SetSelectedGameObject(Object* object) {
+void EventSystem::SetSelectedObject(Object* object) {
     if (selecting_) {
         Log::Warning("Attempting to select " + (object ? object->name : std::string("nothing")) +
                      " while already selecting an object.");
@@ -241,7 +241,7 @@ void EventSystem::HandleText(const std::string& text) {
 }
 
 void EventSystem::Navigate(Selectable* target) {
-    if (target) SetSelectedGameObject(&target->object());
+    if (target) SetSelectedObject(&target->object());
 }
 
 Selectable* EventSystem::NextInTabOrder() const {

@@ -69,8 +69,8 @@ public:
     UIFrame BuildFrame() const { return runtime_ ? UIFrame::Build(*runtime_) : UIFrame{}; }
 
     // Selection.
-    Object* currentSelectedGameObject() const { return selected_.get(); }
-    void SetSelectedGameObject(Object* object);
+    Object* selectedObject() const { return selected_.get(); }
+    void SetSelectedObject(Object* object);
     bool alreadySelecting() const { return selecting_; }
 
     // Pointer state, for inspection.

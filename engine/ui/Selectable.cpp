@@ -17,7 +17,7 @@ bool Selectable::IsInteractable() const {
 
 bool Selectable::IsSelected() const {
     const EventSystem* es = EventSystem::Of(runtime());
-    return es && es->currentSelectedGameObject() == &object();
+    return es && es->selectedObject() == &object();
 }
 
 Selectable::State Selectable::currentState() const { return StateFor(IsInteractable()); }
@@ -31,7 +31,7 @@ Selectable::State Selectable::StateFor(bool interactableNow) const {
 }
 
 void Selectable::Select() {
-    if (EventSystem* es = EventSystem::Of(runtime())) es->SetSelectedGameObject(&object());
+    if (EventSystem* es = EventSystem::Of(runtime())) es->SetSelectedObject(&object());
 }
 
 void Selectable::OnCreate() {

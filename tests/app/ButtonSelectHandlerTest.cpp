@@ -58,14 +58,14 @@ struct ButtonSelectTest : ::testing::Test {
 
 TEST_F(ButtonSelectTest, HoverSelectsAndSwellsLeavingDeselectsAndShrinks) {
     MoveTo({100, 420});
-    EXPECT_EQ(events.currentSelectedGameObject(), left);
+    EXPECT_EQ(events.selectedObject(), left);
     rt.RunFor(0.25);
     EXPECT_FLOAT_EQ(Scale(*left), 1.25f);
     EXPECT_FLOAT_EQ(left->rect.localScale.y, 1.25f);
     EXPECT_FLOAT_EQ(Scale(*right), 1);
 
     MoveTo({100, 800});  // off both buttons
-    EXPECT_EQ(events.currentSelectedGameObject(), nullptr);
+    EXPECT_EQ(events.selectedObject(), nullptr);
     rt.RunFor(0.25);
     EXPECT_FLOAT_EQ(Scale(*left), 1);
 }
@@ -74,7 +74,7 @@ TEST_F(ButtonSelectTest, AButtonThatIsNotInteractableDoesNotSwellOnHover) {
     left->GetComponent<Button>()->interactable = false;
     MoveTo({100, 420});
     EXPECT_FALSE(leftHandler->canAnimate);
-    EXPECT_EQ(events.currentSelectedGameObject(), nullptr);
+    EXPECT_EQ(events.selectedObject(), nullptr);
     rt.RunFor(0.3);
     EXPECT_FLOAT_EQ(Scale(*left), 1);
     MoveTo({100, 800});
@@ -84,13 +84,13 @@ TEST_F(ButtonSelectTest, AButtonThatIsNotInteractableDoesNotSwellOnHover) {
 
 TEST_F(ButtonSelectTest, KeyboardSelectionSwellsTheSelectedButtonOnly) {
     Key(Engine::Key::Tab);
-    Object* first = events.currentSelectedGameObject();
+    Object* first = events.selectedObject();
     ASSERT_NE(first, nullptr);
     rt.RunFor(0.25);
     EXPECT_FLOAT_EQ(Scale(*first), 1.25f);
 
     Key(Engine::Key::Tab);
-    Object* second = events.currentSelectedGameObject();
+    Object* second = events.selectedObject();
     ASSERT_NE(second, nullptr);
     ASSERT_NE(second, first);
     rt.RunFor(0.25);

@@ -109,9 +109,9 @@ TEST(EventSystemTest, PointerEventsBubbleToTheNearestHandlerAndSelectionNotifies
     EXPECT_EQ(ui.events.hoveredObject()->name, "Icon");
 
     log.clear();
-    ui.events.SetSelectedGameObject(&panel);
-    ui.events.SetSelectedGameObject(&panel);  // no second notification for the same object
-    ui.events.SetSelectedGameObject(&other.object());
+    ui.events.SetSelectedObject(&panel);
+    ui.events.SetSelectedObject(&panel);  // no second notification for the same object
+    ui.events.SetSelectedObject(&other.object());
     EXPECT_EQ(log, (std::vector<std::string>{"Panel:select", "Panel:deselect", "Other:select"}));
 
     // Moving onto the other element leaves the panel; tapping the empty canvas clears the selection.
@@ -119,13 +119,13 @@ TEST(EventSystemTest, PointerEventsBubbleToTheNearestHandlerAndSelectionNotifies
     ui.events.PointerMove({325, 325});
     ui.TapAndRun({500, 900});
     EXPECT_EQ(log, (std::vector<std::string>{"Panel:exit", "Other:enter", "Other:exit", "Other:deselect"}));
-    EXPECT_EQ(ui.events.currentSelectedGameObject(), nullptr);
+    EXPECT_EQ(ui.events.selectedObject(), nullptr);
 
     // A selected object that is hidden loses the selection at the next frame.
-    ui.events.SetSelectedGameObject(&panel);
+    ui.events.SetSelectedObject(&panel);
     panel.SetActive(false);
     ui.rt.Frame();
-    EXPECT_EQ(ui.events.currentSelectedGameObject(), nullptr);
+    EXPECT_EQ(ui.events.selectedObject(), nullptr);
 }
 
 TEST(EventSystemTest, AButtonTakesTheSelectionWhenPressedAndTabAndArrowsNavigate) {
@@ -138,21 +138,21 @@ TEST(EventSystemTest, AButtonTakesTheSelectionWhenPressedAndTabAndArrowsNavigate
     off.interactable = false;
 
     ui.TapAndRun({50, 50});
-    EXPECT_EQ(ui.events.currentSelectedGameObject(), &a.object());
+    EXPECT_EQ(ui.events.selectedObject(), &a.object());
     EXPECT_TRUE(a.IsSelected());
     ui.events.PressKey(Key::Tab);
     ui.rt.Frame();
-    EXPECT_EQ(ui.events.currentSelectedGameObject(), &b.object());
+    EXPECT_EQ(ui.events.selectedObject(), &b.object());
     ui.events.PressKey(Key::Tab);  // skips the non-interactable one and wraps
     ui.events.PressKey(Key::Tab);
     ui.rt.Frame();
-    EXPECT_EQ(ui.events.currentSelectedGameObject(), &a.object());
+    EXPECT_EQ(ui.events.selectedObject(), &a.object());
     ui.events.PressKey(Key::Up);
     ui.rt.Frame();
-    EXPECT_EQ(ui.events.currentSelectedGameObject(), &cBtn.object());
+    EXPECT_EQ(ui.events.selectedObject(), &cBtn.object());
     ui.events.PressKey(Key::Right);  // the nearest one to the right is not interactable
     ui.rt.Frame();
-    EXPECT_EQ(ui.events.currentSelectedGameObject(), &b.object());
+    EXPECT_EQ(ui.events.selectedObject(), &b.object());
     clicks = 0;
     ui.events.PressKey(Key::Enter);
     ui.rt.Frame();

@@ -149,7 +149,7 @@ Vector2 MonkeyRun::RandomPoint() {
 
 void MonkeyRun::Step(std::ostream& out) {
     const int roll = Uniform(0, 99);
-    auto* selected = events_->currentSelectedGameObject();
+    auto* selected = events_->selectedObject();
     auto* field = selected ? selected->GetComponent<Engine::InputField>() : nullptr;
     std::string what;
     if (roll < 6) {
