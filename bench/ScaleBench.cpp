@@ -20,6 +20,8 @@
 #include <string>
 
 #include <benchmark/benchmark.h>
+
+#include "FloorIO.h"
 #include <fmt/format.h>
 
 #include "app/persistence/AppData.h"
@@ -65,30 +67,8 @@ void WritePlain(const fs::path& file, const std::string& bytes) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-void ReadWhole(const char* path, std::string& out) {
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    struct stat st {};
-    ::fstat(fd, &st);
-    out.resize(static_cast<std::size_t>(st.st_size));
-    std::size_t done = 0;
-    while (done < out.size()) {
-        const ssize_t n = ::read(fd, out.data() + done, out.size() - done);
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-}
-
-void WriteDurably(const fs::path& file, const fs::path& temp, const std::string& bytes) {
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) std::abort();
-    ::fsync(fd);
-    ::close(fd);
-    ::rename(temp.c_str(), file.c_str());
-    const int dir = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ::fsync(dir);
-    ::close(dir);
-}
+using BenchSupport::ReadWhole;
+using BenchSupport::WriteDurably;
 
 // The family's home: the manage record with the default catalogue and the parent's PIN, 1000
 // charts each holding the 17 default tasks with some stars, the first start's guide done. The

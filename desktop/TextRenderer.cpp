@@ -1,5 +1,7 @@
 #include "desktop/TextRenderer.h"
 
+#include "desktop/SurfaceTexture.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -259,16 +261,7 @@ const TextRenderer::Texture* TextRenderer::RunTexture(const Run& run, int pixelS
                     use = Downscale(s, static_cast<int>(std::lround(s->w * k)), static_cast<int>(std::lround(s->h * k)), false);
                     SDL_FreeSurface(s);
                 }
-                if (use) {
-                    t.texture = SDL_CreateTextureFromSurface(renderer_, use);
-                    t.w = use->w;
-                    t.h = use->h;
-                    if (t.texture) {
-                        SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
-                        SDL_SetTextureScaleMode(t.texture, SDL_ScaleModeLinear);
-                    }
-                    SDL_FreeSurface(use);
-                }
+                t.texture = TextureFromSurface(renderer_, use, t.w, t.h);
             }
         }
         it = textures_.emplace(std::move(key), t).first;
@@ -294,16 +287,7 @@ SDL_Texture* TextRenderer::Emoji(const std::string& emoji, int pixelHeight, bool
                 const float k = static_cast<float>(px) / static_cast<float>(s->h);
                 SDL_Surface* use = Downscale(s, static_cast<int>(std::lround(s->w * k)), px, tintable);
                 SDL_FreeSurface(s);
-                if (use) {
-                    t.texture = SDL_CreateTextureFromSurface(renderer_, use);
-                    t.w = use->w;
-                    t.h = use->h;
-                    if (t.texture) {
-                        SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
-                        SDL_SetTextureScaleMode(t.texture, SDL_ScaleModeLinear);
-                    }
-                    SDL_FreeSurface(use);
-                }
+                t.texture = TextureFromSurface(renderer_, use, t.w, t.h);
             }
         }
         it = textures_.emplace(std::move(key), t).first;

@@ -1,5 +1,7 @@
 #include "desktop/UiRenderer.h"
 
+#include "desktop/SurfaceTexture.h"
+
 #include <algorithm>
 #include <cmath>
 #include <typeinfo>
@@ -197,16 +199,7 @@ SDL_Texture* UiRenderer::TextureNamed(const std::string& name, int* w, int* h) {
                 SDL_UnlockSurface(s);
             }
         }
-        if (s) {
-            l.texture = SDL_CreateTextureFromSurface(renderer_, s);
-            l.w = s->w;
-            l.h = s->h;
-            if (l.texture) {
-                SDL_SetTextureBlendMode(l.texture, SDL_BLENDMODE_BLEND);
-                SDL_SetTextureScaleMode(l.texture, SDL_ScaleModeLinear);
-            }
-            SDL_FreeSurface(s);
-        }
+        l.texture = TextureFromSurface(renderer_, s, l.w, l.h);
         it = textures_.emplace(name, l).first;
     }
     if (w) *w = it->second.w;

@@ -14,20 +14,15 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 
+#include "support/UiBox.h"
+
 using namespace Engine;
 using Driver::Options;
 using Driver::RunScript;
 
 namespace {
 
-Object& Box(Object& parent, const std::string& name, Rect r) {
-    auto& o = parent.AddChild(name);
-    o.rect.anchorMin = o.rect.anchorMax = {0, 0};
-    o.rect.pivot = {0, 0};
-    o.rect.anchoredPosition = {r.x, r.y};
-    o.rect.sizeDelta = {r.width, r.height};
-    return o;
-}
+using TestSupport::Box;
 
 Text& Label(Object& parent, const std::string& text) {
     auto& l = parent.AddChild("Label");

@@ -12,19 +12,14 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 
+#include "support/UiBox.h"
+
 using namespace Engine;
 using Larkspur::PanelOpenCloseAnim;
 
 namespace {
 
-Object& Box(Object& parent, const std::string& name, Rect r) {
-    auto& o = parent.AddChild(name);
-    o.rect.anchorMin = o.rect.anchorMax = {0, 0};
-    o.rect.pivot = {0, 0};
-    o.rect.anchoredPosition = {r.x, r.y};
-    o.rect.sizeDelta = {r.width, r.height};
-    return o;
-}
+using TestSupport::Box;
 
 Button& ButtonBox(Object& parent, const std::string& name, Rect r) {
     auto& o = Box(parent, name, r);

@@ -14,20 +14,15 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/VerticalLayoutGroup.h"
 
+#include "support/UiBox.h"
+
 using namespace Engine;
 using Driver::Options;
 using Driver::RunScript;
 
 namespace {
 
-Object& Box(Object& parent, const std::string& name, Rect r) {
-    auto& o = parent.AddChild(name);
-    o.rect.anchorMin = o.rect.anchorMax = {0, 0};
-    o.rect.pivot = {0, 0};
-    o.rect.anchoredPosition = {r.x, r.y};
-    o.rect.sizeDelta = {r.width, r.height};
-    return o;
-}
+using TestSupport::Box;
 
 // A 300-high list at the bottom of the screen over ten 100-high rows of buttons.
 void BuildList(Scene& s) {

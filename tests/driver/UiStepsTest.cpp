@@ -12,6 +12,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 
+#include "support/UiBox.h"
+
 using namespace Engine;
 using Driver::Options;
 using Driver::RunScript;
@@ -28,14 +30,7 @@ public:
     }
 };
 
-Object& Box(Object& parent, const std::string& name, Rect r) {
-    auto& o = parent.AddChild(name);
-    o.rect.anchorMin = o.rect.anchorMax = {0, 0};
-    o.rect.pivot = {0, 0};
-    o.rect.anchoredPosition = {r.x, r.y};
-    o.rect.sizeDelta = {r.width, r.height};
-    return o;
-}
+using TestSupport::Box;
 
 Button& ButtonBox(Object& parent, const std::string& name, Rect r, const std::string& label = {},
                   bool labelTakesHits = true) {

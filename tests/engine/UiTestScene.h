@@ -1,4 +1,5 @@
 #pragma once
+#include "support/UiBox.h"
 #include <gtest/gtest.h>
 
 #include "engine/core/Runtime.h"
@@ -27,12 +28,7 @@ struct UiTestScene {
 
     // A box with its lower-left corner at (x, y) of its parent and the given size.
     static Engine::Object& Box(Engine::Object& parent, const std::string& name, Engine::Rect r) {
-        auto& o = parent.AddChild(name);
-        o.rect.anchorMin = o.rect.anchorMax = {0, 0};
-        o.rect.pivot = {0, 0};
-        o.rect.anchoredPosition = {r.x, r.y};
-        o.rect.sizeDelta = {r.width, r.height};
-        return o;
+        return TestSupport::Box(parent, name, r);
     }
     static Engine::Image& ImageBox(Engine::Object& parent, const std::string& name, Engine::Rect r) {
         return Box(parent, name, r).AddComponent<Engine::Image>();
