@@ -18,9 +18,9 @@ void SplashHandler::OnContinue() {
 Engine::Routine SplashHandler::Fade() {
     const float start = canvasGroup->alpha;
     float t = 0;
-    // t runs to fadeDuration, not to 1: the opacity reaches 0 at t = 1 and the main scene
-    // follows when t reaches fadeDuration.
-    while (t < fadeDuration) {
+    // t is the fraction of the fade done: the splash is fully transparent when it reaches 1,
+    // and only then does the main scene follow.
+    while (t < 1) {
         t += runtime().time().deltaTime / fadeDuration;
         canvasGroup->alpha = start * (1 - std::clamp(t, 0.0f, 1.0f));
         co_await Engine::NextFrame{};

@@ -114,8 +114,9 @@ TEST_P(SplashFadeTest, OpacityAndLoadFollowTheFadeDuration) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Durations, SplashFadeTest,
-                         ::testing::Values(FadeCase{1.0f, 1.0, 0.0f, 1.0}, FadeCase{2.0f, 2.0, 0.0f, 4.0},
-                                           FadeCase{0.5f, 0.25, 0.5f, 0.25}));
+                         // Whatever the duration, the splash is clear before the main scene comes.
+                         ::testing::Values(FadeCase{1.0f, 1.0, 0.0f, 1.0}, FadeCase{2.0f, 2.0, 0.0f, 2.0},
+                                           FadeCase{0.5f, 0.5, 0.0f, 0.5}));
 
 TEST_F(AppFixture, BackKeyInTheMainSceneAsksOnceAndTheCloseControlQuitsSaving) {
     rt.Start(Scenes::kMainScene);
