@@ -22,7 +22,15 @@ void DisplayGoalReward::OnDisable() {
 }
 
 void DisplayGoalReward::LoadData(DataPersistence::AppData& data) {
-    if (data.profileId == "manage" || data.profileId.empty()) return;
+    if (data.profileId == "manage" || data.profileId.empty()) {
+        // The chart list is shown: whichever chart opens next is opened anew.
+        countedProfileId_.clear();
+        return;
+    }
+    if (data.profileId != countedProfileId_) {
+        countedProfileId_ = data.profileId;
+        atGoal_ = false;
+    }
     goalAmount = data.goalAmount;
     goalReward = data.goalReward;
     profileName = data.profileName;
@@ -83,7 +91,8 @@ void DisplayGoalReward::UpdateGoal() {
     }
 
     const bool reached = goalAmount > 0 && goalAmount == starCount;
-    if (reached) GoalReached();
+    if (reached && !atGoal_) GoalReached();
+    atGoal_ = reached;
 
     Engine::Text* reward = rewardText.get();
     auto* pulser = reward ? reward->GetComponent<Animation::ElementPulser>() : nullptr;

@@ -54,6 +54,11 @@ private:
     Engine::Routine GoalReachedAfterFall();
     void DisplayGoalReachedModal();
 
+    // The chart the count belongs to, and whether its last update stood on the goal: a chart
+    // celebrates when it is opened at its goal or when the count comes onto the goal, not on
+    // every reload (a rename, a new colour) while the count stays where it was.
+    std::string countedProfileId_;
+    bool atGoal_ = false;
     bool subscribed_ = false;
     Stars::StarEvent::Handle starHandle_ = 0;
 };

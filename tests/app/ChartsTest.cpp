@@ -1,8 +1,11 @@
+#include <functional>
+
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "ChartSceneFixture.h"
 #include "app/chart/ChartSceneManager.h"
+#include "app/persistence/DataPersistenceManager.h"
 #include "app/chart/DisplayGoalReward.h"
 #include "app/chart/GoalSetting.h"
 #include "app/chart/PopulateStarChartGrid.h"
@@ -401,6 +404,77 @@ TEST_F(ChartsTest, ReachingTheGoalBurstsAtOnceAndShowsTheRewardAfterTheFallingSo
     EXPECT_TRUE(log.Contains("Goal Reached! Claim your reward of: Ice cream"));
     rt->RunFor(AppClips::fallingStarLength + 0.1);
     EXPECT_TRUE(view.goalReachedModal->activeSelf());
+}
+
+// Opening a chart at its goal celebrates; an edit that saves and reloads it while the count
+// stays on the goal does not celebrate again. A star that brings the count back onto it does.
+TEST_F(ChartsTest, AChartAtItsGoalCelebratesWhenOpenedAndNotAgainOnEditsThatKeepTheCount) {
+    SeedThreeTasks();
+    Task done = catalogue[0];
+    done.mondayStar = done.tuesdayStar = done.wednesdayStar = true;
+    WriteChart("1", "Mia", {done}, 3, "Ice cream");
+    Start();
+    OpenChart("1");
+    auto& chart = *view.chartSceneManager;
+    auto celebrated = [&] {
+        rt->RunFor(AppClips::fallingStarLength + 0.3);
+        const bool shown = view.goalReachedModal->activeSelf();
+        const bool logged = log.Contains("Goal Reached!");
+        view.goalReachedModal->SetActive(false);
+        log.Clear();
+        EXPECT_EQ(shown, logged);
+        return logged;
+    };
+    EXPECT_TRUE(celebrated()) << "opened at its goal";
+
+    const std::pair<const char*, std::function<void()>> edits[] = {
+        {"rename",
+         [&] {
+             view.renamePanel->SetActive(true);
+             rt->Frame();
+             chart.nameChangeInput->SetText("Samuel");
+             Tap(*view.renamePanel->FindChild("Card/ConfirmButton"));
+         }},
+        {"recolour",
+         [&] {
+             view.colourPanel->SetActive(true);
+             rt->Frame();
+             Tap(*view.colourPanel->FindChild("Card/Swatches/Swatch3"));
+             Tap(*view.colourPanel->FindChild("Card/ConfirmButton"));
+         }},
+        {"icon",
+         [&] {
+             chart.GetIconId(5);
+             chart.ChangeChartIcon();
+         }},
+        {"task added",
+         [&] {
+             auto& manager = *Larkspur::DataPersistence::DataPersistenceManager::Instance;
+             manager.appData->addedTasksList->push_back(catalogue[1]);
+             manager.SaveApp();
+             manager.LoadApp();
+         }},
+    };
+    for (const auto& [name, edit] : edits) {
+        SCOPED_TRACE(name);
+        edit();
+        EXPECT_FALSE(celebrated());
+        EXPECT_EQ(view.goalDisplay->starCount, 3);
+    }
+    EXPECT_EQ(Read("1").profileName, "Samuel");
+    EXPECT_EQ(Read("1").profileIconId, 5);
+    EXPECT_EQ(Read("1").addedTasksList->size(), 2u);
+
+    // Taken off the goal and given back: the star brings the count onto it again.
+    Tap(Cell(2, 3).object());
+    EXPECT_FALSE(celebrated());
+    Tap(Cell(2, 3).object());
+    EXPECT_TRUE(celebrated());
+    // Back to the list and into the chart again: opened at its goal once more.
+    Tap(*view.canvas->FindChild("TopBar/BackButton"));
+    rt->RunFor(0.5);
+    OpenChart("1");
+    EXPECT_TRUE(celebrated());
 }
 
 TEST_F(ChartsTest, AGoalWithoutARewardAsksForOneUntilTheChartIsLoadedAgainAndNeverSavesTheRequest) {
