@@ -22,8 +22,14 @@ constexpr int kLoginSortingOrder = 50;
 Engine::InputField& PinField(Object& parent, const char* name, const char* placeholder) {
     auto& field = W::MakeInputField(parent, name, placeholder, kPinFieldLimit);
     field.contentType = Engine::InputField::ContentType::Alphanumeric;
+    // Dots, not the letters: a child looking over a shoulder sees nothing to copy.
+    field.asteriskChar = "\u2022";
+    field.SetMasked(true);
     return field;
 }
+
+constexpr const char* kEyeShow = "\xF0\x9F\x91\x81\xEF\xB8\x8F";  // an eye: show the PIN
+constexpr const char* kEyeHide = "\xF0\x9F\x99\x88";                  // see-no-evil: hide it again
 }  // namespace
 
 Login::LoginHandler& BuildLogin(Engine::Scene& scene, Object& parentCanvas) {
@@ -31,26 +37,36 @@ Login::LoginHandler& BuildLogin(Engine::Scene& scene, Object& parentCanvas) {
     Object& panel = MakePanel(canvas, "Panel", Theme::background);
 
     auto& badge = MakeTile(panel, "Badge", Theme::star, 0.5f);
-    PlaceAt(badge.object(), {0.5f, 1}, {0, -120}, {120, 120});
-    auto& lock = MakeText(badge.object(), "Icon", "\xF0\x9F\x94\x92", 64);  // a padlock
+    PlaceAt(badge.object(), {0.5f, 1}, {0, -100}, {100, 100});
+    auto& lock = MakeText(badge.object(), "Icon", "\xF0\x9F\x94\x92", 56);  // a padlock
     lock.font = Theme::emojiFont;
     lock.object().rect.Fill();
 
     auto& heading = MakeHeading(panel, "Heading", "Login", Theme::titleSize);
-    PlaceAt(heading.object(), {0.5f, 1}, {0, -280}, {480, 60});
-    auto& message = MakeText(panel, "Message", "", Theme::bodySize, Engine::TextAnchor::MiddleCenter, Theme::inkSoft);
-    PlaceAt(message.object(), {0.5f, 1}, {0, -340}, {480, 50});
-    auto& pin = PinField(panel, "PinInput", "PIN (4 or more letters or digits)");
-    PlaceAt(pin.object(), {0.5f, 1}, {0, -420}, {400, 70});
+    PlaceAt(heading.object(), {0.5f, 1}, {0, -200}, {480, 60});
+    auto& message = MakeText(panel, "Message", "", Theme::bodySize, Engine::TextAnchor::MiddleCenter, Theme::ink);
+    PlaceAt(message.object(), {0.5f, 1}, {0, -262}, {500, 60});
+    // The PIN as dots, the eye that shows it, and the button that submits it (Enter does too).
+    auto& pin = PinField(panel, "PinInput", "PIN: 4+ letters or digits");
+    PlaceAt(pin.object(), {0.5f, 1}, {-42, -340}, {336, 70});
+    auto& eye = MakeButton(panel, "ShowPinButton", "", Theme::surfaceAlt, Theme::ink);
+    PlaceAt(eye.object(), {0.5f, 1}, {176, -340}, {70, 70});
+    Round(*eye.object().GetComponent<Engine::Image>(), Theme::tileRadius);
+    auto& eyeIcon = MakeText(eye.object(), "Icon", kEyeShow, 34);
+    eyeIcon.font = Theme::emojiFont;
+    eyeIcon.object().rect.Fill();
+    eyeIcon.raycastTarget = false;
+    auto& unlock = MakeButton(panel, "UnlockButton", "Unlock", Theme::primary);
+    PlaceAt(unlock.object(), {0.5f, 1}, {0, -428}, {416, 68});
     auto& hint = MakeText(panel, "Hint", "Only grown-ups past this point!", Theme::smallSize,
                           Engine::TextAnchor::MiddleCenter, Theme::inkSoft);
-    PlaceAt(hint.object(), {0.5f, 1}, {0, -490}, {480, 40});
+    PlaceAt(hint.object(), {0.5f, 1}, {0, -494}, {480, 40});
 
     // The form that replaces the PIN, behind its own button.
     auto& change = MakeButton(panel, "ChangePinButton", "Change pin", Theme::secondary);
     PlaceAt(change.object(), {0.5f, 0}, {0, 60}, {240, 64});
     Object& resetPanel = panel.AddChild("ResetPanel");
-    PlaceAt(resetPanel, {0.5f, 0}, {0, 140}, {460, 300});
+    PlaceAt(resetPanel, {0.5f, 0}, {0, 126}, {460, 290});
     resetPanel.AddComponent<Engine::Image>().color = Theme::surface;
     Round(*resetPanel.GetComponent<Engine::Image>(), 0.08f);
     auto& resetTitle = MakeHeading(resetPanel, "Title", "Change pin");
@@ -80,12 +96,24 @@ Login::LoginHandler& BuildLogin(Engine::Scene& scene, Object& parentCanvas) {
     handler.oldPinInput = oldPin;
     handler.newPinInput = newPin;
     handler.pinResetMessageText = result;
+    handler.unlockButton = unlock;
+    handler.unlockLabel = UiKit::LabelOf(unlock);
+    handler.changePinButtonGO = change.object();
     handler.pinEnterAudioClip = Audio::AppClips::Get(Audio::AppClips::PinRight);
     handler.pinIncorrectAudioClip = Audio::AppClips::Get(Audio::AppClips::PinWrong);
 
     Engine::Ref<Login::LoginHandler> ref(handler);
-    pin.onEndEdit.Subscribe([ref](const std::string& text) {
+    // Enter or the button submits; a tap elsewhere (the eye) only ends the typing.
+    pin.onSubmit.Subscribe([ref](const std::string& text) {
         if (ref) ref->OnPinEntered(text);
+    });
+    W::OnClick(unlock, [ref, field = Engine::Ref<Engine::InputField>(pin)] {
+        if (ref && field) ref->OnPinEntered(field->text());
+    });
+    W::OnClick(eye, [field = Engine::Ref<Engine::InputField>(pin), icon = Engine::Ref<Engine::Text>(eyeIcon)] {
+        if (!field) return;
+        field->SetMasked(!field->masked);
+        if (icon) icon->text = field->masked ? kEyeShow : kEyeHide;
     });
     W::OnClick(resetButton, [ref] {
         if (ref) ref->ResetLoginPin();

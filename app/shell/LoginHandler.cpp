@@ -2,12 +2,19 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+
+#include <fmt/format.h>
 
 #include "app/feedback/SoundManager.h"
 #include "app/persistence/DataPersistenceManager.h"
 #include "app/shell/PinHash.h"
 #include "engine/core/Object.h"
+#include "engine/core/Runtime.h"
+#include "engine/device/LocalDateTime.h"
 #include "engine/store/Log.h"
+#include "engine/store/Settings.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
 
@@ -15,6 +22,7 @@ namespace Larkspur::Login {
 
 using DataPersistence::DataPersistenceManager;
 using Engine::Log;
+using Engine::Settings;
 
 namespace {
 std::string Lower(std::string s) {
@@ -46,12 +54,98 @@ void LoginHandler::OnStart() {
         HasPin = true;
         ShowLocked();
     }
+    ShowEntryLabel();
+    ShowChangePin();
     if (dpm) dpm->ChangeSelectedProfileId(profileId, true);
     if (loginCanvasGO) loginCanvasGO->SetActive(isPinRequired);
+
+    // A wait begun before a restart goes on for what is left of it. A wall clock set back
+    // cannot stretch it past the longest wait.
+    failedTries_ = std::max(0, Settings::GetInt(kFailedTriesKey, 0));
+    if (HasPin) {
+        if (auto until = Engine::LocalDateTime::Parse(Settings::GetString(kWaitUntilKey))) {
+            const std::int64_t left = until->seconds() - Engine::LocalDateTime::Now().seconds();
+            if (left > 0) StartWait(static_cast<double>(std::min<std::int64_t>(left, kLongestWaitSeconds)));
+        }
+    }
 }
 
 void LoginHandler::ShowLocked() {
     SetText(loginHeadTMP, loginHeadText);
+    SetText(loginMessageTMP, loginMessageEnterText);
+}
+
+void LoginHandler::ShowEntryLabel() { SetText(unlockLabel, HasPin ? unlockText : unlockCreateText); }
+
+void LoginHandler::ShowChangePin() {
+    if (changePinButtonGO) changePinButtonGO->SetActive(HasPin);
+}
+
+int LoginHandler::WaitAfter(int failedTries) {
+    if (failedTries < kTriesBeforeWait) return 0;
+    const int doublings = failedTries - kTriesBeforeWait;
+    // 30 s doubled reaches the cap at the sixth doubling; no shift past it.
+    if (doublings >= 5) return kLongestWaitSeconds;
+    return std::min(kFirstWaitSeconds << doublings, kLongestWaitSeconds);
+}
+
+int LoginHandler::SecondsToWait() const {
+    if (!waiting_) return 0;
+    const double left = waitEndsAt_ - runtime().time().time;
+    return left > 0 ? static_cast<int>(std::ceil(left - 1e-9)) : 0;
+}
+
+std::string LoginHandler::WaitMessage() const {
+    const int left = SecondsToWait();
+    return fmt::format(fmt::runtime(pinWaitText), fmt::format("{}:{:02}", left / 60, left % 60));
+}
+
+void LoginHandler::SetEntryInteractable(bool on) {
+    if (loginInput) loginInput->interactable = on;
+    if (unlockButton) unlockButton->interactable = on;
+}
+
+void LoginHandler::CountWrongPin() {
+    ++failedTries_;
+    Settings::SetInt(kFailedTriesKey, failedTries_);
+    const int wait = WaitAfter(failedTries_);
+    if (wait > 0) {
+        Settings::SetString(kWaitUntilKey, Engine::LocalDateTime::Now().AddSeconds(wait).ToString());
+        Log::Info(fmt::format("{} wrong pins in a row: the next try waits {} seconds", failedTries_, wait));
+    }
+    // Written at once: a restart must not wipe the count.
+    Settings::Save();
+    if (wait > 0) StartWait(wait);
+}
+
+void LoginHandler::ClearWrongPins() {
+    waiting_ = false;
+    if (failedTries_ == 0 && !Settings::HasKey(kFailedTriesKey) && !Settings::HasKey(kWaitUntilKey)) return;
+    failedTries_ = 0;
+    Settings::DeleteKey(kFailedTriesKey);
+    Settings::DeleteKey(kWaitUntilKey);
+    Settings::Save();
+}
+
+void LoginHandler::StartWait(double seconds) {
+    waitEndsAt_ = runtime().time().time + seconds;
+    const bool running = waiting_;
+    waiting_ = true;
+    SetEntryInteractable(false);
+    SetText(loginMessageTMP, WaitMessage());
+    if (!running) StartRoutine(WaitOut());
+}
+
+Engine::Routine LoginHandler::WaitOut() {
+    // The count-down moves once a second, on the second.
+    while (SecondsToWait() > 0) {
+        SetText(loginMessageTMP, WaitMessage());
+        const double left = waitEndsAt_ - runtime().time().time;
+        const double toNextSecond = left - std::floor(left - 1e-9);
+        co_await Engine::Seconds{std::max(toNextSecond, 0.01)};
+    }
+    waiting_ = false;
+    SetEntryInteractable(true);
     SetText(loginMessageTMP, loginMessageEnterText);
 }
 
@@ -85,23 +179,43 @@ void LoginHandler::OnPinEntered(const std::string& pin) {
 }
 
 void LoginHandler::SetLoginPin(const std::string& pin) {
-    if (HasPin || pin.size() < kMinPinLength) return;
+    if (HasPin) return;
+    if (pin.size() < kMinPinLength) {
+        SetText(loginMessageTMP, pinTooShortText);
+        return;
+    }
     loginPin = PinHash::Hash(Lower(pin));
     Log::Info("Login pin set");
     Clear(loginInput);
     SetText(loginHeadTMP, loginHeadText);
+    // The canvas stays: the parent types the new PIN once more to go on.
+    SetText(loginMessageTMP, loginMessageRepeatText);
     if (isPinRequired && DataPersistenceManager::Instance) DataPersistenceManager::Instance->SaveApp();
     HasPin = true;
+    ShowEntryLabel();
+    ShowChangePin();
 }
 
 void LoginHandler::EnterLoginPin(const std::string& pin) {
-    if (!HasPin || pin.size() < kMinPinLength) return;
+    if (!HasPin) return;
+    if (SecondsToWait() > 0) {
+        // Refused without a try counted: the field is closed until the wait is over.
+        Clear(loginInput);
+        SetText(loginMessageTMP, WaitMessage());
+        return;
+    }
+    if (pin.size() < kMinPinLength) {
+        SetText(loginMessageTMP, pinTooShortText);
+        return;
+    }
     const std::string entry = Lower(pin);
     Log::Info("Login pin entered");
     if (DataPersistenceManager::Instance) DataPersistenceManager::Instance->LoadApp();
     if (PinHash::Matches(loginPin, entry)) {
         PlayClip(pinEnterAudioClip);
         Log::Info("Entered pin correct!");
+        ClearWrongPins();
+        Clear(loginInput);
         if (loginCanvasGO) loginCanvasGO->SetActive(false);
         if (profileCanvasGO) profileCanvasGO->SetActive(true);
     } else {
@@ -109,28 +223,42 @@ void LoginHandler::EnterLoginPin(const std::string& pin) {
         Log::Info("Entered pin incorrect. Please try again");
         Clear(loginInput);
         SetText(loginMessageTMP, loginMessageFailedText);
+        CountWrongPin();
     }
 }
 
 void LoginHandler::ResetLoginPin() {
+    if (SecondsToWait() > 0) {
+        SetText(pinResetMessageText, WaitMessage());
+        Clear(oldPinInput);
+        Clear(newPinInput);
+        return;
+    }
     if (DataPersistenceManager::Instance) DataPersistenceManager::Instance->LoadApp();
     const std::string oldPin = oldPinInput ? oldPinInput->text() : std::string();
     const std::string newPin = newPinInput ? newPinInput->text() : std::string();
-    // The old PIN is checked exactly as typed; with no PIN yet, an empty old PIN is right.
-    const bool oldMatches = loginPin.empty() ? oldPin.empty() : PinHash::Matches(loginPin, oldPin);
+    // The old PIN is taken the way the login takes a PIN, in lower case; with no PIN yet, an
+    // empty old PIN is right.
+    const bool oldMatches = loginPin.empty() ? oldPin.empty() : PinHash::Matches(loginPin, Lower(oldPin));
     if (oldMatches && newPin.size() == kResetPinLength) {
         PlayClip(pinEnterAudioClip);
         loginPin = PinHash::Hash(Lower(newPin));
         if (DataPersistenceManager::Instance) DataPersistenceManager::Instance->SaveApp();
         SetText(pinResetMessageText, pinResetSuccessfulText);
+        ClearWrongPins();
         // A PIN exists now: the entry field logs in from here on instead of creating another.
         if (!HasPin) {
             HasPin = true;
             ShowLocked();
+            ShowEntryLabel();
+            ShowChangePin();
         }
     } else {
         PlayClip(pinIncorrectAudioClip);
         SetText(pinResetMessageText, pinResetFailedText);
+        // A wrong old PIN is a wrong PIN like any other; a right one with a bad new PIN is not.
+        if (!loginPin.empty() && !oldMatches) CountWrongPin();
+        else if (oldMatches && !loginPin.empty()) ClearWrongPins();
     }
     Clear(oldPinInput);
     Clear(newPinInput);

@@ -5,9 +5,11 @@
 #include "app/persistence/IDataPersistence.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Routine.h"
 
 namespace Engine {
 class AudioClip;
+class Button;
 class InputField;
 class Object;
 class Text;
@@ -31,6 +33,11 @@ public:
     Engine::Ref<Engine::InputField> oldPinInput;
     Engine::Ref<Engine::InputField> newPinInput;
     Engine::Ref<Engine::Text> pinResetMessageText;
+    // The button that submits the entry beside Enter, and its label ("Next" while creating).
+    Engine::Ref<Engine::Button> unlockButton;
+    Engine::Ref<Engine::Text> unlockLabel;
+    // Offered only once there is a PIN to change.
+    Engine::Ref<Engine::Object> changePinButtonGO;
     std::shared_ptr<Engine::AudioClip> pinEnterAudioClip;
     std::shared_ptr<Engine::AudioClip> pinIncorrectAudioClip;
 
@@ -40,6 +47,12 @@ public:
     std::string loginMessageFailedText = "Incorrect pin, Please try again!";
     std::string pinResetSuccessfulText = "Pin successfully reset!";
     std::string pinResetFailedText = "Old pin is incorrect. Try again";
+    std::string loginMessageRepeatText = "Enter your new PIN again to unlock";
+    std::string pinTooShortText = "At least 4 letters or digits";
+    // {0}: the time left, as 0:30 or 14:59.
+    std::string pinWaitText = "Too many wrong tries. Try again in {0}";
+    std::string unlockText = "Unlock";
+    std::string unlockCreateText = "Next";
 
     // State.
     bool HasPin = false;
@@ -48,6 +61,20 @@ public:
     std::string loginPin;
 
     void OnStart() override;
+
+    // Wrong PINs in a row (the login's and the change form's old PIN) slow the entry down: from
+    // the fifth on, each waits twice as long as the one before, from 30 seconds up to 15
+    // minutes. The count and the end of the wait are kept in the settings store, so a restart
+    // does not clear them; the right PIN does.
+    static constexpr int kTriesBeforeWait = 5;
+    static constexpr int kFirstWaitSeconds = 30;
+    static constexpr int kLongestWaitSeconds = 15 * 60;
+    static constexpr const char* kFailedTriesKey = "pin_failed_tries";
+    static constexpr const char* kWaitUntilKey = "pin_wait_until";
+    // The wait after this many wrong PINs in a row, in seconds (0 below kTriesBeforeWait).
+    static int WaitAfter(int failedTries);
+    // Seconds until a PIN may be tried again; 0 when it may.
+    int SecondsToWait() const;
 
     // The entry field's end of edit: creates the PIN while there is none, logs in otherwise.
     void OnPinEntered(const std::string& pin);
@@ -66,6 +93,20 @@ private:
     bool IsSelectedProfile() const;
     void PlayClip(const std::shared_ptr<Engine::AudioClip>& clip);
     void ShowLocked();
+    void ShowEntryLabel();
+    void ShowChangePin();
+    // Counts a wrong PIN; from the fifth in a row the entry waits.
+    void CountWrongPin();
+    void ClearWrongPins();
+    // Starts (or resumes after a restart) the wait that ends at waitEndsAt_.
+    void StartWait(double seconds);
+    Engine::Routine WaitOut();
+    void SetEntryInteractable(bool on);
+    std::string WaitMessage() const;
+
+    int failedTries_ = 0;
+    double waitEndsAt_ = 0;  // on the frame clock
+    bool waiting_ = false;
 };
 
 }  // namespace Larkspur::Login

@@ -61,7 +61,7 @@ void InputField::Set(const std::string& value, bool notify) {
 }
 
 std::string InputField::displayText() const {
-    if (contentType == ContentType::Password || contentType == ContentType::Pin) {
+    if (masked || contentType == ContentType::Password || contentType == ContentType::Pin) {
         std::string masked;
         for (size_t i = 0, n = Utf8::CountCodePoints(text_); i < n; ++i) masked += asteriskChar;
         return masked;
@@ -124,7 +124,12 @@ bool InputField::OnKeyInput(Key key) {
                 onValueChanged.Raise(text_);
             }
             return true;
-        case Key::Enter: DeactivateInputField(); return true;
+        case Key::Enter: {
+            const std::string submitted = text_;
+            DeactivateInputField();
+            onSubmit.Raise(submitted);
+            return true;
+        }
         default: return false;
     }
 }

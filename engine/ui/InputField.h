@@ -37,16 +37,25 @@ public:
     int characterLimit = 0;  // 0: no limit
     bool readOnly = false;
     std::string asteriskChar = "*";
+    // Shows one asteriskChar per character whatever the content type (a PIN of letters and
+    // digits); SetMasked refreshes the shown text.
+    bool masked = false;
     Ref<Text> textComponent;
     Ref<Graphic> placeholder;
     Event<const std::string&> onValueChanged;
     Event<const std::string&> onEndEdit;
+    // Enter ends the edit as a submission: raised after onEndEdit, never on a lost selection.
+    Event<const std::string&> onSubmit;
 
     const std::string& text() const { return text_; }
     // Sets the text, cut to the character limit.
     void SetText(const std::string& value) { Set(value, true); }
     void SetTextWithoutNotify(const std::string& value) { Set(value, false); }
     std::string displayText() const;
+    void SetMasked(bool on) {
+        masked = on;
+        UpdateLabel();
+    }
 
     bool isFocused() const { return focused_; }
     void ActivateInputField();

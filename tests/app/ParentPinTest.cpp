@@ -4,7 +4,11 @@
 
 #include "app/shell/LoginHandler.h"
 #include "app/shell/PinHash.h"
+#include "engine/device/LocalDateTime.h"
+#include "engine/store/Settings.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Text.h"
 #include "ParentAreaTestSupport.h"
 
 namespace {
@@ -57,11 +61,17 @@ struct ResetCase {
 
 class PinResetTest : public AppTest, public ::testing::WithParamInterface<ResetCase> {};
 
-TEST_P(PinResetTest, TheResetFormChecksTheOldPinAsTypedAndTakesFourCharacters) {
+TEST_P(PinResetTest, TheResetFormTakesTheOldPinAsTheLoginDoesAndANewPinOfFourCharacters) {
     const ResetCase c = GetParam();
     std::string script = kToLogin;
     if (*c.created) script += std::string("type Login/Panel/PinInput \"") + c.created + "\"\n";
-    script += "tap Login/Panel/ChangePinButton\n";
+    // "Change pin" is offered once a PIN exists; before, the form is there only for code that
+    // shows it.
+    if (*c.created) script += "tap Login/Panel/ChangePinButton\n";
+    else script += "expect Login/Panel/ChangePinButton hidden\n";
+    Run(script);
+    script.clear();
+    if (!*c.created) Find("Login/Panel/ResetPanel").SetActive(true);
     if (*c.oldPin) script += std::string("type Login/Panel/ResetPanel/OldPinInput \"") + c.oldPin + "\"\n";
     script += std::string("type Login/Panel/ResetPanel/NewPinInput \"") + c.newPin + "\"\n";
     script += "tap Login/Panel/ResetPanel/ResetButton\n";
@@ -82,8 +92,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ResetCase{"Replaced", "abc1", "abc1", "WXYZ", "Pin successfully reset!", "wxyz", "abc1"},
         ResetCase{"FiveCharactersRefused", "abc1", "abc1", "wxyz5", "Old pin is incorrect. Try again", "abc1", "wxyz"},
-        // The old PIN is compared as typed: capitals do not match the lower-cased PIN.
-        ResetCase{"OldPinInCapitalsRefused", "abc1", "ABC1", "wxyz", "Old pin is incorrect. Try again", "ABC1", "wxyz"},
+        // The old PIN is taken the way the login takes it: a PIN made as "AbCd" opens the app
+        // as "AbCd", so the form takes "AbCd" (and "ABCD") as the old PIN too.
+        ResetCase{"OldPinAsCreated", "AbCd", "AbCd", "wxyz", "Pin successfully reset!", "WXYZ", "AbCd"},
+        ResetCase{"OldPinInOtherCapitals", "AbCd", "ABCD", "wxyz", "Pin successfully reset!", "wxyz", "abcd"},
         ResetCase{"WrongOldPinRefused", "abc1", "abc2", "wxyz", "Old pin is incorrect. Try again", "abc1", "wxyz"},
         // With no PIN yet an empty old PIN is right, and the field logs in from then on.
         ResetCase{"FirstPinFromTheForm", "", "", "QRST", "Pin successfully reset!", "qrst", "abcd"}),
@@ -131,6 +143,110 @@ TEST_F(AppTest, ThePinIsNeverLoggedAndTheLoginCanvasCoversTheChartList) {
     EXPECT_FALSE(log.Contains("kiwi"));
     EXPECT_FALSE(log.Contains("Kiwi"));
     EXPECT_TRUE(log.Contains("Playing audio clip: PinRight"));
+}
+
+}  // namespace
+
+namespace {
+
+// The login's own guidance: dots with an eye, a button beside Enter, a word for each step.
+TEST_F(AppTest, TheLoginGuidesThroughCreatingAndEnteringThePin) {
+    Engine::Log::Capture log;
+    Run(std::string(kToLogin) +
+        "expect Login/Panel/Heading text \"Create login pin\"\n"
+        "expect Login/Panel/UnlockButton text \"Next\"\n"
+        "expect Login/Panel/ChangePinButton hidden\n"
+        "type Login/Panel/PinInput \"AbC\"\n"
+        "expect Login/Panel/Message text \"At least 4 letters or digits\"\n"
+        "expect Login/Panel/Heading text \"Create login pin\"\n"
+        "type Login/Panel/PinInput \"AbCd\"\n"
+        "expect Login/Panel/Heading text \"Login\"\n"
+        "expect Login/Panel/Message text \"Enter your new PIN again to unlock\"\n"
+        "expect Login/Panel/UnlockButton text \"Unlock\"\n"
+        "expect Login/Panel/ChangePinButton shown\n"
+        "type Login/Panel/PinInput \"ab\"\n"
+        "expect Login/Panel/Message text \"At least 4 letters or digits\"\n");
+    EXPECT_FALSE(log.Contains("Login pin entered")) << "a short PIN is no try";
+
+    // Typed, the PIN shows as dots until the eye is tapped; tapping the eye submits nothing.
+    auto& field = Get<Engine::InputField>("Login/Panel/PinInput");
+    auto& shown = Get<Engine::Text>("Login/Panel/PinInput/Text");
+    field.SetTextWithoutNotify("abcd");
+    EXPECT_EQ(shown.text, "\u2022\u2022\u2022\u2022");
+    Run("tap Login/Panel/ShowPinButton\n");
+    EXPECT_EQ(shown.text, "abcd");
+    EXPECT_FALSE(log.Contains("Login pin entered"));
+    Run("tap Login/Panel/ShowPinButton\n");
+    EXPECT_EQ(shown.text, "\u2022\u2022\u2022\u2022");
+    // The button submits what is typed, as Enter does.
+    Run("tap Login/Panel/UnlockButton\nexpect Login hidden\nexpect ProfileCanvas shown\n");
+}
+
+// A clock the test moves by hand, for waits that must outlive a restart.
+struct HandClock {
+    Engine::LocalDateTime now = Engine::LocalDateTime::FromParts(2026, 3, 4, 10, 0, 0);
+    HandClock() {
+        Engine::LocalDateTime::SetClock([this] { return now; });
+    }
+    ~HandClock() { Engine::LocalDateTime::ResetClock(); }
+};
+
+TEST(PinWait, DoublesFromThirtySecondsAfterTheFifthWrongPinUpToFifteenMinutes) {
+    const std::pair<int, int> cases[] = {{0, 0},     {4, 0},     {5, 30},    {6, 60},    {7, 120},
+                                         {9, 480},   {10, 900},  {11, 900},  {1000, 900}};
+    for (auto [tries, wait] : cases) EXPECT_EQ(LoginHandler::WaitAfter(tries), wait) << tries;
+}
+
+TEST_F(AppTest, WrongPinsInARowMakeTheEntryWaitWithACountDownThatARestartDoesNotClear) {
+    HandClock clock;
+    Run(std::string(kToLogin) + "type Login/Panel/PinInput \"kiwi\"\n");
+    std::string wrong;
+    for (int i = 0; i < 4; ++i) wrong += "type Login/Panel/PinInput \"nope\"\n";
+    Run(wrong + "expect Login/Panel/Message text \"Incorrect pin, Please try again!\"\n"
+                "expect Login/Panel/PinInput interactable\n"
+                "type Login/Panel/PinInput \"nope\"\n"
+                "expect Login/Panel/Message text \"Too many wrong tries. Try again in 0:30\"\n"
+                "expect Login/Panel/PinInput not-interactable\n"
+                "expect Login/Panel/UnlockButton not-interactable\n"
+                "wait 10\n"
+                "expect Login/Panel/Message text \"Too many wrong tries. Try again in 0:20\"\n");
+    // Even the right PIN waits (a script could still submit it): no try is counted either.
+    auto& login = *rt->FindObjectOfType<LoginHandler>(true);
+    login.OnPinEntered("kiwi");
+    Run("expect Login shown\n");
+    EXPECT_EQ(Engine::Settings::GetInt(LoginHandler::kFailedTriesKey), 5);
+
+    // Started again 20 s of wall clock later: the wait goes on for the 10 s left of it.
+    clock.now = clock.now.AddSeconds(20);
+    Restart();
+    Run("wait 0.5\ntap Start/Splash/ContinuePanel\nwait 2\n"
+        "expect Login/Panel/PinInput not-interactable\n");
+    EXPECT_EQ(Get<Engine::Text>("Login/Panel/Message").text.rfind("Too many wrong tries. Try again in 0:0", 0), 0u);
+    Run("wait 6\n"
+        "expect Login/Panel/PinInput not-interactable\n"
+        "wait-for Login/Panel/Message text \"Please enter pin\" 4\n"
+        "expect Login/Panel/PinInput interactable\n"
+        // The sixth wrong PIN in a row waits twice as long; the old PIN of the change form counts.
+        "tap Login/Panel/ChangePinButton\n"
+        "type Login/Panel/ResetPanel/OldPinInput \"nope\"\n"
+        "type Login/Panel/ResetPanel/NewPinInput \"abcd\"\n"
+        "tap Login/Panel/ResetPanel/ResetButton\n"
+        "expect Login/Panel/Message text \"Too many wrong tries. Try again in 1:00\"\n"
+        "tap Login/Panel/ResetPanel/ResetButton\n"
+        "expect Login/Panel/ResetPanel/ResultText text \"Too many wrong tries. Try again in 1:00\"\n"
+        "wait 59\n"
+        "expect Login/Panel/PinInput not-interactable\n"
+        "wait-for Login/Panel/Message text \"Please enter pin\" 2\n"
+        // The right PIN clears the count: the next wrong one is only wrong.
+        "type Login/Panel/PinInput \"KIWI\"\n"
+        "expect Login hidden\n");
+    EXPECT_FALSE(Engine::Settings::HasKey(LoginHandler::kFailedTriesKey));
+    EXPECT_FALSE(Engine::Settings::HasKey(LoginHandler::kWaitUntilKey));
+    Restart();
+    Run("wait 0.5\ntap Start/Splash/ContinuePanel\nwait 2\n"
+        "type Login/Panel/PinInput \"nope\"\n"
+        "expect Login/Panel/Message text \"Incorrect pin, Please try again!\"\n"
+        "expect Login/Panel/PinInput interactable\n");
 }
 
 }  // namespace

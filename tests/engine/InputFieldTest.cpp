@@ -95,6 +95,28 @@ TEST(InputFieldTest, TappingAFieldAgainAfterEnterStartsANewEdit) {
     EXPECT_EQ(f.ends, (std::vector<std::string>{"first", "second"}));
 }
 
+// A PIN of letters and digits is shown masked, and only Enter submits it: a tap elsewhere (the
+// eye that shows it) ends the edit without submitting.
+TEST(InputFieldTest, EnterSubmitsALostSelectionOnlyEndsTheEditAndAMaskHidesAnyContent) {
+    Field f(InputField::ContentType::Alphanumeric, 0);
+    std::vector<std::string> submits;
+    f.field->onSubmit.Subscribe([&](const std::string& t) { submits.push_back(t); });
+    f.field->asteriskChar = "\u2022";
+    f.field->SetMasked(true);
+    f.ui.TapAndRun({150, 25});
+    f.ui.events.TypeText("ab1");
+    f.ui.rt.Frame();
+    EXPECT_EQ(f.label->text, "\u2022\u2022\u2022");
+    f.ui.TapAndRun({500, 900});
+    EXPECT_EQ(f.ends, std::vector<std::string>{"ab1"});
+    EXPECT_TRUE(submits.empty());
+    f.field->SetMasked(false);
+    EXPECT_EQ(f.label->text, "ab1");
+    EXPECT_EQ(f.Type("cd2"), "cd2");
+    EXPECT_EQ(submits, std::vector<std::string>{"cd2"});
+    EXPECT_EQ(f.ends, (std::vector<std::string>{"ab1", "cd2"}));
+}
+
 TEST(InputFieldTest, SetTextCutsToTheLimitAndNotifiesOnlyOnChange) {
     Field f(InputField::ContentType::Standard, 3);
     f.field->SetText("🌟🌟🌟🌟");
