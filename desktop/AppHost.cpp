@@ -9,12 +9,15 @@
 #include "app/scenes/App.h"
 #include "driver/ScriptRunner.h"
 #include "engine/core/Runtime.h"
+#include "engine/device/Browser.h"
 #include "engine/device/Device.h"
 #include "engine/store/Log.h"
 #include "engine/store/Paths.h"
 #include "engine/store/Settings.h"
 
 #ifdef LARKSPUR_HAVE_SDL
+#include <SDL.h>
+
 #include "desktop/Window.h"
 #endif
 
@@ -67,6 +70,14 @@ std::string AppHost::Prepare(const LaunchOptions& options) {
                   ec.message();
     Engine::Log::OpenFile(Engine::Paths::PersistentDataPath() / "Player.log");
     Engine::Device::Select(options.device);
+#ifdef LARKSPUR_HAVE_SDL
+    // SDL hands the address to the desktop's own handler for web pages.
+    Engine::Browser::SetOpener([](const std::string& address) {
+        if (SDL_OpenURL(address.c_str()) == 0) return true;
+        Engine::Log::Warning("Cannot open the browser: " + std::string(SDL_GetError()));
+        return false;
+    });
+#endif
     Engine::Settings::Reload();
     return {};
 }

@@ -1,6 +1,11 @@
 #include "desktop/FontSet.h"
 
-#include <cstdlib>
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
+#include <fmt/format.h>
+#include <fontconfig/fontconfig.h>
 
 #include "engine/store/Log.h"
 
@@ -9,45 +14,96 @@ namespace Desktop {
 namespace fs = std::filesystem;
 
 namespace {
-fs::path FirstExisting(std::initializer_list<fs::path> candidates) {
-    for (const auto& p : candidates) {
-        std::error_code ec;
-        if (fs::is_regular_file(p, ec)) return p;
-    }
-    return {};
+
+// A face the app asks fontconfig for by family, and the Debian package that brings it.
+struct Wanted {
+    const char* family;
+    int weight;
+    int slant;
+    const char* package;
+};
+
+constexpr Wanted kAndika{"Andika", FC_WEIGHT_REGULAR, FC_SLANT_ROMAN, "fonts-sil-andika"};
+constexpr Wanted kQuicksand{"Quicksand", FC_WEIGHT_REGULAR, FC_SLANT_ROMAN, "fonts-quicksand"};
+constexpr Wanted kEmoji{"Noto Color Emoji", FC_WEIGHT_REGULAR, FC_SLANT_ROMAN, "fonts-noto-color-emoji"};
+constexpr Wanted kDejaVu{"DejaVu Sans", FC_WEIGHT_REGULAR, FC_SLANT_ROMAN, "fonts-dejavu-core"};
+
+Wanted Styled(Wanted w, int weight, int slant) {
+    w.weight = weight;
+    w.slant = slant;
+    return w;
 }
+
+bool SameFamily(const FcPattern* match, const char* family) {
+    FcChar8* name = nullptr;
+    for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &name) == FcResultMatch; ++i)
+        if (FcStrCmpIgnoreCase(name, reinterpret_cast<const FcChar8*>(family)) == 0) return true;
+    return false;
+}
+
+// The file of the family's face closest to the weight and slant; empty when fontconfig knows no
+// face of that family (it would otherwise answer with some other family's).
+fs::path Find(const Wanted& w) {
+    FcPattern* pattern = FcPatternCreate();
+    if (!pattern) return {};
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(w.family));
+    FcPatternAddInteger(pattern, FC_WEIGHT, w.weight);
+    FcPatternAddInteger(pattern, FC_SLANT, w.slant);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    fs::path file;
+    FcChar8* path = nullptr;
+    if (match && SameFamily(match, w.family) && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch)
+        file = reinterpret_cast<const char*>(path);
+    if (match) FcPatternDestroy(match);
+    return file;
+}
+
 }  // namespace
 
-
-fs::path FontSet::FontDirectory() {
-    if (const char* dir = std::getenv("LARKSPUR_FONT_DIR"); dir && *dir) return dir;
-    return "/usr/share/fonts/truetype";
-}
-
 FontSet::FontSet() {
-    const fs::path dir = FontDirectory();
-    const fs::path fallback = FirstExisting({dir / "dejavu/DejaVuSans.ttf"});
-    const fs::path fallbackBold = FirstExisting({dir / "dejavu/DejaVuSans-Bold.ttf", fallback});
-    auto pick = [&](Face face, std::initializer_list<fs::path> candidates, const fs::path& otherwise) {
-        fs::path p = FirstExisting(candidates);
+    if (!FcInit()) Engine::Log::Warning("fontconfig could not be started: the app's fonts cannot be found");
+    const fs::path fallback = Find(kDejaVu);
+    fs::path fallbackBold = Find(Styled(kDejaVu, FC_WEIGHT_BOLD, FC_SLANT_ROMAN));
+    if (fallbackBold.empty()) fallbackBold = fallback;
+    if (fallback.empty())
+        Engine::Log::Warning(fmt::format("The font \"{0}\" is missing (Debian package {1}): texts may not be drawn",
+                                         kDejaVu.family, kDejaVu.package));
+    std::vector<Wanted> missing;
+    auto pick = [&](Face face, std::initializer_list<Wanted> candidates, const fs::path& otherwise) {
+        fs::path p;
+        for (const Wanted& w : candidates)
+            if (p = Find(w); !p.empty()) break;
         if (p.empty()) {
             p = otherwise;
-            if (face != Face::Emoji)
-                Engine::Log::Warning("font for " + std::to_string(static_cast<int>(face)) + " not found; using " +
-                                     (p.empty() ? std::string("nothing") : p.string()));
+            // The plainest family asked for (the last) is the one the message names.
+            const Wanted& plain = *(candidates.end() - 1);
+            const auto known = [&](const Wanted& m) { return std::string_view(m.package) == plain.package; };
+            if (std::none_of(missing.begin(), missing.end(), known)) missing.push_back(plain);
         }
         paths_[static_cast<int>(face)] = p;
     };
-    pick(Face::Body, {dir / "andika/Andika-Regular.ttf"}, fallback);
-    pick(Face::BodyBold, {dir / "andika/Andika-Bold.ttf"}, fallbackBold);
-    pick(Face::BodyItalic, {dir / "andika/Andika-Italic.ttf", dir / "andika/Andika-Regular.ttf"}, fallback);
-    pick(Face::BodyBoldItalic, {dir / "andika/Andika-BoldItalic.ttf", dir / "andika/Andika-Bold.ttf"}, fallbackBold);
-    pick(Face::Heading, {dir / "quicksand/Quicksand-Medium.ttf", dir / "quicksand/Quicksand-Regular.ttf"}, fallback);
-    pick(Face::HeadingBold, {dir / "quicksand/Quicksand-Bold.ttf"}, fallbackBold);
-    pick(Face::Emoji, {dir / "noto/NotoColorEmoji.ttf"}, {});
-    pick(Face::Fallback, {dir / "dejavu/DejaVuSans.ttf"}, fallback);
-    if (paths_[static_cast<int>(Face::Emoji)].empty())
-        Engine::Log::Warning("the colour emoji font is missing: icons are drawn with the fallback font");
+    const Wanted quicksandMedium{"Quicksand Medium", FC_WEIGHT_REGULAR, FC_SLANT_ROMAN, kQuicksand.package};
+    pick(Face::Body, {kAndika}, fallback);
+    pick(Face::BodyBold, {Styled(kAndika, FC_WEIGHT_BOLD, FC_SLANT_ROMAN)}, fallbackBold);
+    pick(Face::BodyItalic, {Styled(kAndika, FC_WEIGHT_REGULAR, FC_SLANT_ITALIC)}, fallback);
+    pick(Face::BodyBoldItalic, {Styled(kAndika, FC_WEIGHT_BOLD, FC_SLANT_ITALIC)}, fallbackBold);
+    pick(Face::Heading, {quicksandMedium, kQuicksand}, fallback);
+    pick(Face::HeadingBold, {Styled(kQuicksand, FC_WEIGHT_BOLD, FC_SLANT_ROMAN)}, fallbackBold);
+    pick(Face::Emoji, {kEmoji}, {});
+    paths_[static_cast<int>(Face::Fallback)] = fallback;
+    for (const Wanted& w : missing) {
+        if (std::string_view(w.package) == kEmoji.package)
+            Engine::Log::Warning(fmt::format(
+                "The font \"{0}\" is missing (Debian package {1}): icons are drawn with the fallback font",
+                w.family, w.package));
+        else
+            Engine::Log::Warning(fmt::format("The font \"{0}\" is missing (Debian package {1}): using {2}", w.family,
+                                             w.package, fallback.empty() ? std::string("nothing") : fallback.string()));
+    }
 }
 
 FontSet::~FontSet() {

@@ -11,7 +11,8 @@ namespace Desktop {
 // The faces the app is drawn with, opened on demand at each pixel size. Roles map to faces:
 // "heading" to a rounded, friendly face (Quicksand), "body" (and no role) to a face made for
 // early readers (Andika), "emoji" to the colour emoji font, which is a bitmap font with a single
-// size and is scaled by whoever draws it. A missing face falls back to DejaVu Sans.
+// size and is scaled by whoever draws it. Faces are found through fontconfig by family name; a
+// missing face falls back to DejaVu Sans, and the log names the Debian package that brings it.
 class FontSet {
 public:
     enum class Face { Body, BodyBold, BodyItalic, BodyBoldItalic, Heading, HeadingBold, Emoji, Fallback, Count };
@@ -33,9 +34,6 @@ public:
     bool Provides(Face face, char32_t codePoint);
     // The file a face is read from (after fallback); empty when none was found.
     const std::filesystem::path& PathOf(Face face) const { return paths_[static_cast<int>(face)]; }
-
-    // Where the fonts are looked for, in order, before the fallback.
-    static std::filesystem::path FontDirectory();
 
 private:
     std::filesystem::path paths_[static_cast<int>(Face::Count)];

@@ -1,16 +1,9 @@
 #include "engine/device/Browser.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <cstring>
 #include <mutex>
-#include <thread>
 
 #include "engine/device/Device.h"
 #include "engine/store/Log.h"
-
-extern char** environ;
 
 namespace Engine {
 
@@ -18,26 +11,13 @@ namespace {
 std::mutex browserMutex;
 bool recording = false;
 std::vector<std::string> opened;
-
-bool StartOpener(const std::string& address) {
-    std::string program = "xdg-open";
-    std::string argument = address;
-    char* argv[] = {program.data(), argument.data(), nullptr};
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ);
-    if (rc != 0) {
-        Log::Warning("Cannot open the browser: " + std::string(std::strerror(rc)));
-        return false;
-    }
-    // Reap the opener when it ends so it leaves no zombie behind.
-    std::thread([pid] {
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
-    return true;
-}
+Browser::Opener platformOpener;
 }  // namespace
+
+void Browser::SetOpener(Opener opener) {
+    std::lock_guard lock(browserMutex);
+    platformOpener = std::move(opener);
+}
 
 bool Browser::IsOpenable(const std::string& address) {
     const bool scheme = address.rfind("https://", 0) == 0 || address.rfind("http://", 0) == 0;
@@ -52,14 +32,20 @@ bool Browser::Open(const std::string& address) {
         Log::Warning("Refused to open an address that is not a web address: " + address);
         return false;
     }
+    Opener opener;
     {
         std::lock_guard lock(browserMutex);
         if (recording || Device::Simulated()) {
             opened.push_back(address);
             return true;
         }
+        opener = platformOpener;
     }
-    return StartOpener(address);
+    if (!opener) {
+        Log::Warning("Cannot open the browser: this platform has no way to open web pages");
+        return false;
+    }
+    return opener(address);
 }
 
 void Browser::SetRecording(bool on) {

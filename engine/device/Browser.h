@@ -1,15 +1,22 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace Engine {
 
-// Opens a web address in the device's browser. The address goes to the platform's opener as a
-// single argument and never through a shell: on the desktop `xdg-open ADDRESS` is started
-// directly; on the simulated Android device, and while recording (tests), the address is only
-// written down. Only http and https addresses without blanks or control characters are opened.
+// Opens a web address in the device's browser. The address goes to the platform's opener (the
+// front end installs one: the desktop hands it to SDL, which opens it with the desktop's own
+// handler, never through a shell); on the simulated Android device, and while recording
+// (tests), the address is only written down. Only http and https addresses without blanks or
+// control characters are opened.
 class Browser {
 public:
+    // Opens a checked address on this platform; false when it could not.
+    using Opener = std::function<bool(const std::string& address)>;
+    // The platform's opener; without one, addresses cannot be opened (and Open says so).
+    static void SetOpener(Opener opener);
+
     // False when the address is refused or the opener could not be started.
     static bool Open(const std::string& address);
     static bool IsOpenable(const std::string& address);

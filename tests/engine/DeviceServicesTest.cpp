@@ -15,6 +15,7 @@
 #include "engine/device/LocalNotificationScheduler.h"
 #include "engine/device/NotificationDueSystem.h"
 #include "engine/device/NotificationScheduler.h"
+#include "engine/store/Log.h"
 #include "engine/store/Paths.h"
 #include "support/TempHome.h"
 
@@ -30,6 +31,7 @@ struct DeviceServices : ::testing::Test {
         FirebaseClient::Use(nullptr);
         Browser::SetRecording(false);
         Browser::ClearOpened();
+        Browser::SetOpener(nullptr);
         Device::UseDesktop();
     }
     static NotificationChannel Channel() { return {"default_channel", "Default", "Generic notifications", 4}; }
@@ -277,6 +279,24 @@ TEST_F(DeviceServices, TheBrowserGetsOnlyWebAddressesAndTheSimulatedDeviceRecord
     EXPECT_TRUE(Browser::Open("https://larkspur.example/a?b=$(c)&d='e'"));
     EXPECT_EQ(Browser::Opened(), (std::vector<std::string>{"https://larkspur.example/terms.html",
                                                             "https://larkspur.example/a?b=$(c)&d='e'"}));
+}
+
+TEST_F(DeviceServices, TheDesktopHandsOnlyWebAddressesToThePlatformOpenerAndReportsItsRefusal) {
+    std::vector<std::string> handed;
+    bool accept = true;
+    Browser::SetOpener([&](const std::string& a) {
+        handed.push_back(a);
+        return accept;
+    });
+    Engine::Log::Capture log;
+    EXPECT_FALSE(Browser::Open("file:///etc/passwd"));
+    EXPECT_TRUE(Browser::Open("https://larkspur.example/privacy.html"));
+    accept = false;
+    EXPECT_FALSE(Browser::Open("http://larkspur.example/"));
+    EXPECT_EQ(handed, (std::vector<std::string>{"https://larkspur.example/privacy.html", "http://larkspur.example/"}));
+    Browser::SetOpener(nullptr);
+    EXPECT_FALSE(Browser::Open("https://larkspur.example/"));
+    EXPECT_TRUE(log.Contains("this platform has no way to open web pages"));
 }
 
 }  // namespace
