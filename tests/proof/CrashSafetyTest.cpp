@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include "ChartApp.h"
+#include "engine/device/FirebaseClient.h"
 #include "engine/store/Log.h"
 #include "engine/store/Paths.h"
 #include "support/TempHome.h"
@@ -334,6 +335,9 @@ TEST(CrashSafety, FullDiskKeepsThePreviousSaveAndTheAppGoesOn) {
     }
     ChartApp app;
     app.Start();
+    // The start's online-services check reports on a worker thread (an error on a plain
+    // desktop); it must be over before the log is read for the save's errors alone.
+    if (auto client = Engine::FirebaseClient::Current()) client->WaitIdle();
     ASSERT_TRUE(app.OpenChart("1"));
     auto record = app.Record();
     ASSERT_TRUE(record);
