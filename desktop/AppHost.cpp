@@ -71,7 +71,7 @@ std::string AppHost::Prepare(const LaunchOptions& options) {
     Engine::Log::OpenFile(Engine::Paths::PersistentDataPath() / "Player.log");
     Engine::Device::Select(options.device);
 #ifdef LARKSPUR_HAVE_SDL
-    // SDL hands the address to the desktop's own handler for web pages.
+    // SDL hands the address to the desktop's own handler: web pages, and printed charts as file:// addresses.
     Engine::Browser::SetOpener([](const std::string& address) {
         if (SDL_OpenURL(address.c_str()) == 0) return true;
         Engine::Log::Warning("Cannot open the browser: " + std::string(SDL_GetError()));

@@ -4,8 +4,15 @@
 
 #include "desktop/AppHost.h"
 
+#ifdef LARKSPUR_HAVE_PRINT
+#include "print/ChartPdf.h"
+#endif
+
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+#ifdef LARKSPUR_HAVE_PRINT
+    Larkspur::Print::ChartPrint::writer = Larkspur::Print::ChartPdf::Write;
+#endif
     auto options = Desktop::LaunchOptions::Parse(args);
     if (options.help) {
         std::cout << Desktop::LaunchOptions::Usage();

@@ -7,11 +7,13 @@
 #include "app/feedback/SoundManager.h"
 #include "app/persistence/AppDataDictionaryHandler.h"
 #include "app/persistence/DataPersistenceManager.h"
+#include "app/persistence/WeekArchive.h"
 #include "app/presentation/WarningManager.h"
 #include "app/scenes/App.h"
 #include "app/shell/SceneHandler.h"
 #include "app/widgets/PanelOpenCloseAnim.h"
 #include "engine/core/Object.h"
+#include "engine/device/LocalDateTime.h"
 #include "engine/store/Log.h"
 
 namespace Larkspur {
@@ -139,8 +141,29 @@ void EditCharts::ChartCycle(const std::string& _profile) {
     }
 }
 
+void EditCharts::ArchiveWeek(const DataPersistence::AppData& data) {
+    // Whatever befalls the archive, the reset goes on: the week is kept on a best-effort basis.
+    try {
+        auto* manager = DataPersistenceManager::Instance.get();
+        if (!manager || !manager->dataHandler || data.profileId.empty() || data.profileId == manager->manageProfileId ||
+            !DataPersistence::FileDataHandler::IsValidProfileId(data.profileId))
+            return;
+        const DataPersistence::WeekArchive archive(manager->dataHandler->ProfileDirectory(data.profileId));
+        const auto ended = Engine::LocalDateTime::Now();
+        const auto history = archive.Load();
+        const auto week = DataPersistence::WeekArchive::WeekOf(data, DataPersistence::WeekArchive::BeganOf(history, ended), ended);
+        if (!week) return;
+        if (archive.Append(*week))
+            Log::Info("Week kept for profile {0}: {1} of {2} stars", data.profileId, week->starsGiven, week->Slots());
+    } catch (const std::exception& e) {
+        Log::Error(std::string("Could not keep the finished week: ") + e.what());
+    }
+}
+
 void EditCharts::SaveData(DataPersistence::AppData& data) {
     if (!isEditChartsPanelOpen) return;
+    // The week is kept before anything of it is cleared, its goal included.
+    if (isResetStarsPressed || isResetTasksPressed) ArchiveWeek(data);
     if (isResetGoalsPressed) {
         data.goalAmount = 0;
         data.goalReward.clear();

@@ -40,6 +40,8 @@ private:
     void Finish();
     void CycleSelectedCharts();
     void ChartCycle(const std::string& _profile);
+    // Keeps the week the record holds in the chart's archive of past weeks.
+    void ArchiveWeek(const DataPersistence::AppData& data);
 };
 
 }  // namespace Larkspur

@@ -3,8 +3,10 @@
 #include "app/feedback/SoundManager.h"
 #include "app/persistence/AppDataDictionaryHandler.h"
 #include "app/persistence/DataPersistenceManager.h"
+#include "app/persistence/WeekArchive.h"
 #include "app/presentation/WarningManager.h"
 #include "app/profiles/Profile.h"
+#include "engine/device/LocalDateTime.h"
 #include "engine/store/Log.h"
 
 namespace Larkspur::Profiles {
@@ -95,6 +97,9 @@ void ProfileCreator::CreateProfile() {
     Log::Info("Creating and saving profile " + id);
     manager.NewApp();
     manager.SaveApp();
+    // The chart's first week begins with its first save.
+    if (manager.dataHandler && manager.HasAppData())
+        DataPersistence::WeekArchive(manager.dataHandler->ProfileDirectory(id)).MarkStart(Engine::LocalDateTime::Now());
     if (auto* dictionary = AppDataDictionaryHandler::Instance.get()) dictionary->UpdateDictionary();
 
     if (auto* sound = Audio::SoundManager::Instance.get()) sound->PlayConfirmClip();

@@ -27,12 +27,10 @@ bool Browser::IsOpenable(const std::string& address) {
     return true;
 }
 
-bool Browser::Open(const std::string& address) {
-    if (!IsOpenable(address)) {
-        Log::Warning("Refused to open an address that is not a web address: " + address);
-        return false;
-    }
-    Opener opener;
+namespace {
+// Hands a checked address to the platform's opener, or writes it down.
+bool Hand(const std::string& address) {
+    Browser::Opener opener;
     {
         std::lock_guard lock(browserMutex);
         if (recording || Device::Simulated()) {
@@ -46,6 +44,43 @@ bool Browser::Open(const std::string& address) {
         return false;
     }
     return opener(address);
+}
+}  // namespace
+
+bool Browser::Open(const std::string& address) {
+    if (!IsOpenable(address)) {
+        Log::Warning("Refused to open an address that is not a web address: " + address);
+        return false;
+    }
+    return Hand(address);
+}
+
+std::string Browser::FileAddress(const std::filesystem::path& file) {
+    const std::string path = file.lexically_normal().string();
+    if (path.empty() || path.front() != '/') return {};
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out = "file://";
+    for (unsigned char c : path) {
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/' ||
+                           c == '-' || c == '_' || c == '.' || c == '~';
+        if (plain) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
+bool Browser::OpenFile(const std::filesystem::path& file) {
+    const std::string address = FileAddress(file);
+    if (address.empty()) {
+        Log::Warning("Refused to open a file that is not given by its full path: " + file.string());
+        return false;
+    }
+    return Hand(address);
 }
 
 void Browser::SetRecording(bool on) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,6 +21,13 @@ public:
     // False when the address is refused or the opener could not be started.
     static bool Open(const std::string& address);
     static bool IsOpenable(const std::string& address);
+
+    // Opens a local file in the desktop's viewer for its kind, through the same opener, as a
+    // file:// address (the path percent-encoded). Recorded like web addresses while recording
+    // or on the simulated device. False for a path that is not absolute.
+    static bool OpenFile(const std::filesystem::path& file);
+    // "file:///home/a/My%20chart.pdf" for an absolute path; empty for a relative one.
+    static std::string FileAddress(const std::filesystem::path& file);
 
     // While on, addresses are recorded instead of opened, on any device.
     static void SetRecording(bool on);

@@ -299,4 +299,26 @@ TEST_F(DeviceServices, TheDesktopHandsOnlyWebAddressesToThePlatformOpenerAndRepo
     EXPECT_TRUE(log.Contains("this platform has no way to open web pages"));
 }
 
+// A printed chart opens as a file:// address with its path percent-encoded, through the front
+// end's opener when it has one; relative paths are refused.
+TEST_F(DeviceServices, AFileOpensAsAnEncodedFileAddressThroughTheFrontEndsOpener) {
+    EXPECT_EQ(Browser::FileAddress("/home/ann/Documents/Larkspur/Mia 14-20 Dec 2026.pdf"),
+              "file:///home/ann/Documents/Larkspur/Mia%2014-20%20Dec%202026.pdf");
+    EXPECT_EQ(Browser::FileAddress("/tmp/a/../L\xC3\xA9" "a #1?&%.pdf"), "file:///tmp/L%C3%A9a%20%231%3F%26%25.pdf");
+    EXPECT_EQ(Browser::FileAddress("Documents/x.pdf"), "");
+    std::vector<std::string> handed;
+    Browser::SetOpener([&](const std::string& a) {
+        handed.push_back(a);
+        return true;
+    });
+    EXPECT_FALSE(Browser::OpenFile("relative.pdf"));
+    EXPECT_TRUE(Browser::OpenFile("/tmp/chart one.pdf"));
+    EXPECT_TRUE(Browser::Open("https://larkspur.example/"));
+    Browser::SetOpener({});
+    EXPECT_EQ(handed, (std::vector<std::string>{"file:///tmp/chart%20one.pdf", "https://larkspur.example/"}));
+    Browser::SetRecording(true);
+    EXPECT_TRUE(Browser::OpenFile("/tmp/chart.pdf"));
+    EXPECT_EQ(Browser::Opened(), (std::vector<std::string>{"file:///tmp/chart.pdf"}));
+}
+
 }  // namespace

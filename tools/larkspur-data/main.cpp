@@ -1,6 +1,7 @@
 // larkspur-data: a family's save data from the command line, read through the app's own file
 // store with the app's own settings, so it sees exactly what the app sees.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -9,12 +10,19 @@
 
 #include <fmt/format.h>
 
+#include "app/chart/ChartPrint.h"
 #include "app/persistence/FileDataHandler.h"
 #include "app/persistence/PackedDate.h"
 #include "app/persistence/PersistenceConfig.h"
+#include "app/persistence/WeekArchive.h"
+#include "engine/device/LocalDateTime.h"
 #include "engine/store/Log.h"
 #include "engine/store/Paths.h"
 #include "engine/store/RecordSerializer.h"
+
+#ifdef LARKSPUR_HAVE_PRINT
+#include "print/ChartPdf.h"
+#endif
 
 namespace {
 
@@ -29,7 +37,11 @@ constexpr const char* kUsage =
     "  where      the home, the persistent data directory and the save file name\n"
     "  list       one line per profile: id, name, last saved, chart rows, catalogue tasks\n"
     "  show ID    the profile's record as the app loads it (a damaged file is rolled back)\n"
-    "  check      reads every save file and backup without changing anything\n";
+    "  check      reads every save file and backup without changing anything\n"
+    "  history ID one line per past week of the chart: number, dates, stars, goal, reached\n"
+    "  print ID [--week N | --blank] [-o FILE]\n"
+    "             writes the chart as a PDF: this week, past week N of its history, or a\n"
+    "             blank one for the coming week (into the documents folder unless -o)\n";
 
 // The file store reports through the log; the tool passes those lines on to stderr.
 class LogToStderr {
@@ -131,6 +143,99 @@ int Check() {
     return bad == 0 ? 0 : 1;
 }
 
+// A chart's record and its past weeks, as the app would load them.
+struct ChartAndWeeks {
+    Larkspur::DataPersistence::AppData record;
+    Larkspur::DataPersistence::WeekHistory history;
+};
+
+std::optional<ChartAndWeeks> LoadChart(const std::string& profileId) {
+    LogToStderr log;
+    FileDataHandler handler = MakeHandler();
+    auto data = handler.Load(profileId, true);
+    if (!data || profileId == "manage") {
+        log.Flush();
+        std::cerr << "No chart could be loaded for profile: " << profileId << '\n';
+        return std::nullopt;
+    }
+    ChartAndWeeks out{std::move(*data), {}};
+    out.history = Larkspur::DataPersistence::WeekArchive(handler.ProfileDirectory(profileId)).Load();
+    return out;
+}
+
+int History(const std::string& profileId) {
+    using Larkspur::DataPersistence::WeekArchive;
+    const auto chart = LoadChart(profileId);
+    if (!chart) return 1;
+    const auto& weeks = chart->history.weeks;
+    for (std::size_t i = 0; i < weeks.size(); ++i) {
+        const auto& w = weeks[i];
+        const std::string goal = w.goalAmount > 0 ? fmt::format("goal {0}", w.goalAmount) : "no goal";
+        std::cout << fmt::format("{0}\t{1}\t{2} of {3} stars\t{4}\t{5}\n", i + 1,
+                                 WeekArchive::Label(WeekArchive::SpanOf(w), true), w.starsGiven, w.Slots(), goal,
+                                 w.goalAmount == 0 ? "-" : w.goalReached ? "reached" : "not reached");
+    }
+    return 0;
+}
+
+int PrintChart(const std::vector<std::string>& args) {
+    using Larkspur::Print::ChartPrint;
+    std::string profileId, output;
+    std::optional<long> week;
+    bool blank = false;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--blank") blank = true;
+        else if ((a == "--week" || a == "-o") && i + 1 < args.size()) {
+            const std::string& v = args[++i];
+            if (a == "-o") {
+                output = v;
+                continue;
+            }
+            char* end = nullptr;
+            const long n = std::strtol(v.c_str(), &end, 10);
+            if (v.empty() || *end != '\0' || n < 1) {
+                std::cerr << "--week needs the number of a week as history lists it\n";
+                return 2;
+            }
+            week = n;
+        } else if (profileId.empty() && a.rfind("-", 0) != 0) profileId = a;
+        else {
+            std::cerr << kUsage;
+            return 2;
+        }
+    }
+    if (profileId.empty() || (blank && week)) {
+        std::cerr << kUsage;
+        return 2;
+    }
+    const auto chart = LoadChart(profileId);
+    if (!chart) return 1;
+    const auto today = Engine::LocalDateTime::Now();
+    Larkspur::Print::PrintableChart page;
+    if (week) {
+        const auto& weeks = chart->history.weeks;
+        if (static_cast<std::size_t>(*week) > weeks.size()) {
+            std::cerr << fmt::format("The chart has {0} past weeks; there is no week {1}\n", weeks.size(), *week);
+            return 1;
+        }
+        page = ChartPrint::PastWeek(chart->record, weeks[static_cast<std::size_t>(*week - 1)]);
+    } else if (blank) {
+        page = ChartPrint::Blank(chart->record, today);
+    } else {
+        page = ChartPrint::ThisWeek(chart->record, today);
+    }
+    std::string error;
+    LogToStderr log;
+    const auto file = ChartPrint::Write(page, error, output);
+    if (!file) {
+        std::cerr << "Could not print the chart: " << error << '\n';
+        return 1;
+    }
+    std::cout << file->string() << '\n';
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -155,6 +260,13 @@ int main(int argc, char** argv) {
     if (rest.size() == 1 && rest[0] == "list") return List();
     if (rest.size() == 2 && rest[0] == "show") return Show(rest[1]);
     if (rest.size() == 1 && rest[0] == "check") return Check();
+    if (rest.size() == 2 && rest[0] == "history") return History(rest[1]);
+    if (!rest.empty() && rest[0] == "print") {
+#ifdef LARKSPUR_HAVE_PRINT
+        Larkspur::Print::ChartPrint::writer = Larkspur::Print::ChartPdf::Write;
+#endif
+        return PrintChart(rest);
+    }
     if (rest.size() == 1 && (rest[0] == "--help" || rest[0] == "-h")) {
         std::cout << kUsage;
         return 0;

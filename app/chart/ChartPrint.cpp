@@ -1,0 +1,181 @@
+#include "app/chart/ChartPrint.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "engine/device/Browser.h"
+#include "engine/store/Log.h"
+
+extern char** environ;
+
+namespace Larkspur::Print {
+
+namespace fs = std::filesystem;
+using DataPersistence::AppData;
+using DataPersistence::ArchivedRow;
+using DataPersistence::ArchivedWeek;
+using DataPersistence::WeekArchive;
+using Engine::LocalDateTime;
+using Engine::Log;
+
+ChartPrint::Writer ChartPrint::writer;
+
+int PrintableChart::StarsGiven() const {
+    int n = 0;
+    for (const auto& row : rows)
+        for (bool d : row.days) n += d ? 1 : 0;
+    return n;
+}
+
+namespace {
+
+PrintableChart Base(const AppData& record) {
+    PrintableChart chart;
+    chart.name = record.profileName;
+    chart.iconId = record.profileIconId;
+    chart.colourId = record.profileColourId;
+    chart.goalAmount = record.goalAmount;
+    chart.goalReward = record.goalReward;
+    return chart;
+}
+
+std::vector<ArchivedRow> RowsOf(const AppData& record) {
+    std::vector<ArchivedRow> rows;
+    if (!record.addedTasksList) return rows;
+    for (const auto& t : *record.addedTasksList)
+        rows.push_back({t.taskId, t.taskName, t.taskIconId, t.taskColourId,
+                        {t.mondayStar, t.tuesdayStar, t.wednesdayStar, t.thursdayStar, t.fridayStar, t.saturdayStar,
+                         t.sundayStar}});
+    return rows;
+}
+
+// The first line a program prints, run directly (no shell) with a time limit of its own making:
+// the program is one of the desktop's, found on the path; nothing when it cannot be run.
+std::optional<std::string> FirstLineOf(const char* program, const char* argument) {
+    int fds[2];
+    if (::pipe(fds) != 0) return std::nullopt;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addclose(&actions, fds[1]);
+    std::string p = program, a = argument;
+    char* argv[] = {p.data(), a.data(), nullptr};
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, program, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    std::string out;
+    if (rc == 0) {
+        char buffer[512];
+        ssize_t n = 0;
+        while (out.size() < 4096 && (n = ::read(fds[0], buffer, sizeof buffer)) != 0) {
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                break;
+            }
+            out.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    ::close(fds[0]);
+    if (rc != 0) return std::nullopt;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    if (const auto end = out.find('\n'); end != std::string::npos) out.resize(end);
+    return out;
+}
+
+}  // namespace
+
+PrintableChart ChartPrint::ThisWeek(const AppData& record, const LocalDateTime& today) {
+    PrintableChart chart = Base(record);
+    chart.span = WeekArchive::SpanHolding(today);
+    chart.rows = RowsOf(record);
+    return chart;
+}
+
+PrintableChart ChartPrint::PastWeek(const AppData& record, const ArchivedWeek& week) {
+    PrintableChart chart = Base(record);
+    chart.span = WeekArchive::SpanOf(week);
+    chart.rows = week.rows;
+    chart.goalAmount = week.goalAmount;
+    chart.goalReward = week.goalReward;
+    return chart;
+}
+
+PrintableChart ChartPrint::Blank(const AppData& record, const LocalDateTime& today) {
+    PrintableChart chart = Base(record);
+    chart.span = WeekArchive::SpanHolding(today.AddDays(7));
+    chart.rows = RowsOf(record);
+    for (auto& row : chart.rows) row.days = {};
+    chart.blank = true;
+    return chart;
+}
+
+fs::path ChartPrint::DocumentsFolder() {
+    const char* homeVar = std::getenv("HOME");
+    const fs::path home = homeVar && *homeVar ? fs::path(homeVar) : fs::temp_directory_path();
+    // xdg-user-dir answers the home itself when no documents folder is set up.
+    if (auto answer = FirstLineOf("xdg-user-dir", "DOCUMENTS"); answer && !answer->empty() && answer->front() == '/') {
+        const fs::path dir(*answer);
+        std::error_code ec;
+        if (!fs::equivalent(dir, home, ec) && dir != home) return dir;
+    }
+    return home / "Documents";
+}
+
+std::string ChartPrint::FileNameFor(const PrintableChart& chart) {
+    std::string name;
+    for (char c : chart.name) {
+        const auto u = static_cast<unsigned char>(c);
+        name += (u < 0x20 || c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' ||
+                 c == '>' || c == '|' || u == 0x7F)
+                    ? '_'
+                    : c;
+    }
+    while (!name.empty() && (name.front() == '.' || name.front() == ' ')) name.erase(name.begin());
+    if (name.empty()) name = "Chart";
+    if (name.size() > 80) {
+        // Cut at a character's start, never inside one.
+        std::size_t end = 80;
+        while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
+        name.resize(end);
+    }
+    return fmt::format("{0} {1}{2}.pdf", name, WeekArchive::Label(chart.span, true), chart.blank ? " blank" : "");
+}
+
+std::optional<fs::path> ChartPrint::Write(const PrintableChart& chart, std::string& error, fs::path file) {
+    if (!writer) {
+        error = "Printing is not available in this version of the app.";
+        return std::nullopt;
+    }
+    try {
+        if (file.empty()) file = PrintFolder() / FileNameFor(chart);
+        if (file.has_parent_path()) fs::create_directories(file.parent_path());
+        writer(chart, file);
+        Log::Info("Chart printed to " + file.string());
+        return file;
+    } catch (const std::exception& ex) {
+        error = ex.what();
+        Log::Error(fmt::format("Could not print the chart to {0}\n{1}", file.string(), ex.what()));
+        return std::nullopt;
+    }
+}
+
+std::optional<fs::path> ChartPrint::PrintAndOpen(const PrintableChart& chart, std::string& error) {
+    auto file = Write(chart, error);
+    if (file && !Engine::Browser::OpenFile(fs::absolute(*file)))
+        Log::Warning("The printed chart is at " + file->string() + " but could not be opened");
+    return file;
+}
+
+}  // namespace Larkspur::Print

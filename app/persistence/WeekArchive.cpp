@@ -1,0 +1,298 @@
+#include "app/persistence/WeekArchive.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <stdexcept>
+#include <system_error>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/store/AtomicFile.h"
+#include "engine/store/Log.h"
+
+namespace Larkspur::DataPersistence {
+
+namespace fs = std::filesystem;
+using Engine::AtomicFile;
+using Engine::LocalDateTime;
+using Engine::Log;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+constexpr std::array<const char*, 12> kMonths{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+// Text cut to the cap at a character boundary (the parser has checked it is UTF-8).
+std::string Capped(const std::string& text) {
+    if (text.size() <= WeekArchive::kMaxTextBytes) return text;
+    std::size_t end = WeekArchive::kMaxTextBytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    return text.substr(0, end);
+}
+
+std::string TextOf(const Json& object, const char* key) {
+    const auto it = object.find(key);
+    return it != object.end() && it->is_string() ? Capped(it->get<std::string>()) : std::string();
+}
+
+int IntOf(const Json& object, const char* key, int min, int max) {
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_number_integer()) return 0;
+    if (it->is_number_unsigned()) {
+        const auto v = it->get<std::uint64_t>();
+        return v > static_cast<std::uint64_t>(max) ? 0 : static_cast<int>(v);
+    }
+    const auto v = it->get<std::int64_t>();
+    return v < min || v > max ? 0 : static_cast<int>(v);
+}
+
+std::optional<LocalDateTime> DateOf(const Json& object, const char* key) {
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_string()) return std::nullopt;
+    const std::string text = it->get<std::string>();
+    if (text.size() != 19) return std::nullopt;
+    const auto moment = LocalDateTime::Parse(text);
+    if (!moment || moment->Year() < WeekArchive::kMinYear || moment->Year() > WeekArchive::kMaxYear)
+        return std::nullopt;
+    return moment;
+}
+
+ArchivedRow RowOf(const Json& row) {
+    ArchivedRow out;
+    out.taskId = TextOf(row, "taskId");
+    out.taskName = TextOf(row, "taskName");
+    out.taskIconId = IntOf(row, "taskIconId", 0, std::numeric_limits<int>::max());
+    out.taskColourId = TextOf(row, "taskColourId");
+    const auto days = row.find("days");
+    if (days != row.end() && days->is_array())
+        for (std::size_t d = 0; d < 7 && d < days->size(); ++d) out.days[d] = (*days)[d].is_boolean() && (*days)[d].get<bool>();
+    return out;
+}
+
+void Note(std::vector<std::string>* problems, std::string text) {
+    if (problems && problems->size() < 20) problems->push_back(std::move(text));
+}
+
+// The counts follow from the rows and the goal: a hand-edited count cannot disagree with the grid.
+void Recount(ArchivedWeek& week) {
+    week.starsGiven = 0;
+    for (const auto& row : week.rows)
+        for (bool day : row.days) week.starsGiven += day ? 1 : 0;
+    week.goalReached = week.goalAmount > 0 && week.starsGiven >= week.goalAmount;
+}
+
+
+}  // namespace
+
+WeekArchive::WeekArchive(fs::path profileDirectory) : directory_(std::move(profileDirectory)) {}
+
+fs::path WeekArchive::FilePath() const { return directory_ / std::string(kFileName); }
+fs::path WeekArchive::BackupPath() const { return fs::path(FilePath().string() + std::string(kBackupExtension)); }
+
+std::string WeekArchive::Serialize(const WeekHistory& history) {
+    // One week to a line: the file stays readable and a new week changes one line.
+    std::string out = "{\n";
+    if (history.since) out += fmt::format("  \"since\": \"{0}\",\n", history.since->ToString());
+    out += "  \"weeks\": [";
+    for (std::size_t i = 0; i < history.weeks.size(); ++i) {
+        const ArchivedWeek& week = history.weeks[i];
+        Json rows = Json::array();
+        for (const auto& row : week.rows) {
+            Json days = Json::array();
+            for (bool d : row.days) days.push_back(d);
+            rows.push_back(Json{{"taskId", row.taskId},
+                                {"taskName", row.taskName},
+                                {"taskIconId", row.taskIconId},
+                                {"taskColourId", row.taskColourId},
+                                {"days", std::move(days)}});
+        }
+        const Json entry{{"began", week.began.ToString()},     {"ended", week.ended.ToString()},
+                         {"goalAmount", week.goalAmount},       {"goalReward", week.goalReward},
+                         {"starsGiven", week.starsGiven},       {"goalReached", week.goalReached},
+                         {"rows", std::move(rows)}};
+        out += i == 0 ? "\n    " : ",\n    ";
+        out += entry.dump(-1, ' ', false, Json::error_handler_t::replace);
+    }
+    out += history.weeks.empty() ? "]\n}\n" : "\n  ]\n}\n";
+    return out;
+}
+
+WeekHistory WeekArchive::Parse(std::string_view text, std::vector<std::string>* problems) {
+    const Json root = Json::parse(text.begin(), text.end(), nullptr, false);
+    if (root.is_discarded()) throw std::runtime_error("The text is not JSON.");
+    if (!root.is_object()) throw std::runtime_error("The text is not a JSON object.");
+    const auto weeks = root.find("weeks");
+    if (weeks == root.end() || !weeks->is_array()) throw std::runtime_error("It holds no list of weeks.");
+
+    WeekHistory history;
+    history.since = DateOf(root, "since");
+    if (root.contains("since") && !history.since) Note(problems, "The start of the first week is not a date.");
+    const std::size_t first = weeks->size() > kMaxWeeks ? weeks->size() - kMaxWeeks : 0;
+    if (first > 0) Note(problems, fmt::format("{0} weeks past the cap of {1} were left out.", first, kMaxWeeks));
+    history.weeks.reserve(weeks->size() - first);
+    for (std::size_t i = first; i < weeks->size(); ++i) {
+        const Json& entry = (*weeks)[i];
+        if (!entry.is_object()) {
+            Note(problems, fmt::format("Week {0} is not an object.", i + 1));
+            continue;
+        }
+        const auto ended = DateOf(entry, "ended");
+        if (!ended) {
+            Note(problems, fmt::format("Week {0} has no end date that reads.", i + 1));
+            continue;
+        }
+        ArchivedWeek week;
+        week.ended = *ended;
+        const auto began = DateOf(entry, "began");
+        week.began = began && *began <= *ended ? *began : ended->AddDays(-7);
+        week.goalAmount = IntOf(entry, "goalAmount", 0, std::numeric_limits<int>::max());
+        week.goalReward = TextOf(entry, "goalReward");
+        const auto rows = entry.find("rows");
+        if (rows != entry.end() && rows->is_array()) {
+            if (rows->size() > kMaxRows)
+                Note(problems, fmt::format("Week {0} has {1} rows; the first {2} were kept.", i + 1, rows->size(), kMaxRows));
+            for (std::size_t r = 0; r < rows->size() && week.rows.size() < kMaxRows; ++r)
+                if ((*rows)[r].is_object()) week.rows.push_back(RowOf((*rows)[r]));
+        }
+        Recount(week);
+        history.weeks.push_back(std::move(week));
+    }
+    return history;
+}
+
+WeekHistory WeekArchive::Load() const {
+    const fs::path file = FilePath();
+    const fs::path backup = BackupPath();
+    auto readFile = [](const fs::path& path, bool& missing) -> std::optional<WeekHistory> {
+        std::string text;
+        try {
+            if (!AtomicFile::TryRead(path, kMaxFileSize, text)) {
+                missing = true;
+                return std::nullopt;
+            }
+            std::vector<std::string> problems;
+            WeekHistory history = Parse(text, &problems);
+            for (const auto& p : problems) Log::Warning("Past weeks at " + path.string() + ": " + p);
+            return history;
+        } catch (const std::exception& ex) {
+            Log::Warning(fmt::format("The past weeks at {0} could not be read.\n{1}", path.string(), ex.what()));
+            return std::nullopt;
+        }
+    };
+    bool missing = false;
+    if (auto history = readFile(file, missing)) return *history;
+    bool backupMissing = false;
+    if (missing && !AtomicFile::FileExists(backup)) return {};  // no week archived yet
+    if (auto history = readFile(backup, backupMissing)) {
+        try {
+            AtomicFile::Write(file, AtomicFile::Read(backup, kMaxFileSize));
+            Log::Warning("Had to roll back the past weeks to their backup file at: " + backup.string());
+        } catch (const std::exception& ex) {
+            Log::Warning(fmt::format("Could not roll back the past weeks to {0}\n{1}", backup.string(), ex.what()));
+        }
+        return *history;
+    }
+    // Neither reads: the history starts anew; the damaged file is kept aside for a look by hand.
+    Log::Warning("The past weeks could not be read nor rolled back; they start anew at: " + file.string());
+    std::error_code ec;
+    if (!missing) fs::rename(file, fs::path(file.string() + ".damaged"), ec);
+    return {};
+}
+
+bool WeekArchive::Append(const ArchivedWeek& week) const {
+    WeekHistory history = Load();
+    history.weeks.push_back(week);
+    if (history.weeks.size() > kMaxWeeks)
+        history.weeks.erase(history.weeks.begin(),
+                            history.weeks.begin() + static_cast<std::ptrdiff_t>(history.weeks.size() - kMaxWeeks));
+    try {
+        fs::create_directories(directory_);
+        const std::string text = Serialize(history);
+        AtomicFile::Write(FilePath(), text);
+        // The backup takes the bytes only once they read back as written.
+        const std::string written = AtomicFile::Read(FilePath(), kMaxFileSize);
+        if (written != text) throw std::runtime_error("The file did not read back as written.");
+        Parse(written);
+        AtomicFile::Write(BackupPath(), written);
+        return true;
+    } catch (const std::exception& ex) {
+        Log::Error(fmt::format("Could not keep the finished week in {0}\n{1}", FilePath().string(), ex.what()));
+        return false;
+    }
+}
+
+void WeekArchive::MarkStart(const LocalDateTime& now) const {
+    if (AtomicFile::FileExists(FilePath()) || AtomicFile::FileExists(BackupPath())) return;
+    try {
+        WeekHistory history;
+        history.since = now;
+        const std::string text = Serialize(history);
+        AtomicFile::Write(FilePath(), text);
+        AtomicFile::Write(BackupPath(), text);
+    } catch (const std::exception& ex) {
+        Log::Warning(fmt::format("Could not start the past weeks at {0}\n{1}", FilePath().string(), ex.what()));
+    }
+}
+
+std::optional<ArchivedWeek> WeekArchive::WeekOf(const AppData& record, const LocalDateTime& began,
+                                                const LocalDateTime& ended) {
+    ArchivedWeek week;
+    week.began = began <= ended ? began : ended;
+    week.ended = ended;
+    week.goalAmount = std::max(0, record.goalAmount);
+    week.goalReward = record.goalReward;
+    if (record.addedTasksList) {
+        for (const auto& task : *record.addedTasksList) {
+            if (week.rows.size() >= kMaxRows) break;
+            week.rows.push_back({task.taskId, task.taskName, task.taskIconId, task.taskColourId,
+                                 {task.mondayStar, task.tuesdayStar, task.wednesdayStar, task.thursdayStar,
+                                  task.fridayStar, task.saturdayStar, task.sundayStar}});
+        }
+    }
+    Recount(week);
+    if (week.starsGiven == 0 && week.goalAmount == 0) return std::nullopt;
+    return week;
+}
+
+LocalDateTime WeekArchive::BeganOf(const WeekHistory& history, const LocalDateTime& ended) {
+    if (!history.weeks.empty() && history.weeks.back().ended <= ended) return history.weeks.back().ended;
+    if (history.weeks.empty() && history.since && *history.since <= ended) return *history.since;
+    return ended.AddDays(-7);
+}
+
+int WeekArchive::Streak(const std::vector<ArchivedWeek>& weeks) {
+    int streak = 0;
+    for (auto it = weeks.rbegin(); it != weeks.rend() && it->goalReached; ++it) ++streak;
+    return streak;
+}
+
+WeekSpan WeekArchive::SpanHolding(const LocalDateTime& day) {
+    const LocalDateTime date = day.Date();
+    const int sinceMonday = (date.DayOfWeek() + 6) % 7;
+    const LocalDateTime monday = date.AddDays(-sinceMonday);
+    return {monday, monday.AddDays(6)};
+}
+
+WeekSpan WeekArchive::SpanOf(const ArchivedWeek& week) {
+    const std::int64_t end = week.ended.seconds();
+    const std::int64_t start = std::max(week.began.seconds(), end - 7 * 86400);
+    return SpanHolding(LocalDateTime::FromSeconds(start + (end - start) / 2));
+}
+
+std::string WeekArchive::Label(const WeekSpan& span, bool withYear) {
+    const LocalDateTime& a = span.monday;
+    const LocalDateTime& b = span.sunday;
+    const char* ma = kMonths[static_cast<std::size_t>(a.Month() - 1)];
+    const char* mb = kMonths[static_cast<std::size_t>(b.Month() - 1)];
+    if (a.Year() != b.Year())
+        return withYear ? fmt::format("{0} {1} {2} - {3} {4} {5}", a.Day(), ma, a.Year(), b.Day(), mb, b.Year())
+                        : fmt::format("{0} {1} - {2} {3}", a.Day(), ma, b.Day(), mb);
+    const std::string year = withYear ? fmt::format(" {0}", b.Year()) : std::string();
+    if (a.Month() != b.Month()) return fmt::format("{0} {1} - {2} {3}{4}", a.Day(), ma, b.Day(), mb, year);
+    return fmt::format("{0}-{1} {2}{3}", a.Day(), b.Day(), mb, year);
+}
+
+}  // namespace Larkspur::DataPersistence

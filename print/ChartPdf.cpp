@@ -1,0 +1,328 @@
+#include "print/ChartPdf.h"
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "app/presentation/ColourConverter.h"
+#include "app/presentation/IconCatalogue.h"
+
+namespace Larkspur::Print {
+
+using DataPersistence::WeekArchive;
+
+namespace {
+
+// The window's palette (app/scenes/Theme.h) in the page's terms.
+struct Rgb {
+    double r, g, b;
+};
+constexpr Rgb kInk{0x3D / 255.0, 0x2C / 255.0, 0x2E / 255.0};
+constexpr Rgb kInkSoft{0x8A / 255.0, 0x7B / 255.0, 0x75 / 255.0};
+constexpr Rgb kGold{0xFF / 255.0, 0xC9 / 255.0, 0x3C / 255.0};
+constexpr Rgb kGoldEdge{0xD9 / 255.0, 0x9A / 255.0, 0x00 / 255.0};
+constexpr Rgb kLine{0xE6 / 255.0, 0xD8 / 255.0, 0xC4 / 255.0};
+constexpr Rgb kSuccess{0x3E / 255.0, 0x9E / 255.0, 0x4B / 255.0};
+
+constexpr const char* kBodyFace = "Andika";
+constexpr const char* kHeadingFace = "Quicksand";
+constexpr const char* kEmojiFace = "Noto Color Emoji";
+
+constexpr double kMargin = 40;
+constexpr double kHeaderHeight = 96;
+constexpr double kDayHeaderHeight = 40;
+constexpr double kTaskColumn = 190;
+constexpr double kFooterHeight = 104;
+constexpr double kMaxRowHeight = 60;
+constexpr double kTableTop = kMargin + kHeaderHeight;
+constexpr double kRowsTop = kTableTop + kDayHeaderHeight;
+constexpr double kRowsBottom = ChartPdf::kPageHeight - kMargin - kFooterHeight;
+constexpr double kDayColumn = (ChartPdf::kPageWidth - 2 * kMargin - kTaskColumn) / 7;
+constexpr std::array<const char*, 7> kDayNames{"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+
+double RowHeight(int rowCount) {
+    if (rowCount <= 0) return kMaxRowHeight;
+    return std::clamp((kRowsBottom - kRowsTop) / rowCount, ChartPdf::kMinRowHeight, kMaxRowHeight);
+}
+
+void SetColour(cairo_t* cr, const Rgb& c) { cairo_set_source_rgb(cr, c.r, c.g, c.b); }
+
+// Emoji go to the colour font, the rest to the text face: the text faces have no emoji and
+// Cairo's simple text calls do not fall back by themselves.
+bool IsEmoji(char32_t cp) {
+    return cp >= 0x1F000 || (cp >= 0x2600 && cp <= 0x27BF) || (cp >= 0x2B00 && cp <= 0x2BFF) ||
+           (cp >= 0x2300 && cp <= 0x23FF) || (cp >= 0x2190 && cp <= 0x21FF) || cp == 0xFE0F || cp == 0x200D ||
+           cp == 0x20E3 || cp == 0x00A9 || cp == 0x00AE || cp == 0x2122;
+}
+
+struct Run {
+    std::string text;
+    bool emoji;
+};
+
+std::vector<Run> Runs(const std::string& text) {
+    std::vector<Run> runs;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        const std::size_t len = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+        char32_t cp = len == 1 ? b : b & (0xFF >> (len + 1));
+        for (std::size_t k = 1; k < len && i + k < text.size(); ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        // A joiner or a variation selector stays with the emoji before it.
+        const bool emoji = IsEmoji(cp) || ((cp == 0xFE0F || cp == 0x200D) && !runs.empty() && runs.back().emoji);
+        const std::string piece = text.substr(i, len);
+        if (runs.empty() || runs.back().emoji != emoji) runs.push_back({piece, emoji});
+        else runs.back().text += piece;
+        i += len;
+    }
+    return runs;
+}
+
+void Face(cairo_t* cr, const char* family, double size, bool bold = false) {
+    cairo_select_font_face(cr, family, CAIRO_FONT_SLANT_NORMAL, bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, size);
+}
+
+double Advance(cairo_t* cr, const std::string& text) {
+    cairo_text_extents_t e;
+    cairo_text_extents(cr, text.c_str(), &e);
+    return e.x_advance;
+}
+
+struct Style {
+    const char* family = kBodyFace;
+    double size = 14;
+    bool bold = false;
+    Rgb colour = kInk;
+};
+
+double Width(cairo_t* cr, const std::string& text, const Style& s) {
+    double w = 0;
+    for (const Run& run : Runs(text)) {
+        Face(cr, run.emoji ? kEmojiFace : s.family, s.size, s.bold && !run.emoji);
+        w += Advance(cr, run.text);
+    }
+    return w;
+}
+
+// The text cut to the width, ending in an ellipsis when it was cut.
+std::string Fit(cairo_t* cr, const std::string& text, const Style& s, double width) {
+    if (Width(cr, text, s) <= width) return text;
+    std::string cut = text;
+    while (!cut.empty()) {
+        do cut.pop_back();
+        while (!cut.empty() && (static_cast<unsigned char>(cut.back()) & 0xC0) == 0x80);
+        if (!cut.empty() && (static_cast<unsigned char>(cut.back()) & 0x80)) cut.pop_back();  // a lead byte left
+        if (Width(cr, cut + "\xE2\x80\xA6", s) <= width) return cut + "\xE2\x80\xA6";
+    }
+    return {};
+}
+
+// Draws text with its baseline at y; returns the width drawn.
+double Draw(cairo_t* cr, double x, double y, const std::string& text, const Style& s) {
+    const double start = x;
+    for (const Run& run : Runs(text)) {
+        Face(cr, run.emoji ? kEmojiFace : s.family, s.size, s.bold && !run.emoji);
+        SetColour(cr, s.colour);
+        cairo_move_to(cr, x, y);
+        cairo_show_text(cr, run.text.c_str());
+        x += Advance(cr, run.text);
+    }
+    return x - start;
+}
+
+void DrawCentred(cairo_t* cr, double cx, double y, const std::string& text, const Style& s) {
+    Draw(cr, cx - Width(cr, text, s) / 2, y, text, s);
+}
+
+void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
+    r = std::min({r, w / 2, h / 2});
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
+    cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
+    cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
+    cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
+    cairo_close_path(cr);
+}
+
+void StarPath(cairo_t* cr, double cx, double cy, double outer) {
+    const double inner = outer * 0.45;
+    cairo_new_path(cr);
+    for (int i = 0; i < 10; ++i) {
+        const double a = -M_PI / 2 + i * M_PI / 5;
+        const double r = i % 2 == 0 ? outer : inner;
+        if (i == 0) cairo_move_to(cr, cx + r * std::cos(a), cy + r * std::sin(a));
+        else cairo_line_to(cr, cx + r * std::cos(a), cy + r * std::sin(a));
+    }
+    cairo_close_path(cr);
+}
+
+Rgb ColourOf(const std::string& colourId) {
+    const Engine::Color c = Utility::ColourConverter().GetColourFromHex(colourId);
+    return {c.r, c.g, c.b};
+}
+// A colour softened towards white, so a row's tile carries the task's colour and the name on it reads.
+Rgb Tint(const Rgb& c, double amount) { return {1 - (1 - c.r) * amount, 1 - (1 - c.g) * amount, 1 - (1 - c.b) * amount}; }
+
+std::string EmojiOf(int iconId) {
+    const auto* icon = Icons::IconCatalogue::Find(iconId);
+    return icon ? std::string(icon->emoji) : std::string();
+}
+
+struct SurfaceCloser {
+    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+};
+struct ContextCloser {
+    void operator()(cairo_t* c) const { cairo_destroy(c); }
+};
+
+}  // namespace
+
+int ChartPdf::RowsShown(int rowCount) {
+    const int fit = static_cast<int>((kRowsBottom - kRowsTop) / kMinRowHeight);
+    return std::min(rowCount, fit);
+}
+
+ChartPdf::Point ChartPdf::StarCentre(int row, int day, int rowCount) {
+    const double h = RowHeight(rowCount);
+    return {kMargin + kTaskColumn + (day + 0.5) * kDayColumn, kRowsTop + (row + 0.5) * h};
+}
+
+void ChartPdf::Write(const PrintableChart& chart, const std::filesystem::path& file) {
+    const std::filesystem::path temp = file.string() + ".part";
+    std::unique_ptr<cairo_surface_t, SurfaceCloser> surface(
+        cairo_pdf_surface_create(temp.c_str(), kPageWidth, kPageHeight));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
+        throw std::runtime_error(std::string("Cannot write the PDF: ") +
+                                 cairo_status_to_string(cairo_surface_status(surface.get())));
+    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE,
+                                   fmt::format("{0}: {1}", chart.name, WeekArchive::Label(chart.span, true)).c_str());
+    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "Larkspur");
+    std::unique_ptr<cairo_t, ContextCloser> context(cairo_create(surface.get()));
+    cairo_t* cr = context.get();
+
+    const double right = kPageWidth - kMargin;
+    const Rgb chartColour = ColourOf(chart.colourId);
+
+    // The header: a band in the chart's colour, the icon, the name and the week.
+    SetColour(cr, Tint(chartColour, 0.35));
+    RoundedRect(cr, kMargin, kMargin, right - kMargin, kHeaderHeight - 16, 16);
+    cairo_fill(cr);
+    double nameX = kMargin + 18;
+    if (const std::string icon = EmojiOf(chart.iconId); !icon.empty())
+        nameX += Draw(cr, nameX, kMargin + 58, icon, {kEmojiFace, 44}) + 14;
+    const Style title{kHeadingFace, 30, true, kInk};
+    Draw(cr, nameX, kMargin + 44, Fit(cr, chart.name, title, right - 18 - nameX), title);
+    const Style dates{kBodyFace, 16, false, kInk};
+    Draw(cr, nameX, kMargin + 68,
+         fmt::format("{0}{1}", chart.blank ? "Week of " : "", WeekArchive::Label(chart.span, true)), dates);
+
+    // The day headers: the day's name and its date.
+    for (int d = 0; d < 7; ++d) {
+        const double cx = kMargin + kTaskColumn + (d + 0.5) * kDayColumn;
+        DrawCentred(cr, cx, kTableTop + 18, kDayNames[static_cast<std::size_t>(d)], {kBodyFace, 14, true, kInk});
+        DrawCentred(cr, cx, kTableTop + 34, std::to_string(chart.span.monday.AddDays(d).Day()),
+                    {kBodyFace, 12, false, kInkSoft});
+    }
+
+    // The rows.
+    const int rowCount = static_cast<int>(chart.rows.size());
+    const int shown = RowsShown(rowCount);
+    const double h = RowHeight(rowCount);
+    for (int r = 0; r < shown; ++r) {
+        const auto& row = chart.rows[static_cast<std::size_t>(r)];
+        const double top = kRowsTop + r * h;
+        SetColour(cr, Tint(ColourOf(row.taskColourId), 0.45));
+        RoundedRect(cr, kMargin, top + 2, kTaskColumn - 8, h - 4, std::min(10.0, h / 3));
+        cairo_fill(cr);
+        double x = kMargin + 6;
+        const double iconSize = std::min(h * 0.55, 28.0);
+        if (const std::string icon = EmojiOf(row.taskIconId); !icon.empty())
+            x += Draw(cr, x, top + h / 2 + iconSize * 0.36, icon, {kEmojiFace, iconSize}) + 6;
+        const Style name{kBodyFace, std::clamp(h * 0.3, 8.0, 14.0), false, kInk};
+        Draw(cr, x, top + h / 2 + name.size * 0.35, Fit(cr, row.taskName, name, kMargin + kTaskColumn - 14 - x), name);
+        // The line under the row.
+        SetColour(cr, kLine);
+        cairo_set_line_width(cr, 0.8);
+        cairo_move_to(cr, kMargin + kTaskColumn - 4, top + h);
+        cairo_line_to(cr, right, top + h);
+        cairo_stroke(cr);
+        const double outer = std::min(kDayColumn, h) * 0.38;
+        for (int d = 0; d < 7; ++d) {
+            const Point c = StarCentre(r, d, rowCount);
+            StarPath(cr, c.x, c.y, outer);
+            cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+            if (row.days[static_cast<std::size_t>(d)] && !chart.blank) {
+                SetColour(cr, kGold);
+                cairo_fill_preserve(cr);
+                SetColour(cr, kGoldEdge);
+                cairo_set_line_width(cr, 1);
+                cairo_stroke(cr);
+            } else {
+                SetColour(cr, kInkSoft);
+                cairo_set_line_width(cr, 1.2);
+                cairo_stroke(cr);
+            }
+        }
+    }
+    double y = kRowsTop + shown * h + 26;
+    if (rowCount == 0) {
+        DrawCentred(cr, kPageWidth / 2, kRowsTop + 40, "No tasks on this chart yet.", {kBodyFace, 14, false, kInkSoft});
+        y = kRowsTop + 80;
+    }
+    if (shown < rowCount) {
+        Draw(cr, kMargin, y - 8, fmt::format("and {0} more tasks", rowCount - shown), {kBodyFace, 11, false, kInkSoft});
+        y += 10;
+    }
+
+    // The goal and the reward: written in by hand when the chart has none.
+    const Style label{kBodyFace, 16, true, kInk};
+    const Style value{kBodyFace, 16, false, kInk};
+    y += 14;
+    double x = kMargin + Draw(cr, kMargin, y, "Goal: ", label);
+    if (chart.goalAmount > 0) x += Draw(cr, x, y, fmt::format("{0} stars", chart.goalAmount), value);
+    else x += Draw(cr, x, y, "________ stars", value);
+    if (!chart.blank) {
+        const int given = chart.StarsGiven();
+        std::string tally = fmt::format("    {0} of {1} stars given", given, rowCount * 7);
+        const bool reached = chart.goalAmount > 0 && given >= chart.goalAmount;
+        Draw(cr, x, y, tally, {kBodyFace, 16, false, kInkSoft});
+        if (reached) {
+            x += Width(cr, tally, value);
+            Draw(cr, x, y, "  \xE2\x9C\x93 goal reached", {kBodyFace, 16, true, kSuccess});
+        }
+    }
+    y += 28;
+    x = kMargin + Draw(cr, kMargin, y, "Reward: ", label);
+    const std::string reward = chart.goalReward.empty() ? "______________________" : chart.goalReward;
+    Draw(cr, x, y, Fit(cr, reward, value, right - x), value);
+
+    cairo_show_page(cr);
+    context.reset();
+    cairo_surface_finish(surface.get());
+    const cairo_status_t status = cairo_surface_status(surface.get());
+    surface.reset();
+    std::error_code ec;
+    if (status != CAIRO_STATUS_SUCCESS) {
+        std::filesystem::remove(temp, ec);
+        throw std::runtime_error(std::string("Cannot write the PDF: ") + cairo_status_to_string(status));
+    }
+    // The finished page takes the name only once it is whole.
+    std::filesystem::rename(temp, file, ec);
+    if (ec) {
+        std::filesystem::remove(temp, ec);
+        throw std::runtime_error("Cannot write the PDF: " + ec.message());
+    }
+}
+
+}  // namespace Larkspur::Print

@@ -1,0 +1,318 @@
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "TaskSceneSupport.h"
+#include "app/chart/EditCharts.h"
+#include "app/persistence/WeekArchive.h"
+#include "app/profiles/ProfileMultiSelector.h"
+#include "app/scenes/EditChartsSection.h"
+#include "app/scenes/UiKit.h"
+#include "engine/device/LocalDateTime.h"
+#include "engine/ui/Toggle.h"
+
+namespace {
+
+using namespace TaskTest;
+using Engine::LocalDateTime;
+using Engine::LogLevel;
+using Engine::Object;
+using Larkspur::EditCharts;
+using Larkspur::DataPersistence::ArchivedWeek;
+using Larkspur::DataPersistence::WeekArchive;
+using Larkspur::DataPersistence::WeekHistory;
+namespace fs = std::filesystem;
+
+std::string ReadText(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+void WriteText(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+
+Task WithDays(const std::string& id, const std::string& name, std::array<bool, 7> days) {
+    Task t = Row(id, name);
+    t.taskIconId = 7;
+    t.taskColourId = "14A3FAFF";
+    t.mondayStar = days[0];
+    t.tuesdayStar = days[1];
+    t.wednesdayStar = days[2];
+    t.thursdayStar = days[3];
+    t.fridayStar = days[4];
+    t.saturdayStar = days[5];
+    t.sundayStar = days[6];
+    return t;
+}
+
+// The new-week panel over the managers every scene brings; the clock reads a Monday morning.
+class WeekArchiveTest : public ::testing::Test, public TaskSceneFixture {
+protected:
+    Larkspur::Scenes::EditChartsParts parts;
+    LocalDateTime now = LocalDateTime::FromParts(2026, 12, 21, 8, 30);
+
+    void SetUp() override {
+        LocalDateTime::SetClock([this] { return now; });
+        WriteChart("1", "Mia", {}, 0);
+        AddScenes(2, [this](Engine::Scene& s) {
+            Object& managers = Larkspur::Scenes::BuildManagers(s);
+            Object& page = Larkspur::Scenes::UiKit::MakeCanvas(s, "Page");
+            Object& newWeek = Larkspur::Scenes::BuildNewWeekButton(page);
+            parts = Larkspur::Scenes::BuildEditCharts(page, newWeek, nullptr);
+            Larkspur::Scenes::BuildInfoPanel(s, managers);
+        });
+        runtime->Start(2);
+        runtime->RunFor(0.2);
+    }
+    void TearDown() override { LocalDateTime::ResetClock(); }
+
+    WeekArchive Archive(const std::string& id = "1") { return WeekArchive(home.data() / id); }
+    // The new week's panel, chart 1 ticked, the action chosen.
+    void Reset(void (EditCharts::*action)()) {
+        parts.newWeekButton->GetComponent<Engine::Button>()->Press();
+        runtime->Frame();
+        runtime->Frame();
+        parts.list->FindChild("EditChart1")->GetComponent<Engine::Toggle>()->SetIsOn(true);
+        parts.editCharts->StartNewWeek();
+        (parts.editCharts->*action)();
+        runtime->RunFor(0.5);
+    }
+};
+
+// Every reset that clears stars keeps the week first, exactly as the chart held it; a reset of
+// goals alone clears no star and keeps nothing, nor does any reset of a week with no star and
+// no goal.
+TEST_F(WeekArchiveTest, AResetThatClearsStarsKeepsTheWeekExactlyAsTheChartHeldIt) {
+    struct Action {
+        const char* name;
+        void (EditCharts::*reset)();
+        bool clearsStars;
+    };
+    const Action actions[] = {{"stars", &EditCharts::ResetStars, true},
+                              {"tasks", &EditCharts::ResetTasks, true},
+                              {"all", &EditCharts::ResetAll, true},
+                              {"goals", &EditCharts::ResetGoals, false}};
+    struct Chart {
+        const char* name;
+        bool stars;
+        int goal;
+        const char* reward;
+    };
+    const Chart charts[] = {{"stars and a goal reached", true, 4, "Zoo"},
+                            {"stars and a goal missed", true, 9, "Cake"},
+                            {"stars, no goal", true, 0, ""},
+                            {"a goal, no star", false, 3, "Park"},
+                            {"neither", false, 0, ""}};
+    for (const Action& a : actions) {
+        for (const Chart& c : charts) {
+            SCOPED_TRACE(std::string(a.name) + " x " + c.name);
+            fs::remove(Archive().FilePath());
+            fs::remove(Archive().BackupPath());
+            const LocalDateTime since = LocalDateTime::FromParts(2026, 12, 16, 18, 5);
+            Archive().MarkStart(since);
+            const std::array<bool, 7> tidy{true, false, true, false, true, false, false};
+            const std::array<bool, 7> read{false, true, false, false, false, false, true};
+            const std::array<bool, 7> none{};
+            WriteChart("1", "Mia", {WithDays("t1", "Tidy up", c.stars ? tidy : none), WithDays("t2", "Read", c.stars ? read : none)},
+                       c.goal, c.reward);
+            Reset(a.reset);
+
+            const WeekHistory history = Archive().Load();
+            const bool kept = a.clearsStars && (c.stars || c.goal > 0);
+            ASSERT_EQ(history.weeks.size(), kept ? 1u : 0u);
+            if (!kept) continue;
+            const ArchivedWeek& w = history.weeks[0];
+            EXPECT_EQ(w.began, since);
+            EXPECT_EQ(w.ended, now);
+            EXPECT_EQ(w.goalAmount, c.goal) << "the goal as it was before the reset";
+            EXPECT_EQ(w.goalReward, c.reward);
+            EXPECT_EQ(w.starsGiven, c.stars ? 5 : 0);
+            EXPECT_EQ(w.Slots(), 14);
+            EXPECT_EQ(w.goalReached, c.stars && c.goal == 4);
+            ASSERT_EQ(w.rows.size(), 2u);
+            EXPECT_EQ(w.rows[0].taskId, "t1");
+            EXPECT_EQ(w.rows[0].taskName, "Tidy up");
+            EXPECT_EQ(w.rows[0].taskIconId, 7);
+            EXPECT_EQ(w.rows[0].taskColourId, "14A3FAFF");
+            EXPECT_EQ(w.rows[0].days, c.stars ? tidy : none);
+            EXPECT_EQ(w.rows[1].days, c.stars ? read : none);
+            // The file names what it holds for any reader.
+            const std::string text = ReadText(Archive().FilePath());
+            EXPECT_NE(text.find("\"began\":\"2026-12-16T18:05:00\""), std::string::npos) << text;
+            EXPECT_NE(text.find(fmt::format("\"starsGiven\":{0}", w.starsGiven)), std::string::npos) << text;
+            EXPECT_EQ(ReadText(Archive().BackupPath()), text);
+            // data.json keeps its form: the reset did what it always did.
+            for (const Task& t : SavedRows("1")) EXPECT_FALSE(t.mondayStar || t.tuesdayStar || t.sundayStar);
+        }
+    }
+}
+
+// The next week begins where the last one ended; weeks are appended in order.
+TEST_F(WeekArchiveTest, WeeksFollowOneAnotherAndDeletingTheChartDeletesItsArchive) {
+    WriteChart("1", "Mia", {WithDays("t1", "Tidy", {true})}, 0);
+    Reset(&EditCharts::ResetStars);
+    const LocalDateTime first = now;
+    now = now.AddDays(7);
+    WriteChart("1", "Mia", {WithDays("t1", "Tidy", {true, true})}, 0);
+    Reset(&EditCharts::ResetStars);
+    const WeekHistory history = Archive().Load();
+    ASSERT_EQ(history.weeks.size(), 2u);
+    EXPECT_EQ(history.weeks[0].began, first.AddDays(-7)) << "no start known: seven days before its end";
+    EXPECT_EQ(history.weeks[1].began, first);
+    EXPECT_EQ(history.weeks[1].ended, now);
+    EXPECT_EQ(history.weeks[1].starsGiven, 2);
+    EXPECT_FALSE(log.Contains(LogLevel::Warning, "past weeks")) << log.Text();
+
+    Reset(&EditCharts::DeleteCharts);
+    EXPECT_FALSE(fs::exists(Archive().FilePath()));
+    EXPECT_FALSE(fs::exists(Archive().BackupPath()));
+}
+
+// A damaged archive never stops a reset: it is rolled back from its backup, or when that does
+// not read either, the history starts anew and the damaged file is kept aside.
+TEST_F(WeekArchiveTest, ADamagedArchiveIsRolledBackOrStartedAnewAndTheResetGoesOn) {
+    WriteChart("1", "Mia", {WithDays("t1", "Tidy", {true})}, 0);
+    Reset(&EditCharts::ResetStars);
+    ASSERT_EQ(Archive().Load().weeks.size(), 1u);
+
+    struct Case {
+        const char* name;
+        const char* file;      // nullptr: no file
+        bool backupDamaged;
+        std::size_t weeksAfter;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"cut short", "{\"weeks\": [{\"ended\": \"2026-", false, 2, "Had to roll back the past weeks"},
+        {"not an object", "[1, 2, 3]", false, 2, "Had to roll back the past weeks"},
+        {"gone", nullptr, false, 2, "Had to roll back the past weeks"},
+        {"backup damaged too", "\x01\x02garbage", true, 1, "they start anew"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // One good week in the file and its backup.
+        WeekHistory good;
+        AppData withGoal = *Files().Load("1", false);
+        withGoal.goalAmount = 1;
+        const auto week = WeekArchive::WeekOf(withGoal, now.AddDays(-14), now.AddDays(-7));
+        ASSERT_TRUE(week);
+        good.weeks.push_back(*week);
+        WriteText(Archive().FilePath(), WeekArchive::Serialize(good));
+        WriteText(Archive().BackupPath(), WeekArchive::Serialize(good));
+        if (c.file) WriteText(Archive().FilePath(), c.file);
+        else fs::remove(Archive().FilePath());
+        if (c.backupDamaged) WriteText(Archive().BackupPath(), "{\"weeks\": 7}");
+
+        WriteChart("1", "Mia", {WithDays("t1", "Tidy", {true, true, true})}, 0);
+        log.Clear();
+        Reset(&EditCharts::ResetStars);
+        EXPECT_TRUE(log.Contains(LogLevel::Warning, c.warning)) << log.Text();
+        EXPECT_TRUE(log.Contains(LogLevel::Info, "Stars Reset"));
+        EXPECT_FALSE(SavedRows("1")[0].mondayStar) << "the reset went on";
+        const WeekHistory after = Archive().Load();
+        ASSERT_EQ(after.weeks.size(), c.weeksAfter);
+        EXPECT_EQ(after.weeks.back().starsGiven, 3);
+        if (c.backupDamaged) {
+            EXPECT_EQ(ReadText(fs::path(Archive().FilePath().string() + ".damaged")), c.file);
+        }
+    }
+}
+
+std::vector<ArchivedWeek> Weeks(std::initializer_list<bool> reached) {
+    std::vector<ArchivedWeek> out;
+    for (bool r : reached) {
+        ArchivedWeek w;
+        w.goalAmount = 3;
+        w.goalReached = r;
+        out.push_back(w);
+    }
+    return out;
+}
+
+TEST(WeekStreak, CountsTheWeeksInARowAtTheGoalBackFromTheNewest) {
+    EXPECT_EQ(WeekArchive::Streak(Weeks({})), 0);
+    EXPECT_EQ(WeekArchive::Streak(Weeks({true, true, true})), 3);
+    EXPECT_EQ(WeekArchive::Streak(Weeks({true, true, false})), 0);
+    EXPECT_EQ(WeekArchive::Streak(Weeks({true, false, true, true})), 2);
+    EXPECT_EQ(WeekArchive::Streak(Weeks({false, true, true, true, false, true})), 1);
+}
+
+TEST(WeekDates, AWeekIsNamedByTheCalendarWeekItStandsFor) {
+    struct Case {
+        LocalDateTime began, ended;
+        const char* label;
+        const char* withYear;
+    };
+    const Case cases[] = {
+        // Monday morning to Monday morning: the week just done.
+        {LocalDateTime::FromParts(2026, 12, 14, 8), LocalDateTime::FromParts(2026, 12, 21, 8), "14-20 Dec", "14-20 Dec 2026"},
+        // Reset on Sunday evening: the week that is ending.
+        {LocalDateTime::FromParts(2026, 12, 13, 19), LocalDateTime::FromParts(2026, 12, 20, 19), "14-20 Dec", "14-20 Dec 2026"},
+        // A first week begun on a Wednesday, reset the next Monday.
+        {LocalDateTime::FromParts(2026, 12, 16, 18), LocalDateTime::FromParts(2026, 12, 21, 7), "14-20 Dec", "14-20 Dec 2026"},
+        // Across a month and a year.
+        {LocalDateTime::FromParts(2026, 9, 28, 8), LocalDateTime::FromParts(2026, 10, 5, 8), "28 Sep - 4 Oct", "28 Sep - 4 Oct 2026"},
+        {LocalDateTime::FromParts(2025, 12, 29, 8), LocalDateTime::FromParts(2026, 1, 5, 8), "29 Dec - 4 Jan",
+         "29 Dec 2025 - 4 Jan 2026"},
+        // A long gap between resets: the last seven days count.
+        {LocalDateTime::FromParts(2026, 1, 1, 8), LocalDateTime::FromParts(2026, 12, 21, 8), "14-20 Dec", "14-20 Dec 2026"},
+    };
+    for (const Case& c : cases) {
+        ArchivedWeek w;
+        w.began = c.began;
+        w.ended = c.ended;
+        SCOPED_TRACE(c.ended.ToString());
+        EXPECT_EQ(WeekArchive::Label(WeekArchive::SpanOf(w)), c.label);
+        EXPECT_EQ(WeekArchive::Label(WeekArchive::SpanOf(w), true), c.withYear);
+    }
+}
+
+// A hand-edited file is read as far as it is sound: what does not read is passed over, what
+// runs past the caps is cut, and nothing throws but a text that holds no list of weeks at all.
+TEST(WeekArchiveFile, AHandEditedFileIsReadAsFarAsItIsSoundAndCapped) {
+    const std::string row = R"({"taskId":"a","taskName":"Tidy","taskIconId":3,"taskColourId":"FF0000FF","days":[true,false,true,false,false,false,false]})";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::size_t weeks;
+        std::size_t rowsOfLast;
+        int starsOfLast;
+    };
+    std::string many = R"({"weeks":[)";
+    for (int i = 0; i < 400; ++i) many += (i ? "," : "") + row;
+    many = R"({"weeks":[{"ended":"2026-12-21T08:00:00","rows":[)" + many.substr(10) + "]}]}";
+    std::string million = R"({"weeks":[)";
+    for (int i = 0; i < 1000000; ++i) million += i ? ",{\"ended\":\"2026-12-21T08:00:00\"}" : "{\"ended\":\"2026-12-21T08:00:00\"}";
+    million += "]}";
+    const Case cases[] = {
+        {"nulls and wrong types", R"({"since":7,"weeks":[null,3,"x",{"ended":null},{"ended":"2026-12-21T08:00:00","began":5,"goalAmount":"ten","goalReward":[1],"rows":[null,{"taskId":4,"days":"yes"},)" + row + "]}]}", 1, 2, 2},
+        {"counts that disagree with the rows", R"({"weeks":[{"ended":"2026-12-21T08:00:00","goalAmount":2,"starsGiven":900,"goalReached":false,"rows":[)" + row + "]}]}", 1, 1, 2},
+        {"dates out of range", R"({"weeks":[{"ended":"0000-01-01T00:00:00"},{"ended":"2026-13-40T99:00:00"},{"ended":"99999-01-01T00:00:00"},{"ended":"2026-12-21T08:00:00","began":"2027-01-01T00:00:00"},{"ended":"2026-12-21"}]})", 1, 0, 0},
+        {"negative and huge numbers", R"({"weeks":[{"ended":"2026-12-21T08:00:00","goalAmount":-5,"rows":[{"taskIconId":1e300},{"taskIconId":-1},{"taskIconId":18446744073709551615}]}]})", 1, 3, 0},
+        {"a week of 400 rows", many, 1, WeekArchive::kMaxRows, 2 * static_cast<int>(WeekArchive::kMaxRows)},
+        {"a million weeks", million, WeekArchive::kMaxWeeks, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> problems;
+        const WeekHistory h = WeekArchive::Parse(c.text, &problems);
+        ASSERT_EQ(h.weeks.size(), c.weeks);
+        EXPECT_EQ(h.weeks.back().rows.size(), c.rowsOfLast);
+        EXPECT_EQ(h.weeks.back().starsGiven, c.starsOfLast);
+        EXPECT_LE(h.weeks.back().began, h.weeks.back().ended);
+        EXPECT_GE(h.weeks.back().goalAmount, 0);
+        // What was read writes and reads back to itself.
+        const WeekHistory again = WeekArchive::Parse(WeekArchive::Serialize(h));
+        EXPECT_EQ(WeekArchive::Serialize(again), WeekArchive::Serialize(h));
+    }
+    const WeekHistory h = WeekArchive::Parse(R"({"weeks":[{"ended":"2026-12-21T08:00:00","goalAmount":2,"rows":[)" + row + "]}]}");
+    EXPECT_TRUE(h.weeks[0].goalReached) << "reached follows from the stars and the goal";
+    for (const char* bad : {"", "null", "[]", "{}", "{\"weeks\":{}}", "{\"weeks\":[", "\xFF\xFE"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(WeekArchive::Parse(bad), std::runtime_error);
+    }
+}
+
+}  // namespace
