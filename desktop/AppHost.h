@@ -18,6 +18,7 @@ struct LaunchOptions {
     std::optional<std::string> home;
     std::string device = "desktop";
     bool help = false;
+    bool version = false;
     std::string error;  // set when the arguments do not parse
 
     static LaunchOptions Parse(const std::vector<std::string>& args);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "desktop/AppHost.h"
+#include "engine/VersionLine.h"
 
 #ifdef LARKSPUR_HAVE_PRINT
 #include "print/ChartPdf.h"
@@ -16,6 +17,10 @@ int main(int argc, char** argv) {
     auto options = Desktop::LaunchOptions::Parse(args);
     if (options.help) {
         std::cout << Desktop::LaunchOptions::Usage();
+        return 0;
+    }
+    if (options.version) {
+        std::cout << Engine::VersionLine("larkspur");
         return 0;
     }
     if (!options.error.empty()) {

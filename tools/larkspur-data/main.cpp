@@ -19,6 +19,7 @@
 #include "engine/store/Log.h"
 #include "engine/store/Paths.h"
 #include "engine/store/RecordSerializer.h"
+#include "engine/VersionLine.h"
 
 #ifdef LARKSPUR_HAVE_PRINT
 #include "print/ChartPdf.h"
@@ -34,14 +35,18 @@ using Larkspur::DataPersistence::PersistenceConfig;
 
 constexpr const char* kUsage =
     "usage: larkspur-data [--home DIR] COMMAND\n"
-    "  where      the home, the persistent data directory and the save file name\n"
-    "  list       one line per profile: id, name, last saved, chart rows, catalogue tasks\n"
-    "  show ID    the profile's record as the app loads it (a damaged file is rolled back)\n"
-    "  check      reads every save file and backup without changing anything\n"
-    "  history ID one line per past week of the chart: number, dates, stars, goal, reached\n"
+    "       larkspur-data --help | --version\n"
+    "  where          the home, the persistent data directory and the save file name\n"
+    "  list           one line per profile: id, name, last saved, chart rows, catalogue tasks\n"
+    "  show ID        the profile's record as the app loads it (a damaged file is rolled back)\n"
+    "  check          reads every save file and backup without changing anything\n"
+    "  history ID     one line per past week of the chart: number, dates, stars, goal, reached\n"
     "  print ID [--week N | --blank] [-o FILE]\n"
-    "             writes the chart as a PDF: this week, past week N of its history, or a\n"
-    "             blank one for the coming week (into the documents folder unless -o)\n";
+    "                 writes the chart as a PDF: this week, past week N of its history, or a\n"
+    "                 blank one for the coming week (into the documents folder unless -o)\n"
+    "  --home DIR     the app's home (default: $LARKSPUR_HOME, else $XDG_DATA_HOME/larkspur)\n"
+    "  --help, -h     print this help and exit\n"
+    "  --version      print the version (and the commit built from) and exit\n";
 
 // The file store reports through the log; the tool passes those lines on to stderr.
 class LogToStderr {
@@ -195,18 +200,20 @@ int PrintChart(const std::vector<std::string>& args) {
             char* end = nullptr;
             const long n = std::strtol(v.c_str(), &end, 10);
             if (v.empty() || *end != '\0' || n < 1) {
-                std::cerr << "--week needs the number of a week as history lists it\n";
+                std::cerr << "larkspur-data: --week needs the number of a week as history lists it\n";
                 return 2;
             }
             week = n;
         } else if (profileId.empty() && a.rfind("-", 0) != 0) profileId = a;
         else {
-            std::cerr << kUsage;
+            std::cerr << "larkspur-data: " << (a == "--week" || a == "-o" ? a + " needs a value" : "unknown argument: " + a)
+                      << '\n' << kUsage;
             return 2;
         }
     }
     if (profileId.empty() || (blank && week)) {
-        std::cerr << kUsage;
+        std::cerr << "larkspur-data: " << (profileId.empty() ? "print needs a value" : "--week and --blank exclude each other")
+                  << '\n' << kUsage;
         return 2;
     }
     const auto chart = LoadChart(profileId);
@@ -236,6 +243,19 @@ int PrintChart(const std::vector<std::string>& args) {
     return 0;
 }
 
+// Names what is wrong with a command line that matched no command, as larkspur does.
+std::string BadArguments(const std::vector<std::string>& rest) {
+    static const std::vector<std::pair<std::string, std::size_t>> commands = {
+        {"where", 0}, {"list", 0}, {"show", 1}, {"check", 0}, {"history", 1}};
+    if (rest.empty()) return "no command given";
+    for (const auto& [name, operands] : commands) {
+        if (rest[0] != name) continue;
+        if (rest.size() - 1 < operands) return name + " needs a value";
+        return "unknown argument: " + rest[operands + 1];
+    }
+    return "unknown argument: " + rest[0];
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -251,7 +271,7 @@ int main(int argc, char** argv) {
         rest.push_back(args[i]);
     }
     if (args.size() && args.back() == "--home" && !home) {
-        std::cerr << "--home needs a directory\n" << kUsage;
+        std::cerr << "larkspur-data: --home needs a value\n" << kUsage;
         return 2;
     }
     Engine::Paths::SetHome(Engine::Paths::ResolveHome(home));
@@ -271,6 +291,10 @@ int main(int argc, char** argv) {
         std::cout << kUsage;
         return 0;
     }
-    std::cerr << kUsage;
+    if (rest.size() == 1 && rest[0] == "--version") {
+        std::cout << Engine::VersionLine("larkspur-data");
+        return 0;
+    }
+    std::cerr << "larkspur-data: " << BadArguments(rest) << '\n' << kUsage;
     return 2;
 }
