@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/scenes/Theme.h"
+#include "desktop/AppIcon.h"
 #include "desktop/PngImage.h"
 #include "engine/core/Input.h"
 #include "engine/core/Object.h"
@@ -22,6 +23,19 @@
 #include "engine/ui/Text.h"
 
 namespace Desktop {
+
+namespace {
+// The window shows the app's own icon (the desktop entry's one, drawn by the same code).
+void SetIcon(SDL_Window* window) {
+    constexpr int kIconSize = 64;
+    std::vector<std::uint8_t> pixels = AppIcon::Rgba(kIconSize);
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), kIconSize, kIconSize, 32, kIconSize * 4,
+                                                           SDL_PIXELFORMAT_RGBA32);
+    if (!icon) return;
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+}
+}  // namespace
 
 struct Window::PendingShake {
     std::mutex mutex;
@@ -79,6 +93,7 @@ std::unique_ptr<Window> Window::Open(const Config& config, std::string* error) {
                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!w->window_) return fail(std::string("cannot open a window: ") + SDL_GetError());
     SDL_SetWindowMinimumSize(w->window_, kWidth / 3, kHeight / 3);
+    SetIcon(w->window_);
     Uint32 flags = SDL_RENDERER_ACCELERATED | (config.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
     w->renderer_ = SDL_CreateRenderer(w->window_, -1, flags);
     if (!w->renderer_) w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
