@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <system_error>
@@ -46,13 +47,21 @@ PrintableChart Base(const AppData& record) {
     return chart;
 }
 
+// The rows in the order the chart shows them: the task added last at the top.
+std::vector<ArchivedRow> OnScreen(std::vector<ArchivedRow> rows) {
+    std::reverse(rows.begin(), rows.end());
+    return rows;
+}
+
 std::vector<ArchivedRow> RowsOf(const AppData& record) {
     std::vector<ArchivedRow> rows;
     if (!record.addedTasksList) return rows;
-    for (const auto& t : *record.addedTasksList)
+    for (auto it = record.addedTasksList->rbegin(); it != record.addedTasksList->rend(); ++it) {
+        const auto& t = *it;
         rows.push_back({t.taskId, t.taskName, t.taskIconId, t.taskColourId,
                         {t.mondayStar, t.tuesdayStar, t.wednesdayStar, t.thursdayStar, t.fridayStar, t.saturdayStar,
                          t.sundayStar}});
+    }
     return rows;
 }
 
@@ -106,7 +115,7 @@ PrintableChart ChartPrint::ThisWeek(const AppData& record, const LocalDateTime& 
 PrintableChart ChartPrint::PastWeek(const AppData& record, const ArchivedWeek& week) {
     PrintableChart chart = Base(record);
     chart.span = WeekArchive::SpanOf(week);
-    chart.rows = week.rows;
+    chart.rows = OnScreen(week.rows);
     chart.goalAmount = week.goalAmount;
     chart.goalReward = week.goalReward;
     return chart;

@@ -17,7 +17,7 @@ struct PrintableChart {
     int iconId = 0;
     std::string colourId;
     DataPersistence::WeekSpan span;
-    std::vector<DataPersistence::ArchivedRow> rows;
+    std::vector<DataPersistence::ArchivedRow> rows;  // as the chart shows them: the task added last on top
     int goalAmount = 0;
     std::string goalReward;
     bool blank = false;

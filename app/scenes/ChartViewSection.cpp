@@ -224,6 +224,57 @@ void TaskRowTemplate(Object& root) {
     }
 }
 
+void ReadOnlyTaskRowTemplate(Object& root) {
+    // The live row's look (TaskRowTemplate) without anything that acts on a tap.
+    root.rect.sizeDelta = {kRowWidth, kRowHeight};
+    RowLayout(root);
+    Object& taskTile = root.AddChild("TaskTile");
+    taskTile.rect.sizeDelta = {kTaskTileWidth, kRowHeight - 4};
+    auto& tile = UiKit::MakeTile(taskTile, "Tile", Theme::surfaceAlt);
+    tile.object().rect.Fill();
+    tile.raycastTarget = false;
+    auto& icon = UiKit::MakeImage(tile.object(), "Icon", Engine::Color::White());
+    UiKit::PlaceAt(icon.object(), {0, 0.5f}, {6, 0}, {40, 40});
+    icon.object().rect.pivot = {0, 0.5f};
+    icon.raycastTarget = false;
+    icon.preserveAspect = true;
+    auto& name = UiKit::MakeText(tile.object(), "Name", "", kTaskNameSize, Engine::TextAnchor::MiddleLeft, Theme::ink);
+    UiKit::Stretch(name.object(), 48, 2, 4, 2);
+    name.raycastTarget = false;
+    for (int day = 1; day <= 7; ++day) {
+        Object& cell = root.AddChild("Star" + std::to_string(day));
+        cell.rect.sizeDelta = {kCellSize, kCellSize};
+        auto& image = cell.AddComponent<Engine::Image>();
+        image.sprite = FilledStar();
+        image.preserveAspect = true;
+        image.raycastTarget = false;
+    }
+}
+
+Object& BuildReadOnlyGrid(Object& parent) {
+    auto& gridArea = UiKit::MakeTile(parent, "GridArea", Theme::surface, 0.05f);
+    Object& days = gridArea.object().AddChild("DayHeaders");
+    UiKit::PlaceAt(days, {0.5f, 1}, {0, -kGridInset}, {kRowWidth, kDayHeaderHeight});
+    RowLayout(days);
+    days.AddChild("Corner").rect.sizeDelta = {kTaskTileWidth, kDayHeaderHeight};
+    for (int day = 0; day < 7; ++day) {
+        auto& label = UiKit::MakeText(days, std::string("Day") + std::to_string(day + 1), kDayLetters[day],
+                                      Theme::bodySize);
+        label.bold = true;
+        label.object().rect.sizeDelta = {kCellSize, kDayHeaderHeight};
+    }
+    W::ScrollView rows =
+        W::MakeVerticalScrollView(gridArea.object(), "GridView", "Grid", gridArea.object(), "GridScrollbar");
+    UiKit::Stretch(*rows.viewport, 4, kGridInset, 4, kGridInset + kDayHeaderHeight + kRowSpacing);
+    UiKit::Place(rows.scrollbar->object(), {1, 0}, {1, 1}, {3, kGridInset},
+                 {13, -(kGridInset + kDayHeaderHeight + kRowSpacing)});
+    auto& column = rows.content->AddComponent<Engine::VerticalLayoutGroup>();
+    column.spacing = kRowSpacing;
+    column.childAlignment = Engine::TextAnchor::UpperCenter;
+    column.padding.bottom = kRowSpacing;
+    return *rows.content;
+}
+
 ChartViewParts BuildChartView(Object& canvasRoot, Tasks::TaskList* taskList) {
     ChartViewParts parts;
     parts.canvas = &canvasRoot;
@@ -262,7 +313,7 @@ ChartViewParts BuildChartView(Object& canvasRoot, Tasks::TaskList* taskList) {
     // [2] The grid: the day headers stay above the rows, which scroll (a chart may hold every
     // task of the catalogue). The rows' parent keeps a fixed empty child 0.
     auto& gridArea = UiKit::MakeTile(canvasRoot, "GridArea", Theme::surface, 0.05f);
-    UiKit::Stretch(gridArea.object(), 16, 150, 16, 200);
+    UiKit::Stretch(gridArea.object(), 16, 206, 16, 200);  // above the past weeks and print buttons
     chart.chartGridBGImage = gridArea;
     // The chart's colour at full strength would drown the star cells; the grid keeps its own.
     chart.gridBGMatchColour = false;

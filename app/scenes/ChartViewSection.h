@@ -50,5 +50,9 @@ ChartViewParts BuildChartView(Engine::Object& canvasRoot, Tasks::TaskList* taskL
 // The templates of a grid row and of the falling star.
 void TaskRowTemplate(Engine::Object& root);
 void FallingStarTemplate(Engine::Object& root);
+// A row of a past week as the live row looks, with nothing to tap; and the grid area that holds
+// such rows under the day headers, placed by the caller (returns the rows' parent).
+void ReadOnlyTaskRowTemplate(Engine::Object& root);
+Engine::Object& BuildReadOnlyGrid(Engine::Object& parent);
 
 }  // namespace Larkspur::Scenes

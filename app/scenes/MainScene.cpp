@@ -3,6 +3,7 @@
 #include "app/chart/ChartSceneManager.h"
 #include "app/scenes/ChartListSection.h"
 #include "app/scenes/ChartViewSection.h"
+#include "app/scenes/PastWeeksSection.h"
 #include "app/scenes/CommonSections.h"
 #include "app/scenes/EditChartsSection.h"
 #include "app/scenes/TasksPanelSection.h"
@@ -47,6 +48,7 @@ void MainScene::Build(Engine::Scene& scene) {
     tasks.taskToProfile->popChartGrid = *view.grid;
     Engine::Object& tasksButton = BuildTasksButton(chart, tasks);
     PlaceAt(tasksButton, {0, 0}, {20, 48}, {96, 64});
+    BuildPastWeeks(chart, *view.chartSceneManager);
 
     BuildNavBar(scene, true);
     BuildLogin(scene, profiles);

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -87,8 +88,11 @@ protected:
         Engine::Object& viewCanvas = Scenes::UiKit::MakeCanvas(s, "ChartView", 1);
         view = Scenes::BuildChartView(viewCanvas, managers.GetComponent<Tasks::TaskList>());
         list = Scenes::BuildChartList(listCanvas, view.chartSceneManager, nullptr);
+        if (alsoBuild) alsoBuild(viewCanvas);
         Scenes::BuildInfoPanel(s, managers);
     }
+    // More of the chart view, built over it by a test.
+    std::function<void(Engine::Object& viewCanvas)> alsoBuild;
 
     FileDataHandler Files() const {
         return FileDataHandler(home.data(), std::string(PersistenceConfig::kSaveFileName), false);

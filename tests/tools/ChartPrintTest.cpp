@@ -181,13 +181,13 @@ TEST_F(ChartOnPaper, APrintedChartIsOneA4PageWithItsTextAndGoldWhereStarsWereGiv
         std::string args;
         std::string dates;
         std::vector<std::string> tasks;
-        std::vector<std::array<bool, 7>> stars;
+        std::vector<std::array<bool, 7>> stars;  // top row first: the task added last is on top, as on the screen
         std::string goalLine;
     };
     const Case cases[] = {
         {"this week", "", WeekArchive::Label(WeekArchive::SpanHolding(today), true),
-         {"Tidy my room", "Read a book", "Feed the cat"}, {tidy, read, none}, "5 of 21 stars given"},
-        {"past week 1", "--week 1", "7-13 Dec 2026", {"Tidy my room", "Water the plants"}, {tidy, read}, "goal reached"},
+         {"Tidy my room", "Read a book", "Feed the cat"}, {none, read, tidy}, "5 of 21 stars given"},
+        {"past week 1", "--week 1", "7-13 Dec 2026", {"Tidy my room", "Water the plants"}, {read, tidy}, "goal reached"},
         {"blank", "--blank", "Week of " + WeekArchive::Label(WeekArchive::SpanHolding(today.AddDays(7)), true),
          {"Tidy my room", "Read a book", "Feed the cat"}, {none, none, none}, "Goal: 5 stars"},
     };

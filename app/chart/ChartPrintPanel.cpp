@@ -1,0 +1,63 @@
+#include "app/chart/ChartPrintPanel.h"
+
+#include "app/chart/ChartPrint.h"
+#include "app/chart/ChartSceneManager.h"
+#include "app/chart/PastWeeksList.h"
+#include "app/persistence/DataPersistenceManager.h"
+#include "app/presentation/InfoManager.h"
+#include "app/presentation/WarningManager.h"
+#include "app/widgets/PanelOpenCloseAnim.h"
+#include "engine/device/LocalDateTime.h"
+
+namespace Larkspur {
+
+using Print::ChartPrint;
+
+const DataPersistence::AppData* ChartPrintPanel::OpenRecord() const {
+    auto* manager = DataPersistence::DataPersistenceManager::Instance.get();
+    auto* view = chart.get();
+    if (!manager || !manager->HasAppData() || !view) return nullptr;
+    // Only the record of the chart on the screen is printed, never another profile's.
+    if (manager->appData->profileId != view->GetProfileId()) return nullptr;
+    return manager->appData.get();
+}
+
+template <class Make>
+std::optional<std::filesystem::path> ChartPrintPanel::Print(Make make) {
+    const DataPersistence::AppData* record = OpenRecord();
+    std::string error = "No chart is open.";
+    std::optional<std::filesystem::path> file;
+    if (record) file = ChartPrint::PrintAndOpen(make(*record), error);
+    if (auto* p = panel.get()) {
+        if (auto* anim = p->GetComponent<PanelOpenCloseAnim>()) anim->PanelFadeOut();
+        else p->SetActive(false);
+    }
+    if (file) {
+        if (auto* info = Info::InfoManager::Instance.get())
+            info->DisplayInfo("The chart is saved as\n" + file->filename().string() + "\nin " + file->parent_path().string(),
+                              "Printed");
+    } else if (auto* warnings = Info::WarningManager::Instance.get()) {
+        warnings->DisplayWarning("The chart could not be printed.\n" + error);
+    }
+    return file;
+}
+
+std::optional<std::filesystem::path> ChartPrintPanel::PrintThisWeek() {
+    return Print([](const DataPersistence::AppData& r) { return ChartPrint::ThisWeek(r, Engine::LocalDateTime::Now()); });
+}
+
+std::optional<std::filesystem::path> ChartPrintPanel::PrintBlank() {
+    return Print([](const DataPersistence::AppData& r) { return ChartPrint::Blank(r, Engine::LocalDateTime::Now()); });
+}
+
+std::optional<std::filesystem::path> ChartPrintPanel::PrintWeek(const DataPersistence::ArchivedWeek& week) {
+    return Print([&week](const DataPersistence::AppData& r) { return ChartPrint::PastWeek(r, week); });
+}
+
+void ChartPrintPanel::ChoosePastWeek() {
+    if (auto* p = panel.get()) p->SetActive(false);
+    if (auto* list = pastWeeks.get())
+        if (auto* view = chart.get()) list->Open(view->GetProfileId());
+}
+
+}  // namespace Larkspur

@@ -1,0 +1,59 @@
+#include "app/chart/PastWeekView.h"
+
+#include <array>
+
+#include <fmt/format.h>
+
+#include "app/chart/PastWeeksList.h"
+#include "app/chart/Star.h"
+#include "app/presentation/ColourConverter.h"
+#include "app/presentation/IconCatalogue.h"
+#include "engine/ui/Image.h"
+
+namespace Larkspur {
+
+using DataPersistence::WeekArchive;
+
+void PastWeekView::Show(const DataPersistence::ArchivedWeek& shown) {
+    week = shown;
+    if (auto* t = title.get()) t->text = WeekArchive::Label(WeekArchive::SpanOf(week), true);
+    if (auto* s = summary.get()) s->text = PastWeeksList::StarsText(week) + "\n" + PastWeeksList::GoalText(week);
+    Engine::Object* grid = gridContent.get();
+    if (grid && rowTemplate) {
+        for (Engine::Object* child : grid->children())
+            if (child->name.rfind("Row", 0) == 0) runtime().Destroy(*child);
+        const Utility::ColourConverter colours;
+        int n = 0;
+        // As the live grid shows its rows: the task added last at the top.
+        for (auto it = week.rows.rbegin(); it != week.rows.rend(); ++it) {
+            const auto& row = *it;
+            Engine::Object& o = runtime().Instantiate(rowTemplate, *grid, "Row" + std::to_string(++n));
+            const Engine::Color colour = colours.GetColourFromHex(row.taskColourId);
+            if (auto* tile = o.FindChild("TaskTile/Tile"))
+                if (auto* image = tile->GetComponent<Engine::Image>()) image->color = colour;
+            if (auto* icon = o.FindChild("TaskTile/Tile/Icon"))
+                if (auto* image = icon->GetComponent<Engine::Image>()) {
+                    image->sprite = Icons::IconCatalogue::SpriteOf(row.taskIconId);
+                    image->SetEnabled(image->sprite != nullptr);
+                }
+            if (auto* name = o.FindChild("TaskTile/Tile/Name"))
+                if (auto* text = name->GetComponent<Engine::Text>()) text->text = row.taskName;
+            for (int d = 0; d < 7; ++d) {
+                auto* cell = o.FindChild("Star" + std::to_string(d + 1));
+                auto* image = cell ? cell->GetComponent<Engine::Image>() : nullptr;
+                if (!image) continue;
+                // As the live chart draws its stars: the task's colour, dimmed where none was given.
+                Engine::Color c = colour;
+                c.a = row.days[static_cast<std::size_t>(d)] ? 1.0f : Stars::Star::kDimOpacity;
+                image->color = c;
+            }
+        }
+    }
+    if (auto* p = panel.get()) p->SetActive(true);
+}
+
+void PastWeekView::Close() {
+    if (auto* p = panel.get()) p->SetActive(false);
+}
+
+}  // namespace Larkspur

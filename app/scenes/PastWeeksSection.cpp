@@ -1,0 +1,183 @@
+#include "app/scenes/PastWeeksSection.h"
+
+#include "app/chart/ChartPrintPanel.h"
+#include "app/chart/ChartSceneManager.h"
+#include "app/chart/PastWeekView.h"
+#include "app/chart/PastWeeksList.h"
+#include "app/scenes/ChartViewSection.h"
+#include "app/scenes/SectionWidgets.h"
+#include "app/scenes/Theme.h"
+#include "app/scenes/UiKit.h"
+#include "engine/ui/ContentSizeFitter.h"
+#include "engine/ui/Text.h"
+
+namespace Larkspur::Scenes {
+
+using Engine::Object;
+namespace W = SectionWidgets;
+
+namespace {
+
+constexpr float kListRowHeight = 96;
+constexpr float kListRowPitch = 104;
+
+// A screen's top bar: a back button on the left and a title.
+Engine::Button& TopBar(Object& screen, const std::string& backLabel, const std::string& title, float backWidth) {
+    auto& bar = UiKit::MakeImage(screen, "TopBar", Theme::surfaceAlt);
+    UiKit::TopStrip(bar.object(), 80);
+    auto& back = UiKit::MakeButton(bar.object(), "BackButton", backLabel, Theme::surface, Theme::ink, Theme::smallSize);
+    UiKit::PlaceAt(back.object(), {0, 0.5f}, {10, 0}, {backWidth, 56});
+    back.object().rect.pivot = {0, 0.5f};
+    auto& heading = UiKit::MakeHeading(bar.object(), "Title", title, Theme::headingSize);
+    UiKit::Stretch(heading.object(), backWidth + 20, 0, 20, 0);
+    return back;
+}
+
+void Hides(Engine::Button& button, Object& screen) {
+    W::OnClick(button, [s = Engine::Ref<Object>(screen)] {
+        if (s) s->SetActive(false);
+    });
+}
+
+}  // namespace
+
+void PastWeekListRowTemplate(Object& root) {
+    UiKit::TopStrip(root, kListRowHeight);
+    root.rect.sizeDelta.x = -8;
+    auto& card = root.AddComponent<Engine::Image>();
+    card.color = Theme::surface;
+    UiKit::Round(card, 0.18f);
+    root.AddComponent<Engine::Button>();
+    auto& dates = UiKit::MakeHeading(root, "Dates", "", 28);
+    dates.alignment = Engine::TextAnchor::MiddleLeft;
+    UiKit::Place(dates.object(), {0, 1}, {0.6f, 1}, {20, -50}, {0, -8});
+    auto& year = UiKit::MakeText(root, "Year", "", Theme::smallSize, Engine::TextAnchor::MiddleLeft, Theme::inkSoft);
+    UiKit::Place(year.object(), {0.6f, 1}, {1, 1}, {0, -50}, {-20, -8});
+    year.alignment = Engine::TextAnchor::MiddleRight;
+    auto& stars = UiKit::MakeHeading(root, "Stars", "", 26);
+    stars.alignment = Engine::TextAnchor::MiddleLeft;
+    stars.color = Theme::primaryDark;
+    UiKit::Place(stars.object(), {0, 0}, {0.4f, 0}, {20, 8}, {0, 46});
+    auto& goal = UiKit::MakeText(root, "Goal", "", Theme::smallSize, Engine::TextAnchor::MiddleRight, Theme::ink);
+    UiKit::Place(goal.object(), {0.4f, 0}, {1, 0}, {0, 8}, {-20, 46});
+    for (Engine::Text* t : {&dates, &year, &stars, &goal}) t->raycastTarget = false;
+}
+
+PastWeeksParts BuildPastWeeks(Object& chartCanvas, ChartSceneManager& chart) {
+    PastWeeksParts parts;
+
+    // The two buttons, side by side under the grid.
+    Object& strip = chartCanvas.AddChild("ChartActions");
+    UiKit::Place(strip, {0, 0}, {1, 0}, {0, 152}, {0, 200});
+    auto& pastButton = UiKit::MakeButton(strip, "PastWeeksButton", "Past weeks", Theme::surface, Theme::ink,
+                                         Theme::smallSize);
+    UiKit::Place(pastButton.object(), {0, 0}, {0.5f, 1}, {16, 0}, {-6, 0});
+    auto& printButton = UiKit::MakeButton(strip, "PrintButton", "Print", Theme::surface, Theme::ink, Theme::smallSize);
+    UiKit::Place(printButton.object(), {0.5f, 0}, {1, 1}, {6, 0}, {-16, 0});
+    parts.pastWeeksButton = &pastButton.object();
+    parts.printButton = &printButton.object();
+
+    // The past weeks: the streak above a list that builds only the rows in view.
+    Object& listScreen = UiKit::MakePanel(chartCanvas, "PastWeeksPanel", Theme::background);
+    auto& listBack = TopBar(listScreen, "< Chart", "Past weeks", 120);
+    auto& streak = UiKit::MakeHeading(listScreen, "Streak", "", Theme::bodySize);
+    streak.color = Theme::primaryDark;
+    UiKit::TopStrip(streak.object(), 56, 88);
+    W::ScrollView rows = W::MakeVerticalScrollView(listScreen, "WeekListView", "WeekList", listScreen, "WeekListScrollbar");
+    UiKit::Stretch(*rows.viewport, 16, 16, 22, 152);
+    UiKit::Place(rows.scrollbar->object(), {1, 0}, {1, 1}, {-16, 16}, {-8, -152});
+    // The list sets its content's height itself: one pitch per week.
+    rows.content->GetComponent<Engine::ContentSizeFitter>()->verticalFit = Engine::ContentSizeFitter::FitMode::Unconstrained;
+    auto& empty = UiKit::MakeText(listScreen, "EmptyNote",
+                                  "No past weeks yet.\nA week is kept here when its stars are reset for a new week.",
+                                  Theme::bodySize, Engine::TextAnchor::MiddleCenter, Theme::inkSoft);
+    UiKit::Stretch(empty.object(), 40, 200, 40, 200);
+    empty.raycastTarget = false;
+    auto& list = listScreen.AddComponent<PastWeeksList>();
+    list.panel = listScreen;
+    list.viewport = *rows.viewport;
+    list.content = *rows.content;
+    list.scroll = *rows.scroll;
+    list.streakText = streak;
+    list.emptyNote = empty.object();
+    list.rowTemplate = PastWeekListRowTemplate;
+    list.rowPitch = kListRowPitch;
+    list.goalColour = Theme::ink;
+    list.reachedColour = Rgb(0x2E8B3E);  // a deeper green than the theme's, to read on white
+    Hides(listBack, listScreen);
+    listScreen.SetActive(false);
+
+    // A past week's grid as it was, with its own print button.
+    Object& weekScreen = UiKit::MakePanel(chartCanvas, "PastWeekPanel", Theme::background);
+    auto& weekBack = TopBar(weekScreen, "< Weeks", "", 120);
+    auto& weekPrint = UiKit::MakeButton(*weekScreen.FindChild("TopBar"), "PrintButton", "Print", Theme::primary,
+                                        Theme::onPrimary, Theme::smallSize);
+    UiKit::PlaceAt(weekPrint.object(), {1, 0.5f}, {-10, 0}, {110, 56});
+    weekPrint.object().rect.pivot = {1, 0.5f};
+    auto* weekTitle = weekScreen.FindChild("TopBar/Title")->GetComponent<Engine::Text>();
+    UiKit::Stretch(weekTitle->object(), 140, 0, 130, 0);
+    weekTitle->fontSize = 26;
+    auto& summary = UiKit::MakeText(weekScreen, "Summary", "", 22, Engine::TextAnchor::MiddleCenter, Theme::ink);
+    UiKit::TopStrip(summary.object(), 70, 86);
+    Object& grid = BuildReadOnlyGrid(weekScreen);
+    UiKit::Stretch(*grid.parent()->parent(), 16, 30, 16, 166);
+    auto& week = weekScreen.AddComponent<PastWeekView>();
+    week.panel = weekScreen;
+    week.gridContent = grid;
+    week.title = *weekTitle;
+    week.summary = summary;
+    week.rowTemplate = ReadOnlyTaskRowTemplate;
+    list.weekView = week;
+    Hides(weekBack, weekScreen);
+    weekScreen.SetActive(false);
+
+    // The print choices.
+    Object& printCard = W::MakePopup(chartCanvas, "PrintPanel", "Print the chart", {460, 470});
+    Object& printRoot = W::PopupRoot(printCard);
+    auto& printer = printRoot.AddComponent<ChartPrintPanel>();
+    printer.panel = printRoot;
+    printer.chart = chart;
+    printer.pastWeeks = list;
+    struct Choice {
+        const char* name;
+        const char* label;
+        float y;
+    };
+    const Choice choices[] = {{"ThisWeekButton", "This week", -110},
+                              {"PastWeekButton", "A past week", -190},
+                              {"BlankButton", "Blank for next week", -270}};
+    for (const Choice& c : choices) {
+        auto& b = UiKit::MakeButton(printCard, c.name, c.label, Theme::secondary);
+        UiKit::PlaceAt(b.object(), {0.5f, 1}, {0, c.y}, {380, 64});
+        const std::string name = c.name;
+        W::OnClick(b, [p = Engine::Ref<ChartPrintPanel>(printer), name] {
+            if (!p) return;
+            if (name == "ThisWeekButton") p->PrintThisWeek();
+            else if (name == "BlankButton") p->PrintBlank();
+            else p->ChoosePastWeek();
+        });
+    }
+    auto& close = UiKit::MakeButton(printCard, "CloseButton", "Close", Theme::surfaceAlt, Theme::ink);
+    UiKit::PlaceAt(close.object(), {0.5f, 0}, {0, 30}, {180, 64});
+    Hides(close, printRoot);
+
+    W::OnClick(pastButton, [l = Engine::Ref<PastWeeksList>(list), c = Engine::Ref<ChartSceneManager>(chart)] {
+        if (l && c) l->Open(c->GetProfileId());
+    });
+    W::OnClick(printButton, [p = Engine::Ref<Object>(printRoot)] {
+        if (p) p->SetActive(true);
+    });
+    W::OnClick(weekPrint, [p = Engine::Ref<ChartPrintPanel>(printer), w = Engine::Ref<PastWeekView>(week)] {
+        if (p && w) p->PrintWeek(w->week);
+    });
+
+    parts.list = &list;
+    parts.week = &week;
+    parts.print = &printer;
+    parts.listPanel = &listScreen;
+    parts.weekPanel = &weekScreen;
+    parts.printPanel = &printRoot;
+    return parts;
+}
+
+}  // namespace Larkspur::Scenes
