@@ -2,26 +2,10 @@
 
 #include <cstdint>
 
+#include "engine/ui/Utf8.h"
+
 namespace Engine {
 namespace {
-
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 bool IsHigh(char32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool IsLow(char32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
@@ -47,7 +31,7 @@ bool Utf16BytesToUtf8(std::string_view bytes, bool bigEndian, std::string& out) 
         } else if (IsLow(u)) {
             return false;
         }
-        AppendUtf8(out, u);
+        Utf8::Append(out, u);
     }
     return true;
 }
@@ -63,7 +47,7 @@ bool Utf32BytesToUtf8(std::string_view bytes, bool bigEndian, std::string& out) 
             c = (c << 8) | byte;
         }
         if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
-        AppendUtf8(out, c);
+        Utf8::Append(out, c);
     }
     return true;
 }
@@ -73,29 +57,11 @@ bool Utf32BytesToUtf8(std::string_view bytes, bool bigEndian, std::string& out) 
 bool TextEncoding::Utf8ToUtf16(std::string_view utf8, std::u16string& out) {
     out.clear();
     out.reserve(utf8.size());
-    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
-    const auto* end = p + utf8.size();
-    while (p < end) {
-        const unsigned char b0 = *p;
-        if (b0 < 0x80) {
-            out += static_cast<char16_t>(b0);
-            ++p;
-            continue;
-        }
-        int extra;
-        char32_t c;
-        char32_t min;
-        if ((b0 & 0xE0) == 0xC0) extra = 1, c = b0 & 0x1F, min = 0x80;
-        else if ((b0 & 0xF0) == 0xE0) extra = 2, c = b0 & 0x0F, min = 0x800;
-        else if ((b0 & 0xF8) == 0xF0) extra = 3, c = b0 & 0x07, min = 0x10000;
-        else return false;
-        if (end - p <= extra) return false;
-        for (int k = 1; k <= extra; ++k) {
-            if ((p[k] & 0xC0) != 0x80) return false;
-            c = (c << 6) | (p[k] & 0x3F);
-        }
-        if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
-        p += extra + 1;
+    for (std::size_t i = 0; i < utf8.size();) {
+        char32_t c = 0;
+        const std::size_t length = Utf8::DecodeOne(utf8, i, c);
+        if (length == 0) return false;
+        i += length;
         if (c >= 0x10000) {
             c -= 0x10000;
             out += static_cast<char16_t>(0xD800 + (c >> 10));
@@ -118,7 +84,7 @@ std::string TextEncoding::Utf16ToUtf8(std::u16string_view units) {
         } else if (IsHigh(u) || IsLow(u)) {
             u = 0xFFFD;
         }
-        AppendUtf8(out, u);
+        Utf8::Append(out, u);
     }
     return out;
 }

@@ -2,9 +2,7 @@
 
 namespace Engine {
 
-namespace {
-// Length of the sequence starting at i and its code point; 0 when malformed.
-std::size_t Next(std::string_view s, std::size_t i, char32_t& cp) {
+std::size_t Utf8::DecodeOne(std::string_view s, std::size_t i, char32_t& cp) {
     const auto b0 = static_cast<unsigned char>(s[i]);
     std::size_t len;
     char32_t min;
@@ -29,13 +27,12 @@ std::size_t Next(std::string_view s, std::size_t i, char32_t& cp) {
     if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
     return len;
 }
-}  // namespace
 
 std::vector<char32_t> Utf8::Decode(std::string_view text) {
     std::vector<char32_t> out;
     for (std::size_t i = 0; i < text.size();) {
         char32_t cp;
-        const std::size_t len = Next(text, i, cp);
+        const std::size_t len = DecodeOne(text, i, cp);
         if (len == 0) {
             ++i;
             continue;
@@ -46,8 +43,7 @@ std::vector<char32_t> Utf8::Decode(std::string_view text) {
     return out;
 }
 
-std::string Utf8::Encode(char32_t cp) {
-    std::string s;
+void Utf8::Append(std::string& s, char32_t cp) {
     if (cp < 0x80) {
         s += static_cast<char>(cp);
     } else if (cp < 0x800) {
@@ -63,12 +59,17 @@ std::string Utf8::Encode(char32_t cp) {
         s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
         s += static_cast<char>(0x80 | (cp & 0x3F));
     }
+}
+
+std::string Utf8::Encode(char32_t cp) {
+    std::string s;
+    Append(s, cp);
     return s;
 }
 
 std::string Utf8::Encode(const std::vector<char32_t>& cps) {
     std::string s;
-    for (char32_t cp : cps) s += Encode(cp);
+    for (char32_t cp : cps) Append(s, cp);
     return s;
 }
 
@@ -78,7 +79,7 @@ std::string Utf8::Truncate(std::string_view text, std::size_t count) {
     std::size_t i = 0, n = 0;
     while (i < text.size() && n < count) {
         char32_t cp;
-        const std::size_t len = Next(text, i, cp);
+        const std::size_t len = DecodeOne(text, i, cp);
         if (len == 0) break;  // stop before malformed bytes rather than keep half a sequence
         i += len;
         ++n;

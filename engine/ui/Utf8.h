@@ -6,9 +6,15 @@
 
 namespace Engine {
 
-// UTF-8 helpers for text input: lengths in code points, never splitting a sequence.
+// The app's one UTF-8 encoder and decoder (text input, text layout, and the file readers'
+// conversions all use it): lengths in code points, never splitting a sequence.
 class Utf8 {
 public:
+    // The length of the well-formed sequence that starts at byte i, with its code point in cp;
+    // 0 when the bytes there are malformed (overlong forms and encoded surrogates included).
+    static std::size_t DecodeOne(std::string_view text, std::size_t i, char32_t& cp);
+    // Appends the code point's bytes.
+    static void Append(std::string& out, char32_t codePoint);
     // The code points of the text; malformed bytes are skipped.
     static std::vector<char32_t> Decode(std::string_view text);
     static std::string Encode(char32_t codePoint);
