@@ -57,25 +57,17 @@ void ChartSceneManager::LoadStarchartView(const std::string& _profileId) {
     if (auto* list = chartSelectCanvasGO.get()) list->SetActive(false);
     if (auto* view = starChartCanvasGO.get()) view->SetActive(true);
     profileId = _profileId;
-    DataPersistenceManager::Instance->ChangeSelectedProfileId(_profileId, true);
+    // The grid follows this chart from its first load on.
     if (auto* grid = popChartGrid.get()) grid->selectedProfileId = _profileId;
+    DataPersistenceManager::Instance->ChangeSelectedProfileId(_profileId, true);
     UpdateStarchart();
 }
 
 void ChartSceneManager::LoadData(DataPersistence::AppData& data) {
-    auto* manager = DataPersistenceManager::Instance.get();
-    if (manager && data.profileId == manager->GetSelectedprofileID() && !profileId.empty()) {
-        colourId = data.profileColourId;
-        profileName = data.profileName;
-        profileIconId = data.profileIconId;
-    }
+    colourId = data.profileColourId;
+    profileName = data.profileName;
+    profileIconId = data.profileIconId;
     bgColour = colourConverter.GetColourFromHex(colourId);
-}
-
-void ChartSceneManager::SaveData(DataPersistence::AppData& data) {
-    if (hasChangedName) data.profileName = profileName;
-    if (hasChangedColour) data.profileColourId = colourId;
-    if (hasChangedIcon && !profileId.empty()) data.profileIconId = profileIconId;
 }
 
 void ChartSceneManager::UpdateStarchart() {
@@ -104,10 +96,8 @@ void ChartSceneManager::UpdateStarchart() {
         if (auto* bg = chartGridBGImage.get()) bg->color = bgColour;
 }
 
-void ChartSceneManager::SaveAndReload() {
-    DataPersistenceManager& manager = *DataPersistenceManager::Instance;
-    manager.SaveApp();
-    manager.LoadApp();
+void ChartSceneManager::EditChart(const std::function<void(DataPersistence::AppData&)>& change) {
+    DataPersistenceManager::Instance->EditRecord(profileId, change);
     UpdateStarchart();
     PlayConfirm();
 }
@@ -115,11 +105,9 @@ void ChartSceneManager::SaveAndReload() {
 void ChartSceneManager::ChangeChartName() {
     auto* input = nameChangeInput.get();
     if (!input || input->text().empty()) return;
-    profileName = input->text();
-    Log::Info("Changing profile name to " + profileName + " for " + profileId);
-    hasChangedName = true;
-    SaveAndReload();
-    hasChangedName = false;
+    const std::string name = input->text();
+    Log::Info("Changing profile name to " + name + " for " + profileId);
+    EditChart([&name](DataPersistence::AppData& data) { data.profileName = name; });
 }
 
 void ChartSceneManager::GetBGColour(Engine::Color _bgColour) {
@@ -134,13 +122,14 @@ void ChartSceneManager::ChangeChartColour() {
         ShowWarning("No colour selected. Please select a colour or close the window.");
         return;
     }
-    SaveAndReload();
+    const std::string picked = colourId;
+    EditChart([&picked](DataPersistence::AppData& data) { data.profileColourId = picked; });
     hasChangedColour = false;
 }
 
 void ChartSceneManager::GetIconId(int _iconId) {
     if (profileId.empty()) return;
-    profileIconId = _iconId;
+    pickedIconId = _iconId;
     hasChangedIcon = true;
     if (auto* panel = chartIconSelectPanelGO.get()) panel->SetActive(false);
 }
@@ -151,8 +140,14 @@ void ChartSceneManager::ChangeChartIcon() {
         ShowWarning("No icon selected. Please select an icon or close the window.");
         return;
     }
-    SaveAndReload();
+    const std::int32_t picked = pickedIconId;
     hasChangedIcon = false;
+    EditChart([picked](DataPersistence::AppData& data) { data.profileIconId = picked; });
+}
+
+void ChartSceneManager::CancelChartIcon() {
+    hasChangedIcon = false;
+    pickedIconId = 0;
 }
 
 }  // namespace Larkspur

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "app/chart/PopulateStarChartGrid.h"
@@ -17,7 +18,8 @@ namespace Larkspur {
 
 // The chart view: opens the chart whose button was tapped (the first one after each load of the
 // main scene), shows its title and icon above the grid, and renames it, recolours it and changes
-// its icon, each change saved into the chart's file at once.
+// its icon, each change an edit of the chart's record, saved into its file at once. A colour or
+// an icon picked and not confirmed stays a pick: nothing writes it.
 //
 // The title is found by position: child 1 of child 1 of the chart view canvas carries the title
 // text, and child 0 of the title carries the chart icon image.
@@ -33,9 +35,8 @@ public:
     Engine::Ref<Icons::IconManager> chartIconManager;
     Engine::Ref<Engine::Image> goalReachedIconImage;
     Engine::Ref<Engine::InputField> nameChangeInput;
-    bool hasChangedName = false;
     bool hasChangedColour = false;
-    bool hasChangedIcon = false;
+    bool hasChangedIcon = false;  // an icon has been picked since the last confirmation
     Utility::ColourConverter colourConverter;
     std::string colourId = "#FFFFFF";
     Engine::Color bgColour = Engine::Color::White();
@@ -43,6 +44,7 @@ public:
     std::string profileId;
     std::string profileName;
     std::int32_t profileIconId = 0;
+    std::int32_t pickedIconId = 0;  // the icon picked, written on confirmation
     bool hasLoadedStarchart = false;
 
     void OnCreate() override;
@@ -55,15 +57,21 @@ public:
     void ChangeChartName();
     void ChangeChartColour();
     void ChangeChartIcon();
+    // "Use this icon?" answered no: the pick is dropped.
+    void CancelChartIcon();
     void GetBGColour(Engine::Color _bgColour);
     void GetIconId(int _iconId);
 
     void LoadData(DataPersistence::AppData& data) override;
-    void SaveData(DataPersistence::AppData& data) override;
+    void SaveData(DataPersistence::AppData&) override {}
+    DataPersistence::RecordScope Concerns() const override {
+        return DataPersistence::RecordScope::OneProfile(profileId);
+    }
 
 private:
-    // Writes the marked change, reads the chart again and redraws.
-    void SaveAndReload();
+    // Makes the change to the open chart's record (which its readers, this view among them,
+    // then load again) and redraws.
+    void EditChart(const std::function<void(DataPersistence::AppData&)>& change);
 
     Engine::Event<std::string>::Handle chartHandle_ = 0;
     bool chartSubscribed_ = false;

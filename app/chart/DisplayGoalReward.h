@@ -47,6 +47,9 @@ public:
 
     void LoadData(DataPersistence::AppData& data) override;
     void SaveData(DataPersistence::AppData&) override {}
+    // Every record selected: the manage record's load (the chart list shown) starts the next
+    // chart's count afresh.
+    DataPersistence::RecordScope Concerns() const override { return DataPersistence::RecordScope::SelectedRecord(); }
 
 private:
     void DisplayGoal();

@@ -119,7 +119,8 @@ void EditCharts::ChartCycle(const std::string& _profile) {
         manager->ChangeSelectedProfileId(_profile, true);
         if (!isDeleteTriggered) {
             // A chart whose file could not be read has no record to change: nothing is written.
-            if (manager->HasAppData() && manager->appData->profileId == _profile) manager->SaveApp();
+            if (manager->HasAppData() && manager->HeldProfileId() == _profile)
+                manager->EditRecord(_profile, [this](DataPersistence::AppData& data) { ApplyReset(data); });
             else Log::Warning("No record loaded for profile " + _profile + "; nothing reset");
             return;
         }
@@ -160,8 +161,7 @@ void EditCharts::ArchiveWeek(const DataPersistence::AppData& data) {
     }
 }
 
-void EditCharts::SaveData(DataPersistence::AppData& data) {
-    if (!isEditChartsPanelOpen) return;
+void EditCharts::ApplyReset(DataPersistence::AppData& data) {
     // The week is kept before anything of it is cleared, its goal included.
     if (isResetStarsPressed || isResetTasksPressed) ArchiveWeek(data);
     if (isResetGoalsPressed) {
@@ -177,7 +177,7 @@ void EditCharts::SaveData(DataPersistence::AppData& data) {
         }
     }
     if (isResetTasksPressed && data.addedTasksList) {
-        // In place: the chart grid holds the very same list and writes it back after this.
+        // In place: the chart grid and the tasks panel hold the very same list.
         data.addedTasksList->clear();
         Log::Info("Added task list cleared for profile " + data.profileId);
     }

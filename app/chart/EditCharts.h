@@ -10,8 +10,8 @@ namespace Larkspur {
 
 // The edit-charts panel of a new week: applies one action (reset stars, goals, tasks, all, or
 // delete) to every ticked chart in the order of ticking, each chart loaded, changed and saved
-// into its own file before the next is taken. Its save step makes the change to the record
-// being written, and only while the panel is open for an action.
+// into its own file before the next is taken. Each chart's change is an edit of that chart's
+// record; the panel keeps nothing in a record itself.
 class EditCharts : public Engine::Component, public DataPersistence::IDataPersistence {
 public:
     Engine::Ref<Profiles::ProfileMultiSelector> profileMultiSelector;
@@ -31,7 +31,10 @@ public:
     void DeleteCharts();
 
     void LoadData(DataPersistence::AppData&) override {}
-    void SaveData(DataPersistence::AppData& data) override;
+    void SaveData(DataPersistence::AppData&) override {}
+    DataPersistence::RecordScope Concerns() const override { return DataPersistence::RecordScope::Nothing(); }
+    // The change of the action pressed, made to one chart's record.
+    void ApplyReset(DataPersistence::AppData& data);
 
 private:
     int SelectedCount() const;

@@ -42,24 +42,19 @@ void GoalSetting::LoadData(DataPersistence::AppData& data) {
     if (auto* reward = rewardInput.get()) reward->SetTextWithoutNotify(goalReward);
 }
 
-void GoalSetting::SaveData(DataPersistence::AppData& data) {
-    if (!isSavingGoal) return;
-    data.goalAmount = goalAmount;
-    data.goalReward = goalReward;
-}
-
 void GoalSetting::ConfirmGoal() {
-    isSavingGoal = true;
     goalAmount = goalAmountInput ? ParseGoal(goalAmountInput->text()).value_or(0) : 0;
     goalReward = rewardInput ? rewardInput->text() : std::string();
 
-    auto* manager = DataPersistenceManager::Instance.get();
-    if (manager) manager->SaveApp();
+    // The goal goes into the open chart's record, and its displays load it again.
+    if (auto* manager = DataPersistenceManager::Instance.get())
+        manager->EditRecord(manager->GetSelectedprofileID(), [this](DataPersistence::AppData& data) {
+            data.goalAmount = goalAmount;
+            data.goalReward = goalReward;
+        });
     Engine::Log::Info("Confirmed Goal & reward for " + profileName);
     if (auto* sound = Audio::SoundManager::Instance.get()) sound->PlayConfirmClip();
 
-    isSavingGoal = false;
-    if (manager) manager->LoadApp();
     ClosePanel();
 }
 

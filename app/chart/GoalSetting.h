@@ -16,7 +16,6 @@ namespace Larkspur::Goal {
 // The panel is its own object.
 class GoalSetting : public Engine::Component, public DataPersistence::IDataPersistence {
 public:
-    bool isSavingGoal = false;
     Engine::Ref<Engine::Text> headerText;
     Engine::Ref<Engine::InputField> goalAmountInput;
     Engine::Ref<Engine::InputField> rewardInput;
@@ -27,7 +26,8 @@ public:
     void ConfirmGoal();
 
     void LoadData(DataPersistence::AppData& data) override;
-    void SaveData(DataPersistence::AppData& data) override;
+    void SaveData(DataPersistence::AppData&) override {}
+    DataPersistence::RecordScope Concerns() const override { return DataPersistence::RecordScope::SelectedChart(); }
 
     // A decimal integer with an optional sign and blanks around it; nothing when the text is
     // anything else or does not fit 32 bits.

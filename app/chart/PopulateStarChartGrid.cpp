@@ -25,14 +25,14 @@ bool* PopulateStarChartGrid::StarFlag(Task& task, const std::string& starId) {
 }
 
 void PopulateStarChartGrid::LoadData(DataPersistence::AppData& data) {
+    // A record without rows gets a list of its own, so the grid and the record share one.
+    if (!data.addedTasksList) data.addedTasksList = std::make_shared<std::vector<Task>>();
     addedTasksList = data.addedTasksList;
-    if (data.profileId == "manage" || data.profileId.empty()) return;
     Invoke(kRebuildDelay, [this] { LoadChart(); });
 }
 
 void PopulateStarChartGrid::SaveData(DataPersistence::AppData& data) {
-    auto* manager = DataPersistenceManager::Instance.get();
-    if (manager && manager->GetSelectedprofileID() == selectedProfileId) data.addedTasksList = addedTasksList;
+    if (addedTasksList) data.addedTasksList = addedTasksList;
 }
 
 void PopulateStarChartGrid::LoadChart() {

@@ -31,6 +31,10 @@ public:
 
     void LoadData(DataPersistence::AppData& data) override;
     void SaveData(DataPersistence::AppData& data) override;
+    // The open chart: nothing before one is opened.
+    DataPersistence::RecordScope Concerns() const override {
+        return DataPersistence::RecordScope::OneProfile(selectedProfileId);
+    }
 
     void LoadChart();
     void SetStarState(const std::string& _taskId, const std::string& _starId);

@@ -1,6 +1,7 @@
 #include "app/persistence/DataPersistenceManager.h"
 
 #include "app/persistence/PackedDate.h"
+#include "app/presentation/WarningManager.h"
 #include "engine/core/Object.h"
 #include "engine/core/Runtime.h"
 #include "engine/device/AppInfo.h"
@@ -79,11 +80,18 @@ void DataPersistenceManager::ChangeSelectedProfileId(const std::string& newProfi
 void DataPersistenceManager::DeleteProfileData(const std::string& profileId) {
     Log::Info("Deleting profile data: " + profileId);
     dataHandler->Delete(profileId);
+    // The deleted profile's record must not outlive it: a save would write it under whichever
+    // profile is selected next.
+    if (heldProfileId_ == profileId) {
+        appData.reset();
+        heldProfileId_.clear();
+    }
     InitializeSelectedProfileId();
 }
 
 void DataPersistenceManager::NewApp() {
     appData = std::make_shared<AppData>();
+    heldProfileId_ = selectedProfileId;
     Log::Info("New app created");
 }
 
@@ -92,6 +100,7 @@ void DataPersistenceManager::LoadApp() {
 
     std::optional<AppData> loaded = dataHandler->Load(selectedProfileId, true);
     appData = loaded ? std::make_shared<AppData>(std::move(*loaded)) : nullptr;
+    heldProfileId_ = appData ? selectedProfileId : std::string();
     if (!appData && initializeDataIfNull) NewApp();
     if (!appData) {
         Log::Warning("No data was found. A New App needs to be started before data can be loaded.");
@@ -99,7 +108,7 @@ void DataPersistenceManager::LoadApp() {
     }
 
     // A participant that fails ends the fan-out; the failure goes on to the caller.
-    FanOut(&IDataPersistence::LoadData);
+    FanOut(&IDataPersistence::LoadData, selectedProfileId, appData);
 
     Log::Info("Loaded app data for profile " + selectedProfileId);
 }
@@ -112,25 +121,75 @@ void DataPersistenceManager::SaveApp() {
         return;
     }
 
+    // The record held is written under the selected id (after selecting without loading, that
+    // is how a new chart gets its file), so the participants of the selected profile write it.
     std::shared_ptr<AppData> record = appData;
-    FanOut(&IDataPersistence::SaveData);
-
-    // Stamped after the participants, so none of them can change the stamps.
-    record->lastUpdated = PackedDate::Now();
-    record->appVersion = Engine::AppInfo::Version();
-
-    dataHandler->Save(*record, selectedProfileId);
+    const std::string profileId = selectedProfileId;
+    FanOut(&IDataPersistence::SaveData, profileId, record);
+    StampAndWrite(*record, profileId);
+    if (record == appData) heldProfileId_ = profileId;
     Log::Info("Saved app");
 }
 
-void DataPersistenceManager::FanOut(void (IDataPersistence::*step)(AppData&)) {
+bool DataPersistenceManager::EditRecord(const std::string& profileId, const std::function<void(AppData&)>& change) {
+    if (disableDataPersistence) return false;
+    const bool held = appData && !profileId.empty() && heldProfileId_ == profileId;
+    std::shared_ptr<AppData> record;
+    if (held) {
+        record = appData;
+        // What the participants keep goes in first, so that the change has the last word over
+        // anything a participant still holds from before.
+        FanOut(&IDataPersistence::SaveData, profileId, record);
+    } else if (auto loaded = dataHandler->Load(profileId, true)) {
+        record = std::make_shared<AppData>(std::move(*loaded));
+    } else {
+        Log::Warning("No data was found for profile " + profileId + ". Nothing was changed.");
+        return false;
+    }
+    change(*record);
+    const bool written = StampAndWrite(*record, profileId);
+    Log::Info("Saved app");
+
+    // Its readers take the record again: the one selected from its file, as a load does.
+    if (held && profileId == selectedProfileId) LoadApp();
+    else FanOut(&IDataPersistence::LoadData, profileId, record);
+    return written;
+}
+
+bool DataPersistenceManager::StampAndWrite(AppData& record, const std::string& profileId) {
+    // Stamped after the participants, so none of them can change the stamps.
+    record.lastUpdated = PackedDate::Now();
+    record.appVersion = Engine::AppInfo::Version();
+
+    const FileDataHandler::SaveOutcome outcome = dataHandler->Save(record, profileId);
+    if (outcome.written) {
+        saveFailing_ = false;
+        return true;
+    }
+    if (!outcome.reason.empty() && !saveFailing_) {
+        // Once per failing spell: the parent learns that changes are not being kept, and why,
+        // without a warning for every star.
+        saveFailing_ = true;
+        const std::string text = "Your change could not be saved: " + outcome.reason +
+                                 ". It will be lost when the app closes.";
+        if (auto* warnings = Info::WarningManager::Instance.get()) warnings->DisplayWarning(text);
+        else Log::Warning("No warning panel to show: " + text);
+    }
+    return false;
+}
+
+void DataPersistenceManager::FanOut(void (IDataPersistence::*step)(AppData&), const std::string& recordId,
+                                    const std::shared_ptr<AppData>& record) {
     // The record and the list are held for the whole fan-out, so a participant that loads,
     // starts a new record or scans again meanwhile cannot pull them away. Participants
-    // destroyed since the scan are passed over.
-    std::shared_ptr<AppData> record = appData;
+    // destroyed since the scan are passed over. Which participant a record reaches is decided
+    // here alone, from what each says it concerns.
+    const std::shared_ptr<AppData> keep = record;
     const auto participants = dataPersistenceObjects;
-    for (const auto& participant : participants)
-        if (IDataPersistence* p = participant.get()) (p->*step)(*record);
+    for (const auto& participant : participants) {
+        IDataPersistence* p = participant.get();
+        if (p && p->Concerns().Covers(recordId, selectedProfileId, manageProfileId)) (p->*step)(*keep);
+    }
 }
 
 ProfileDictionary DataPersistenceManager::GetAllProfilesAppData() { return dataHandler->LoadAllProfiles(); }

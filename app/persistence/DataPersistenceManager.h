@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -62,15 +63,33 @@ public:
     void LoadApp();
     void SaveApp();
     bool HasAppData() const { return appData != nullptr; }
+
+    // One change to one named record: the record is taken (the one held when it is that
+    // profile's, with its participants' state written in; otherwise read from its file), the
+    // change is applied, the record is stamped and saved, and the participants that concern it
+    // load it again. A profile with no record to read is not written. Returns whether the file
+    // was written.
+    bool EditRecord(const std::string& profileId, const std::function<void(AppData&)>& change);
+    // The profile whose record is held, or empty. Differs from the selection after selecting
+    // without loading, until the next load, new record or save.
+    const std::string& HeldProfileId() const { return heldProfileId_; }
+    // Whether the last save failed (the parent has been told once for the spell).
+    bool IsSaveFailing() const { return saveFailing_; }
     // Every profile on disk, read afresh at each call.
     ProfileDictionary GetAllProfilesAppData();
 
 private:
     void UpdateSelectedProfileId(const std::string& newProfileId);
     void InitializeSelectedProfileId();
-    void FanOut(void (IDataPersistence::*step)(AppData&));
+    // Hands `record`, the record of `recordId`, to every participant it concerns.
+    void FanOut(void (IDataPersistence::*step)(AppData&), const std::string& recordId,
+                const std::shared_ptr<AppData>& record);
+    // Stamps and writes the record; tells the parent when a failing spell begins.
+    bool StampAndWrite(AppData& record, const std::string& profileId);
 
     std::string selectedProfileId;
+    std::string heldProfileId_;
+    bool saveFailing_ = false;
     bool isDuplicate_ = false;
     std::optional<Engine::Event<Engine::Scene&>::Handle> sceneLoadedHandle_;
 };

@@ -1,5 +1,6 @@
 #include "app/persistence/FileDataHandler.h"
 
+#include <cerrno>
 #include <chrono>
 #include <stdexcept>
 #include <system_error>
@@ -38,6 +39,21 @@ AppData CopyOf(const AppData& record) {
     if (record.createdTasksList)
         copy.createdTasksList = std::make_shared<std::vector<Tasks::Task>>(*record.createdTasksList);
     return copy;
+}
+
+// Why a save failed, in a parent's words.
+std::string SaveFailureReason(const std::exception& ex) {
+    int code = 0;
+    if (const auto* e = dynamic_cast<const Engine::AtomicFile::WriteError*>(&ex)) code = e->code();
+    else if (const auto* e = dynamic_cast<const std::system_error*>(&ex)) code = e->code().value();
+    switch (code) {
+        case ENOSPC:
+        case EDQUOT: return "the disk is full";
+        case EROFS:
+        case EACCES:
+        case EPERM: return "the folder is read-only";
+        default: return "the file could not be written";
+    }
 }
 
 }  // namespace
@@ -174,8 +190,8 @@ bool FileDataHandler::AttemptRollback(const fs::path& fullPath) {
     }
 }
 
-void FileDataHandler::Save(const AppData& data, const std::string& profileId) {
-    if (!CheckProfileId(profileId, "save")) return;
+FileDataHandler::SaveOutcome FileDataHandler::Save(const AppData& data, const std::string& profileId) {
+    if (!CheckProfileId(profileId, "save")) return {};
     const fs::path fullPath = SaveFilePath(profileId);
     const fs::path backupPath = BackupFilePath(profileId);
     try {
@@ -190,9 +206,11 @@ void FileDataHandler::Save(const AppData& data, const std::string& profileId) {
         if (!LoadFile(profileId, true, &verified, nullptr))
             throw std::runtime_error("Save file could not be verified and backup could not be created.");
         AtomicFile::Write(backupPath, verified);
+        return {true, {}};
     } catch (const std::exception& ex) {
         Log::Error(
             fmt::format("Error occured when trying to save data to file: {0}\n{1}", fullPath.string(), ex.what()));
+        return {false, SaveFailureReason(ex)};
     }
 }
 
@@ -213,6 +231,17 @@ void FileDataHandler::Delete(const std::string& profileId) {
         Log::Error(fmt::format("Failed to delete profile data for profileId: {0} at path: {1}\n{2}",
                                Printable(profileId), fullPath.string(), ex.what()));
     }
+}
+
+bool FileDataHandler::HasSavedData(const std::string& profileId) const {
+    if (!IsValidProfileId(profileId)) return false;
+    return AtomicFile::FileExists(SaveFilePath(profileId)) || AtomicFile::FileExists(BackupFilePath(profileId));
+}
+
+bool FileDataHandler::ProfileDirectoryExists(const std::string& profileId) const {
+    if (!IsValidProfileId(profileId)) return false;
+    std::error_code ec;
+    return fs::symlink_status(ProfileDirectory(profileId), ec).type() != fs::file_type::not_found && !ec;
 }
 
 ProfileDictionary FileDataHandler::LoadAllProfiles() {

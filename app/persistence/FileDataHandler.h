@@ -27,10 +27,21 @@ public:
 
     FileDataHandler(std::filesystem::path dataDirPath, std::string dataFileName, bool useEncryption);
 
+    // How a save went: the file written and backed up, or not, and then why in words a parent
+    // understands ("the disk is full"); the reason is empty when nothing was attempted.
+    struct SaveOutcome {
+        bool written = false;
+        std::string reason;
+    };
+
     std::optional<AppData> Load(const std::string& profileId, bool allowRestoreFromBackup = true);
-    void Save(const AppData& data, const std::string& profileId);
+    SaveOutcome Save(const AppData& data, const std::string& profileId);
     void Delete(const std::string& profileId);
     ProfileDictionary LoadAllProfiles();
+    // Whether the profile has a save file or a backup on disk, whether or not they read.
+    bool HasSavedData(const std::string& profileId) const;
+    // Whether anything at all (a directory, a file, a link) stands at the profile's directory path.
+    bool ProfileDirectoryExists(const std::string& profileId) const;
     std::optional<std::string> GetMostRecentlyUpdatedProfileId();
 
     // The scrambling: each 16-bit text unit XOR the code word's unit at the same position

@@ -14,7 +14,9 @@ using Engine::Log;
 
 void GenerateManageProfile::OnStart() {
     auto& manager = *DataPersistenceManager::Instance;
-    HasData = manager.dataHandler->LoadAllProfiles().Contains(ProfileId);
+    // Whether the files exist, not whether they read: a manage record that does not load (and
+    // could not be rolled back) is left for the parent to recover, never overwritten by a new one.
+    HasData = manager.dataHandler->HasSavedData(ProfileId);
     manager.ChangeSelectedProfileId(ProfileId, false);
     if (HasData) {
         Log::Info("Profile data found for profile" + ProfileId);
@@ -26,14 +28,12 @@ void GenerateManageProfile::OnStart() {
 }
 
 void GenerateManageProfile::SaveData(AppData& data) {
-    if (DataPersistenceManager::Instance->GetSelectedprofileID() != ProfileId) return;
     Log::Info("Profile ID matches ID on DataPersistentManager. Saving data");
     data.profileId = ProfileId;
     data.profileName = ProfileId;
 }
 
 void GenerateManageProfile::LoadData(AppData& data) {
-    if (data.profileId != ProfileId) return;
     const std::string current = Engine::AppInfo::Version();
     if (CompareVersionText(data.appVersion, current) >= 0)
         Log::Info("App version is up to date.");

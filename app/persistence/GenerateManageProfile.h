@@ -19,6 +19,7 @@ public:
     void OnStart() override;
     void LoadData(AppData& data) override;
     void SaveData(AppData& data) override;
+    RecordScope Concerns() const override { return RecordScope::ManageRecord(); }
 
     // Orders two version texts as text in the user's culture (so "1.10" comes before "1.9"):
     // negative, zero or positive.

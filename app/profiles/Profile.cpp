@@ -52,13 +52,7 @@ void Profile::LoadProfile() {
     Log::Info("Loading profile: " + profileId);
 }
 
-bool Profile::IsSelectedProfile() const {
-    auto* manager = DataPersistenceManager::Instance.get();
-    return manager && profileId == manager->GetSelectedprofileID();
-}
-
 void Profile::LoadData(DataPersistence::AppData& data) {
-    if (!IsSelectedProfile()) return;
     Log::Info("Profile ID matches ID on DataPersistentManager. Loading data");
     profileId = data.profileId;
     profileName = data.profileName;
@@ -67,7 +61,6 @@ void Profile::LoadData(DataPersistence::AppData& data) {
 }
 
 void Profile::SaveData(DataPersistence::AppData& data) {
-    if (!IsSelectedProfile()) return;
     Log::Info("Profile ID matches ID on DataPersistentManager. Saving data");
     data.profileId = profileId;
     data.profileName = profileName;

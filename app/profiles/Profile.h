@@ -33,9 +33,11 @@ public:
 
     void LoadData(DataPersistence::AppData& data) override;
     void SaveData(DataPersistence::AppData& data) override;
+    DataPersistence::RecordScope Concerns() const override {
+        return DataPersistence::RecordScope::OneProfile(profileId);
+    }
 
 private:
-    bool IsSelectedProfile() const;
     void Register();
 
     bool hasData_ = false;

@@ -52,9 +52,15 @@ void ProfileCreator::GetIconId(int _iconId) {
 
 std::string ProfileCreator::NextFreeProfileId() {
     auto* handler = AppDataDictionaryHandler::Instance.get();
+    auto* manager = DataPersistenceManager::Instance.get();
+    const auto* files = manager ? manager->dataHandler.get() : nullptr;
     for (long long n = 1;; ++n) {
         std::string id = std::to_string(n);
-        if (!handler || !handler->ContainsKey(id)) return id;
+        // A directory on disk is taken even when its chart did not load: a new chart must never
+        // be written over a family's file that could not be read.
+        if (handler && handler->ContainsKey(id)) continue;
+        if (files && files->ProfileDirectoryExists(id)) continue;
+        return id;
     }
 }
 

@@ -42,9 +42,10 @@ public:
 
     void LoadData(DataPersistence::AppData&) override {}
     void SaveData(DataPersistence::AppData&) override {}
+    DataPersistence::RecordScope Concerns() const override { return DataPersistence::RecordScope::Nothing(); }
 
-    // The smallest positive number whose decimal text is not a key of the dictionary of all
-    // profiles.
+    // The smallest positive number whose decimal text is neither a key of the dictionary of all
+    // profiles nor the name of anything in the data directory.
     static std::string NextFreeProfileId();
 
 private:

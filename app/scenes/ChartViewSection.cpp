@@ -458,6 +458,11 @@ ChartViewParts BuildChartView(Object& canvasRoot, Tasks::TaskList* taskList) {
         if (c) c->ChangeChartIcon();
         if (p) p->SetActive(false);
     });
+    // Close means no: the pick is dropped, so no later save can write it.
+    W::OnClick(*iconConfirmCard.FindChild("CloseButton")->GetComponent<Engine::Button>(),
+               [c = Engine::Ref<ChartSceneManager>(chart)] {
+                   if (c) c->CancelChartIcon();
+               });
     icons.toShow.emplace_back(W::PopupRoot(iconConfirmCard));
     Opens(iconButton, icons.object());
     parts.iconPanel = &icons.object();

@@ -149,23 +149,22 @@ Engine::Routine LoginHandler::WaitOut() {
     SetText(loginMessageTMP, loginMessageEnterText);
 }
 
-bool LoginHandler::IsSelectedProfile() const {
-    auto& dpm = DataPersistenceManager::Instance;
-    return dpm && dpm->GetSelectedprofileID() == profileId;
-}
-
 void LoginHandler::LoadData(DataPersistence::AppData& data) {
-    if (!IsSelectedProfile()) return;
     Log::Info("Profile ID matches ID on DataPersistentManager. loading data");
     loginPin = data.loginPin;
 }
 
 void LoginHandler::SaveData(DataPersistence::AppData& data) {
-    if (!IsSelectedProfile()) return;
     Log::Info("Profile ID matches ID on DataPersistentManager. Saving data");
     // A PIN an older version kept in the clear is hashed now; the clear text never reaches the file again.
     if (!loginPin.empty() && !PinHash::IsHashed(loginPin)) loginPin = PinHash::Hash(loginPin);
     data.loginPin = loginPin;
+}
+
+void LoginHandler::SavePin() {
+    auto* manager = DataPersistenceManager::Instance.get();
+    if (!manager) return;
+    manager->EditRecord(profileId, [this](DataPersistence::AppData& data) { data.loginPin = loginPin; });
 }
 
 void LoginHandler::PlayClip(const std::shared_ptr<Engine::AudioClip>& clip) {
@@ -190,7 +189,7 @@ void LoginHandler::SetLoginPin(const std::string& pin) {
     SetText(loginHeadTMP, loginHeadText);
     // The canvas stays: the parent types the new PIN once more to go on.
     SetText(loginMessageTMP, loginMessageRepeatText);
-    if (isPinRequired && DataPersistenceManager::Instance) DataPersistenceManager::Instance->SaveApp();
+    if (isPinRequired) SavePin();
     HasPin = true;
     ShowEntryLabel();
     ShowChangePin();
@@ -243,7 +242,7 @@ void LoginHandler::ResetLoginPin() {
     if (oldMatches && newPin.size() == kResetPinLength) {
         PlayClip(pinEnterAudioClip);
         loginPin = PinHash::Hash(Lower(newPin));
-        if (DataPersistenceManager::Instance) DataPersistenceManager::Instance->SaveApp();
+        SavePin();
         SetText(pinResetMessageText, pinResetSuccessfulText);
         ClearWrongPins();
         // A PIN exists now: the entry field logs in from here on instead of creating another.

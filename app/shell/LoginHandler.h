@@ -84,13 +84,17 @@ public:
 
     void LoadData(DataPersistence::AppData& data) override;
     void SaveData(DataPersistence::AppData& data) override;
+    DataPersistence::RecordScope Concerns() const override {
+        return DataPersistence::RecordScope::OneProfile(profileId);
+    }
     const std::string& GetProfileId() const { return profileId; }
 
     static constexpr std::size_t kMinPinLength = 4;
     static constexpr std::size_t kResetPinLength = 4;
 
 private:
-    bool IsSelectedProfile() const;
+    // Writes the PIN held into the manage record, whichever profile is selected.
+    void SavePin();
     void PlayClip(const std::shared_ptr<Engine::AudioClip>& clip);
     void ShowLocked();
     void ShowEntryLabel();

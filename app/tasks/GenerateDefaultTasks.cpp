@@ -38,7 +38,6 @@ void GenerateDefaultTasks::OnStart() {
 }
 
 void GenerateDefaultTasks::LoadData(DataPersistence::AppData& data) {
-    if (data.profileId != "manage") return;
     areDefaultTasksCreated = data.areDefaultTasksAdded;
     // A record without a catalogue gets an empty one, so every component shares one list with it.
     if (!data.createdTasksList) data.createdTasksList = std::make_shared<std::vector<Task>>();
@@ -46,10 +45,6 @@ void GenerateDefaultTasks::LoadData(DataPersistence::AppData& data) {
 }
 
 void GenerateDefaultTasks::SaveData(DataPersistence::AppData& data) {
-    if (data.profileId != "manage") {
-        Log::Warning("Not in manage profile. Likely first app launch & saving occured before profile has been generated");
-        return;
-    }
     data.areDefaultTasksAdded = areDefaultTasksCreated;
     data.createdTasksList = tasksList;
 }

@@ -32,6 +32,7 @@ public:
     void OnStart() override;
     void LoadData(DataPersistence::AppData& data) override;
     void SaveData(DataPersistence::AppData& data) override;
+    DataPersistence::RecordScope Concerns() const override { return DataPersistence::RecordScope::ManageRecord(); }
 
     void CreateDefaultTasks();
     void CreateAndAddDefaultTask(const std::string& taskId, const std::string& taskName,

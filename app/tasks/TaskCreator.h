@@ -60,6 +60,7 @@ public:
 
     void LoadData(DataPersistence::AppData&) override {}
     void SaveData(DataPersistence::AppData&) override {}
+    DataPersistence::RecordScope Concerns() const override { return DataPersistence::RecordScope::Nothing(); }
 
     void ConfirmTask();
     bool CreateNewTask();

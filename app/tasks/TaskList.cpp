@@ -3,7 +3,6 @@
 namespace Larkspur::Tasks {
 
 void TaskList::LoadData(DataPersistence::AppData& data) {
-    if (data.profileId != "manage") return;
     // A record without a catalogue gets an empty one, so every component shares one list with it.
     if (!data.createdTasksList) data.createdTasksList = std::make_shared<std::vector<Task>>();
     tasksList = data.createdTasksList;

@@ -18,6 +18,7 @@ public:
 
     void LoadData(DataPersistence::AppData& data) override;
     void SaveData(DataPersistence::AppData& data) override;
+    DataPersistence::RecordScope Concerns() const override { return DataPersistence::RecordScope::ManageRecord(); }
 
     const std::shared_ptr<std::vector<Task>>& GetTasksList() const { return tasksList; }
 };

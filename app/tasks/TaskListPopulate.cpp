@@ -32,8 +32,7 @@ void TaskListPopulate::OnDisable() {
     premiumHandle_.reset();
 }
 
-void TaskListPopulate::LoadData(DataPersistence::AppData& data) {
-    if (data.profileId != "manage") return;
+void TaskListPopulate::LoadData(DataPersistence::AppData&) {
     Invoke(kRefreshDelay, [this] { RefreshTaskDrawer(); });
 }
 

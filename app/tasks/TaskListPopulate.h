@@ -36,6 +36,7 @@ public:
 
     void LoadData(DataPersistence::AppData& data) override;
     void SaveData(DataPersistence::AppData& data) override;
+    DataPersistence::RecordScope Concerns() const override { return DataPersistence::RecordScope::ManageRecord(); }
 
     void RefreshTaskDrawer();
     // Takes in the creator's pending tasks (create mode only) and saves.

@@ -14,13 +14,6 @@ namespace Larkspur::Tasks {
 using DataPersistence::DataPersistenceManager;
 using Engine::Log;
 
-namespace {
-bool IsSelected(const std::string& profileId) {
-    auto* manager = DataPersistenceManager::Instance.get();
-    return manager && manager->GetSelectedprofileID() == profileId;
-}
-}  // namespace
-
 void TaskToProfile::LoadData(DataPersistence::AppData& data) {
     profileName = data.profileName;
     if (auto* head = tasksHeadText.get()) head->text = "Add tasks for " + profileName;
@@ -29,7 +22,7 @@ void TaskToProfile::LoadData(DataPersistence::AppData& data) {
     addedTasksList = data.addedTasksList;
     TaskHandler::checkAddedStateEvent.Raise();
 
-    if (!IsSelected(profileSettingsId)) return;
+    if (profileSettingsId.empty() || data.profileId != profileSettingsId) return;
     auto* catalogue = taskList.get();
     // Without a catalogue to compare with nothing is known to be gone; dropping every row would
     // empty the chart's file.
@@ -41,10 +34,6 @@ void TaskToProfile::LoadData(DataPersistence::AppData& data) {
         Log::Info("TTP\nRemoving task from profile addedTasksList: " + entry.taskId + "\nTask not found.");
         if (auto* manager = DataPersistenceManager::Instance.get()) manager->SaveApp();
     }
-}
-
-void TaskToProfile::SaveData(DataPersistence::AppData& data) {
-    if (IsSelected(profileSettingsId)) data.addedTasksList = addedTasksList;
 }
 
 const Task* TaskToProfile::FindInCatalogue(const std::string& _taskId) const {

@@ -20,8 +20,8 @@ class TaskListPopulate;
 // tagged "ProfileSettingsCanvas", where task buttons find it.
 class TaskToProfile : public Engine::Component, public DataPersistence::IDataPersistence {
 public:
-    // Set in the scene. The load's clean-up of tasks gone from the catalogue, and the save of the
-    // row list, run only while this profile is the selected one.
+    // Set in the scene. The load's clean-up of tasks gone from the catalogue runs only for this
+    // profile's record. The row list is the loaded record's own, so nothing is written back.
     std::string profileSettingsId;
     std::string profileName;
     Engine::Ref<Engine::Object> tasksPanelGO;  // closed with its fade-out after a toggle
@@ -32,7 +32,8 @@ public:
     std::shared_ptr<std::vector<Task>> addedTasksList;
 
     void LoadData(DataPersistence::AppData& data) override;
-    void SaveData(DataPersistence::AppData& data) override;
+    void SaveData(DataPersistence::AppData&) override {}
+    DataPersistence::RecordScope Concerns() const override { return DataPersistence::RecordScope::SelectedChart(); }
 
     void ToggleTaskToProfile(const std::string& _taskId);
     void RemoveTaskFromProfile(const std::string& _taskId);

@@ -69,12 +69,15 @@ void AtomicFile::Write(const std::filesystem::path& file, std::string_view bytes
     const std::filesystem::path temp = dir / fmt::format("{0}{1}.{2}", TempPrefix(file), ::getpid(), counter++);
 
     Descriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-    if (fd.get() < 0) throw std::runtime_error(Failure("Could not create", temp, errno));
+    if (fd.get() < 0) {
+        const int error = errno;
+        throw WriteError(Failure("Could not create", temp, error), error);
+    }
     auto fail = [&](std::string_view what) {
         const int error = errno;
         ::close(fd.release());
         ::unlink(temp.c_str());
-        throw std::runtime_error(Failure(what, temp, error));
+        throw WriteError(Failure(what, temp, error), error);
     };
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -89,12 +92,12 @@ void AtomicFile::Write(const std::filesystem::path& file, std::string_view bytes
     if (::close(fd.release()) != 0) {
         const int error = errno;
         ::unlink(temp.c_str());
-        throw std::runtime_error(Failure("Could not close", temp, error));
+        throw WriteError(Failure("Could not close", temp, error), error);
     }
     if (::rename(temp.c_str(), file.c_str()) != 0) {
         const int error = errno;
         ::unlink(temp.c_str());
-        throw std::runtime_error(Failure("Could not replace", file, error));
+        throw WriteError(Failure("Could not replace", file, error), error);
     }
     // The rename itself must reach the disk too.
     Descriptor dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

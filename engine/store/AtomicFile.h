@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -11,9 +12,20 @@ namespace Engine {
 // Whole-file writes that never leave a half-written file behind, and bounded whole-file reads.
 class AtomicFile {
 public:
+    // A write that failed, with the system's error number (ENOSPC for a full disk, EROFS for a
+    // read-only file system, ...), so a caller can tell the user why.
+    class WriteError : public std::runtime_error {
+    public:
+        WriteError(const std::string& what, int code) : std::runtime_error(what), code_(code) {}
+        int code() const { return code_; }
+
+    private:
+        int code_;
+    };
+
     // Writes the bytes to a temp file in the same directory, flushes it to disk, renames it over
     // `file` and flushes the directory, so `file` holds either its old or its new content even
-    // after a crash or a full disk. Throws std::runtime_error naming the step that failed.
+    // after a crash or a full disk. Throws WriteError naming the step that failed.
     // Temp files of the same file left by a process that died in the middle of a write are
     // removed first.
     static void Write(const std::filesystem::path& file, std::string_view bytes);

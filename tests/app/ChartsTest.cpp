@@ -568,7 +568,6 @@ TEST_F(ChartsTest, RenamingAndRecolouringAreSavedAndAColourConfirmWithoutPickIsR
     EXPECT_EQ(Read("1").profileName, "Samuel");
     EXPECT_EQ(Title().text, "Samuel's Star Chart");
     EXPECT_EQ(Read("1").profileColourId, "FF7A59FF");
-    EXPECT_FALSE(chart.hasChangedName);
 }
 
 TEST_F(ChartsTest, TheGridDropsTasksMissingFromTheCatalogueAndKeepsManageOnlyChildren) {

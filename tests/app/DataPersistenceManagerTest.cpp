@@ -250,7 +250,11 @@ TEST_F(DataPersistenceManagerTest, StartUpSelectionAndTheSelectionAfterADeletion
     EXPECT_TRUE(log.Contains("Deleting profile data: 2"));
     EXPECT_FALSE(OnDisk("2"));
     EXPECT_EQ(manager->GetSelectedprofileID(), "1");
-    EXPECT_EQ(manager->appData->profileId, "2") << "the record in memory stays as it was";
+    // The deleted chart's record is gone with it: a save now cannot write it into chart 1.
+    EXPECT_FALSE(manager->HasAppData());
+    manager->SaveApp();
+    EXPECT_EQ(Files().Load("1", false)->profileName, "1");
+    EXPECT_FALSE(OnDisk("2"));
 
     manager->overrideSelectedProfileId = true;
     manager->DeleteProfileData("1");

@@ -178,8 +178,6 @@ TEST_F(DefaultTasksTest, CatalogueIsTheManageRecordsListAndChartsNeitherTakeNorG
     EXPECT_EQ(taskList->GetTasksList()->size(), 1u) << "the catalogue stays while a chart is open";
     log.Clear();
     manager.SaveApp();
-    EXPECT_TRUE(log.Contains(LogLevel::Warning, "Not in manage profile. Likely first app launch & saving occured "
-                                                "before profile has been generated"));
     auto savedChart = Files().Load("1", false);
     EXPECT_TRUE(!savedChart->createdTasksList || savedChart->createdTasksList->empty());
     EXPECT_FALSE(savedChart->areDefaultTasksAdded);

@@ -151,11 +151,10 @@ TEST_F(ManageProfileTest, LoadLogsWhetherTheAppWasUpdatedSinceTheLastSave) {
                 << c.saved;
         }
     }
-    AppData chart;
-    chart.profileId = "1";
+    WriteProfile("1", PackedDate::Now(), "Ada");
     log.Clear();
-    generator->LoadData(chart);
-    EXPECT_TRUE(log.Entries().empty()) << "a chart's record is not checked";
+    DataPersistenceManager::Instance->ChangeSelectedProfileId("1", true);
+    EXPECT_FALSE(log.Contains("App version")) << "a chart's record is not checked";
 }
 
 TEST(VersionText, OrdersAsTextSoTenComesBeforeNine) {

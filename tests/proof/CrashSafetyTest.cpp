@@ -322,8 +322,28 @@ private:
     std::string why_;
 };
 
-// A star tap on a full disk: the save fails with an error in the log and nothing else, the
-// previous save stays in force, and once there is room again the next tap saves.
+constexpr const char* kDiskFull =
+    "Your change could not be saved: the disk is full. It will be lost when the app closes.";
+
+std::vector<std::string> WarningsShown(const Log::Capture& log) {
+    std::vector<std::string> out;
+    const std::string prefix = "Displaying warning: ";
+    for (const auto& e : log.Entries())
+        if (e.message.rfind(prefix, 0) == 0) out.push_back(e.message.substr(prefix.size()));
+    return out;
+}
+
+// Closes the warning panel with its button and lets it fade out.
+bool DismissWarning(ChartApp& app) {
+    Engine::Object* ok = app.rt->FindObject("InfoCanvas/InfoPanel/Card/OkButton");
+    if (!ok || !app.Tap(*ok)) return false;
+    app.rt->RunFor(1.5);
+    return true;
+}
+
+// A star tap on a full disk: the save fails with an error in the log, the parent is told once
+// for the spell, the previous save stays in force, and once there is room again the next tap
+// saves (the taps made meanwhile with it).
 TEST(CrashSafety, FullDiskKeepsThePreviousSaveAndTheAppGoesOn) {
     TestSupport::TempHome home;
     SmallDisk disk(home.path());
@@ -369,6 +389,12 @@ TEST(CrashSafety, FullDiskKeepsThePreviousSaveAndTheAppGoesOn) {
             app.rt->RunFor(0.5);
             EXPECT_TRUE(log.Contains(LogLevel::Error, "Error occured when trying to save data to file"));
             EXPECT_EQ(log.Count(LogLevel::Error), 1) << log.Text();
+            // The parent is told why, in plain words, once for the whole failing spell.
+            const std::vector<std::string> told{kDiskFull};
+            EXPECT_EQ(WarningsShown(log), told);
+            ASSERT_TRUE(DismissWarning(app));
+            tapNext();
+            EXPECT_EQ(WarningsShown(log), told) << "a second failing save warned again";
         }
         EXPECT_EQ(onDisk(), saved);
         EXPECT_EQ(CounterOf(Files(home.data()).ReadFile(profileDir / "data.json.bak").value()), saved);

@@ -1,0 +1,158 @@
+// Every change a screen makes to a chart reaches the chart's file and stays there through the
+// next save and the quit, whether the chart was made in this run of the app (its button then
+// takes part in the saves) or loaded from disk.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ParentAreaTestSupport.h"
+#include "app/persistence/AppData.h"
+#include "app/persistence/FileDataHandler.h"
+#include "app/persistence/PersistenceConfig.h"
+
+namespace {
+
+using Larkspur::DataPersistence::AppData;
+using Larkspur::DataPersistence::FileDataHandler;
+using Larkspur::DataPersistence::PersistenceConfig;
+using Larkspur::Tasks::Task;
+
+constexpr const char* kTidy = "82d5d8fb-1373-41aa-922a-39eb7e88cf9c";  // "Tidy my room", a default task
+constexpr const char* kGrid = "StarChartCanvas/GridArea/GridView/Grid";
+constexpr const char* kDrawer = "ProfileSettingsCanvas/TasksPanel/Card/TaskDrawerView/TaskDrawer";
+
+struct Change {
+    const char* name;
+    std::string steps;                // from the open chart
+    std::vector<std::string> checks;  // "POINTER VALUE" of the chart's file afterwards
+    bool rowLeft;                     // a row is left for a further star
+};
+
+const std::vector<Change>& Changes() {
+    static const std::vector<Change> changes = {
+        {"rename",
+         "tap StarChartCanvas/TopBar/RenameButton\n"
+         "type StarChartCanvas/RenamePanel/Card/NameInput \"Zed\"\n"
+         "tap StarChartCanvas/RenamePanel/Card/ConfirmButton\n"
+         "expect StarChartCanvas/Header/Title text \"Zed's Star Chart\"\n",
+         {"/profileName \"Zed\""}, true},
+        {"colour",
+         "tap StarChartCanvas/TopBar/ColourButton\n"
+         "tap StarChartCanvas/ColourPanel/Card/Swatches/Swatch2\n"
+         "tap StarChartCanvas/ColourPanel/Card/ConfirmButton\n",
+         {"/profileColourId \"FFC93CFF\""}, true},
+        {"icon",
+         "tap StarChartCanvas/TopBar/IconButton\n"
+         "frames 2\n"
+         "tap StarChartCanvas/ChartIconPanel/Card/GridView/Grid/Fox/Frame\n"
+         "tap StarChartCanvas/IconConfirmPanel/Card/ConfirmButton\n",
+         {"/profileIconId 23"}, true},
+        {"goal",
+         "tap StarChartCanvas/TopBar/GoalButton\n"
+         "wait 0.5\n"
+         "type StarChartCanvas/GoalPanel/Card/GoalAmountInput \"5\"\n"
+         "type StarChartCanvas/GoalPanel/Card/RewardInput \"Park\"\n"
+         "tap StarChartCanvas/GoalPanel/Card/ConfirmButton\n"
+         "wait 0.5\n",
+         {"/goalAmount 5", "/goalReward \"Park\""}, true},
+        {"star", std::string("tap ") + kGrid + "/Row1/Star3\nwait 3\n", {"/addedTasksList/0/wednesdayStar true"}, true},
+        {"task added",
+         "tap StarChartCanvas/TasksButton\n"
+         "wait 0.5\n"
+         "scroll-to \"" + std::string(kDrawer) + "/Play nicely/AddButton\"\n"
+         "tap \"" + std::string(kDrawer) + "/Play nicely/AddButton\"\n"
+         "wait 0.5\n",
+         {"/addedTasksList/1/taskName \"Play nicely\"", "/addedTasksList/0/taskName \"Tidy my room\""}, true},
+        {"task removed", std::string("hold ") + kGrid + "/Row1/TaskTile/Tile/RemoveButton 1.2\nwait 0.3\n",
+         {"/addedTasksList []"}, false},
+    };
+    return changes;
+}
+
+struct Case {
+    bool madeThisRun;
+    std::size_t change;
+};
+
+std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
+    std::string name = std::string(info.param.madeThisRun ? "MadeThisRun_" : "LoadedFromDisk_") +
+                       Changes()[info.param.change].name;
+    for (char& c : name)
+        if (c == ' ') c = '_';
+    return name;
+}
+
+class RecordRoutingTest : public ParentAreaTest::AppTest, public ::testing::WithParamInterface<Case> {
+protected:
+    // A chart "Mia" with the cat icon and one row, "Tidy my room", as an earlier run saved it.
+    void SeedChart() {
+        AppData data;
+        data.profileId = "1";
+        data.profileName = "Mia";
+        data.profileIconId = 20;
+        data.profileColourId = "FFFFFF";
+        Task tidy;
+        tidy.taskId = kTidy;
+        tidy.taskName = "Tidy my room";
+        tidy.taskColourId = "14F3AEFF";
+        tidy.taskIconId = 4;
+        tidy.isDefaultTask = true;
+        data.addedTasksList = std::make_shared<std::vector<Task>>(std::vector<Task>{tidy});
+        data.createdTasksList = std::make_shared<std::vector<Task>>();
+        FileDataHandler(home.data(), std::string(PersistenceConfig::kSaveFileName), PersistenceConfig::kUseEncryption)
+            .Save(data, "1");
+    }
+};
+
+TEST_P(RecordRoutingTest, TheChangeIsInTheFileAfterItTheNextSaveAndTheQuit) {
+    const Change& change = Changes()[GetParam().change];
+    if (!GetParam().madeThisRun) SeedChart();
+
+    std::string script = kFirstStartToCharts;
+    if (GetParam().madeThisRun) {
+        // Made now, its button joins the saves; it gets its row from the tasks panel.
+        script +=
+            "tap ProfileCanvas/Page/NewChartButton\n"
+            "type ProfileCanvas/Page/CreateChartPanel/Card/NameInput \"Mia\"\n"
+            "tap ProfileCanvas/Page/CreateChartPanel/Card/ChooseIconButton\n"
+            "frames 2\n"
+            "tap ProfileCanvas/Page/ChartIconPanel/Card/GridView/Grid/Cat/Frame\n"
+            "tap ProfileCanvas/Page/CreateChartPanel/Card/ConfirmButton\n"
+            "expect-file data/1/data.json json /profileName \"Mia\"\n"
+            "wait 1.5\n"
+            "tap text:\"Mia\"\n"
+            "wait 0.3\n"
+            "tap StarChartCanvas/TasksButton\n"
+            "wait 0.5\n"
+            "scroll-to \"" + std::string(kDrawer) + "/Tidy my room/AddButton\"\n"
+            "tap \"" + std::string(kDrawer) + "/Tidy my room/AddButton\"\n"
+            "wait 0.5\n"
+            "expect-file data/1/data.json json /addedTasksList/0/taskId \"" + kTidy + "\"\n";
+    } else {
+        script +=
+            "wait 1.5\n"
+            "tap text:\"Mia\"\n"
+            "wait 0.3\n";
+    }
+    script += "expect StarChartCanvas/Header/Title text \"Mia's Star Chart\"\n";
+    script += change.steps;
+    std::string checks;
+    for (const std::string& check : change.checks) checks += "expect-file data/1/data.json json " + check + "\n";
+    script += checks;
+    // A further save (a star on Friday), then the quit's own save: neither takes the change back.
+    if (change.rowLeft) script += std::string("tap ") + kGrid + "/Row1/Star5\nwait 3\n" + checks;
+    script += "quit\n" + checks;
+    Run(script);
+}
+
+std::vector<Case> AllCases() {
+    std::vector<Case> cases;
+    for (bool made : {true, false})
+        for (std::size_t i = 0; i < Changes().size(); ++i) cases.push_back({made, i});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryChange, RecordRoutingTest, ::testing::ValuesIn(AllCases()), CaseName);
+
+}  // namespace
