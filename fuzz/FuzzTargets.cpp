@@ -236,8 +236,10 @@ std::string FuzzTargets::FileStore(const std::uint8_t* data, std::size_t size) {
         if (backup) WriteFile(backupFile, *backup);
         const auto loaded = handler.Load("p", true);
 
+        // A save file that reads as empty beside a backup was lost: the backup is rolled back.
+        const bool rollsBack = !ofSave.reads || (!ofSave.record && backup);
         std::optional<AppData> expected;
-        if (ofSave.reads) expected = ofSave.record;
+        if (!rollsBack) expected = ofSave.record;
         else if (ofBackup && ofBackup->reads) expected = ofBackup->record;
         if (!Same(loaded, expected))
             return fmt::format("layout {0}, scrambled {1}: the load gave {2} where the files allow {3} (save file: "
@@ -245,7 +247,7 @@ std::string FuzzTargets::FileStore(const std::uint8_t* data, std::size_t size) {
                                layout, scrambled, Describe(loaded), Describe(expected),
                                ofSave.reads ? "reads" : ofSave.error,
                                !ofBackup ? "none" : ofBackup->reads ? "reads" : ofBackup->error);
-        if (!ofSave.reads && backup && ReadBytes(saveFile) != *backup)
+        if (rollsBack && backup && ReadBytes(saveFile) != *backup)
             return fmt::format("layout {0}: after the rollback the save file is not the backup", layout);
         if (ReadBytes(backupFile) != backup.value_or(std::string()))
             return fmt::format("layout {0}: the load changed the backup", layout);

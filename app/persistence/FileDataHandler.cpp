@@ -130,15 +130,22 @@ std::string FileDataHandler::EncryptDecrypt(std::string_view data) const {
     return Engine::TextEncoding::Utf16ToUtf8(units);
 }
 
-std::optional<AppData> FileDataHandler::ParseText(std::string text) const {
+std::optional<AppData> FileDataHandler::ParseText(std::string text, const fs::path& file) const {
     std::string error;
     if (!Engine::TextEncoding::DecodeFileText(text, error)) throw std::runtime_error(error);
     if (useEncryption) text = EncryptDecrypt(text);
-    return Engine::RecordSerializer::FromJson<AppData>(text);
+    // A task list with something other than a task in it keeps its tasks: the stray element is
+    // left out and named, and the next save writes the list without it.
+    Engine::SkippedElements skipped;
+    auto record = Engine::RecordSerializer::FromJson<AppData>(text);
+    for (const Engine::SkippedElement& e : skipped.elements)
+        Log::Warning(fmt::format("Task {0} is missing from the tasksList",
+                                 fmt::format("{0}[{1}] ({2}) in {3}", e.list, e.index, e.what, file.string())));
+    return record;
 }
 
 std::optional<AppData> FileDataHandler::ReadFile(const fs::path& file) const {
-    return ParseText(AtomicFile::Read(file, kMaxFileSize));
+    return ParseText(AtomicFile::Read(file, kMaxFileSize), file);
 }
 
 std::optional<AppData> FileDataHandler::Load(const std::string& profileId, bool allowRestoreFromBackup) {
@@ -154,13 +161,19 @@ std::optional<AppData> FileDataHandler::LoadFile(const std::string& profileId, b
             if (auto known = Recall(fullPath)) return known;
         std::string content;
         AtomicFile::Identity identity;
+        // A save file that is gone or empty while its backup is there was lost, not never
+        // written (a crash or a full disk on another system, a copy cut short): it is damaged,
+        // and the backup is rolled back like any other damaged file's.
+        const bool backedUp = AtomicFile::FileExists(fs::path(fullPath.string() + backupExtension));
         if (!AtomicFile::TryRead(fullPath, kMaxFileSize, content, &identity)) {
-            if (missing) *missing = true;
             Forget(fullPath);
+            if (backedUp) throw std::runtime_error("There is no save file at " + fullPath.string() + ", only its backup.");
+            if (missing) *missing = true;
             return std::nullopt;
         }
         if (bytes) *bytes = content;
-        auto record = ParseText(std::move(content));
+        auto record = ParseText(std::move(content), fullPath);
+        if (!record && backedUp) throw std::runtime_error("The save file at " + fullPath.string() + " is empty.");
         if (record) Remember(fullPath, identity, *record);
         return record;
     } catch (const std::exception& ex) {

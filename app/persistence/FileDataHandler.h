@@ -73,7 +73,7 @@ private:
     // whether there was no save file at all.
     std::optional<AppData> LoadFile(const std::string& profileId, bool allowRestoreFromBackup, std::string* bytes,
                                     bool* missing);
-    std::optional<AppData> ParseText(std::string text) const;
+    std::optional<AppData> ParseText(std::string text, const std::filesystem::path& file) const;
 
     // Records already read, by file, so that listing every profile again (a scene's components
     // each do) costs a look at each file rather than reading and parsing it. A record is handed

@@ -113,6 +113,7 @@ std::unique_ptr<simdjson::dom::parser>& Parser() {
 
 bool JsonValue::IsObject() const { return ElementOf(*this).is_object(); }
 bool JsonValue::IsArray() const { return ElementOf(*this).is_array(); }
+bool JsonValue::IsNull() const { return ElementOf(*this).is_null(); }
 
 bool JsonValue::GetString(std::string& out) const {
     std::string_view s;
@@ -204,6 +205,7 @@ JsonValue ViewOf(const Json& j) {
 
 bool JsonValue::IsObject() const { return JsonOf(*this).is_object(); }
 bool JsonValue::IsArray() const { return JsonOf(*this).is_array(); }
+bool JsonValue::IsNull() const { return JsonOf(*this).is_null(); }
 
 bool JsonValue::GetString(std::string& out) const {
     if (!JsonOf(*this).is_string()) return false;

@@ -48,6 +48,7 @@ class JsonValue {
 public:
     bool IsObject() const;
     bool IsArray() const;
+    bool IsNull() const;
     bool GetString(std::string& out) const;
     bool GetBool(bool& out) const;
     // False for anything but an integer that fits 64 signed bits.
@@ -73,10 +74,39 @@ private:
     void VisitElements(void* context, Visit visit) const;
 };
 
+// A list element that reading left out because it was not an object: the list's member name,
+// the element's place in it (from 0) and what stood there ("null", "a number", ...).
+struct SkippedElement {
+    std::string list;
+    std::size_t index = 0;
+    std::string what;
+};
+
+// While one is alive, the reads on its thread note in it every list element they leave out, so
+// the caller can say so (the rest of the list is kept).
+class SkippedElements {
+public:
+    SkippedElements() : previous_(current) { current = this; }
+    ~SkippedElements() { current = previous_; }
+    SkippedElements(const SkippedElements&) = delete;
+    SkippedElements& operator=(const SkippedElements&) = delete;
+
+    std::vector<SkippedElement> elements;
+
+    static void Note(std::string_view list, std::size_t index, std::string what) {
+        if (current) current->elements.push_back({std::string(list), index, std::move(what)});
+    }
+
+private:
+    SkippedElements* previous_;
+    static inline thread_local SkippedElements* current = nullptr;
+};
+
 // Plain records to pretty-printed JSON and back. Writing puts every member in declaration
 // order; reading matches members by name, drops unknown ones, and leaves a field at its initial
 // value when its member is absent or of another type (an integer out of the field's range
-// counts as another type). Nothing in the text can make reading crash or recurse without bound.
+// counts as another type). A list keeps its object elements and leaves out the others, noting
+// them in a live SkippedElements. Nothing in the text can make reading crash or recurse without bound.
 class RecordSerializer {
 public:
     using Json = nlohmann::ordered_json;
@@ -119,7 +149,7 @@ public:
                 (
                     [&] {
                         auto it = object.find(f.name);
-                        if (it != object.end()) Read(*it, record.*(f.member));
+                        if (it != object.end()) Read(*it, record.*(f.member), f.name);
                     }(),
                     ...);
             },
@@ -152,7 +182,7 @@ private:
 
         template <std::size_t I>
         static void ReadMember(const JsonValue& value, R& record) {
-            ReadView(value, record.*(std::get<I>(kFields).member));
+            ReadView(value, record.*(std::get<I>(kFields).member), std::get<I>(kFields).name);
         }
         template <std::size_t... I>
         static constexpr std::array<Entry, kSize> Make(std::index_sequence<I...>) {
@@ -183,8 +213,28 @@ private:
 
     // A member decides its field: when a name repeats, the last one counts, also when it is of
     // another type (which puts the field back to its initial value).
+    static std::string Describe(const JsonValue& v) {
+        std::string text;
+        bool flag = false;
+        std::int64_t number = 0;
+        if (v.IsNull()) return "null";
+        if (v.IsArray()) return "a list";
+        if (v.GetString(text)) return "a text";
+        if (v.GetBool(flag)) return flag ? "true" : "false";
+        if (v.GetInteger(number)) return std::to_string(number);
+        return "a number";
+    }
+    static std::string Describe(const Json& v) {
+        if (v.is_null()) return "null";
+        if (v.is_array()) return "a list";
+        if (v.is_string()) return "a text";
+        if (v.is_boolean()) return v.get<bool>() ? "true" : "false";
+        if (v.is_number_integer()) return v.dump();
+        return "a number";
+    }
+
     template <typename M>
-    static void ReadView(const JsonValue& in, M& value) {
+    static void ReadView(const JsonValue& in, M& value, std::string_view name = {}) {
         if constexpr (std::is_same_v<M, std::string>) {
             if (!in.GetString(value)) value = M{};
         } else if constexpr (std::is_same_v<M, bool>) {
@@ -198,13 +248,16 @@ private:
             using E = typename SharedList<M>::Element;
             value = M{};
             if (!in.IsArray()) return;
-            bool allObjects = true;
-            in.ForEachElement([&](const JsonValue& element) { allObjects = allObjects && element.IsObject(); });
-            if (!allObjects) return;  // a list of something else is another type
             auto list = std::make_shared<std::vector<E>>();
+            std::size_t index = 0;
             in.ForEachElement([&](const JsonValue& element) {
-                list->emplace_back();
-                ReadRecord(element, list->back());
+                if (element.IsObject()) {
+                    list->emplace_back();
+                    ReadRecord(element, list->back());
+                } else {
+                    SkippedElements::Note(name, index, Describe(element));
+                }
+                ++index;
             });
             value = std::move(list);
         } else {
@@ -254,7 +307,7 @@ private:
     }
 
     template <typename M>
-    static void Read(const Json& in, M& value) {
+    static void Read(const Json& in, M& value, std::string_view name = {}) {
         if constexpr (std::is_same_v<M, std::string>) {
             if (in.is_string()) value = in.get_ref<const std::string&>();
         } else if constexpr (std::is_same_v<M, bool>) {
@@ -264,11 +317,14 @@ private:
         } else if constexpr (SharedList<M>::value) {
             using E = typename SharedList<M>::Element;
             if (!in.is_array()) return;
-            for (const auto& element : in)
-                if (!element.is_object()) return;  // a list of something else is another type
             auto list = std::make_shared<std::vector<E>>();
             list->reserve(in.size());
-            for (const auto& element : in) list->push_back(FromTree<E>(element));
+            std::size_t index = 0;
+            for (const auto& element : in) {
+                if (element.is_object()) list->push_back(FromTree<E>(element));
+                else SkippedElements::Note(name, index, Describe(element));
+                ++index;
+            }
             value = std::move(list);
         } else {
             static_assert(Record<M>, "unsupported record member type");

@@ -104,15 +104,68 @@ TEST_F(FileStore, FirstSaveCreatesDirectorySaveFileAndIdenticalBackup) {
     EXPECT_EQ(*back->addedTasksList, *chart.addedTasksList);
 }
 
-TEST_F(FileStore, EmptySaveFileGivesNothingWithoutMessageOrRollback) {
-    handler.Save(Chart("1", "Ann"), "1");
-    const std::string backup = ReadBytes(Backup("1"));
+// An empty or missing save file beside its backup was lost, not never written: it takes the
+// damaged file's road (both warnings, the backup copied back). Without a backup an empty file
+// gives nothing, quietly, as before.
+TEST_F(FileStore, EmptyOrMissingSaveFileBesideABackupIsRolledBack) {
+    struct Case {
+        const char* name;
+        bool removeSaveFile;
+    };
+    for (const Case c : {Case{"empty", false}, Case{"missing", true}}) {
+        SCOPED_TRACE(c.name);
+        handler.Save(Chart("1", "Ann"), "1");
+        const std::string backup = ReadBytes(Backup("1"));
+        if (c.removeSaveFile) fs::remove(SaveFile("1"));
+        else WriteBytes(SaveFile("1"), "");
+        log.Clear();
+        auto data = handler.Load("1", true);
+        ASSERT_TRUE(data);
+        EXPECT_EQ(data->profileName, "Ann");
+        EXPECT_EQ(ReadBytes(SaveFile("1")), backup);
+        ASSERT_EQ(log.Entries().size(), 2u) << log.Text();
+        EXPECT_EQ(log.Entries()[0].message.rfind("Failed to load data file. Attempting to roll back.\n", 0), 0u);
+        EXPECT_EQ(log.Entries()[1].message, "Had to roll back to backup file at: " + Backup("1").string());
+        // The listing finds the chart too (its directory is no longer skipped as holding no data).
+        if (c.removeSaveFile) fs::remove(SaveFile("1"));
+        else WriteBytes(SaveFile("1"), "");
+        EXPECT_TRUE(handler.LoadAllProfiles().Contains("1"));
+    }
+
+    fs::remove(Backup("1"));
     WriteBytes(SaveFile("1"), "");
     log.Clear();
     EXPECT_FALSE(handler.Load("1", true));
     EXPECT_TRUE(log.Entries().empty()) << log.Text();
     EXPECT_EQ(ReadBytes(SaveFile("1")), "");
-    EXPECT_EQ(ReadBytes(Backup("1")), backup);
+}
+
+// A stray element in a saved list (a null left by a hand edit or another program) is left out
+// with a warning naming it; the rest of the list stays, in the record and in the next save.
+TEST_F(FileStore, NonObjectElementOfAListIsSkippedAndTheRestKept) {
+    handler.Save(Chart("1", "Ann", 3), "1");
+    std::string text = ReadBytes(SaveFile("1"));
+    auto doc = RecordSerializer::ParseObject(text);
+    auto& rows = doc["addedTasksList"];
+    rows.insert(rows.begin() + 1, nullptr);
+    rows.push_back(7);
+    WriteBytes(SaveFile("1"), doc.dump(4));
+    log.Clear();
+    auto data = handler.Load("1", true);
+    ASSERT_TRUE(data && data->addedTasksList);
+    ASSERT_EQ(data->addedTasksList->size(), 3u);
+    EXPECT_EQ(*data->addedTasksList, *Chart("1", "Ann", 3).addedTasksList);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "Task addedTasksList[1] (null) in " + SaveFile("1").string() +
+                                                    " is missing from the tasksList"))
+        << log.Text();
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "Task addedTasksList[4] (7) in ")) << log.Text();
+    EXPECT_EQ(log.Count(LogLevel::Warning), 2) << log.Text();
+
+    handler.Save(*data, "1");
+    auto again = handler.ReadFile(SaveFile("1"));
+    ASSERT_TRUE(again && again->addedTasksList);
+    EXPECT_EQ(again->addedTasksList->size(), 3u);
+    EXPECT_EQ(ReadBytes(Backup("1")), ReadBytes(SaveFile("1")));
 }
 
 TEST_F(FileStore, DamagedSaveFileIsRolledBackFromBackup) {
@@ -418,7 +471,10 @@ TEST_F(FileStore, NoFileContentCrashesOrHangs) {
         auto data = handler.Load("1", true);
         ASSERT_TRUE(data) << c.label << "\n" << log.Text();
         if (c.loads) {
-            EXPECT_TRUE(log.Entries().empty()) << c.label << "\n" << log.Text();
+            // Only the stray list elements are named (a list of numbers keeps no task).
+            for (const auto& e : log.Entries())
+                EXPECT_NE(e.message.find("is missing from the tasksList"), std::string::npos) << c.label << "\n"
+                                                                                            << log.Text();
             EXPECT_NE(data->profileName, "good") << c.label;
             EXPECT_EQ(data->goalAmount, 0) << c.label;
             EXPECT_EQ(data->lastUpdated, 0) << c.label;

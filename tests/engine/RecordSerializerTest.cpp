@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"unsigned_above_int64", R"({"stamp":9223372036854775808})", 0, "", 0, -1, false},
         ReadCase{"integer_beyond_64_bits", R"({"stamp":123456789012345678901234567890})", 0, "", 0, -1, false},
         ReadCase{"fraction_for_integer", R"({"count":1.5,"stamp":2.0})", 0, "", 0, -1, false},
-        ReadCase{"list_with_non_object", R"({"items":[{"label":"a"},3]})", 0, "", 0, -1, false},
+        ReadCase{"list_with_non_object", R"({"items":[{"label":"a"},3,null,{}]})", 0, "", 0, 2, false},
         ReadCase{"list_elements_by_name", R"({"items":[{"done":true,"x":1},{}]})", 0, "", 0, 2, false},
         ReadCase{"duplicate_last_wins", R"({"name":"a","name":"b"})", 0, "b", 0, -1, false},
         ReadCase{"free_whitespace", " \n\t{ \"count\" :\r\n 4 } \n", 0, "", 4, -1, false}),

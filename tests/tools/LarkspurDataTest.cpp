@@ -57,7 +57,7 @@ protected:
         handler.Save(Record("2", "Ben", 2, 0), "2");
         WriteBytes(SaveFile("2"), "{\"profileName\": ");  // damaged, good backup
         handler.Save(Record("3", "Cas", 1, 0), "3");
-        WriteBytes(SaveFile("3"), "");                     // empty save file
+        WriteBytes(SaveFile("3"), "");                     // empty save file, good backup
         handler.Save(Record("4", "Dot", 1, 0), "4");
         fs::remove(SaveFile("4"));                         // only the backup is left
         WriteBytes(home.data() / "Player.log", "[info] started\n");
@@ -115,12 +115,15 @@ TEST_F(LarkspurData, ListShowsTheProfilesTheAppWouldLoadInListingOrder) {
         if (id == "manage") expected.push_back("manage\tmanage\t" + when + "\t0\t17");
         if (id == "1") expected.push_back("1\tAnn\t" + when + "\t3\t0");
         if (id == "2") expected.push_back("2\tBen\t" + when + "\t2\t0");  // rolled back
+        if (id == "3") expected.push_back("3\tCas\t" + when + "\t1\t0");  // empty: rolled back
+        if (id == "4") expected.push_back("4\tDot\t" + when + "\t1\t0");  // missing: rolled back
     }
     EXPECT_EQ(Lines(run.out), expected);
     EXPECT_NE(run.err.find("[warning] Had to roll back to backup file at: " + Backup("2").string()), std::string::npos)
         << run.err;
-    EXPECT_NE(run.err.find("[error] Tried to load profile but something went wrong. ProfileId: 3"), std::string::npos);
-    EXPECT_NE(run.err.find("does not contain data: 4"), std::string::npos);
+    for (const char* id : {"3", "4"})
+        EXPECT_NE(run.err.find("[warning] Had to roll back to backup file at: " + Backup(id).string()), std::string::npos)
+            << run.err;
 }
 
 TEST_F(LarkspurData, ShowRollsBackADamagedFileAndPrintsTheBackupsRecord) {
@@ -139,6 +142,9 @@ TEST_F(LarkspurData, ShowRollsBackADamagedFileAndPrintsTheBackupsRecord) {
 }
 
 TEST_F(LarkspurData, ShowOfWhatDoesNotLoadFails) {
+    // An empty save file and a directory of nothing, neither with a backup to roll back to.
+    fs::remove(Backup("3"));
+    fs::remove(Backup("4"));
     for (const char* id : {"3", "4", "9", "../data"}) {
         const ToolRun run = Tool(std::string("show '") + id + "'");
         EXPECT_EQ(run.status, 1) << id;
