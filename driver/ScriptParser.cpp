@@ -104,7 +104,7 @@ const std::map<std::string, Checker, std::less<>>& Checkers() {
          }},
         {"hold",
          [](const Step& s) {
-             if (auto e = CheckArity(s, 2, 2, "hold TARGET SECONDS"); !e.empty()) return e;
+             if (auto e = CheckArity(s, 2, 3, "hold TARGET SECONDS [FILE.png]"); !e.empty()) return e;
              if (auto e = CheckTarget(s.args[0]); !e.empty()) return e;
              return CheckSeconds(s.args[1]);
          }},

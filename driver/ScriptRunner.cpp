@@ -178,18 +178,22 @@ private:
         return c;
     }
 
-    void Press(Engine::Vector2 at, double holdSeconds) {
+    void Press(Engine::Vector2 at, double holdSeconds, const Step* shotBeforeRelease = nullptr) {
         Engine::EventSystem& es = Events();
         es.PointerDown(at);
         if (holdSeconds > 0) RunFor(holdSeconds);
         else Frame();
         if (runtime_.hasQuit()) return;
+        if (shotBeforeRelease) TakeScreenshot(*shotBeforeRelease, shotBeforeRelease->args[2].text);
         es.PointerUp(at);
         Frame();
     }
 
     void Tap(const Step& s) { Press(Reach(Shown(TargetOf(s.args[0]))), 0); }
-    void Hold(const Step& s) { Press(Reach(Shown(TargetOf(s.args[0]))), NumberOf(s.args[1])); }
+    // With a file, the screen is taken while the press is still down (a hold half way).
+    void Hold(const Step& s) {
+        Press(Reach(Shown(TargetOf(s.args[0]))), NumberOf(s.args[1]), s.args.size() > 2 ? &s : nullptr);
+    }
     // Presses at the target's centre, moves by (dx, dy) in screen units (y up) in a few steps,
     // and releases there.
     void Drag(const Step& s) {
@@ -549,8 +553,9 @@ private:
         out_.flush();
     }
 
-    void Screenshot(const Step& s) {
-        std::filesystem::path file(s.args[0].text);
+    void Screenshot(const Step& s) { TakeScreenshot(s, s.args[0].text); }
+    void TakeScreenshot(const Step& s, const std::string& name) {
+        std::filesystem::path file(name);
         if (!options_.screenshot) {
             Warn(fmt::format("line {0}: {1}: skipped: screenshots need the window", s.line, s.source));
             return;

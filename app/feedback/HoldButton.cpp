@@ -1,5 +1,6 @@
 #include "app/feedback/HoldButton.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/feedback/SoundManager.h"
@@ -7,6 +8,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Runtime.h"
 #include "engine/store/Log.h"
+#include "engine/ui/Image.h"
 
 namespace Larkspur {
 
@@ -15,7 +17,36 @@ using Vibration::VibrationStrength;
 
 void HoldButton::OnPointerDown(const Engine::PointerEventData&) { pointerDown = true; }
 
-void HoldButton::OnPointerUp(const Engine::PointerEventData&) { Reset(); }
+void HoldButton::OnPointerUp(const Engine::PointerEventData&) {
+    // Let go before the action: say how the control works.
+    const bool tooSoon = pointerDown && pointerDownTimer < requiredHoldTime;
+    Reset();
+    if (tooSoon) ShowTapHint();
+}
+
+float HoldButton::progress() const {
+    if (!pointerDown || requiredHoldTime <= 0) return 0;
+    return std::clamp(pointerDownTimer / requiredHoldTime, 0.0f, 1.0f);
+}
+
+void HoldButton::ShowFill() {
+    Engine::Image* fill = holdFill.get();
+    if (!fill) return;
+    fill->type = Engine::Image::Type::Filled;
+    fill->fillAmount = progress();
+    fill->object().SetActive(pointerDown);
+}
+
+void HoldButton::ShowTapHint() {
+    Engine::Object* hint = tapHint.get();
+    if (!hint) return;
+    hint->SetActive(true);
+    const std::uint64_t shown = ++hintShown_;
+    Invoke(tapHintSeconds, [this, shown] {
+        if (shown != hintShown_) return;
+        if (auto* h = tapHint.get()) h->SetActive(false);
+    });
+}
 
 // A press cut short by hiding the element ends there: a hidden element hears no release, and
 // it must not go on counting (and fire by itself) when it is shown again.
@@ -27,6 +58,7 @@ void HoldButton::OnUpdate() {
     const auto& time = runtime().time();
     object().rect.localRotation = static_cast<float>(std::sin(time.time * wiggleSpeed));
     pointerDownTimer += time.deltaTime;
+    ShowFill();
     if (pointerDownTimer >= requiredHoldTime) {
         Reset();
         Engine::Log::Info("Long press triggered");
@@ -52,6 +84,7 @@ void HoldButton::Reset() {
     pointerDownTimer = 0;
     object().rect.localRotation = 0;
     canVibrate = true;
+    ShowFill();
 }
 
 }  // namespace Larkspur

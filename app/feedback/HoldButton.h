@@ -1,7 +1,15 @@
 #pragma once
+#include <cstdint>
+
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
+#include "engine/core/Ref.h"
 #include "engine/ui/EventHandlers.h"
+
+namespace Engine {
+class Image;
+class Object;
+}  // namespace Engine
 
 namespace Larkspur {
 
@@ -21,6 +29,14 @@ public:
     float pointerDownTimer = 0;
     // Bound in the scene: the action of the long press.
     Engine::Event<> OnLongPress;
+    // Optional, set in the scene: a filled image that shows how much of the hold is done (shown
+    // only while held), and a hint shown for tapHintSeconds when a press ends too soon.
+    Engine::Ref<Engine::Image> holdFill;
+    Engine::Ref<Engine::Object> tapHint;
+    float tapHintSeconds = 2;
+
+    // How much of the hold is done, 0 to 1.
+    float progress() const;
 
     void OnPointerDown(const Engine::PointerEventData& data) override;
     void OnPointerUp(const Engine::PointerEventData& data) override;
@@ -31,6 +47,9 @@ private:
     void LongPress();
     void BuzzOnce();
     void Reset();
+    void ShowFill();
+    void ShowTapHint();
+    std::uint64_t hintShown_ = 0;  // the latest hint; an older one's timer leaves it alone
 };
 
 }  // namespace Larkspur

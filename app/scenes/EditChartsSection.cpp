@@ -92,7 +92,7 @@ Object& BuildNewWeekButton(Object& page) {
     // Left of the row under the title; the task catalogue's button is on its right.
     auto& newWeek = MakeButton(page, "NewWeekButton", "\xF0\x9F\x93\x85 New week", Theme::secondary, Theme::onPrimary,
                                Theme::smallSize);  // calendar
-    PlaceAt(newWeek.object(), {0.5f, 1}, {-8, -122}, {200, 50});
+    PlaceAt(newWeek.object(), {0.5f, 1}, {-8, -122}, {190, 50});
     newWeek.object().rect.pivot = {1, 1};
     return newWeek.object();
 }
@@ -167,12 +167,18 @@ EditChartsParts BuildEditCharts(Object& page, Object& newWeekButton, Icons::Icon
     auto& del = MakeTile(actions, "DeleteChartsButton", Theme::danger, Theme::buttonRadius);
     PlaceAt(del.object(), {0.5f, 1}, {0, -460}, {360, 64});
     del.object().rect.pivot = {0.5f, 1};
+    // Fills from the left while held: the chart goes once the bar is full.
+    auto& delFill = MakeTile(del.object(), "HoldFill", Theme::dangerDark, Theme::buttonRadius);
+    delFill.object().rect.Fill();
+    delFill.raycastTarget = false;
+    delFill.object().SetActive(false);
     auto& delLabel = MakeText(del.object(), "Label", "Hold to Delete Charts", Theme::bodySize,
                               Engine::TextAnchor::MiddleCenter, Theme::onPrimary);
     delLabel.object().rect.Fill();
     delLabel.raycastTarget = false;
     auto& hold = del.object().AddComponent<HoldButton>();
     hold.requiredHoldTime = 1.5f;
+    hold.holdFill = delFill;
     auto& back = MakeButton(actions, "CancelButton", "Cancel", Theme::surfaceAlt, Theme::ink);
     PlaceAt(back.object(), {0.5f, 0}, {0, 30}, {200, 64});
     back.object().rect.pivot = {0.5f, 0};

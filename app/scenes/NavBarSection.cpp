@@ -16,14 +16,19 @@ namespace {
 // Above the chart list and the chart view, below the login canvas.
 constexpr int kNavSortingOrder = 40;
 constexpr float kBarWidth = 100;
-constexpr float kTabWidth = 28;
+// The tab: wide enough for a thumb, with a menu sign over the arrows, on the left edge level
+// with the screens' headings, above every chart's rows.
+constexpr float kTabWidth = 60;
+constexpr float kTabHeight = 100;
+constexpr float kBarTop = 84;  // from the top of the screen
 }  // namespace
 
 NavBarSlideAnim& BuildNavBar(Engine::Scene& scene, bool startHidden) {
     Object& canvas = MakeCanvas(scene, "NavBar", kNavSortingOrder);
     auto& bar = MakeTile(canvas, "Bar", Theme::ink, 0.2f);
-    bar.object().rect.anchorMin = bar.object().rect.anchorMax = {0, 0.5f};
-    bar.object().rect.pivot = {0, 0.5f};
+    bar.object().rect.anchorMin = bar.object().rect.anchorMax = {0, 1};
+    bar.object().rect.pivot = {0, 1};
+    bar.object().rect.anchoredPosition = {0, -kBarTop};
     bar.object().rect.sizeDelta = {kBarWidth, 330};
     auto& handler = bar.object().AddComponent<Navigation::NavBarHandler>();
     auto& slide = bar.object().AddComponent<NavBarSlideAnim>();
@@ -63,12 +68,18 @@ NavBarSlideAnim& BuildNavBar(Engine::Scene& scene, bool startHidden) {
 
     // The tab stays in view when the bar is out.
     auto& tab = MakeButton(bar.object(), "ToggleButton", "", Theme::ink);
-    tab.object().rect.anchorMin = tab.object().rect.anchorMax = {1, 0.5f};
-    tab.object().rect.pivot = {0, 0.5f};
-    tab.object().rect.sizeDelta = {kTabWidth, 150};
-    auto& arrows = MakeText(tab.object(), "Arrows", NavBarSlideAnim::kInArrows, 15,
+    tab.object().rect.anchorMin = tab.object().rect.anchorMax = {1, 1};
+    tab.object().rect.pivot = {0, 1};
+    tab.object().rect.sizeDelta = {kTabWidth, kTabHeight};
+    Round(*tab.object().GetComponent<Engine::Image>(), 0.3f);
+    // The menu sign, and beside it the arrows that say which way the bar goes.
+    auto& menu = MakeText(tab.object(), "Icon", "\u2630", 30, Engine::TextAnchor::MiddleCenter, Theme::onPrimary);
+    Stretch(menu.object(), 4, 0, 22, 0);
+    menu.raycastTarget = false;
+    auto& arrows = MakeText(tab.object(), "Arrows", NavBarSlideAnim::kInArrows, 12,
                             Engine::TextAnchor::MiddleCenter, Theme::onPrimary);
-    arrows.object().rect.Fill();
+    Stretch(arrows.object(), 38, 4, 2, 4);
+    arrows.raycastTarget = false;
     slide.toggleText = arrows;
     Engine::Ref<NavBarSlideAnim> slideRef(slide);
     SectionWidgets::OnClick(tab, [slideRef] {

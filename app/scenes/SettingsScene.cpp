@@ -8,6 +8,7 @@
 #include "app/feedback/LoggingToggler.h"
 #include "app/feedback/SoundManager.h"
 #include "app/feedback/VibrationToggler.h"
+#include "app/widgets/SwitchKnob.h"
 #include "app/persistence/DataManager.h"
 #include "app/presentation/DisplayFCMTokens.h"
 #include "app/presentation/SettingsMenu.h"
@@ -46,6 +47,7 @@ namespace W = SectionWidgets;
 namespace {
 
 constexpr float kRowWidth = 440;
+constexpr Engine::Color kSwitchOff = Rgb(0xBDB0A6);  // a switch's track when off
 constexpr int kTileLayer = 8;
 
 // A labelled switch: the row's "Toggle" child carries the toggle and its "Check" mark.
@@ -59,9 +61,23 @@ Engine::Toggle& MakeSwitchRow(Object& parent, const char* name, const char* labe
     box.object().rect.pivot = {1, 0.5f};
     auto& toggle = box.object().AddComponent<Engine::Toggle>();
     auto& check = MakeTile(box.object(), "Check", Theme::success, 0.5f);
-    Stretch(check.object(), 4, 4, 4, 4);
+    Stretch(check.object(), 0, 0, 0, 0);
     check.raycastTarget = false;
     toggle.graphic = check;
+    // The knob: left on a grey track when off, right on the green when on.
+    Object& knobWay = box.object().AddChild("KnobWay");
+    Stretch(knobWay, 4, 0, 4, 0);
+    auto& knob = MakeTile(knobWay, "Knob", Theme::surface, 0.5f);
+    PlaceAt(knob.object(), {0, 0.5f}, {0, 0}, {36, 36});
+    knob.object().rect.pivot = {0, 0.5f};
+    knob.raycastTarget = false;
+    auto& look = box.object().AddComponent<Utility::SwitchKnob>();
+    look.toggle = toggle;
+    look.knob = knob.object();
+    look.track = box;
+    look.onColour = Theme::success;
+    look.offColour = kSwitchOff;
+    look.travel = 80 - 2 * 4 - 36;
     return toggle;
 }
 
@@ -321,6 +337,13 @@ void SettingsScene::Build(Engine::Scene& scene) {
     PlaceAt(reset.object(), {0.5f, 1}, {0, -790}, {kRowWidth, 64});
     auto& hold = reset.object().AddComponent<HoldButton>();
     hold.requiredHoldTime = 1.5f;
+    // Fills from the left, under the label, while held.
+    auto& resetFill = MakeTile(reset.object(), "HoldFill", Theme::dangerDark, Theme::buttonRadius);
+    resetFill.object().rect.Fill();
+    resetFill.object().SetAsFirstSibling();
+    resetFill.raycastTarget = false;
+    resetFill.object().SetActive(false);
+    hold.holdFill = resetFill;
 
     BuildReminderPanel(page, reminders);
     BuildResetQuestion(page, hold);

@@ -45,7 +45,7 @@ Object& BuildTaskSceneButton(Object& parent) {
     // Right of the row under the chart list's title, beside the new week's button.
     auto& button = MakeButton(parent, "TaskSceneButton", "\xE2\x9C\x8F Tasks", Theme::secondary, Theme::onPrimary,
                               Theme::smallSize);  // pencil
-    PlaceAt(button.object(), {0.5f, 1}, {8, -122}, {200, 50});
+    PlaceAt(button.object(), {0.5f, 1}, {8, -122}, {190, 50});
     button.object().rect.pivot = {0, 1};
     W::OnClick(button, [] {
         if (auto* sound = Audio::SoundManager::Instance.get()) sound->PlayNormalClip();

@@ -26,6 +26,7 @@ struct Theme {
     static constexpr Engine::Color onPrimary = Rgb(0xFFFFFF);    // text on coloured buttons
     static constexpr Engine::Color success = Rgb(0x6BCB77);
     static constexpr Engine::Color danger = Rgb(0xE85D75);
+    static constexpr Engine::Color dangerDark = Rgb(0xA8293F);  // a hold-to-delete bar filling up
     static constexpr Engine::Color scrim = Rgb(0x3D2C2E, 0.55f); // behind pop-ups
 
     // Type sizes in logical pixels for a 540 by 960 screen.

@@ -2,6 +2,9 @@
 #include <vector>
 
 #include "ParentAreaTestSupport.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/RectLayout.h"
+#include "app/widgets/SwitchKnob.h"
 #include "app/presentation/NavBarHandler.h"
 #include "app/presentation/NavBarSlideAnim.h"
 #include "app/presentation/SettingsMenu.h"
@@ -70,6 +73,43 @@ TEST_F(AppTest, TheSwitchesSurviveARestart) {
     EXPECT_EQ(Engine::Settings::GetFloat("MasterVol", 0), -80.0f);
     EXPECT_EQ(Engine::Settings::GetInt("can_vibrate", 1), 0);
     EXPECT_EQ(Engine::Settings::GetInt("can_log", 0), 1);
+    // Each knob stands where its switch is, restored without notice or tapped.
+    auto knobAtRight = [&](const char* row) {
+        Run("frames 1\n");
+        return Get<Larkspur::Utility::SwitchKnob>(std::string("SettingsCanvas/Page/") + row + "/Toggle").showsOn();
+    };
+    EXPECT_FALSE(knobAtRight("SoundRow"));
+    EXPECT_TRUE(knobAtRight("LoggingRow"));
+    Run("toggle SettingsCanvas/Page/SoundRow/Toggle\n");
+    EXPECT_TRUE(knobAtRight("SoundRow"));
+    EXPECT_GT(Find("SettingsCanvas/Page/SoundRow/Toggle/KnobWay/Knob").rect.anchoredPosition.x, 0);
+}
+
+// The bar's tab is a thumb wide and, in the chart view, clear of the grid.
+TEST_F(AppTest, TheNavigationTabIsWideAndLeavesTheGridUncovered) {
+    Run(std::string(kFirstStartToCharts) +
+        "tap ProfileCanvas/Page/NewChartButton\n"
+        "type ProfileCanvas/Page/CreateChartPanel/Card/NameInput \"Mia\"\n"
+        "tap ProfileCanvas/Page/CreateChartPanel/Card/ChooseIconButton\n"
+        "frames 2\n"
+        "tap ProfileCanvas/Page/ChartIconPanel/Card/GridView/Grid/Cat/Frame\n"
+        "tap ProfileCanvas/Page/CreateChartPanel/Card/ConfirmButton\n"
+        "wait 1.5\n"
+        "tap name:ProfileButton\n"
+        "wait 0.5\n");
+    // The bar out of the way (as a chart opens), then slid in.
+    for (const char* state : {"out", "in"}) {
+        SCOPED_TRACE(state);
+        const Engine::Rect tab = Engine::RectLayout::WorldRect(Find("NavBar/Bar/ToggleButton"));
+        const Engine::Rect grid = Engine::RectLayout::WorldRect(Find("StarChartCanvas/GridArea"));
+        EXPECT_GE(tab.width, 48);
+        EXPECT_GE(tab.height, 48);
+        const bool apart = tab.x + tab.width <= grid.x || grid.x + grid.width <= tab.x ||
+                           tab.y + tab.height <= grid.y || grid.y + grid.height <= tab.y;
+        EXPECT_TRUE(apart) << "tab " << tab.x << "," << tab.y << " " << tab.width << "x" << tab.height;
+        EXPECT_TRUE(Engine::EventSystem::Of(*rt)->Reaches(Find("NavBar/Bar/ToggleButton")));
+        Run("tap NavBar/Bar/ToggleButton\nwait 0.5\n");
+    }
 }
 
 TEST_F(AppTest, TheGuideShowsOnTheFirstStartOnlyOnRequestAndAgainAfterAReset) {

@@ -7,6 +7,7 @@
 #include "app/feedback/HoldButton.h"
 #include "app/feedback/VibrateOnClick.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/EventSystem.h"
 
 namespace {
@@ -115,6 +116,48 @@ TEST_F(VibrationTriggersTest, AFullHoldFiresBuzzesAgainAndGivesTheWarningClick) 
                                                        "Short vibration triggered"}));
         }
     }
+}
+
+// While held the fill shows how much of the hold is done; a press let go too soon shows the
+// hint for its time, a completed one does not.
+TEST_F(VibrationTriggersTest, AHoldFillsWhileHeldAndATapShowsTheHintForAMoment) {
+    Object& fillObject = hold->object().AddChild("HoldFill");
+    auto& fill = fillObject.AddComponent<Engine::Image>();
+    fill.raycastTarget = false;
+    fillObject.SetActive(false);
+    Object& hint = hold->object().AddChild("HoldHint");
+    hint.SetActive(false);
+    hold->holdFill = fill;
+    hold->tapHint = hint;
+    hold->tapHintSeconds = 2;
+
+    const auto at = Centre(hold->object());
+    events.PointerDown(at);
+    rt.RunFor(0.5);
+    EXPECT_TRUE(fillObject.activeSelf());
+    EXPECT_EQ(fill.type, Engine::Image::Type::Filled);
+    EXPECT_NEAR(fill.fillAmount, 0.5f, 0.03f);
+    rt.RunFor(0.25);
+    EXPECT_NEAR(fill.fillAmount, 0.75f, 0.03f);
+    events.PointerUp(at);
+    rt.Frame();
+    EXPECT_FALSE(fillObject.activeSelf()) << "let go: no fill left";
+    EXPECT_TRUE(hint.activeSelf()) << "let go too soon: the hint says to hold";
+    // A second tap a second later keeps the hint up for its own full time.
+    rt.RunFor(1);
+    events.PointerDown(at);
+    rt.Frame();
+    events.PointerUp(at);
+    rt.RunFor(1.5);
+    EXPECT_TRUE(hint.activeSelf());
+    rt.RunFor(0.6);
+    EXPECT_FALSE(hint.activeSelf());
+
+    // A hold to the end acts and gives no hint.
+    PressFor(1.05);
+    EXPECT_EQ(longPresses, 1);
+    EXPECT_FALSE(fillObject.activeSelf());
+    EXPECT_FALSE(hint.activeSelf());
 }
 
 TEST_F(VibrationTriggersTest, AHoldCutShortByHidingTheButtonDoesNotFireWhenItIsShownAgain) {
