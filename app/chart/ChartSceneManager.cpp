@@ -1,5 +1,6 @@
 #include "app/chart/ChartSceneManager.h"
 
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
 
@@ -94,6 +95,11 @@ void ChartSceneManager::UpdateStarchart() {
     }
     if (gridBGMatchColour)
         if (auto* bg = chartGridBGImage.get()) bg->color = bgColour;
+    if (auto* band = headerBandImage.get()) {
+        const Engine::Color c = bgColour;
+        const float k = std::clamp(headerTint, 0.0f, 1.0f);
+        band->color = {Engine::Lerp(1, c.r, k), Engine::Lerp(1, c.g, k), Engine::Lerp(1, c.b, k), 1};
+    }
 }
 
 void ChartSceneManager::EditChart(const std::function<void(DataPersistence::AppData&)>& change) {

@@ -28,6 +28,10 @@ public:
     Engine::Ref<Engine::Object> chartSelectCanvasGO;  // the one tagged "ProfileCanvas" when left empty
     Engine::Ref<Engine::Object> starChartCanvasGO;
     Engine::Ref<Engine::Image> chartGridBGImage;
+    // Optional, set in the scene: the header band, tinted with this much of the chart's colour
+    // (the rest white) once the chart is shown; white for a chart without a colour.
+    Engine::Ref<Engine::Image> headerBandImage;
+    float headerTint = 0.35f;
     Engine::Ref<Engine::Object> profileSelectPanelGO;  // set in the scene; read by no step
     Engine::Ref<Engine::Object> newWeekButtonGO;       // set in the scene; read by no step
     Engine::Ref<Tasks::PopulateStarChartGrid> popChartGrid;

@@ -1,5 +1,9 @@
 #include "app/chart/DisplayGoalReward.h"
 
+#include <algorithm>
+
+#include <fmt/format.h>
+
 #include "app/feedback/SoundManager.h"
 #include "app/widgets/ElementPulser.h"
 #include "engine/core/Object.h"
@@ -77,6 +81,24 @@ void DisplayGoalReward::DisplayGoal() {
         show(goalText, false);
         show(rewardText, true);
     }
+    DisplayProgress();
+}
+
+void DisplayGoalReward::DisplayProgress() {
+    Engine::Text* line = progressText.get();
+    if (!line) return;
+    line->object().SetActive(true);
+    if (auto* bar = progressBarGO.get()) bar->SetActive(goalAmount > 0);
+    if (goalAmount <= 0) {
+        line->text = kNoGoalYet;
+        return;
+    }
+    // The reward as the parent typed it: the stand-in for a missing one is not a reward.
+    const std::string reward = goalReward == kNoReward ? std::string() : goalReward;
+    line->text = reward.empty() ? fmt::format("{0} of {1} \u2605", starCount, goalAmount)
+                                : fmt::format("{0} of {1} \u2605 for {2}", starCount, goalAmount, reward);
+    if (auto* fill = progressFill.get())
+        fill->fillAmount = std::clamp(static_cast<float>(starCount) / static_cast<float>(goalAmount), 0.0f, 1.0f);
 }
 
 void DisplayGoalReward::UpdateGoal() {

@@ -12,6 +12,7 @@
 #include "engine/core/Routine.h"
 #include "engine/media/AudioClip.h"
 #include "engine/media/ParticleSystem.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 
 namespace Larkspur::Goal {
@@ -22,6 +23,7 @@ class DisplayGoalReward : public Engine::Component, public DataPersistence::IDat
 public:
     static constexpr double kRecountDelay = 0.1;  // after a chart's load, past the grid's rebuild
     static constexpr const char* kNoReward = "No Reward Added. Please ask for a reward.";
+    static constexpr const char* kNoGoalYet = "No goal set yet";
 
     Engine::Ref<Engine::Object> setGoalBtn;
     Engine::Ref<Engine::Text> goalText;
@@ -32,6 +34,11 @@ public:
     std::shared_ptr<Engine::AudioClip> goalReachedClip;
     std::shared_ptr<Engine::AudioClip> fallingStarClip;  // its length is the pause before the window
     Engine::Ref<Engine::ParticleSystem> goalReachedParticleSystem;
+    // Optional, set in the scene: the goal's progress ("3 of 10 ★ for Ice cream") and a filled
+    // bar of it, shown while a goal is set (the line says there is none otherwise).
+    Engine::Ref<Engine::Text> progressText;
+    Engine::Ref<Engine::Image> progressFill;
+    Engine::Ref<Engine::Object> progressBarGO;  // the bar, shown only with a goal
     std::string profileName;
     std::string goalReward;
     std::int32_t goalAmount = 0;
@@ -53,6 +60,7 @@ public:
 
 private:
     void DisplayGoal();
+    void DisplayProgress();
     void GoalReached();
     Engine::Routine GoalReachedAfterFall();
     void DisplayGoalReachedModal();

@@ -91,6 +91,7 @@ void FallingStar::Arrive() {
         c.a = 1;
         image->color = c;
     }
+    if (auto* cell = starScript.get()) cell->Landed();
 }
 
 }  // namespace Larkspur::Stars

@@ -41,6 +41,7 @@ void PopulateStarChartGrid::LoadChart() {
     CheckMissingTasks();
     ClearGrid();
     PopulateGrid();
+    if (auto* empty = emptyChartGO.get()) empty->SetActive(!addedTasksList || addedTasksList->empty());
 }
 
 void PopulateStarChartGrid::CheckMissingTasks() {

@@ -27,6 +27,8 @@ public:
     // One row: a TaskRow on its root, the task tile on child 0, seven Star cells below.
     Engine::Template taskRowGO;
     Engine::Ref<Engine::Object> chartCanvasGO;  // rows are built only while it is active
+    // Optional, set in the scene: shown while the open chart has no row, hidden once it has.
+    Engine::Ref<Engine::Object> emptyChartGO;
     std::shared_ptr<std::vector<Task>> addedTasksList;
 
     void LoadData(DataPersistence::AppData& data) override;

@@ -5,6 +5,7 @@
 #include "app/feedback/SoundManager.h"
 #include "app/feedback/VibrationHandler.h"
 #include "engine/store/Log.h"
+#include "engine/tween/Tweens.h"
 #include "engine/ui/RectLayout.h"
 
 namespace Larkspur::Stars {
@@ -42,6 +43,21 @@ void Star::OnStart() {
     } else {
         Colour(kDimOpacity);
     }
+    ShowEmptyMark(!isAdded);
+}
+
+void Star::ShowEmptyMark(bool on) {
+    if (auto* mark = emptyStarGO.get()) mark->SetActive(on);
+}
+
+void Star::Landed() {
+    ShowEmptyMark(false);
+    if (landBounceScale == 1) return;
+    Engine::Tweens::Kill(object());
+    object().rect.localScale = {1, 1, 1};
+    auto bounce = Engine::Tweens::Sequence();
+    bounce.Append(Engine::Tweens::Scale(object(), landBounceScale, kLandBounceTime).SetEase(Engine::Ease::OutQuad));
+    bounce.Append(Engine::Tweens::Scale(object(), 1, 2 * kLandBounceTime).SetEase(Engine::Ease::OutBack));
 }
 
 void Star::Colour(float opacity) {
@@ -63,6 +79,7 @@ void Star::StarClicked() {
         }
         Colour(kDimOpacity);
         if (auto* image = starImage.get()) image->sprite = greyStarSprite;
+        ShowEmptyMark(true);
         if (auto* sound = Audio::SoundManager::Instance.get()) sound->PlayAudioClip(removeStarClip);
         starEvent.Raise("0");
         if (auto* v = AllowedVibration()) v->VibrateShort();

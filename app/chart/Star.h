@@ -43,6 +43,11 @@ public:
     std::shared_ptr<Engine::AudioClip> addStarClip;  // no step plays it: the falling star has its own sound
     std::shared_ptr<Engine::AudioClip> removeStarClip;
     Engine::Ref<Engine::Image> starImage;
+    // Optional, set in the scene: the mark an empty cell shows (an outline), hidden while the
+    // cell shows its given star; and how far a landing star bounces (1: not at all).
+    Engine::Ref<Engine::Object> emptyStarGO;
+    float landBounceScale = 1;
+    static constexpr float kLandBounceTime = 0.12f;
 
     // Stars given, counted process-wide; only the log reads it.
     static std::int32_t starCount;
@@ -51,12 +56,15 @@ public:
     void OnStart() override;
 
     void StarClicked();
+    // The falling star has arrived: the cell shows the given star, with a short bounce.
+    void Landed();
 
 private:
     void FindReferences();
     void LaunchFallingStar();
     Engine::Routine FallingVibration(Engine::Ref<Engine::Object> flight);
     void Colour(float opacity);
+    void ShowEmptyMark(bool on);
 
     bool resolved_ = false;
 };

@@ -5,6 +5,7 @@
 #include "app/presentation/ChartTileColour.h"
 #include "app/presentation/IconCatalogue.h"
 #include "app/presentation/IconListBuilder.h"
+#include "app/profiles/ChartListEmptyState.h"
 #include "app/profiles/PopulateChildProfiles.h"
 #include "app/profiles/Profile.h"
 #include "app/profiles/ProfileCreator.h"
@@ -88,6 +89,25 @@ ChartListParts BuildChartList(Object& canvasRoot, ChartSceneManager* chartSceneM
     UiKit::BottomStrip(newChart.object(), 80, 40);
     newChart.object().rect.sizeDelta.x = -120;
 
+    // A home with no chart yet says how to make the first one, and points at the button.
+    Object& empty = canvasRoot.AddChild("EmptyState");
+    UiKit::Stretch(empty, 30, 130, 30, 190);
+    auto& emptyStar = UiKit::MakeText(empty, "Icon", "\xE2\xAD\x90", 88);  // a star
+    emptyStar.font = Theme::emojiFont;
+    UiKit::PlaceAt(emptyStar.object(), {0.5f, 1}, {0, -150}, {120, 120});
+    auto& emptyTitle = UiKit::MakeHeading(empty, "Title", "No charts yet", Theme::headingSize);
+    UiKit::PlaceAt(emptyTitle.object(), {0.5f, 1}, {0, -260}, {460, 50});
+    auto& emptyText = UiKit::MakeText(empty, "Text", "Tap + New Chart below to make a star chart for each child.",
+                                      Theme::bodySize, Engine::TextAnchor::UpperCenter);
+    UiKit::PlaceAt(emptyText.object(), {0.5f, 1}, {0, -300}, {420, 100});
+    auto& emptyArrow = UiKit::MakeText(empty, "Arrow", "\xF0\x9F\x91\x87", 48);  // a hand pointing down
+    emptyArrow.font = Theme::emojiFont;
+    UiKit::PlaceAt(emptyArrow.object(), {0.5f, 0}, {0, 0}, {64, 64});
+    for (Engine::Text* t : {&emptyStar, &emptyTitle, &emptyText, &emptyArrow}) t->raycastTarget = false;
+    empty.SetActive(false);
+    auto& emptyState = canvasRoot.AddComponent<Profiles::ChartListEmptyState>();
+    emptyState.emptyStateGO = empty;
+
     // The creation pop-up: the name, the chosen icon, and confirm.
     Object& card = W::MakePopup(canvasRoot, "CreateChartPanel", "New Chart", {460, 420});
     Object& panel = W::PopupRoot(card);
@@ -137,6 +157,11 @@ ChartListParts BuildChartList(Object& canvasRoot, ChartSceneManager* chartSceneM
         },
         &preview);
 
+    creator.OnProfileCreated.Subscribe(
+        [e = Engine::Ref<Profiles::ChartListEmptyState>(emptyState)] {
+            if (e) e->Refresh();
+        },
+        &creator);
     // A new chart's button goes at the end of the list: once the layout has placed it, the list
     // scrolls down to show it.
     creator.OnProfileCreated.Subscribe(

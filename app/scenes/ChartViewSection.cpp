@@ -2,6 +2,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 #include "app/chart/ChartSceneManager.h"
 #include "app/chart/DisplayGoalReward.h"
@@ -25,6 +26,7 @@
 #include "app/widgets/PanelOpenCloseAnim.h"
 #include "app/widgets/ParticleRainbow.h"
 #include "engine/core/Runtime.h"
+#include "engine/device/LocalDateTime.h"
 #include "engine/media/ParticleSystem.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/GridLayoutGroup.h"
@@ -126,6 +128,21 @@ void Opens(Engine::Button& button, Object& panel) {
     });
 }
 
+// The column of today, 1 (Monday) to 7 (Sunday), on the device's calendar.
+int TodayColumn() {
+    const int weekday = Engine::LocalDateTime::Now().DayOfWeek();  // 0 Sunday
+    return weekday == 0 ? 7 : weekday;
+}
+constexpr Engine::Color kTodayColumn = Rgb(0xFFEDB8);  // behind today's day and cells
+constexpr Engine::Color kStarOutline = Rgb(0x8A7B75);   // an empty star's outline
+// Inside the outline: the grid's white, a shade off so that the star is drawn in it and not in
+// its own colours.
+constexpr Engine::Color kStarHole = Rgb(0xFDFCFB);
+constexpr float kOutlineWidth = 5;
+// How much of the chart's own colour tints the header band (the rest is white, so the title
+// stays dark on light).
+constexpr float kHeaderTint = 0.35f;
+
 // The colour swatches offered for a chart.
 constexpr std::array<std::uint32_t, 10> kSwatches{0xFF7A59, 0xFFC93C, 0x6BCB77, 0x2EC4B6, 0x4D96FF,
                                                   0x9B5DE5, 0xF15BB5, 0xE85D75, 0x8AC926, 0x8A7B75};
@@ -182,25 +199,46 @@ void TaskRowTemplate(Object& root) {
     task.bgImage = tile;
     task.icon = icon;
     task.taskNameText = name;
-    // Taking the task off the chart loses its stars: a long press, never a stray tap.
-    auto& remove = UiKit::MakeTile(tile.object(), "RemoveButton", Theme::surface, 0.5f);
-    UiKit::PlaceAt(remove.object(), {1, 0.5f}, {-2, 0}, {22, 22});
+    // Taking the task off the chart loses its stars: a long press, never a stray tap. The press
+    // area is a thumb's size around the small round mark; the mark fills while it is held.
+    auto& remove = UiKit::MakeImage(tile.object(), "RemoveButton", Engine::Color::Clear());
+    UiKit::PlaceAt(remove.object(), {1, 0.5f}, {kCellSpacing, 0}, {44, 44});
     remove.object().rect.pivot = {1, 0.5f};
-    auto& cross = UiKit::MakeText(remove.object(), "Label", "\xE2\x9C\x95", Theme::smallSize,
-                                  Engine::TextAnchor::MiddleCenter, Theme::inkSoft);  // multiplication x
+    auto& disc = UiKit::MakeTile(remove.object(), "Disc", Theme::surface, 0.5f);
+    UiKit::PlaceAt(disc.object(), {0.5f, 0.5f}, {3, 0}, {24, 24});
+    disc.raycastTarget = false;
+    auto& removeFill = UiKit::MakeTile(disc.object(), "HoldFill", Theme::danger, 0.5f);
+    removeFill.object().rect.Fill();
+    removeFill.raycastTarget = false;
+    removeFill.object().SetActive(false);
+    auto& cross = UiKit::MakeText(disc.object(), "Label", "\xE2\x9C\x95", Theme::smallSize,
+                                  Engine::TextAnchor::MiddleCenter, Theme::ink);  // multiplication x
     cross.object().rect.Fill();
     cross.raycastTarget = false;
+    // A tap says how it is done, over the task's name for a moment.
+    auto& tapHint = UiKit::MakeTile(tile.object(), "HoldHint", Theme::ink, 0.3f);
+    tapHint.object().rect.Fill();
+    tapHint.raycastTarget = false;
+    auto& tapHintText = UiKit::MakeText(tapHint.object(), "Text", "Hold \xE2\x9C\x95 to remove", kTaskNameSize,
+                                        Engine::TextAnchor::MiddleCenter, Theme::onPrimary);
+    UiKit::Stretch(tapHintText.object(), 4, 2, 4, 2);
+    tapHintText.bold = true;
+    tapHintText.raycastTarget = false;
+    tapHint.object().SetActive(false);
     // The task's delete button, which only the long press clicks: it takes no pointer itself.
     auto& removeButton = remove.object().AddChild("RemoveAction").AddComponent<Engine::Button>();
     removeButton.SetEnabled(false);
     auto& hold = remove.object().AddComponent<HoldButton>();
     hold.requiredHoldTime = 1;
+    hold.holdFill = removeFill;
+    hold.tapHint = tapHint.object();
     hold.OnLongPress.Subscribe([b = Engine::Ref<Engine::Button>(removeButton)] {
         if (b) b->onClick.Raise();
     }, &hold);
     task.delTaskBtn = removeButton;
     task.showDeleteButton = true;
 
+    const int today = TodayColumn();
     for (int day = 1; day <= 7; ++day) {
         Object& cell = root.AddChild("Star" + std::to_string(day));
         cell.rect.sizeDelta = {kCellSize, kCellSize};
@@ -209,12 +247,27 @@ void TaskRowTemplate(Object& root) {
         image.preserveAspect = true;
         auto& button = cell.AddComponent<Engine::Button>();
         button.colorTint = false;
+        // An empty day is a clear outline: a star in a soft ink with a smaller one in the
+        // colour under it (today's column has its own) cut out of it.
+        auto& outline = UiKit::MakeImage(cell, "Outline", kStarOutline);
+        outline.sprite = GreyStar();
+        outline.preserveAspect = true;
+        outline.raycastTarget = false;
+        outline.object().rect.Fill();
+        auto& hole = UiKit::MakeImage(outline.object(), "Hole", day == today ? kTodayColumn : kStarHole);
+        hole.sprite = GreyStar();
+        hole.preserveAspect = true;
+        hole.raycastTarget = false;
+        UiKit::Stretch(hole.object(), kOutlineWidth, kOutlineWidth, kOutlineWidth, kOutlineWidth);
         auto& star = cell.AddComponent<Stars::Star>();
         star.starId = std::to_string(day);
         star.greyStarSprite = GreyStar();
         star.filledStarSprite = FilledStar();
+        // Given stars are gold on every row, whatever the task's colour, and bounce as they land.
         star.starColour = Theme::star;
-        star.starColourTaskColour = true;
+        star.starColourTaskColour = false;
+        star.emptyStarGO = outline.object();
+        star.landBounceScale = 1.3f;
         star.fallingStarGO = FallingStarTemplate;
         star.addStarClip = Audio::AppClips::Get(Audio::AppClips::StarGiven);
         star.removeStarClip = Audio::AppClips::Get(Audio::AppClips::StarTaken);
@@ -303,12 +356,27 @@ ChartViewParts BuildChartView(Object& canvasRoot, Tasks::TaskList* taskList) {
     UiKit::TopStrip(header, 100, 85);
     auto& banner = UiKit::MakeTile(header, "Banner", Theme::surface, 0.3f);
     UiKit::Stretch(banner.object(), 16, 0, 16, 0);
+    chart.headerBandImage = banner;
+    chart.headerTint = kHeaderTint;
     auto& title = UiKit::MakeHeading(header, "Title", "", Theme::headingSize);
-    UiKit::Stretch(title.object(), 100, 0, 24, 0);
+    UiKit::Stretch(title.object(), 100, 30, 24, 0);
     auto& chartIcon = UiKit::MakeImage(title.object(), "ChartIcon", Engine::Color::White());
     UiKit::PlaceAt(chartIcon.object(), {0, 0.5f}, {-76, 0}, {64, 64});
     chartIcon.object().rect.pivot = {0, 0.5f};
     chartIcon.preserveAspect = true;
+    // The goal's progress under the title, while a goal is set: a line and a bar filling up.
+    auto& progress = UiKit::MakeText(header, "GoalProgress", "", Theme::smallSize, Engine::TextAnchor::MiddleLeft);
+    UiKit::Stretch(progress.object(), 100, 14, 24, 66);
+    progress.bold = true;
+    auto& progressTrack = UiKit::MakeTile(progress.object(), "Track", Theme::surfaceAlt, 0.5f);
+    UiKit::Place(progressTrack.object(), {0, 0}, {1, 0}, {0, -10}, {0, -2});
+    progressTrack.raycastTarget = false;
+    auto& progressFill = UiKit::MakeTile(progressTrack.object(), "Fill", Theme::primaryDark, 0.5f);
+    progressFill.object().rect.Fill();
+    progressFill.type = Engine::Image::Type::Filled;
+    progressFill.fillAmount = 0;
+    progressFill.raycastTarget = false;
+    progress.object().SetActive(false);
 
     // [2] The grid: the day headers stay above the rows, which scroll (a chart may hold every
     // task of the catalogue). The rows' parent keeps a fixed empty child 0.
@@ -317,6 +385,17 @@ ChartViewParts BuildChartView(Object& canvasRoot, Tasks::TaskList* taskList) {
     chart.chartGridBGImage = gridArea;
     // The chart's colour at full strength would drown the star cells; the grid keeps its own.
     chart.gridBGMatchColour = false;
+    // Today's column, behind its day letter and its cells, from the headers to the bottom.
+    const int today = TodayColumn();
+    auto& todayBand = UiKit::MakeTile(gridArea.object(), "TodayColumn", kTodayColumn, 0.4f);
+    {
+        // The rows are centred in the grid area, as the headers are.
+        const float left = -kRowWidth / 2 + kTaskTileWidth + kCellSpacing +
+                           static_cast<float>(today - 1) * (kCellSize + kCellSpacing) - kCellSpacing / 2;
+        UiKit::Place(todayBand.object(), {0.5f, 0}, {0.5f, 1}, {left, kGridInset},
+                     {left + kCellSize + kCellSpacing, -kGridInset / 2});
+        todayBand.raycastTarget = false;
+    }
     Object& days = gridArea.object().AddChild("DayHeaders");
     UiKit::PlaceAt(days, {0.5f, 1}, {0, -kGridInset}, {kRowWidth, kDayHeaderHeight});
     RowLayout(days);
@@ -326,6 +405,16 @@ ChartViewParts BuildChartView(Object& canvasRoot, Tasks::TaskList* taskList) {
                                       Theme::bodySize);
         label.bold = true;
         label.object().rect.sizeDelta = {kCellSize, kDayHeaderHeight};
+        if (day + 1 == today) {
+            // Today's letter on a gold disc.
+            auto& disc = UiKit::MakeTile(label.object(), "Today", Theme::star, 0.5f);
+            UiKit::PlaceAt(disc.object(), {0.5f, 0.5f}, {0, 0}, {kDayHeaderHeight, kDayHeaderHeight});
+            disc.raycastTarget = false;
+            auto& letter = UiKit::MakeText(disc.object(), "Letter", kDayLetters[day], Theme::bodySize);
+            letter.bold = true;
+            letter.object().rect.Fill();
+            letter.raycastTarget = false;
+        }
     }
     // The scrollbar runs in the screen's margin beside the grid, which the rows fill.
     W::ScrollView rows =
@@ -353,6 +442,24 @@ ChartViewParts BuildChartView(Object& canvasRoot, Tasks::TaskList* taskList) {
     taskIcons.SetActive(false);
     grid.iconManager = taskIconManager;
     chart.popChartGrid = grid;
+    // A chart with no task yet says where tasks come from, and points at the Tasks button
+    // under the grid's left corner.
+    // It covers the rows' place, today's column there included.
+    auto& emptyChartBack = UiKit::MakeTile(gridArea.object(), "EmptyChart", Theme::surface, 0.05f);
+    emptyChartBack.raycastTarget = false;
+    Object& emptyChart = emptyChartBack.object();
+    UiKit::Stretch(emptyChart, 4, kGridInset / 2, 4, kGridInset + kDayHeaderHeight + kRowSpacing);
+    auto& emptyTitle = UiKit::MakeHeading(emptyChart, "Title", "No tasks yet", Theme::headingSize);
+    UiKit::PlaceAt(emptyTitle.object(), {0.5f, 1}, {0, -90}, {420, 50});
+    auto& emptyText = UiKit::MakeText(emptyChart, "Text", "Tap Tasks below to add the first task to this chart.",
+                                      Theme::bodySize, Engine::TextAnchor::UpperCenter);
+    UiKit::PlaceAt(emptyText.object(), {0.5f, 1}, {0, -150}, {400, 100});
+    auto& emptyArrow = UiKit::MakeText(emptyChart, "Arrow", "\xF0\x9F\x91\x87", 44);  // a hand pointing down
+    emptyArrow.font = Theme::emojiFont;
+    UiKit::PlaceAt(emptyArrow.object(), {0, 0}, {16, -4}, {56, 56});
+    for (Engine::Text* t : {&emptyTitle, &emptyText, &emptyArrow}) t->raycastTarget = false;
+    emptyChart.SetActive(false);
+    grid.emptyChartGO = emptyChart;
     parts.grid = &grid;
     parts.gridContent = &content;
     parts.gridScroll = rows.scroll;
@@ -396,6 +503,9 @@ ChartViewParts BuildChartView(Object& canvasRoot, Tasks::TaskList* taskList) {
     goalDisplay.goalReachedClip = Audio::AppClips::Get(Audio::AppClips::GoalReached);
     goalDisplay.fallingStarClip = Audio::AppClips::Get(Audio::AppClips::FallingStar);
     goalDisplay.goalReachedParticleSystem = burst;
+    goalDisplay.progressText = progress;
+    goalDisplay.progressFill = progressFill;
+    goalDisplay.progressBarGO = progressTrack.object();
     parts.goalDisplay = &goalDisplay;
 
     // The rename pop-up.
@@ -423,12 +533,30 @@ ChartViewParts BuildChartView(Object& canvasRoot, Tasks::TaskList* taskList) {
     auto& colourPreview = UiKit::MakeTile(colourCard, "ColourPreview", Engine::Color::White(), 0.5f);
     UiKit::PlaceAt(colourPreview.object(), {0.5f, 0}, {0, 110}, {0, 0});
     colourPreview.object().SetActive(false);
+    // The swatch picked (or the chart's colour when the panel opens) is ringed.
+    auto rings = std::make_shared<std::vector<Engine::Ref<Object>>>();
+    auto ringOnly = [rings](std::size_t chosen) {
+        for (std::size_t j = 0; j < rings->size(); ++j)
+            if (auto* ring = (*rings)[j].get()) ring->SetActive(j == chosen);
+    };
     for (std::size_t i = 0; i < kSwatches.size(); ++i) {
         auto& swatch = UiKit::MakeButton(swatches, "Swatch" + std::to_string(i + 1), "", Rgb(kSwatches[i]));
+        auto& ring = UiKit::MakeTile(swatch.object(), "Ring", Theme::ink, 0.5f);
+        UiKit::Stretch(ring.object(), -6, -6, -6, -6);
+        ring.raycastTarget = false;
+        auto& gap = UiKit::MakeTile(ring.object(), "Gap", Theme::surface, 0.5f);
+        UiKit::Stretch(gap.object(), 3, 3, 3, 3);
+        gap.raycastTarget = false;
+        auto& inner = UiKit::MakeTile(gap.object(), "Colour", Rgb(kSwatches[i]), 0.5f);
+        UiKit::Stretch(inner.object(), 3, 3, 3, 3);
+        inner.raycastTarget = false;
+        ring.object().SetActive(false);
+        rings->emplace_back(ring.object());
         auto& picker = swatch.object().AddComponent<Colour::ColorPickButton>();
         picker.button = swatch.object().GetComponent<Engine::Image>();
-        W::OnClick(swatch, [p = Engine::Ref<Colour::ColorPickButton>(picker)] {
+        W::OnClick(swatch, [p = Engine::Ref<Colour::ColorPickButton>(picker), ringOnly, i] {
             if (p && p->button) p->GetSwatchColour(*p->button);
+            ringOnly(i);
         });
         picker.ColourPickerEvent.Subscribe(
             [c = Engine::Ref<ChartSceneManager>(chart)](Engine::Color picked) {
@@ -444,7 +572,16 @@ ChartViewParts BuildChartView(Object& canvasRoot, Tasks::TaskList* taskList) {
         c->ChangeChartColour();
         if (accepted && p) p->SetActive(false);
     });
-    Opens(colour, W::PopupRoot(colourCard));
+    W::OnClick(colour, [p = Engine::Ref<Object>(W::PopupRoot(colourCard)), c = Engine::Ref<ChartSceneManager>(chart),
+                        ringOnly] {
+        if (!p) return;
+        p->SetActive(true);
+        std::size_t chosen = kSwatches.size();
+        if (c)
+            for (std::size_t j = 0; j < kSwatches.size(); ++j)
+                if (c->colourConverter.GetHexFromColour(Rgb(kSwatches[j])) == c->colourId) chosen = j;
+        ringOnly(chosen);
+    });
     parts.colourPanel = &W::PopupRoot(colourCard);
 
     // The icon pop-up: picking an icon marks it; Confirm in the small icon bar writes it.
@@ -452,7 +589,20 @@ ChartViewParts BuildChartView(Object& canvasRoot, Tasks::TaskList* taskList) {
     Icons::IconManager& icons = W::MakeIconPanel(canvasRoot, "ChartIconPanel", "Chart Icon", choices);
     chart.chartIconManager = icons;
     chart.chartIconSelectPanelGO = icons.object();
-    Object& iconConfirmCard = W::MakePopup(canvasRoot, "IconConfirmPanel", "Use this icon?", {420, 240});
+    Object& iconConfirmCard = W::MakePopup(canvasRoot, "IconConfirmPanel", "Use this icon?", {420, 300});
+    // The icon asked about, large, between the question and the buttons.
+    auto& iconAsked = UiKit::MakeTile(iconConfirmCard, "IconPreview", Theme::surfaceAlt);
+    UiKit::PlaceAt(iconAsked.object(), {0.5f, 1}, {0, -82}, {96, 96});
+    iconAsked.raycastTarget = false;
+    auto& iconAskedPicture = UiKit::MakeImage(iconAsked.object(), "Icon", Engine::Color::White());
+    UiKit::Stretch(iconAskedPicture.object(), 10, 10, 10, 10);
+    iconAskedPicture.preserveAspect = true;
+    iconAskedPicture.raycastTarget = false;
+    icons.SelectedIconIdEvent.Subscribe(
+        [m = Engine::Ref<Icons::IconManager>(icons), img = Engine::Ref<Engine::Image>(iconAskedPicture)](int id) {
+            if (m && img) m->AssignIconSprite(id, *img);
+        },
+        &iconAskedPicture);
     auto& iconConfirm = PopupButtons(iconConfirmCard, "Use Icon", W::PopupRoot(iconConfirmCard));
     W::OnClick(iconConfirm, [c = Engine::Ref<ChartSceneManager>(chart), p = Engine::Ref<Object>(W::PopupRoot(iconConfirmCard))] {
         if (c) c->ChangeChartIcon();

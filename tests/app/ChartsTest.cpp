@@ -17,6 +17,9 @@
 #include "app/widgets/ParticleRainbow.h"
 #include "engine/media/ParticleSystem.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "app/scenes/Theme.h"
+#include "engine/device/LocalDateTime.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectLayout.h"
 #include "engine/ui/ScrollRect.h"
@@ -600,6 +603,152 @@ TEST_F(ChartsTest, TheBackControlLoadsTheMainSceneAgain) {
     EXPECT_FALSE(view.chartSceneManager->hasLoadedStarchart);
     OpenChart("1");
     EXPECT_EQ(Title().text, "Mia's Star Chart");
+}
+
+}  // namespace
+
+namespace {
+
+using namespace ChartTest;
+using Larkspur::Audio::AppClips;
+
+// The chart view's own looks, on a Wednesday.
+class ChartLooksTest : public ChartScene {
+protected:
+    void SetUp() override {
+        Engine::LocalDateTime::SetClock([] { return Engine::LocalDateTime::FromParts(2024, 5, 8, 10, 0, 0); });
+        ChartScene::SetUp();
+        catalogue = {MakeTask("aaaaaaaa-0000-0000-0000-000000000001", "Brush teeth"),
+                     MakeTask("aaaaaaaa-0000-0000-0000-000000000002", "Tidy room")};
+        WriteManage();
+    }
+    void TearDown() override {
+        ChartScene::TearDown();
+        Engine::LocalDateTime::ResetClock();
+    }
+    void WriteColouredChart(const std::string& colour, std::vector<Task> rows, int goal, const std::string& reward) {
+        WriteChart("1", "Mia", std::move(rows), goal, reward);
+        AppData data = Read("1");
+        data.profileColourId = colour;
+        Files().Save(data, "1");
+    }
+    Engine::Object& Outline(int row, int day) { return *Cell(row, day).object().FindChild("Outline"); }
+    std::string Progress() { return Find("ChartView/Header/GoalProgress").GetComponent<Engine::Text>()->text; }
+};
+
+TEST_F(ChartLooksTest, TodayIsMarkedGivenStarsAreGoldAndBounceAndTheHeaderShowsColourAndProgress) {
+    Task done = catalogue[0];
+    done.mondayStar = true;
+    WriteColouredChart("FF0000FF", {done}, 3, "Ice cream");
+    Start();
+    OpenChart("1");
+
+    // Wednesday: its letter on a disc, its column behind the Wednesday cells only.
+    for (int day = 1; day <= 7; ++day)
+        EXPECT_EQ(Find("ChartView/GridArea/DayHeaders/Day" + std::to_string(day)).FindChild("Today") != nullptr, day == 3)
+            << day;
+    const Engine::Rect band = Engine::RectLayout::WorldRect(Find("ChartView/GridArea/TodayColumn"));
+    EXPECT_TRUE(band.Contains(Engine::RectLayout::WorldCenter(Cell(1, 3).object())));
+    for (int day : {2, 4})
+        EXPECT_FALSE(band.Contains(Engine::RectLayout::WorldCenter(Cell(1, day).object()))) << day;
+
+    // The chart's red, lightened, in the header band; the goal's progress under the title.
+    const Engine::Color tint = Find("ChartView/Header/Banner").GetComponent<Engine::Image>()->color;
+    EXPECT_NEAR(tint.r, 1, 1e-3);
+    EXPECT_NEAR(tint.g, 0.65f, 1e-3);
+    EXPECT_NEAR(tint.b, 0.65f, 1e-3);
+    EXPECT_EQ(Progress(), "1 of 3 \u2605 for Ice cream");
+
+    // Given: gold at full strength, no outline. Empty: the outline.
+    const Engine::Color gold = Cell(1, 1).starImage->color;
+    EXPECT_EQ(gold, Larkspur::Scenes::Theme::star);
+    EXPECT_FALSE(Outline(1, 1).activeSelf());
+    EXPECT_TRUE(Outline(1, 2).activeSelf());
+
+    // A star given: counted at once; when its falling star lands the cell bounces and settles.
+    Tap(Cell(1, 2).object());
+    EXPECT_EQ(Progress(), "2 of 3 \u2605 for Ice cream");
+    Engine::Object& cell = Cell(1, 2).object();
+    float biggest = 1;
+    for (double t = 0; t < 4 && Cell(1, 2).isFallingPlaying; t += 1.0 / 60) {
+        rt->Frame();
+        biggest = std::max(biggest, cell.rect.localScale.x);
+    }
+    EXPECT_FALSE(Cell(1, 2).isFallingPlaying);
+    for (int i = 0; i < 12; ++i) {
+        rt->Frame();
+        biggest = std::max(biggest, cell.rect.localScale.x);
+    }
+    EXPECT_GT(biggest, 1.2f);
+    EXPECT_FALSE(Outline(1, 2).activeSelf());
+    EXPECT_EQ(Cell(1, 2).starImage->color, Larkspur::Scenes::Theme::star);
+    rt->RunFor(0.5);
+    EXPECT_FLOAT_EQ(cell.rect.localScale.x, 1);
+    // Taken back: the outline again, and one star fewer.
+    Tap(cell);
+    EXPECT_TRUE(Outline(1, 2).activeSelf());
+    EXPECT_EQ(Progress(), "1 of 3 \u2605 for Ice cream");
+}
+
+TEST_F(ChartLooksTest, AChartWithoutAGoalSaysSoAndTheSwatchesRingThePickAndTheIconIsShownBeforeItIsUsed) {
+    WriteColouredChart("6BCB77FF", {catalogue[0]}, 0, "");
+    Start();
+    OpenChart("1");
+    EXPECT_EQ(Progress(), "No goal set yet");
+    EXPECT_FALSE(Find("ChartView/Header/GoalProgress/Track").activeSelf());
+
+    auto ringed = [&] {
+        std::vector<int> on;
+        for (int i = 1; i <= 10; ++i)
+            if (view.colourPanel->FindChild("Card/Swatches/Swatch" + std::to_string(i) + "/Ring")->activeSelf())
+                on.push_back(i);
+        return on;
+    };
+    Tap(Find("ChartView/TopBar/ColourButton"));
+    EXPECT_EQ(ringed(), std::vector<int>{3}) << "the chart's own colour";
+    Tap(*view.colourPanel->FindChild("Card/Swatches/Swatch5"));
+    EXPECT_EQ(ringed(), std::vector<int>{5});
+    Tap(*view.colourPanel->FindChild("Card/CloseButton"));
+
+    Tap(Find("ChartView/TopBar/IconButton"));
+    rt->Frame();
+    auto selectors = view.iconPanel->GetComponentsInChildren<Larkspur::Icons::IconSelector>();
+    ASSERT_GT(selectors.size(), 2u);
+    Tap(*selectors[2]->object().child(0));
+    Engine::Object& confirm = Find("ChartView/IconConfirmPanel");
+    ASSERT_TRUE(confirm.activeSelf());
+    // The very picture of the button tapped.
+    const auto shown = confirm.FindChild("Card/IconPreview/Icon")->GetComponent<Engine::Image>()->sprite;
+    const auto tapped = selectors[2]->object().child(0)->FindChild("Icon")->GetComponent<Engine::Image>()->sprite;
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown, tapped);
+}
+
+// The empty list and the empty chart each say what to do; they go once there is something.
+TEST_F(ChartLooksTest, EmptyListAndEmptyChartSayWhatToDoUntilThereIsAChartAndATask) {
+    Start();
+    Engine::Object& emptyList = Find("ChartList/EmptyState");
+    EXPECT_TRUE(emptyList.activeSelf());
+    Tap(Find("ChartList/NewChartButton"));
+    list.createPanel->FindChild("Card/NameInput")->GetComponent<Engine::InputField>()->SetText("Mia");
+    list.creator->GetIconId(20);
+    Tap(*list.createPanel->FindChild("Card/ConfirmButton"));
+    EXPECT_FALSE(emptyList.activeSelf());
+
+    // Loaded from disk, a home with a chart shows no word at all.
+    rt->LoadScene(2);
+    rt->RunFrames(2);
+    EXPECT_FALSE(Find("ChartList/EmptyState").activeSelf());
+    OpenChart("1");
+    Engine::Object& emptyChart = Find("ChartView/GridArea/EmptyChart");
+    EXPECT_TRUE(emptyChart.activeSelf());
+    auto& manager = *Larkspur::DataPersistence::DataPersistenceManager::Instance;
+    manager.appData->addedTasksList->push_back(catalogue[1]);
+    manager.SaveApp();
+    manager.LoadApp();
+    rt->RunFor(0.1);
+    EXPECT_FALSE(emptyChart.activeSelf());
+    EXPECT_EQ(RowNames(), std::vector<std::string>{"Tidy room"});
 }
 
 }  // namespace

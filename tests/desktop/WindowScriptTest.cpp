@@ -103,7 +103,7 @@ const std::vector<Shot>& Shots() {
              {"no splash left over", 0.28f, 0.795f, 0.72f, 0.845f, T::primary, 0, 0.001f},
          }},
         // Row 2 is "Tidy my room"; its Wednesday cell sits at about (298, 342) of 540 by 960, and
-        // the left edge of its task tile shows the task's colour.
+        // the left edge of its task tile shows the task's colour (a given star is gold).
         {"chart",
          "tap name:ProfileButton\nwait 0.5\nexpect StarChartCanvas shown\n",
          {
@@ -118,7 +118,7 @@ const std::vector<Shot>& Shots() {
         {"star-given",
          "wait 3\n",
          {
-             {"the cell filled in the task's colour", 0.53f, 0.345f, 0.575f, 0.368f, {}, 0.3f, 1, 40, 0.039f, 0.356f},
+             {"the cell filled in gold", 0.53f, 0.345f, 0.575f, 0.368f, T::star, 0.3f, 1, 60},
              {"its neighbour still empty", 0.44f, 0.345f, 0.485f, 0.368f, {}, 0, 0.05f, 40, 0.039f, 0.356f},
          }},
     };
