@@ -1,6 +1,7 @@
 #include "desktop/AppHost.h"
 
 #include <chrono>
+#include <memory>
 #include <csignal>
 #include <iostream>
 #include <system_error>
@@ -17,8 +18,11 @@
 
 #ifdef LARKSPUR_HAVE_SDL
 #include <SDL.h>
+#include <SDL_ttf.h>
 
+#include "desktop/FontMetrics.h"
 #include "desktop/Window.h"
+#include "engine/ui/Text.h"
 #endif
 
 namespace Desktop {
@@ -95,7 +99,48 @@ void AppHost::InstallSignalHandlers() {
     std::signal(SIGTERM, OnSignal);
 }
 
+namespace {
+// Headless, text is laid out with the window's fonts and code (SDL_ttf needs no display), so
+// what a script checks about text (the layout audit) holds for what the window draws at the
+// same pixel scale.
+class HeadlessFonts {
+public:
+    HeadlessFonts() {
+#ifdef LARKSPUR_HAVE_SDL
+        if (TTF_Init() != 0) {
+            Engine::Log::Warning(std::string("no fonts headless, text is measured by estimate: ") + TTF_GetError());
+            return;
+        }
+        metrics_ = std::make_unique<FontMetrics>();
+        if (metrics_->fonts().PathOf(FontSet::Face::Body).empty()) {
+            Engine::Log::Warning("no fonts headless, text is measured by estimate");
+            metrics_.reset();
+            TTF_Quit();
+            return;
+        }
+        Engine::Text::SetMetrics(metrics_.get());
+#endif
+    }
+    ~HeadlessFonts() {
+#ifdef LARKSPUR_HAVE_SDL
+        if (!metrics_) return;
+        Engine::Text::SetMetrics(nullptr);
+        metrics_.reset();
+        TTF_Quit();
+#endif
+    }
+    HeadlessFonts(const HeadlessFonts&) = delete;
+    HeadlessFonts& operator=(const HeadlessFonts&) = delete;
+
+private:
+#ifdef LARKSPUR_HAVE_SDL
+    std::unique_ptr<FontMetrics> metrics_;
+#endif
+};
+}  // namespace
+
 int AppHost::RunHeadless(const LaunchOptions& options) {
+    HeadlessFonts fonts;
     Engine::Runtime runtime;
     Larkspur::Scenes::App::Configure(runtime);
     if (options.script) {

@@ -16,14 +16,6 @@ using Face = FontSet::Face;
 
 namespace {
 
-bool IsSpace(char32_t c) { return c == U' ' || c == U'\t' || c == 0x00A0; }
-
-// Code points that belong to the emoji (or letter) before them.
-bool Joins(char32_t c) {
-    return c == 0x200D || c == 0xFE0F || c == 0xFE0E || c == 0x20E3 || (c >= 0x1F3FB && c <= 0x1F3FF) ||
-           (c >= 0xE0020 && c <= 0xE007F) || (c >= 0x0300 && c <= 0x036F);
-}
-
 // An RGBA surface scaled down by averaging the source pixels under each target pixel, with
 // alpha weighting so edges do not darken. Much cleaner than the renderer's bilinear filter
 // for the large emoji bitmaps.
@@ -112,136 +104,45 @@ TextRenderer::~TextRenderer() {
 }
 
 void TextRenderer::SetPixelScale(float scale) {
-    if (scale <= 0) scale = 1;
-    if (std::fabs(scale - scale_) > 1e-4f) layouts_.clear();
-    scale_ = scale;
+    if (std::fabs(scale - metrics_.pixelScale()) > 1e-4f) layouts_.clear();
+    metrics_.SetPixelScale(scale);
 }
 
-float TextRenderer::EmojiScale(int pixelSize) const {
-    return static_cast<float>(pixelSize) / static_cast<float>(FontSet::kEmojiSize);
-}
-
-std::vector<TextRenderer::Run> TextRenderer::Segment(const std::string& text, Face primary) {
-    std::vector<Run> runs;
-    const Face textFace = IsEmojiFace(primary) ? Face::Body : primary;
-    bool afterJoiner = false;
-    for (char32_t c : Utf8::Decode(text)) {
-        Face f;
-        if (!runs.empty() && (Joins(c) || afterJoiner)) f = runs.back().face;
-        else if (IsSpace(c)) f = runs.empty() || IsEmojiFace(runs.back().face) ? textFace : runs.back().face;
-        else if (fonts_.Provides(primary, c)) f = primary;
-        else if (!IsEmojiFace(primary) && fonts_.Provides(Face::Emoji, c)) f = Face::Emoji;
-        else if (IsEmojiFace(primary) && fonts_.Provides(Face::Body, c)) f = Face::Body;
-        else if (fonts_.Provides(Face::Fallback, c)) f = Face::Fallback;
-        else f = textFace;
-        afterJoiner = c == 0x200D;
-        if (runs.empty() || runs.back().face != f) runs.push_back({{}, f, 0, 0});
-        runs.back().text += Utf8::Encode(c);
-    }
-    return runs;
-}
-
-float TextRenderer::RunWidth(const Run& run, int pixelSize) {
-    TTF_Font* font = fonts_.Get(run.face, pixelSize);
-    if (!font || run.text.empty()) return 0;
-    int w = 0, h = 0;
-    if (TTF_SizeUTF8(font, run.text.c_str(), &w, &h) != 0) return 0;
-    return IsEmojiFace(run.face) ? static_cast<float>(w) * EmojiScale(pixelSize) : static_cast<float>(w);
-}
-
-float TextRenderer::Width(const std::string& text, Face primary, int pixelSize) {
-    float w = 0;
-    for (const Run& r : Segment(text, primary)) w += RunWidth(r, pixelSize);
-    return w;
-}
-
-TextRenderer::Layout TextRenderer::Build(const std::string& text, Face primary, int pixelSize, float maxWidthPx) {
-    Layout layout;
-    layout.pixelSize = pixelSize;
-    if (TTF_Font* font = fonts_.Get(primary, pixelSize)) {
-        layout.lineHeight = static_cast<float>(TTF_FontLineSkip(font));
-        if (IsEmojiFace(primary)) layout.lineHeight *= EmojiScale(pixelSize);
-    } else {
-        layout.lineHeight = static_cast<float>(pixelSize) * 1.2f;
-    }
-    const bool wrap = maxWidthPx > 0;
-    for (const std::string& paragraph : Utf8::SplitLines(text)) {
-        if (!wrap) {
-            AddLine(layout, paragraph, primary);
-            continue;
-        }
-        std::string current;
-        std::size_t pos = 0;
-        while (pos <= paragraph.size()) {
-            std::size_t end = paragraph.find(' ', pos);
-            if (end == std::string::npos) end = paragraph.size();
-            std::string word = paragraph.substr(pos, end - pos);
-            pos = end + 1;
-            std::string candidate = current.empty() ? word : current + " " + word;
-            if (Width(candidate, primary, pixelSize) <= maxWidthPx) {
-                current = std::move(candidate);
-                continue;
-            }
-            if (!current.empty()) {
-                AddLine(layout, current, primary);
-                current.clear();
-            }
-            // A word wider than the line is broken between code points.
-            while (!word.empty() && Width(word, primary, pixelSize) > maxWidthPx) {
-                const auto cps = Utf8::Decode(word);
-                std::size_t fit = 1;
-                while (fit < cps.size() &&
-                       Width(Utf8::Encode(std::vector<char32_t>(cps.begin(), cps.begin() + static_cast<long>(fit + 1))),
-                             primary, pixelSize) <= maxWidthPx)
-                    ++fit;
-                AddLine(layout, Utf8::Encode(std::vector<char32_t>(cps.begin(), cps.begin() + static_cast<long>(fit))),
-                        primary);
-                word = Utf8::Encode(std::vector<char32_t>(cps.begin() + static_cast<long>(fit), cps.end()));
-            }
-            current = std::move(word);
-        }
-        AddLine(layout, current, primary);
-    }
-    return layout;
-}
-
-void TextRenderer::AddLine(Layout& layout, const std::string& text, Face primary) {
-    Line line;
-    line.runs = Segment(text, primary);
-    float x = 0;
-    for (Run& r : line.runs) {
-        r.x = x;
-        r.width = RunWidth(r, layout.pixelSize);
-        x += r.width;
-    }
-    line.width = x;
-    layout.width = std::max(layout.width, x);
-    layout.lines.push_back(std::move(line));
-}
-
-const TextRenderer::Layout& TextRenderer::LayoutOf(const Engine::Text& text, float maxWidth) {
+const TextRenderer::Layout& TextRenderer::LayoutOf(const Engine::Text& text, float maxWidth, float maxHeight) {
+    const Engine::TextLines& lines = metrics_.Layout(text, {maxWidth, maxHeight});
     const Face face = FontSet::FaceFor(text.font, text.bold, text.italic);
-    const int px = std::max(1, static_cast<int>(std::lround(text.fontSize * scale_)));
-    const float wrapPx = text.wrapping && maxWidth > 0 ? std::floor(maxWidth * scale_ + 0.5f) : 0;
+    const int px = metrics_.PixelSize(lines.fontSize);
     std::string key;
     key.reserve(text.text.size() + 24);
     key += std::to_string(static_cast<int>(face));
     key += '|';
     key += std::to_string(px);
-    key += '|';
-    key += std::to_string(static_cast<int>(wrapPx));
-    key += '|';
-    key += text.text;
+    for (const std::string& l : lines.lines) {
+        key += '\n';
+        key += l;
+    }
     auto it = layouts_.find(key);
-    if (it == layouts_.end()) it = layouts_.emplace(key, CachedLayout{Build(text.text, face, px, wrapPx), 0}).first;
+    if (it == layouts_.end()) {
+        Layout layout;
+        layout.pixelSize = px;
+        layout.lineHeight = lines.lineHeight * metrics_.pixelScale();
+        for (const std::string& l : lines.lines) {
+            Line line;
+            line.runs = metrics_.Runs(l, face, px);
+            for (const Run& r : line.runs) line.width = std::max(line.width, r.x + r.width);
+            layout.width = std::max(layout.width, line.width);
+            layout.lines.push_back(std::move(line));
+        }
+        it = layouts_.emplace(std::move(key), CachedLayout{std::move(layout), 0}).first;
+    }
     it->second.lastUsed = frame_;
     return it->second.layout;
 }
 
 Engine::Vector2 TextRenderer::Measure(const Engine::Text& text, float maxWidth) {
-    const Layout& l = LayoutOf(text, maxWidth);
-    // A hair more than the pixels, so a box sized by this never wraps the text again.
-    return {std::ceil(l.width) / scale_ + 0.5f, l.height() / scale_};
+    // As Engine::Text::PreferredSize gives it with these metrics.
+    const Engine::TextLines& l = metrics_.Layout(text, {maxWidth, 0}, true);
+    return {std::ceil(l.width()) + (l.width() > 0 ? 0.5f : 0.0f), l.height()};
 }
 
 const TextRenderer::Texture* TextRenderer::RunTexture(const Run& run, int pixelSize) {
@@ -253,11 +154,11 @@ const TextRenderer::Texture* TextRenderer::RunTexture(const Run& run, int pixelS
     auto it = textures_.find(key);
     if (it == textures_.end()) {
         Texture t;
-        if (TTF_Font* font = fonts_.Get(run.face, pixelSize)) {
+        if (TTF_Font* font = metrics_.fonts().Get(run.face, pixelSize)) {
             if (SDL_Surface* s = TTF_RenderUTF8_Blended(font, run.text.c_str(), SDL_Color{255, 255, 255, 255})) {
                 SDL_Surface* use = s;
                 if (IsEmojiFace(run.face)) {
-                    const float k = EmojiScale(pixelSize);
+                    const float k = FontMetrics::EmojiScale(pixelSize);
                     use = Downscale(s, static_cast<int>(std::lround(s->w * k)), static_cast<int>(std::lround(s->h * k)), false);
                     SDL_FreeSurface(s);
                 }
@@ -282,7 +183,7 @@ SDL_Texture* TextRenderer::Emoji(const std::string& emoji, int pixelHeight, bool
     auto it = textures_.find(key);
     if (it == textures_.end()) {
         Texture t;
-        if (TTF_Font* font = fonts_.Get(Face::Emoji, FontSet::kEmojiSize)) {
+        if (TTF_Font* font = metrics_.fonts().Get(Face::Emoji, FontSet::kEmojiSize)) {
             if (SDL_Surface* s = TTF_RenderUTF8_Blended(font, emoji.c_str(), SDL_Color{255, 255, 255, 255})) {
                 const float k = static_cast<float>(px) / static_cast<float>(s->h);
                 SDL_Surface* use = Downscale(s, static_cast<int>(std::lround(s->w * k)), px, tintable);
@@ -301,8 +202,8 @@ SDL_Texture* TextRenderer::Emoji(const std::string& emoji, int pixelHeight, bool
 void TextRenderer::Draw(Painter& painter, const Engine::Text& text, const Engine::Rect& local,
                         const Engine::Matrix2D& world, Engine::Color color) {
     if (text.text.empty() || color.a <= 0) return;
-    const Layout& layout = LayoutOf(text, local.width);
-    const float s = scale_;
+    const Layout& layout = LayoutOf(text, local.width, local.height);
+    const float s = metrics_.pixelScale();
     const float lineH = layout.lineHeight / s;
     const float blockH = lineH * static_cast<float>(layout.lines.size());
     const float fx = Engine::AnchorFractionX(text.alignment);

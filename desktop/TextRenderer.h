@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include "desktop/FontMetrics.h"
 #include "desktop/FontSet.h"
 #include "desktop/Painter.h"
 #include "engine/core/Math.h"
@@ -17,21 +18,16 @@ class Text;
 
 namespace Desktop {
 
-// Lays out and draws text with SDL_ttf: lines wrapped at word boundaries (a word too long for
-// the line is broken between characters), aligned in the text's rectangle, each line made of
-// runs in the face that has their glyphs (the text's face, else colour emoji, else the
-// fallback). Glyph runs are rendered once per face, pixel size and string, in white, and
+// Draws text with SDL_ttf as the engine lays it out with this renderer's font metrics (lines
+// wrapped between words in the text's rectangle, shrunk or cut with an ellipsis when it asks),
+// aligned in the text's rectangle, each line made of runs in the face that has their glyphs
+// (the text's face, else colour emoji, else the fallback). Glyph runs are rendered once per face, pixel size and string, in white, and
 // coloured when drawn; layouts are kept per text, size and width. Both caches drop what has
 // not been drawn for a while. Sizes are logical; text is rendered at the output's pixel scale
 // so it stays sharp on high-density screens.
 class TextRenderer {
 public:
-    struct Run {
-        std::string text;
-        FontSet::Face face;
-        float x = 0;      // from the line's start, in output pixels
-        float width = 0;  // output pixels
-    };
+    using Run = FontMetrics::Run;
     struct Line {
         std::vector<Run> runs;
         float width = 0;
@@ -50,10 +46,13 @@ public:
     TextRenderer& operator=(const TextRenderer&) = delete;
 
     void SetPixelScale(float scale);
-    float pixelScale() const { return scale_; }
+    float pixelScale() const { return metrics_.pixelScale(); }
+    // The metrics the engine lays text out with while this renderer draws.
+    FontMetrics& metrics() { return metrics_; }
 
-    // The layout of a text wrapped at maxWidth logical units (<= 0 or no wrapping: unbounded).
-    const Layout& LayoutOf(const Engine::Text& text, float maxWidth);
+    // The layout of a text in a box of maxWidth by maxHeight logical units (<= 0 or no
+    // wrapping: unbounded width; <= 0: unbounded height).
+    const Layout& LayoutOf(const Engine::Text& text, float maxWidth, float maxHeight = 0);
     // The size the text needs in logical units: what Engine::Text::measurer gives.
     Engine::Vector2 Measure(const Engine::Text& text, float maxWidth);
 
@@ -69,7 +68,7 @@ public:
     // Drops cached textures and layouts not used for a while.
     void EndFrame();
     std::size_t cachedTextures() const { return textures_.size(); }
-    FontSet& fonts() { return fonts_; }
+    FontSet& fonts() { return metrics_.fonts(); }
 
 private:
     struct Texture {
@@ -82,19 +81,11 @@ private:
         std::uint64_t lastUsed = 0;
     };
 
-    // Splits text into runs of one face each.
-    std::vector<Run> Segment(const std::string& text, FontSet::Face primary);
-    float RunWidth(const Run& run, int pixelSize);
-    float Width(const std::string& text, FontSet::Face primary, int pixelSize);
-    void AddLine(Layout& layout, const std::string& text, FontSet::Face primary);
-    Layout Build(const std::string& text, FontSet::Face primary, int pixelSize, float maxWidthPx);
     const Texture* RunTexture(const Run& run, int pixelSize);
     static bool IsEmojiFace(FontSet::Face f) { return f == FontSet::Face::Emoji; }
-    float EmojiScale(int pixelSize) const;
 
     SDL_Renderer* renderer_;
-    FontSet fonts_;
-    float scale_ = 1;
+    FontMetrics metrics_;
     std::uint64_t frame_ = 1;
     std::unordered_map<std::string, Texture> textures_;
     std::unordered_map<std::string, CachedLayout> layouts_;

@@ -317,7 +317,7 @@ void UiRenderer::DrawCaret(Painter& p, const Engine::InputField& field, const En
     if (!text) return;
     const Engine::UIElement* e = frame.Find(&text->object());
     if (!e) return;
-    const auto& layout = text_.LayoutOf(*text, e->localRect.width);
+    const auto& layout = text_.LayoutOf(*text, e->localRect.width, e->localRect.height);
     const float s = text_.pixelScale();
     const float lineH = (layout.lineHeight > 0 ? layout.lineHeight : text->fontSize * 1.2f * s) / s;
     const std::size_t lines = std::max<std::size_t>(1, layout.lines.size());

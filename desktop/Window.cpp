@@ -18,6 +18,7 @@
 #include "engine/device/NotificationScheduler.h"
 #include "engine/media/AudioSystem.h"
 #include "engine/store/Log.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
@@ -144,8 +145,7 @@ void Window::UpdateScale() {
 void Window::Attach(Engine::Runtime& runtime) {
     attached_ = &runtime;
     if (auto* events = Engine::EventSystem::Of(runtime)) events->screenSize = {kWidth, kHeight};
-    TextRenderer* text = text_.get();
-    Engine::Text::measurer = [text](const Engine::Text& t, float maxWidth) { return text->Measure(t, maxWidth); };
+    Engine::Text::SetMetrics(&text_->metrics());
     // A reminder falling due while the app runs comes up as a banner, as a phone shows it.
     Engine::NotificationScheduler::OnNotificationDue.Subscribe(
         [this](const Engine::ScheduledNotification& due) {
@@ -168,7 +168,7 @@ void Window::Attach(Engine::Runtime& runtime) {
 
 void Window::Detach() {
     if (!attached_) return;
-    Engine::Text::measurer = nullptr;
+    Engine::Text::SetMetrics(nullptr);
     Engine::NotificationScheduler::OnNotificationDue.UnsubscribeOwner(this);
     if (auto device = Engine::Device::Simulated()) device->SetVibrationListener(nullptr);
     pendingShake_.reset();
@@ -286,7 +286,7 @@ void Window::Render(Engine::Runtime& runtime) {
     }
     SDL_SetRenderDrawColor(renderer_, kLetterbox.r, kLetterbox.g, kLetterbox.b, kLetterbox.a);
     SDL_RenderClear(renderer_);
-    const Engine::Color bg = Larkspur::Scenes::Theme::background;
+    const Engine::Color bg = Engine::Canvas::screenColor;
     SDL_SetRenderDrawColor(renderer_, static_cast<Uint8>(bg.r * 255), static_cast<Uint8>(bg.g * 255),
                            static_cast<Uint8>(bg.b * 255), 255);
     SDL_Rect all{0, 0, kWidth, kHeight};

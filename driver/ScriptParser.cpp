@@ -222,6 +222,7 @@ const std::map<std::string, Checker, std::less<>>& Checkers() {
              return std::string();
          }},
         {"quit", [](const Step& s) { return CheckArity(s, 0, 0, "quit"); }},
+        {"audit-layout", [](const Step& s) { return CheckArity(s, 0, 0, "audit-layout"); }},
     };
     return checkers;
 }

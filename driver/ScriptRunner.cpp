@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "driver/LayoutAudit.h"
 #include "driver/Target.h"
 #include "driver/TreeDump.h"
 #include "driver/UiProbe.h"
@@ -97,6 +98,7 @@ public:
             {"dump", &Session::Dump},
             {"screenshot", &Session::Screenshot},
             {"quit", &Session::Quit},
+            {"audit-layout", &Session::AuditLayout},
         };
         auto it = handlers.find(step.keyword);
         if (it == handlers.end()) Fail("unknown step");
@@ -565,6 +567,15 @@ private:
     }
 
     void Quit(const Step&) { runtime_.Quit(); }
+
+    void AuditLayout(const Step&) {
+        const auto found = LayoutAudit::Run(runtime_, Events().BuildFrame());
+        if (found.empty()) return;
+        std::string why = fmt::format("the layout audit found {0} problem{1} on this screen:", found.size(),
+                                      found.size() == 1 ? "" : "s");
+        for (const auto& v : found) why += fmt::format("\n  {0}: {1}", v.path, v.what);
+        Fail(why);
+    }
 
     void Warn(const std::string& message) {
         result_.warnings.push_back(message);

@@ -8,7 +8,9 @@
 #include "engine/core/Runtime.h"
 #include "engine/device/NotificationDueSystem.h"
 #include "engine/media/AudioSystem.h"
+#include "app/scenes/Theme.h"
 #include "engine/tween/TweenSystem.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 
 namespace Larkspur::Scenes {
@@ -20,6 +22,8 @@ void App::Configure(Engine::Runtime& runtime) {
     Engine::AudioSystem::Of(runtime);
     // Reminders that fall due while the app runs come up through NotificationScheduler::OnNotificationDue.
     runtime.AddSystem<Engine::NotificationDueSystem>();
+
+    Engine::Canvas::screenColor = Theme::background;
 
     auto& scenes = runtime.sceneManager();
     scenes.AddScene("Start", StartScene::Build);

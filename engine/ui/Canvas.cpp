@@ -5,6 +5,8 @@
 
 namespace Engine {
 
+Color Canvas::screenColor = Color::White();
+
 Vector2 Canvas::size() const {
     if (overrideSize.x > 0 && overrideSize.y > 0) return overrideSize;
     return RectLayout::ScreenSize(object().runtime());

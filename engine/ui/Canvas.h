@@ -12,6 +12,9 @@ class Canvas : public Component {
 public:
     int sortingOrder = 0;
     Vector2 overrideSize{0, 0};  // used when both are above 0
+    // What the screen shows under every canvas: front ends clear with it, the layout audit
+    // blends what is drawn over it.
+    static Color screenColor;
 
     Vector2 size() const;
 };

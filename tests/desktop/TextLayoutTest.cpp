@@ -101,7 +101,7 @@ TEST_F(TextLayout, MeasuredSizesFollowTheTypeSizeAndThePixelDensity) {
     const auto dense = renderer->Measure(*Make("My Star Charts", 20, "heading"), 0);
     EXPECT_NEAR(dense.x, small.x, small.x * 0.06f);
     // Through the engine: layout uses the real metrics once the front end sets them.
-    Engine::Text::measurer = [this](const Engine::Text& t, float w) { return renderer->Measure(t, w); };
+    Engine::Text::SetMetrics(&renderer->metrics());
     EXPECT_EQ(Make("My Star Charts", 20, "heading")->PreferredSize(0).x, dense.x);
-    Engine::Text::measurer = nullptr;
+    Engine::Text::SetMetrics(nullptr);
 }

@@ -1,0 +1,261 @@
+#include "driver/LayoutAudit.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "driver/UiProbe.h"
+#include "engine/core/Object.h"
+#include "engine/core/Runtime.h"
+#include "engine/media/Sprite.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectLayout.h"
+#include "engine/ui/RectMask.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Scrollbar.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/TextAnchor.h"
+#include "engine/ui/UIFrame.h"
+#include "engine/ui/Utf8.h"
+
+namespace Driver {
+
+using Engine::Color;
+using Engine::Rect;
+using Engine::UIElement;
+using Engine::Vector2;
+
+namespace {
+
+// Sizes are compared with a unit of slack: layout rounds, fonts round to pixels.
+constexpr float kSlack = 1.0f;
+
+Rect Intersect(const Rect& a, const Rect& b) {
+    const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const float x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
+    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+Rect Union(const Rect& a, const Rect& b) {
+    if (a.width <= 0 && a.height <= 0) return b;
+    const float x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    const float x1 = std::max(a.x + a.width, b.x + b.width), y1 = std::max(a.y + a.height, b.y + b.height);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+bool Inside(const Rect& inner, const Rect& outer) {
+    return inner.x >= outer.x - kSlack && inner.y >= outer.y - kSlack &&
+           inner.x + inner.width <= outer.x + outer.width + kSlack &&
+           inner.y + inner.height <= outer.y + outer.height + kSlack;
+}
+
+Color Over(Color top, Color under) {
+    const float a = std::clamp(top.a, 0.0f, 1.0f);
+    return {top.r * a + under.r * (1 - a), top.g * a + under.g * (1 - a), top.b * a + under.b * (1 - a), 1};
+}
+
+Color DrawColour(const Engine::Graphic& g, const UIElement& e) {
+    return {g.color.r * g.tint.r, g.color.g * g.tint.g, g.color.b * g.tint.b, g.color.a * g.tint.a * e.groupAlpha};
+}
+
+float Channel(float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); }
+float Luminance(Color c) { return 0.2126f * Channel(c.r) + 0.7152f * Channel(c.g) + 0.0722f * Channel(c.b); }
+
+// Emoji are drawn in their own colours, not the text's: a text made of emoji alone has no
+// contrast of its own to judge.
+bool IsColourGlyph(char32_t c) {
+    return c >= 0x1F000 || c == 0x2B50 || c == 0x2B55 || c == 0x2705 || c == 0x274C || c == 0x2728 ||
+           c == 0xFE0F || c == 0x200D;
+}
+bool OnlyEmoji(const std::string& s) {
+    bool any = false;
+    for (char32_t c : Engine::Utf8::Decode(s)) {
+        if (c == U' ' || c == U'\n') continue;
+        if (!IsColourGlyph(c)) return false;
+        any = true;
+    }
+    return any;
+}
+
+bool Shown(const UIElement& e) {
+    return e.groupAlpha > 0.01f && !(e.clipped && (e.clip.width <= 0 || e.clip.height <= 0));
+}
+
+std::string Size(float w, float h) { return fmt::format("{0:.0f}x{1:.0f}", w, h); }
+
+// The laid-out lines' box on the screen, placed in the rectangle as the renderer places them.
+Rect BlockOnScreen(const UIElement& e, const Engine::Text& t, const Engine::TextLines& l) {
+    const Rect& local = e.localRect;
+    const float fx = Engine::AnchorFractionX(t.alignment);
+    const float fTop = Engine::AnchorFractionFromTop(t.alignment);
+    const float blockH = l.height();
+    const float top = local.y + local.height - fTop * (local.height - blockH);
+    float left = local.x + local.width, right = local.x;
+    for (float w : l.widths) {
+        const float x = local.x + fx * (local.width - w);
+        left = std::min(left, x);
+        right = std::max(right, x + w);
+    }
+    if (right < left) left = right = local.x + fx * local.width;
+    return Engine::RectLayout::Bounds(e.world, {left, top - blockH, right - left, blockH});
+}
+
+// The scroll view whose content holds the object and whose viewport is `mask`, if any.
+const Engine::Object* ScrolledContentUnder(const Engine::Object& mask, const Engine::Object& o) {
+    for (const Engine::Object* p = &o; p && p != &mask; p = p->parent()) {
+        const Engine::Object* parent = p->parent();
+        if (!parent) break;
+        for (const Engine::Object* q = parent; q; q = q->parent()) {
+            if (auto* sr = q->GetComponent<Engine::ScrollRect>(); sr && sr->enabled() && sr->content.get() == p) {
+                const Engine::Object* view = sr->viewport.get() ? sr->viewport.get() : q;
+                if (view == &mask) return p;
+            }
+            if (q == &mask) break;
+        }
+    }
+    return nullptr;
+}
+
+// Where a text may be seen: the masks above it, each replaced by the content of the scroll view
+// it is the viewport of (a long text scrolls into view; it must fit its content).
+bool VisibleArea(const Engine::UIFrame& frame, const UIElement& e, Rect& area) {
+    bool bounded = false;
+    for (const Engine::Object* p = e.object->parent(); p; p = p->parent()) {
+        auto* mask = p->GetComponent<Engine::RectMask>();
+        if (!mask || !mask->enabled()) continue;
+        const UIElement* m = frame.Find(p);
+        if (!m) continue;
+        Rect r = m->worldRect;
+        if (const Engine::Object* content = ScrolledContentUnder(*p, *e.object))
+            if (const UIElement* c = frame.Find(content)) r = c->worldRect;
+        area = bounded ? Intersect(area, r) : r;
+        bounded = true;
+    }
+    return bounded;
+}
+
+struct Control {
+    const UIElement* element;
+    Engine::Selectable* selectable;
+    Rect hit;      // what takes its hits (itself and the graphics inside it that are its own)
+    Rect visible;  // the hit area within its clip
+};
+
+}  // namespace
+
+float LayoutAudit::Contrast(Color a, Color b) {
+    const float la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
+
+Color LayoutAudit::ColourUnder(const Engine::UIFrame& frame, std::size_t before, Vector2 point) {
+    Color under = Engine::Canvas::screenColor;
+    under.a = 1;
+    const auto& elements = frame.elements();
+    for (std::size_t i = 0; i < before && i < elements.size(); ++i) {
+        const UIElement& e = elements[i];
+        if (!Shown(e) || (e.clipped && !e.clip.Contains(point))) continue;
+        for (const auto& c : e.object->components()) {
+            auto* image = dynamic_cast<const Engine::Image*>(c.get());
+            if (!image || !image->enabled() || !image->alive()) continue;
+            // A picture (an emoji, a texture) has colours of its own: only plain fills count.
+            if (image->sprite && (image->sprite->isEmoji() || !image->sprite->texturePath.empty())) continue;
+            Rect r = e.localRect;
+            if (image->type == Engine::Image::Type::Filled) r.width *= std::clamp(image->fillAmount, 0.0f, 1.0f);
+            if (!r.Contains(e.world.Inverse().Apply(point))) continue;
+            under = Over(DrawColour(*image, e), under);
+        }
+    }
+    return under;
+}
+
+std::vector<LayoutAudit::Violation> LayoutAudit::Run(const Engine::Runtime&, const Engine::UIFrame& frame) {
+    std::vector<Violation> out;
+    const auto& elements = frame.elements();
+
+    // ---- texts: fit, clipping, contrast ----
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        const UIElement& e = elements[i];
+        if (!Shown(e)) continue;
+        const auto* t = e.object->GetComponent<Engine::Text>();
+        if (!t || !t->enabled() || t->text.empty()) continue;
+        const Color colour = DrawColour(*t, e);
+        if (colour.a <= 0.01f) continue;
+        const std::string path = e.object->path();
+        const Engine::TextLines& l = t->Lines({e.localRect.width, e.localRect.height});
+        if (l.width() > e.localRect.width + kSlack || l.height() > e.localRect.height + kSlack)
+            out.push_back({path, fmt::format("text does not fit its rect: its lines need {0}, the rect is {1}",
+                                             Size(l.width(), l.height()), Size(e.localRect.width, e.localRect.height))});
+        const Rect block = BlockOnScreen(e, *t, l);
+        Rect area;
+        if (VisibleArea(frame, e, area) && !Inside(block, area))
+            out.push_back({path, fmt::format("text is clipped by its mask: its lines span {0:.0f},{1:.0f} to "
+                                             "{2:.0f},{3:.0f}, the mask shows {4:.0f},{5:.0f} to {6:.0f},{7:.0f}",
+                                             block.x, block.y, block.x + block.width, block.y + block.height, area.x,
+                                             area.y, area.x + area.width, area.y + area.height)});
+        if (t->font == "emoji" || OnlyEmoji(t->text)) continue;
+        Rect seen = block;
+        if (e.clipped) seen = Intersect(seen, e.clip);
+        if (seen.width <= 0 || seen.height <= 0) continue;
+        const Color under = ColourUnder(frame, i + 1, seen.center());
+        const float ratio = Contrast(Over(colour, under), under);
+        const float needed = l.fontSize >= kLargeText ? kLargeContrast : kContrast;
+        if (ratio + 1e-3f < needed)
+            out.push_back({path, fmt::format("text contrast {0:.2f}:1 is below {1:.1f}:1 (text #{2:02X}{3:02X}{4:02X} "
+                                             "at {5:g} units on #{6:02X}{7:02X}{8:02X})",
+                                             ratio, needed, std::lround(Over(colour, under).r * 255),
+                                             std::lround(Over(colour, under).g * 255),
+                                             std::lround(Over(colour, under).b * 255), l.fontSize,
+                                             std::lround(under.r * 255), std::lround(under.g * 255),
+                                             std::lround(under.b * 255))});
+    }
+
+    // ---- controls: size and overlap ----
+    std::vector<Control> controls;
+    for (const UIElement& e : elements) {
+        if (!Shown(e) || !e.selectable || !e.interactable || !e.blocksRaycasts) continue;
+        if (!e.selectable->IsInteractable()) continue;
+        controls.push_back({&e, e.selectable, {}, {}});
+    }
+    for (const UIElement& e : elements) {
+        if (!Shown(e) || !e.raycastTarget || !e.blocksRaycasts) continue;
+        Engine::Selectable* owner = UiProbe::ControlOf(*e.object);
+        for (Control& c : controls)
+            if (c.selectable == owner) {
+                c.hit = Union(c.hit, e.worldRect);
+                c.visible = Union(c.visible, e.clipped ? Intersect(e.worldRect, e.clip) : e.worldRect);
+            }
+    }
+    std::erase_if(controls, [](const Control& c) { return c.hit.width <= 0 && c.hit.height <= 0; });
+    for (const Control& c : controls) {
+        // A scroll view's bar only shows where the list is; the list itself is what is dragged.
+        if (dynamic_cast<const Engine::Scrollbar*>(c.selectable)) continue;
+        if (c.hit.width + kSlack < kMinTarget || c.hit.height + kSlack < kMinTarget)
+            out.push_back({c.element->object->path(),
+                           fmt::format("control is {0}, smaller than {1:g}x{1:g}", Size(c.hit.width, c.hit.height),
+                                       kMinTarget)});
+    }
+    // Uncovered: a tap on the middle of what shows of it reaches it.
+    std::vector<const Control*> uncovered;
+    for (const Control& c : controls) {
+        if (c.visible.width <= 0 || c.visible.height <= 0) continue;
+        const UIElement* hit = frame.Raycast(c.visible.center());
+        if (hit && UiProbe::ControlOf(*hit->object) == c.selectable) uncovered.push_back(&c);
+    }
+    for (std::size_t a = 0; a < uncovered.size(); ++a)
+        for (std::size_t b = a + 1; b < uncovered.size(); ++b) {
+            const Engine::Object& oa = *uncovered[a]->element->object;
+            const Engine::Object& ob = *uncovered[b]->element->object;
+            if (oa.IsChildOf(ob) || ob.IsChildOf(oa)) continue;
+            const Rect both = Intersect(uncovered[a]->visible, uncovered[b]->visible);
+            if (both.width > kSlack && both.height > kSlack)
+                out.push_back({oa.path(), fmt::format("control overlaps {0} by {1}", ob.path(),
+                                                      Size(both.width, both.height))});
+        }
+    return out;
+}
+
+}  // namespace Driver

@@ -1,0 +1,42 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace Engine {
+class Runtime;
+class UIFrame;
+}  // namespace Engine
+
+namespace Driver {
+
+// Looks at a screen as a reader and a finger would, in the UI frame the renderer draws:
+// - a text whose laid-out lines do not fit its rectangle, or that its mask clips (a text in a
+//   scroll view is measured against the content it scrolls with, not the viewport);
+// - two interactive controls, shown and not covered, whose hit areas overlap;
+// - an interactive control whose hit area is smaller than 44 by 44 units;
+// - a text whose contrast with the colour drawn under it (the frame's graphics blended over
+//   the screen colour) is below 4.5:1, or 3:1 for text of 24 units and more.
+class LayoutAudit {
+public:
+    struct Violation {
+        std::string path;  // the object's path from its scene root
+        std::string what;
+    };
+
+    static constexpr float kMinTarget = 44;
+    static constexpr float kContrast = 4.5f;
+    static constexpr float kLargeContrast = 3.0f;
+    static constexpr float kLargeText = 24;
+
+    static std::vector<Violation> Run(const Engine::Runtime& runtime, const Engine::UIFrame& frame);
+
+    // The contrast ratio of two opaque colours (1 to 21), from their relative luminance.
+    static float Contrast(Engine::Color a, Engine::Color b);
+    // What the screen shows at a point before the element at `before` is drawn: the screen
+    // colour under the frame's plain graphics (images with no picture) that cover the point.
+    static Engine::Color ColourUnder(const Engine::UIFrame& frame, std::size_t before, Engine::Vector2 point);
+};
+
+}  // namespace Driver
