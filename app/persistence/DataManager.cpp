@@ -144,11 +144,18 @@ bool DataManager::DeleteAllData() {
         DirHandle dir(fd);
         const std::vector<std::string> names = dir.Names(root);
         // Directories first (every profile with its files), then the files, keeping the log.
+        // The charts go before the manage record: a reset cut short leaves charts only beside
+        // the parent's PIN, never without it.
+        const DataPersistenceManager* manager = DataPersistenceManager::Instance.get();
+        const std::string manageId = manager ? manager->manageProfileId : std::string("manage");
         std::vector<std::string> files;
+        bool hasManage = false;
         for (const std::string& name : names) {
-            if (IsDirectoryNoFollow(dir.fd(), name, root / name)) RemoveEntry(dir.fd(), name, root / name);
-            else files.push_back(name);
+            if (!IsDirectoryNoFollow(dir.fd(), name, root / name)) files.push_back(name);
+            else if (name == manageId) hasManage = true;
+            else RemoveEntry(dir.fd(), name, root / name);
         }
+        if (hasManage) RemoveEntry(dir.fd(), manageId, root / manageId);
         for (const std::string& name : files)
             if (name != kKeptLogFile) RemoveEntry(dir.fd(), name, root / name);
     } catch (const std::exception& ex) {

@@ -176,6 +176,7 @@ TasksPanelParts BuildTasksPanel(Engine::Scene& scene, Tasks::TaskList* taskList)
 
     auto& assign = canvas.AddComponent<Tasks::TaskToProfile>();
     assign.tasksPanelGO = *parts.tasksPanel;
+    assign.premiumTasksPanelGO = *parts.premiumPanel;
     assign.taskListPopulate = drawer;
     if (taskList) assign.taskList = *taskList;
     assign.tasksHeadText = *heading;

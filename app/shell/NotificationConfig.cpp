@@ -44,6 +44,10 @@ void NotificationConfig::LoadCurrent() {
     UpdateHour();
     if (minuteSlider) minuteSlider->SetValueWithoutNotify(static_cast<float>(minute));
     UpdateMinute();
+    // The dropdown lists Monday first, as the stored day counts.
+    dayOfWeek = NotificationsManager::StoredDayOfWeek();
+    if (dayDropdown) dayDropdown->SetValueWithoutNotify(NotificationsManager::StoredDay(dayOfWeek));
+    if (auto* m = Manager()) m->dayOfWeek = dayOfWeek;
     Log::Info("Obtained & Loaded current notification config");
 }
 

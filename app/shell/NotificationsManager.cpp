@@ -21,6 +21,11 @@ int NotificationsManager::StoredDay(DayOfWeek day) {
     return (d + 6) % 7;
 }
 
+DayOfWeek NotificationsManager::StoredDayOfWeek() {
+    const int stored = Settings::GetInt("notification_day", 0);
+    return static_cast<DayOfWeek>(stored >= 0 && stored <= 6 ? (stored + 1) % 7 : 1);
+}
+
 void NotificationsManager::OnCreate() {
     if (instance_ && instance_.get() != this) {
         Log::Info("Found more than 1 instance of {0} in the scene. Destroying the newest one.", object().name);
@@ -53,6 +58,7 @@ void NotificationsManager::OnStart() {
     androidNotificationsController->RegisterNotificationChannel();
     hour = Settings::GetInt("notification_hour", 9);
     minutes = Settings::GetInt("notification_minutes", 0);
+    dayOfWeek = StoredDayOfWeek();
     if (!canSendDefaultNotif) return;
     if (Settings::GetInt("sent_default_notification", 0) != 0) {
         Log::Info("Already sent default notification");
@@ -71,8 +77,8 @@ void NotificationsManager::SendDefaultNotification() {
         return;
     }
     if (!androidNotificationsController) return;
-    androidNotificationsController->SendWeeklyNotification(kWeeklyTitle, kWeeklyText, static_cast<int>(DayOfWeek::Monday),
-                                                           8, 0);
+    // The weekly reminder goes on the day the parent chose (Monday until one is chosen), at 08:00.
+    androidNotificationsController->SendWeeklyNotification(kWeeklyTitle, kWeeklyText, static_cast<int>(dayOfWeek), 8, 0);
     androidNotificationsController->SendDailyNotification(kDailyTitle, kDailyText, hour, minutes);
     Log::Info("Android default notifications sent");
 }

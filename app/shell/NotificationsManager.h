@@ -43,6 +43,8 @@ public:
 
     // "notification_day" counts from Monday: 0 Monday ... 6 Sunday; a day outside the week is 0.
     static int StoredDay(DayOfWeek day);
+    // The day kept under "notification_day" (Monday when none is kept or it is not a day).
+    static DayOfWeek StoredDayOfWeek();
 
 private:
     static Engine::Ref<NotificationsManager> instance_;

@@ -83,7 +83,10 @@ void TaskToProfile::ToggleTaskToProfile(const std::string& _taskId) {
     }
     SaveAndReload();
 
-    if (auto* panel = tasksPanelGO.get()) {
+    // Both task panels close: an add from "More tasks" must not leave that panel over the chart.
+    for (const auto& ref : {tasksPanelGO, premiumTasksPanelGO}) {
+        auto* panel = ref.get();
+        if (!panel || !panel->activeSelf()) continue;
         if (auto* anim = panel->GetComponent<PanelOpenCloseAnim>()) anim->PanelFadeOut();
         else panel->SetActive(false);
     }

@@ -25,6 +25,7 @@ public:
     std::string profileSettingsId;
     std::string profileName;
     Engine::Ref<Engine::Object> tasksPanelGO;  // closed with its fade-out after a toggle
+    Engine::Ref<Engine::Object> premiumTasksPanelGO;  // the "More tasks" panel, closed with it
     Engine::Ref<TaskListPopulate> taskListPopulate;
     Engine::Ref<PopulateStarChartGrid> popChartGrid;
     Engine::Ref<TaskList> taskList;

@@ -32,6 +32,9 @@ void FirstSetUpGuide::RunSetUpGuide() {
     if (guidePanelGO) guidePanelGO->SetActive(true);
     hasGuideRan = true;
     Engine::Settings::SetInt("hasGuideRan", 1);
+    // Written at once: a phone kills apps rather than quitting them, and the guide must not
+    // come back after that.
+    Engine::Settings::Save();
 }
 
 }  // namespace Larkspur::Guides

@@ -27,6 +27,7 @@ void PanelOpenCloseAnim::OnDisable() {
     // The panel is closed now: a close still pending from an earlier fade-out must not cut
     // short the next opening.
     CancelInvoke(kClosePanel);
+    closing_ = false;
 }
 
 void PanelOpenCloseAnim::OnDestroy() { KillTweens(); }
@@ -36,8 +37,10 @@ void PanelOpenCloseAnim::PanelFadeIn() {
         Log::Warning("Canvas group not found or missing reference. Cannot fade in");
         return;
     }
-    // Whatever is still moving gives way to the opening.
+    // Whatever is still moving gives way to the opening, a close still pending included.
     KillTweens();
+    CancelInvoke(kClosePanel);
+    closing_ = false;
     canvasGroup->alpha = 0;
     rectTransform->anchoredPosition = {xPos, yPos};
     slide_ = Tweens::AnchorPos(object(), {0, 0}, fadeTime).SetEase(Engine::Ease::OutBack);
@@ -61,10 +64,14 @@ void PanelOpenCloseAnim::PanelFadeOut() {
     fade_ = Tweens::Fade(*canvasGroup, 0, fadeTime);
     // A fade-out started again closes the panel when its own animation has run.
     CancelInvoke(kClosePanel);
+    closing_ = true;
     Invoke(kClosePanel, fadeTime, [this] { ClosePanel(); });
 }
 
-void PanelOpenCloseAnim::ClosePanel() { object().SetActive(false); }
+void PanelOpenCloseAnim::ClosePanel() {
+    closing_ = false;
+    object().SetActive(false);
+}
 
 void PanelOpenCloseAnim::KillTweens() {
     slide_.Kill();

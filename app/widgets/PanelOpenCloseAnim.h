@@ -34,9 +34,12 @@ public:
     void PanelFadeIn();
     void PanelFadeOut();
     void ClosePanel();
+    // A fade-out is running and will close the panel when it ends.
+    bool IsClosing() const { return closing_; }
 
 private:
     void KillTweens();
+    bool closing_ = false;
     Engine::Tween slide_;
     Engine::Tween fade_;
 };

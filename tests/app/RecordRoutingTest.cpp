@@ -83,7 +83,7 @@ std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
     return name;
 }
 
-class RecordRoutingTest : public ParentAreaTest::AppTest, public ::testing::WithParamInterface<Case> {
+class ChartHomeTest : public ParentAreaTest::AppTest {
 protected:
     // A chart "Mia" with the cat icon and one row, "Tidy my room", as an earlier run saved it.
     void SeedChart() {
@@ -104,6 +104,8 @@ protected:
             .Save(data, "1");
     }
 };
+
+class RecordRoutingTest : public ChartHomeTest, public ::testing::WithParamInterface<Case> {};
 
 TEST_P(RecordRoutingTest, TheChangeIsInTheFileAfterItTheNextSaveAndTheQuit) {
     const Change& change = Changes()[GetParam().change];
@@ -144,6 +146,27 @@ TEST_P(RecordRoutingTest, TheChangeIsInTheFileAfterItTheNextSaveAndTheQuit) {
     if (change.rowLeft) script += std::string("tap ") + kGrid + "/Row1/Star5\nwait 3\n" + checks;
     script += "quit\n" + checks;
     Run(script);
+}
+
+// An icon picked and then refused on "Use this icon?" stays a pick: the next save (a star) and
+// the quit write the chart's own icon.
+TEST_F(ChartHomeTest, AnIconRefusedOnTheQuestionIsNotSavedByTheNextStar) {
+    SeedChart();
+    Run(std::string(kFirstStartToCharts) +
+        "wait 1.5\n"
+        "tap text:\"Mia\"\n"
+        "wait 0.3\n"
+        "tap StarChartCanvas/TopBar/IconButton\n"
+        "frames 2\n"
+        "tap StarChartCanvas/ChartIconPanel/Card/GridView/Grid/Fox/Frame\n"
+        "tap StarChartCanvas/IconConfirmPanel/Card/CloseButton\n"
+        "expect StarChartCanvas/IconConfirmPanel hidden\n"
+        "tap " + std::string(kGrid) + "/Row1/Star2\n"
+        "wait 3\n"
+        "expect-file data/1/data.json json /addedTasksList/0/tuesdayStar true\n"
+        "expect-file data/1/data.json json /profileIconId 20\n"
+        "quit\n"
+        "expect-file data/1/data.json json /profileIconId 20\n");
 }
 
 std::vector<Case> AllCases() {

@@ -88,15 +88,21 @@ TEST_F(RemindersTest, ThePanelStoresTheTimeAndDayAndConfirmingTwiceLeavesOneOfEa
         "choose SettingsCanvas/Page/ReminderPanel/Card/DayDropdown \"Sunday\"\n" + kConfirm +
         "expect SettingsCanvas/Page/ReminderPanel hidden\n"
         "expect-log \"Set & updated notification config\"\n" +
-        kOpenPanel + "expect SettingsCanvas/Page/ReminderPanel/Card/TimeText text \"Time: 07:05\"\n" + kConfirm);
+        kOpenPanel + "expect SettingsCanvas/Page/ReminderPanel/Card/TimeText text \"Time: 07:05\"\n" +
+        "expect SettingsCanvas/Page/ReminderPanel/Card/DayDropdown value \"Sunday\"\n" + kConfirm);
     EXPECT_EQ(Engine::Settings::GetInt("notification_day", -1), 6);
     EXPECT_EQ(Engine::Settings::GetInt("notification_hour"), 7);
     EXPECT_EQ(Engine::Settings::GetInt("notification_minutes"), 5);
-    // Worked out from the start's moment, Wednesday 10:00: tomorrow at 07:05; the weekly one stays on Monday.
+    // Worked out from the start's moment, Wednesday 10:00: tomorrow at 07:05, and the weekly one on
+    // the chosen day, Sunday, at 08:00.
     EXPECT_EQ(Reminders(), (std::vector<std::string>{
-                               "Clear Stars! 2024-05-13T08:00:00 every 7 days, next 2024-05-13T08:00:00",
+                               "Clear Stars! 2024-05-12T08:00:00 every 7 days, next 2024-05-12T08:00:00",
                                "Give Stars! 2024-05-09T07:05:00 every 1 days, next 2024-05-09T07:05:00",
                            }));
+    // The next start shows the stored day.
+    Restart();
+    Run(std::string(kLaterStartToCharts) + kToSettings + kOpenPanel +
+        "expect SettingsCanvas/Page/ReminderPanel/Card/DayDropdown value \"Sunday\"\n");
 }
 
 TEST_F(RemindersTest, TheDailyTimeIsWorkedOutFromTheStartNotFromTheConfirm) {
