@@ -115,7 +115,10 @@ void PopulateStarChartGrid::SetStarState(const std::string& _taskId, const std::
     if (it == addedTasksList->end()) return;
     if (bool* flag = StarFlag(*it, _starId)) *flag = !*flag;
     else Log::Error(kStarIdError);
-    if (auto* manager = DataPersistenceManager::Instance.get()) manager->SaveApp();
+    // Written into this grid's chart, whichever profile is selected; the rows stay as they are.
+    if (auto* manager = DataPersistenceManager::Instance.get())
+        manager->EditRecord(
+            selectedProfileId, [this](DataPersistence::AppData& data) { data.addedTasksList = addedTasksList; }, false);
 }
 
 }  // namespace Larkspur::Tasks

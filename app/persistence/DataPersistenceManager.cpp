@@ -131,7 +131,8 @@ void DataPersistenceManager::SaveApp() {
     Log::Info("Saved app");
 }
 
-bool DataPersistenceManager::EditRecord(const std::string& profileId, const std::function<void(AppData&)>& change) {
+bool DataPersistenceManager::EditRecord(const std::string& profileId, const std::function<void(AppData&)>& change,
+                                        bool reloadReaders) {
     if (disableDataPersistence) return false;
     const bool held = appData && !profileId.empty() && heldProfileId_ == profileId;
     std::shared_ptr<AppData> record;
@@ -151,6 +152,7 @@ bool DataPersistenceManager::EditRecord(const std::string& profileId, const std:
     Log::Info("Saved app");
 
     // Its readers take the record again: the one selected from its file, as a load does.
+    if (!reloadReaders) return written;
     if (held && profileId == selectedProfileId) LoadApp();
     else FanOut(&IDataPersistence::LoadData, profileId, record);
     return written;

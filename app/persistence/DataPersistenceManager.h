@@ -68,8 +68,10 @@ public:
     // profile's, with its participants' state written in; otherwise read from its file), the
     // change is applied, the record is stamped and saved, and the participants that concern it
     // load it again. A profile with no record to read is not written. Returns whether the file
-    // was written.
-    bool EditRecord(const std::string& profileId, const std::function<void(AppData&)>& change);
+    // was written. With `reloadReaders` false the readers keep what they hold (a star tap: the
+    // grid holds the very list it changed, and a reload would rebuild its rows mid-animation).
+    bool EditRecord(const std::string& profileId, const std::function<void(AppData&)>& change,
+                    bool reloadReaders = true);
     // The profile whose record is held, or empty. Differs from the selection after selecting
     // without loading, until the next load, new record or save.
     const std::string& HeldProfileId() const { return heldProfileId_; }

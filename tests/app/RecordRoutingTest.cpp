@@ -10,6 +10,8 @@
 #include "app/persistence/AppData.h"
 #include "app/persistence/FileDataHandler.h"
 #include "app/persistence/PersistenceConfig.h"
+#include "app/persistence/DataPersistenceManager.h"
+#include "engine/ui/Text.h"
 
 namespace {
 
@@ -86,8 +88,9 @@ std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
 class ChartHomeTest : public ParentAreaTest::AppTest {
 protected:
     // A chart "Mia" with the cat icon and one row, "Tidy my room", as an earlier run saved it.
-    void SeedChart() {
+    void SeedChart(int goal = 0) {
         AppData data;
+        data.goalAmount = goal;
         data.profileId = "1";
         data.profileName = "Mia";
         data.profileIconId = 20;
@@ -122,6 +125,9 @@ TEST_P(RecordRoutingTest, TheChangeIsInTheFileAfterItTheNextSaveAndTheQuit) {
             "tap ProfileCanvas/Page/ChartIconPanel/Card/GridView/Grid/Cat/Frame\n"
             "tap ProfileCanvas/Page/CreateChartPanel/Card/ConfirmButton\n"
             "expect-file data/1/data.json json /profileName \"Mia\"\n"
+            // The parent's PIN and catalogue stay in the manage record.
+            "expect-file data/1/data.json json /loginPin \"\"\n"
+            "expect-file data/1/data.json json /createdTasksList []\n"
             "wait 1.5\n"
             "tap text:\"Mia\"\n"
             "wait 0.3\n"
@@ -167,6 +173,49 @@ TEST_F(ChartHomeTest, AnIconRefusedOnTheQuestionIsNotSavedByTheNextStar) {
         "expect-file data/1/data.json json /profileIconId 20\n"
         "quit\n"
         "expect-file data/1/data.json json /profileIconId 20\n");
+}
+
+// The open chart's screens follow their own chart whatever else is loaded meanwhile (the manage
+// record, or another chart as a new-week cycle loads them): the title, the rows, the goal and the
+// tasks panel stay on it, and its star and its rename go into its own file.
+TEST_F(ChartHomeTest, TheOpenChartsScreensStayOnItWhateverIsLoadedMeanwhile) {
+    SeedChart(5);
+    AppData leo;
+    leo.profileId = "2";
+    leo.profileName = "Leo";
+    Task play;
+    play.taskId = "78e9e035-beae-469c-8813-694927424c2d";
+    play.taskName = "Play nicely";
+    play.taskColourId = "FF9933FF";
+    play.taskIconId = 7;
+    leo.addedTasksList = std::make_shared<std::vector<Task>>(std::vector<Task>{play});
+    leo.goalAmount = 9;
+    FileDataHandler(home.data(), std::string(PersistenceConfig::kSaveFileName), PersistenceConfig::kUseEncryption)
+        .Save(leo, "2");
+    Run(std::string(kFirstStartToCharts) + "wait 1.5\ntap text:\"Mia\"\nwait 0.3\n");
+    auto& manager = *Larkspur::DataPersistence::DataPersistenceManager::Instance;
+
+    manager.ChangeSelectedProfileId("manage", true);
+    Run("wait 0.3\n"
+        "expect StarChartCanvas/GoalDisplay/GoalText text \"Stars Until Goal: 5\"\n");
+    EXPECT_EQ(Get<Engine::Text>("ProfileSettingsCanvas/TasksPanel/Card/Title").text, "Add tasks for Mia");
+    EXPECT_EQ(Get<Engine::Text>("StarChartCanvas/GoalPanel/Card/Title").text, "Manage goal & Reward for \nMia");
+
+    manager.ChangeSelectedProfileId("2", true);
+    Run("wait 0.3\n"
+        "expect StarChartCanvas/Header/Title text \"Mia's Star Chart\"\n"
+        "expect " + std::string(kGrid) + "/Row1/TaskTile/Tile/Name text \"Tidy my room\"\n"
+        "tap " + kGrid + "/Row1/Star4\n"
+        "wait 3\n"
+        "expect-file data/1/data.json json /addedTasksList/0/thursdayStar true\n"
+        "expect-file data/2/data.json json /addedTasksList/0/thursdayStar false\n"
+        "tap StarChartCanvas/TopBar/RenameButton\n"
+        "type StarChartCanvas/RenamePanel/Card/NameInput \"Zed\"\n"
+        "tap StarChartCanvas/RenamePanel/Card/ConfirmButton\n"
+        "expect StarChartCanvas/Header/Title text \"Zed's Star Chart\"\n"
+        "expect-file data/1/data.json json /profileName \"Zed\"\n"
+        "expect-file data/1/data.json json /addedTasksList/0/thursdayStar true\n"
+        "expect-file data/2/data.json json /profileName \"Leo\"\n");
 }
 
 std::vector<Case> AllCases() {
