@@ -5,7 +5,9 @@
 #include "app/scenes/App.h"
 #include "app/scenes/SectionWidgets.h"
 #include "app/scenes/UiKit.h"
+#include "app/widgets/ModalPanel.h"
 #include "engine/core/Scene.h"
+#include "engine/ui/CanvasGroup.h"
 
 namespace Larkspur::Scenes {
 
@@ -25,6 +27,10 @@ constexpr float kBarTop = 84;  // from the top of the screen
 
 NavBarSlideAnim& BuildNavBar(Engine::Scene& scene, bool startHidden) {
     Object& canvas = MakeCanvas(scene, "NavBar", kNavSortingOrder);
+    // Out of sight while a pop-up covers the screen: the bar floats above the screens' canvases,
+    // and would otherwise sit on the pop-up's rows.
+    auto& group = canvas.AddComponent<Engine::CanvasGroup>();
+    canvas.AddComponent<Utility::HideWhileModal>().group = group;
     auto& bar = MakeTile(canvas, "Bar", Theme::ink, 0.2f);
     bar.object().rect.anchorMin = bar.object().rect.anchorMax = {0, 1};
     bar.object().rect.pivot = {0, 1};

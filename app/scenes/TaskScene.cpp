@@ -133,7 +133,8 @@ void TaskScene::Build(Engine::Scene& scene) {
     Icons::IconManager& iconManager = W::MakeIconPanel(page, "TaskIconPanel", "Task Icon", icons);
 
     auto& drawer = MakeTaskDrawer(menu, "TaskDrawer", true, false, taskList, &iconManager);
-    Stretch(*drawer.object().parent(), 16, 120, 16, 100);
+    // Clear of the navigation tab on the left edge.
+    Stretch(*drawer.object().parent(), 68, 120, 16, 100);
     drawer.object().tag = "TaskListPopulate";
     drawer.premiumTasksPanelGO = premiumPanel;
     auto& premiumDrawer = MakeTaskDrawer(premiumCard, "PremiumTaskDrawer", true, true, taskList, &iconManager);

@@ -8,6 +8,7 @@
 #include "app/tasks/ShowPremiumTasks.h"
 #include "app/tasks/TaskHandler.h"
 #include "app/tasks/TaskList.h"
+#include "app/widgets/ModalPanel.h"
 #include "app/tasks/TaskListPopulate.h"
 #include "app/tasks/TaskToProfile.h"
 #include "app/widgets/PanelOpenCloseAnim.h"
@@ -43,6 +44,7 @@ void ClosePanel(Object& panel) {
 // A full-screen pop-up behind a scrim that fades in and out; returns the card.
 Object& MakeSheet(Object& parent, const std::string& name, const std::string& title, Engine::Text** heading) {
     Object& root = MakePanel(parent, name, Theme::scrim);
+    root.AddComponent<Utility::ModalPanel>();
     root.AddComponent<Engine::CanvasGroup>();
     root.AddComponent<PanelOpenCloseAnim>().fadeTime = 0.3f;
     auto& card = MakeTile(root, "Card", Theme::surface, 0.06f);

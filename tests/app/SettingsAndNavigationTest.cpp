@@ -15,6 +15,7 @@
 #include "engine/device/AppInfo.h"
 #include "engine/media/RectGeometry.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Text.h"
 
 namespace {
@@ -110,6 +111,15 @@ TEST_F(AppTest, TheNavigationTabIsWideAndLeavesTheGridUncovered) {
         EXPECT_TRUE(Engine::EventSystem::Of(*rt)->Reaches(Find("NavBar/Bar/ToggleButton")));
         Run("tap NavBar/Bar/ToggleButton\nwait 0.5\n");
     }
+    // A pop-up over the chart (its rows start at the screen's left edge) puts the bar out of
+    // sight and out of reach until it closes.
+    auto& events = *Engine::EventSystem::Of(*rt);
+    Run("tap StarChartCanvas/TasksButton\nwait 0.5\n");
+    EXPECT_FALSE(events.Reaches(Find("NavBar/Bar/ToggleButton")));
+    EXPECT_EQ(Engine::CanvasGroup::GroupAlpha(Find("NavBar/Bar/ToggleButton")), 0);
+    Run("tap ProfileSettingsCanvas/TasksPanel/Card/CloseButton\nwait 0.6\n");
+    EXPECT_TRUE(events.Reaches(Find("NavBar/Bar/ToggleButton")));
+    EXPECT_EQ(Engine::CanvasGroup::GroupAlpha(Find("NavBar/Bar/ToggleButton")), 1);
 }
 
 TEST_F(AppTest, TheGuideShowsOnTheFirstStartOnlyOnRequestAndAgainAfterAReset) {
