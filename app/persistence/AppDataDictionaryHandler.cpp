@@ -36,7 +36,8 @@ void AppDataDictionaryHandler::FillDictionary() {
         Log::Error("Cannot fill the profile dictionary: there is no persistence manager in the scene.");
         return;
     }
-    for (const auto& [profileId, data] : manager->dataHandler->LoadAllProfiles()) SetValue(profileId, data);
+    // The scene's one listing (its records are read-only snapshots, like the dictionary's).
+    for (const auto& [profileId, data] : manager->SceneProfiles()) SetValue(profileId, data);
 }
 
 }  // namespace Larkspur::DataPersistence

@@ -14,6 +14,17 @@ using Engine::Log;
 
 Engine::Ref<DataPersistenceManager> DataPersistenceManager::Instance;
 
+namespace {
+// A record with lists of its own.
+AppData CopyOf(const AppData& record) {
+    AppData copy = record;
+    if (record.addedTasksList) copy.addedTasksList = std::make_shared<std::vector<Tasks::Task>>(*record.addedTasksList);
+    if (record.createdTasksList)
+        copy.createdTasksList = std::make_shared<std::vector<Tasks::Task>>(*record.createdTasksList);
+    return copy;
+}
+}  // namespace
+
 void DataPersistenceManager::OnCreate() {
     if (DataPersistenceManager* other = Instance.get(); other != nullptr && other != this) {
         Log::Info("Found more than 1 instance of {0} in the scene. Destroying the newest one.", object().name);
@@ -60,7 +71,7 @@ void DataPersistenceManager::UpdateDataPersistenceObjectsList() {
 }
 
 void DataPersistenceManager::InitializeSelectedProfileId() {
-    selectedProfileId = dataHandler->GetMostRecentlyUpdatedProfileId().value_or(std::string());
+    selectedProfileId = FileDataHandler::MostRecentlyUpdated(SceneProfiles()).value_or(std::string());
     if (overrideSelectedProfileId) {
         selectedProfileId = testSelectedProfileId;
         Log::Warning("Overrode selected profile id with test id: " + testSelectedProfileId);
@@ -80,6 +91,7 @@ void DataPersistenceManager::ChangeSelectedProfileId(const std::string& newProfi
 void DataPersistenceManager::DeleteProfileData(const std::string& profileId) {
     Log::Info("Deleting profile data: " + profileId);
     dataHandler->Delete(profileId);
+    if (sceneProfiles_ && !dataHandler->HasSavedData(profileId)) sceneProfiles_->Remove(profileId);
     // The deleted profile's record must not outlive it: a save would write it under whichever
     // profile is selected next.
     if (heldProfileId_ == profileId) {
@@ -166,6 +178,9 @@ bool DataPersistenceManager::StampAndWrite(AppData& record, const std::string& p
     const FileDataHandler::SaveOutcome outcome = dataHandler->Save(record, profileId);
     if (outcome.written) {
         saveFailing_ = false;
+        // The scene's listing holds what the file now holds, with lists of its own: the
+        // record's lists go on changing in place.
+        if (sceneProfiles_) sceneProfiles_->Add(profileId, CopyOf(record));
         return true;
     }
     if (!outcome.reason.empty() && !saveFailing_) {
@@ -194,6 +209,15 @@ void DataPersistenceManager::FanOut(void (IDataPersistence::*step)(AppData&), co
     }
 }
 
-ProfileDictionary DataPersistenceManager::GetAllProfilesAppData() { return dataHandler->LoadAllProfiles(); }
+const ProfileDictionary& DataPersistenceManager::SceneProfiles() {
+    if (!sceneProfiles_) sceneProfiles_ = dataHandler->LoadAllProfiles();
+    return *sceneProfiles_;
+}
+
+ProfileDictionary DataPersistenceManager::GetAllProfilesAppData() {
+    ProfileDictionary copy;
+    for (const auto& [profileId, data] : SceneProfiles()) copy.Add(profileId, CopyOf(data));
+    return copy;
+}
 
 }  // namespace Larkspur::DataPersistence

@@ -77,8 +77,12 @@ public:
     const std::string& HeldProfileId() const { return heldProfileId_; }
     // Whether the last save failed (the parent has been told once for the spell).
     bool IsSaveFailing() const { return saveFailing_; }
-    // Every profile on disk, read afresh at each call.
+    // Every profile on disk, as listed once for this scene (SceneProfiles), with lists of its own.
     ProfileDictionary GetAllProfilesAppData();
+    // Every profile on disk, listed once when the scene loads and shared by every component of
+    // the scene that needs them (the start-up selection, the login, the profile dictionary).
+    // Kept up to date with what this manager saves and deletes.
+    const ProfileDictionary& SceneProfiles();
 
 private:
     void UpdateSelectedProfileId(const std::string& newProfileId);
@@ -91,6 +95,7 @@ private:
 
     std::string selectedProfileId;
     std::string heldProfileId_;
+    std::optional<ProfileDictionary> sceneProfiles_;
     bool saveFailing_ = false;
     bool isDuplicate_ = false;
     std::optional<Engine::Event<Engine::Scene&>::Handle> sceneLoadedHandle_;

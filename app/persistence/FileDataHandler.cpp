@@ -283,7 +283,10 @@ ProfileDictionary FileDataHandler::LoadAllProfiles() {
 }
 
 std::optional<std::string> FileDataHandler::GetMostRecentlyUpdatedProfileId() {
-    const ProfileDictionary profiles = LoadAllProfiles();
+    return MostRecentlyUpdated(LoadAllProfiles());
+}
+
+std::optional<std::string> FileDataHandler::MostRecentlyUpdated(const ProfileDictionary& profiles) {
     std::optional<std::string> candidate;
     std::int64_t candidateTicks = 0;
     for (const auto& [profileId, data] : profiles) {

@@ -43,6 +43,8 @@ public:
     // Whether anything at all (a directory, a file, a link) stands at the profile's directory path.
     bool ProfileDirectoryExists(const std::string& profileId) const;
     std::optional<std::string> GetMostRecentlyUpdatedProfileId();
+    // The same choice made over a listing already at hand.
+    static std::optional<std::string> MostRecentlyUpdated(const ProfileDictionary& profiles);
 
     // The scrambling: each 16-bit text unit XOR the code word's unit at the same position
     // modulo its length. Its own inverse. Throws std::runtime_error on text that is not UTF-8.

@@ -25,6 +25,15 @@ public:
         entries_.emplace_back(profileId, std::move(data));
     }
 
+    // Takes the id out, keeping the others in their order.
+    void Remove(const std::string& profileId) {
+        auto it = index_.find(profileId);
+        if (it == index_.end()) return;
+        entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(it->second));
+        index_.clear();
+        for (std::size_t i = 0; i < entries_.size(); ++i) index_.emplace(entries_[i].first, i);
+    }
+
     bool Contains(const std::string& profileId) const { return index_.count(profileId) != 0; }
     const AppData* Find(const std::string& profileId) const {
         auto it = index_.find(profileId);

@@ -41,12 +41,8 @@ void Clear(const Engine::Ref<Engine::InputField>& field) {
 
 void LoginHandler::OnStart() {
     auto& dpm = DataPersistenceManager::Instance;
-    const DataPersistence::AppData* record = nullptr;
-    DataPersistence::ProfileDictionary all;
-    if (dpm) {
-        all = dpm->GetAllProfilesAppData();
-        record = all.Find(profileId);
-    }
+    // The scene's one listing of the profiles: read here, never changed.
+    const DataPersistence::AppData* record = dpm ? dpm->SceneProfiles().Find(profileId) : nullptr;
     if (!record || record->loginPin.empty()) {
         HasPin = false;
         SetText(loginHeadTMP, loginHeadCreateText);

@@ -200,4 +200,29 @@ TEST_F(RecordFaultsTest, AResetCutShortNeverLeavesChartsWithoutTheManageRecord) 
     EXPECT_TRUE(Larkspur::Login::PinHash::Matches(Files().Load("manage", false)->loginPin, "1234"));
 }
 
+// A scene load lists the profiles once, and that one listing serves the start-up selection, the
+// login and the profile dictionary: what the listing finds wrong is reported once per load.
+TEST_F(RecordFaultsTest, ASceneLoadListsTheProfilesOnce) {
+    Files().Save(ManageWithPin(), "manage");
+    SeedChart("1", "Mia");
+    fs::create_directories(home.data() / "notes");         // no save file: skipped
+    WriteBytes(SaveFile("3"), "{\"profileName\": ");  // damaged, no backup
+    Engine::Settings::SetInt("hasGuideRan", 1);
+    Restart();
+    Run("wait 0.5\n");
+    Engine::Log::Capture log;
+    Run("tap Start/Splash/ContinuePanel\n"
+        "wait 2\n"
+        "type Login/Panel/PinInput \"1234\"\n"
+        "wait 1.5\n"
+        "expect text:\"Mia\" shown\n");
+    auto times = [&](const std::string& text) {
+        int n = 0;
+        for (const auto& e : log.Entries()) n += e.message.find(text) != std::string::npos;
+        return n;
+    };
+    EXPECT_EQ(times("does not contain data: notes"), 1) << log.Text();
+    EXPECT_EQ(times("Tried to load profile but something went wrong. ProfileId: 3"), 1) << log.Text();
+}
+
 }  // namespace
