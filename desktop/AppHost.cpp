@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "app/scenes/App.h"
+#include "desktop/FrameLoop.h"
 #include "driver/ScriptRunner.h"
 #include "engine/core/Runtime.h"
 #include "engine/device/Browser.h"
@@ -155,21 +156,10 @@ int AppHost::RunHeadless(const LaunchOptions& options) {
     }
     InstallSignalHandlers();
     runtime.Start(Larkspur::Scenes::kStartScene);
-    using Clock = std::chrono::steady_clock;
-    auto next = Clock::now();
-    auto last = next;
-    while (!runtime.hasQuit()) {
-        if (quitSignalled) {
-            runtime.Quit();
-            break;
-        }
-        auto now = Clock::now();
-        float dt = std::chrono::duration<float>(now - last).count();
-        last = now;
-        runtime.Frame(dt > 0 ? std::min(dt, 0.1f) : 1.0f / 60.0f);
-        next += std::chrono::microseconds(16667);
-        std::this_thread::sleep_until(next);
-    }
+    FrameLoop::RunHeadless(runtime, [&] {
+        if (quitSignalled && !runtime.quitRequested()) runtime.Quit();
+        return runtime.hasQuit();
+    });
     return 0;
 }
 
@@ -209,24 +199,10 @@ int AppHost::RunWindow(const LaunchOptions& options) {
     }
     InstallSignalHandlers();
     runtime.Start(Larkspur::Scenes::kStartScene);
-    using Clock = std::chrono::steady_clock;
-    auto last = Clock::now();
-    while (!runtime.hasQuit()) {
-        if (quitSignalled) {
-            runtime.Quit();
-            break;
-        }
-        const auto frameStart = Clock::now();
-        window->PumpEvents(runtime);
-        if (runtime.hasQuit()) break;
-        float dt = std::chrono::duration<float>(frameStart - last).count();
-        last = frameStart;
-        runtime.Frame(dt > 0 ? std::min(dt, 0.1f) : 1.0f / 60.0f);
-        if (runtime.hasQuit()) break;
-        window->Present(runtime);
-        // Without vsync (some drivers ignore it) the loop still keeps to about 60 frames a second.
-        std::this_thread::sleep_until(frameStart + std::chrono::microseconds(16000));
-    }
+    FrameLoop::Run(runtime, *window, [&] {
+        if (quitSignalled && !runtime.quitRequested()) runtime.Quit();
+        return runtime.hasQuit();
+    });
     window->Detach();
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <typeinfo>
 
 #include "engine/core/Object.h"
@@ -16,6 +17,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/RawImage.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UIFrame.h"
 
@@ -87,7 +89,11 @@ std::uint8_t UiRenderer::KindOf(const Engine::Component& c) {
 }
 
 void UiRenderer::Draw(const Engine::Runtime& runtime, Painter& painter) {
-    const Engine::UIFrame frame = Engine::UIFrame::Build(runtime);
+    // The event system keeps the frame the runtime just settled; without one it is built here.
+    std::optional<Engine::UIFrame> own;
+    const Engine::EventSystem* events = Engine::EventSystem::Of(runtime);
+    if (!events) own = Engine::UIFrame::Build(runtime);
+    const Engine::UIFrame& frame = events ? events->CurrentFrame() : *own;
     time_ = runtime.time().time;
     elementsDrawn_ = 0;
     const Engine::InputField* focused = nullptr;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <mutex>
 #include <numeric>
 #include <vector>
@@ -201,6 +202,10 @@ void Window::PumpEvents(Engine::Runtime& runtime, bool input) {
             case SDL_WINDOWEVENT:
                 if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || ev.window.event == SDL_WINDOWEVENT_RESIZED)
                     UpdateScale();
+                if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || ev.window.event == SDL_WINDOWEVENT_RESIZED ||
+                    ev.window.event == SDL_WINDOWEVENT_EXPOSED || ev.window.event == SDL_WINDOWEVENT_SHOWN ||
+                    ev.window.event == SDL_WINDOWEVENT_RESTORED)
+                    pictureLost_ = true;
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (!input || !events || ev.button.button != SDL_BUTTON_LEFT || ev.button.which == SDL_TOUCH_MOUSEID) break;
@@ -300,10 +305,40 @@ void Window::Render(Engine::Runtime& runtime) {
     text_->EndFrame();
 }
 
+namespace {
+// The caret blinks: shown for the first 0.55 s of every second of the clock (see UiRenderer).
+constexpr double kCaretShown = 0.55;
+}  // namespace
+
+void Window::PlaySounds(Engine::Runtime& runtime) {
+    auto pending = Engine::AudioSystem::Of(runtime).TakePending();
+    if (audio_) audio_->Play(std::move(pending));
+}
+
 void Window::Present(Engine::Runtime& runtime) {
-    if (audio_) audio_->Play(Engine::AudioSystem::Of(runtime).TakePending());
+    PlaySounds(runtime);
     Render(runtime);
     SDL_RenderPresent(renderer_);
+    pictureLost_ = false;
+    caretShown_ = textInput_ && std::fmod(runtime.time().time, 1.0) < kCaretShown;
+    ++presentedFrames_;
+}
+
+bool Window::WantsFrame(double now) const {
+    bool want = pictureLost_ || banner_.visible(now) || shake_.active(now);
+    if (pendingShake_) {
+        std::lock_guard lock(pendingShake_->mutex);
+        want = want || !pendingShake_->vibrations.empty();
+    }
+    const bool caret = textInput_ && std::fmod(now, 1.0) < kCaretShown;
+    return want || caret != caretShown_;
+}
+
+double Window::NextOwnChange(double now) const {
+    if (!textInput_) return std::numeric_limits<double>::infinity();
+    const double second = std::floor(now);
+    const double phase = now - second;
+    return phase < kCaretShown ? second + kCaretShown : second + 1.0;
 }
 
 PngImage Window::Capture(Engine::Runtime& runtime) {

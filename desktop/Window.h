@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -54,6 +55,16 @@ public:
     void PumpEvents(Engine::Runtime& runtime, bool input = true);
     // Draws the UI and the overlays, plays the new sounds and shows the picture.
     void Present(Engine::Runtime& runtime);
+    // Plays the sounds the last frame started (a frame that is not shown still sounds).
+    void PlaySounds(Engine::Runtime& runtime);
+    // Whether the window's own overlays need the next frame shown although the app's picture
+    // did not change: a reminder banner or a shake in motion, the picture lost (the window
+    // exposed or resized), the text caret blinking.
+    bool WantsFrame(double now) const;
+    // The frame clock time of the window's next change of its own (the caret's blink).
+    double NextOwnChange(double now) const;
+    // Frames shown since the window opened.
+    std::uint64_t presentedFrames() const { return presentedFrames_; }
     // Draws without showing, for reading back.
     void Render(Engine::Runtime& runtime);
     // What the window shows, in output pixels.
@@ -91,6 +102,9 @@ private:
     bool ttf_ = false;
     bool textInput_ = false;
     bool mouseDown_ = false;
+    bool pictureLost_ = true;
+    bool caretShown_ = false;  // in the picture last shown
+    std::uint64_t presentedFrames_ = 0;
     Engine::Vector2 mouse_{-1, -1};
     Engine::Runtime* attached_ = nullptr;
     // Vibrations arrive from the device layer; they are turned into shakes on the next frame.

@@ -45,6 +45,7 @@ void FallingStar::OnUpdate() {
         runtime().Destroy(Root());
         return;
     }
+    runtime().RequestFrame();  // it moves every frame until it lands
     Engine::Object& root = Root();
     const Engine::Vector2 target = RectLayout::WorldPosition(*cell);
     xPos = target.x;

@@ -26,6 +26,7 @@ std::string Component::typeName() const {
 void Component::SetEnabled(bool enabled) {
     if (enabledSelf_ == enabled) return;
     enabledSelf_ = enabled;
+    if (object_) runtime().NoteStructureChanged();
     if (!alive() || !created_ || !object_->activeInHierarchy()) return;
     if (enabled) runtime().EnableComponent(*this);
     else runtime().DisableComponent(*this);

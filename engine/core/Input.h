@@ -25,13 +25,19 @@ public:
         queuedUp_.clear();
         for (Key k : down_) held_.insert(k);
         for (Key k : up_) held_.erase(k);
+        hadInput_ = !down_.empty() || !up_.empty();
     }
     void EndFrame() {
         down_.clear();
         up_.clear();
     }
 
+    // Keys queued for the next frame; keys seen by the frame just run.
+    bool hasQueued() const { return !queuedDown_.empty() || !queuedUp_.empty(); }
+    bool hadInput() const { return hadInput_; }
+
 private:
+    bool hadInput_ = false;
     std::set<Key> queuedDown_, queuedUp_, down_, up_, held_;
 };
 

@@ -71,6 +71,7 @@ void Object::SetParent(Object* newParent) {
         parent_ = nullptr;
         scene_->roots_.push_back(std::move(self));
     }
+    runtime().NoteStructureChanged();
     const bool nowActive = activeInHierarchy();
     if (!wasActive && nowActive) runtime().Activate(*this);
     else if (wasActive && !nowActive) runtime().Deactivate(*this);
@@ -92,6 +93,7 @@ void Object::SetSiblingIndex(int index) {
     auto self = std::move(siblings[static_cast<size_t>(current)]);
     siblings.erase(siblings.begin() + current);
     siblings.insert(siblings.begin() + index, std::move(self));
+    runtime().NoteStructureChanged();
 }
 
 void Object::SetAsLastSibling() {
@@ -135,6 +137,7 @@ void Object::SetActive(bool active) {
     if (activeSelf_ == active) return;
     const bool wasActive = activeInHierarchy();
     activeSelf_ = active;
+    runtime().NoteStructureChanged();
     const bool nowActive = activeInHierarchy();
     if (!wasActive && nowActive) runtime().Activate(*this);
     else if (wasActive && !nowActive) runtime().Deactivate(*this);
@@ -166,6 +169,7 @@ void Object::KeepAcrossLoads() {
             roots.erase(it);
             SetSceneRecursive(kept);
             kept.roots_.push_back(std::move(self));
+            runtime().NoteStructureChanged();
             return;
         }
     }

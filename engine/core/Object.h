@@ -106,6 +106,8 @@ T& Object::AddComponent(A&&... args) {
     auto owned = std::make_unique<T>(std::forward<A>(args)...);
     T& ref = *owned;
     ref.object_ = this;
+    // Known from the class: only components that declare an update step are visited each frame.
+    ref.hasOwnUpdate_ = !std::is_same_v<decltype(&T::OnUpdate), void (Component::*)()>;
     components_.push_back(std::move(owned));
     ForgetLookups();
     RegisterComponent(ref);

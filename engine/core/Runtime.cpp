@@ -51,13 +51,16 @@ void Runtime::Guard(const std::string& where, const std::function<void()>& fn) {
 
 void Runtime::OnObjectCreated(Object& o) {
     o.creationIndex_ = NextCreationIndex();
-    objects_.push_back(&o);
+    objects_.emplace(o.creationIndex_, &o);
+    ++structureVersion_;
 }
 
 void Runtime::OnComponentAdded(Component& c) {
     c.creationIndex_ = NextCreationIndex();
-    components_.push_back(&c);
+    components_.emplace(c.creationIndex_, &c);
+    if (c.hasOwnUpdate_) updaters_.emplace(c.creationIndex_, &c);
     pendingCreate_.push_back(&c);
+    ++structureVersion_;
     if (deferDepth_ == 0) FlushPending();
 }
 
@@ -129,12 +132,14 @@ void Runtime::Deactivate(Object& root) {
 }
 
 void Runtime::EnableComponent(Component& c) {
+    ++structureVersion_;
     c.enableCalled_ = true;
     Guard("OnEnable", &c, [&c] { c.OnEnable(); });
     if (!c.started_) pendingStart_.push_back(&c);
 }
 
 void Runtime::DisableComponent(Component& c) {
+    ++structureVersion_;
     c.enableCalled_ = false;
     Guard("OnDisable", &c, [&c] { c.OnDisable(); });
 }
@@ -165,6 +170,7 @@ void MarkDeadRecursive(Object& o, const std::function<void(Object&)>& mark) {
 void Runtime::Destroy(Object& object) {
     if (object.destroyQueued_) return;
     object.destroyQueued_ = true;
+    ++structureVersion_;
     MarkDeadRecursive(object, [](Object& o) {
         o.MarkDead();
         for (auto& c : o.components()) c->MarkDead();
@@ -175,6 +181,7 @@ void Runtime::Destroy(Object& object) {
 void Runtime::Destroy(Component& component) {
     if (component.destroyQueued_) return;
     component.destroyQueued_ = true;
+    ++structureVersion_;
     component.MarkDead();
     componentDestroyQueue_.push_back(&component);
 }
@@ -188,7 +195,9 @@ void Runtime::DestroyComponentNow(Component& c) {
     }
     scheduler_.StopRoutines(c);
     scheduler_.CancelInvoke(c);
-    std::erase(components_, &c);
+    components_.erase(c.creationIndex_);
+    updaters_.erase(c.creationIndex_);
+    ++structureVersion_;
     std::erase(pendingCreate_, &c);
     waitingForActivation_.erase(&c);
     std::erase(pendingStart_, &c);
@@ -223,8 +232,12 @@ void Runtime::DestroyNow(Object& o) {
         gone.insert(&x);
     });
     auto isGone = [&](const void* p) { return gone.count(p) > 0; };
-    std::erase_if(components_, isGone);
-    std::erase_if(objects_, isGone);
+    for (Component* c : comps) {
+        components_.erase(c->creationIndex_);
+        updaters_.erase(c->creationIndex_);
+    }
+    for (Object* x : objs) objects_.erase(x->creationIndex_);
+    ++structureVersion_;
     std::erase_if(pendingCreate_, isGone);
     for (Component* c : comps) waitingForActivation_.erase(c);
     std::erase_if(pendingStart_, isGone);
@@ -304,6 +317,7 @@ void Runtime::DoLoadScene(int index) {
 void Runtime::Frame(float deltaTime) {
     if (hasQuit_) return;
     inFrame_ = true;
+    frameRequested_ = false;
     time_.frameCount += 1;
     time_.deltaTime = deltaTime;
     time_.time += deltaTime;
@@ -325,11 +339,16 @@ void Runtime::Frame(float deltaTime) {
         Guard("OnStart", c, [c] { c->OnStart(); });
     }
 
-    for (size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i];
-        if (!c->hasOwnUpdate_ || !c->alive() || !c->started_ || !c->enableCalled_) continue;
+    // Only the components with an update step of their own; one added during the loop comes
+    // after in creation order and is not started yet.
+    bool withoutStep = false;
+    for (auto it = updaters_.begin(); it != updaters_.end(); ++it) {
+        Component* c = it->second;
+        if (!c->alive() || !c->started_ || !c->enableCalled_) continue;
         Guard("OnUpdate", c, [c] { c->OnUpdate(); });
+        withoutStep = withoutStep || !c->hasOwnUpdate_;
     }
+    if (withoutStep) std::erase_if(updaters_, [](const auto& entry) { return !entry.second->hasOwnUpdate_; });
 
     scheduler_.RunDueCalls();
     scheduler_.ResumeRoutines();
@@ -342,6 +361,34 @@ void Runtime::Frame(float deltaTime) {
     EndOfFrame();
     input_.EndFrame();
     inFrame_ = false;
+    if (!hasQuit_) {
+        for (size_t i = 0; i < systems_.size(); ++i) {
+            System* sys = systems_[i].get();
+            Guard("System.AfterFrame", [&] { sys->AfterFrame(*this); });
+        }
+    }
+
+    bool changed = frameRequested_ || structureVersion_ != structureAtFrameEnd_ || input_.hadInput();
+    for (const auto& sys : systems_) changed = changed || sys->ChangedDrawing(*this);
+    structureAtFrameEnd_ = structureVersion_;
+    lastFrameChanged_ = changed;
+}
+
+bool Runtime::NextFrameCanDiffer() const {
+    if (hasQuit_) return false;
+    if (lastFrameChanged_ || frameRequested_ || quitRequested_ || pendingScene_ || !pendingStart_.empty() ||
+        !destroyQueue_.empty() || !componentDestroyQueue_.empty() || input_.hasQueued())
+        return true;
+    if (scheduler_.WantsNextFrame()) return true;
+    for (const auto& sys : systems_)
+        if (sys->WantsNextFrame(*this)) return true;
+    return NextScheduledTime() <= time_.time;
+}
+
+double Runtime::NextScheduledTime() const {
+    double next = scheduler_.NextDueTime();
+    for (const auto& sys : systems_) next = std::min(next, sys->NextWakeTime(*this));
+    return next;
 }
 
 void Runtime::EndOfFrame() {
@@ -384,7 +431,9 @@ void Runtime::Quit() {
 
 void Runtime::DoQuit() {
     hasQuit_ = true;
-    auto list = components_;
+    std::vector<Component*> list;
+    list.reserve(components_.size());
+    for (const auto& [index, c] : components_) list.push_back(c);
     for (Component* c : list) {
         if (!c->alive() || !c->created_) continue;
         Guard("OnQuit", c, [c] { c->OnQuit(); });
@@ -397,14 +446,14 @@ void Runtime::DoQuit() {
 // ---- searches ----
 
 Object* Runtime::FindWithTag(std::string_view tag) const {
-    for (Object* o : objects_)
+    for (const auto& [index, o] : objects_)
         if (o->alive() && o->tag == tag && o->activeInHierarchy()) return o;
     return nullptr;
 }
 
 std::vector<Object*> Runtime::FindObjectsWithTag(std::string_view tag) const {
     std::vector<Object*> out;
-    for (Object* o : objects_)
+    for (const auto& [index, o] : objects_)
         if (o->alive() && o->tag == tag && o->activeInHierarchy()) out.push_back(o);
     return out;
 }

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,6 +52,25 @@ public:
     void RunFor(double seconds, float step = 1.0f / 60.0f);
     void RunFrames(int count, float step = 1.0f / 60.0f);
     bool isRunningFrame() const { return inFrame_; }
+
+    // Whether the next frame can differ from the last one drawn. A front end draws and presents
+    // only frames that can, and otherwise waits for the next input or the next scheduled moment;
+    // the browser's front end asks the same. True while input is queued, a tween, routine or
+    // particle system runs, something asked for a frame, first-frame steps or a scene load
+    // wait, or the frame just run changed what is drawn (the tree, a layout, a text, a colour).
+    bool NextFrameCanDiffer() const;
+    // Whether the frame just run changed what is drawn; a frame that did not need not be shown.
+    bool lastFrameChanged() const { return lastFrameChanged_; }
+    // The frame clock's time of the next scheduled moment (a delayed call, a routine's timed wait,
+    // a system's own check such as the reminders'); infinity when nothing is scheduled.
+    double NextScheduledTime() const;
+    // Asks for the next frame: a component that moves on its own asks in each of its updates, a
+    // front end when its picture was lost (the window exposed or resized).
+    void RequestFrame() { frameRequested_ = true; }
+    // Counts changes of the tree: objects made, destroyed, moved, shown or hidden; components
+    // added, destroyed, enabled or disabled. The UI frame is kept while it stays the same.
+    std::uint64_t structureVersion() const { return structureVersion_; }
+    void NoteStructureChanged() { ++structureVersion_; }
 
     // Scenes. A load requested during a frame happens at the end of that frame; outside a frame
     // it happens at once. Throws std::out_of_range for an index outside the build list.
@@ -156,8 +177,14 @@ private:
     bool hasQuit_ = false;
     bool tearingDown_ = false;
 
-    std::vector<Component*> components_;  // creation order, live and awaiting removal
-    std::vector<Object*> objects_;        // creation order
+    // By creation index, so that going objects leave without a walk over all of them.
+    std::map<std::uint64_t, Component*> components_;  // live and awaiting removal
+    std::map<std::uint64_t, Component*> updaters_;    // those with an update step of their own
+    std::map<std::uint64_t, Object*> objects_;
+    std::uint64_t structureVersion_ = 0;
+    std::uint64_t structureAtFrameEnd_ = 0;
+    bool frameRequested_ = false;
+    bool lastFrameChanged_ = true;
     std::vector<Component*> pendingCreate_;  // added since the last flush
     // Components on inactive objects, set up when their object first becomes active. A flush
     // looks at them again only when an activation was put off during a deferred build, so
@@ -173,7 +200,7 @@ private:
 template <typename T>
 std::vector<T*> Runtime::FindObjectsOfType(bool includeInactive) const {
     std::vector<T*> out;
-    for (Component* c : components_) {
+    for (const auto& [index, c] : components_) {
         if (!c->alive()) continue;
         if (!includeInactive && !c->object().activeInHierarchy()) continue;
         if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
@@ -183,7 +210,7 @@ std::vector<T*> Runtime::FindObjectsOfType(bool includeInactive) const {
 
 template <typename T>
 T* Runtime::FindObjectOfType(bool includeInactive) const {
-    for (Component* c : components_) {
+    for (const auto& [index, c] : components_) {
         if (!c->alive()) continue;
         if (!includeInactive && !c->object().activeInHierarchy()) continue;
         if (auto* t = dynamic_cast<T*>(c)) return t;

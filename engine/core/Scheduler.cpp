@@ -1,6 +1,7 @@
 #include "engine/core/Scheduler.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
@@ -143,6 +144,24 @@ void Scheduler::ResumeRoutines() {
         Step(e);
     }
     Prune();
+}
+
+bool Scheduler::WantsNextFrame() const {
+    return std::any_of(routines_.begin(), routines_.end(), [](const auto& e) {
+        if (e->stopped || !e->life->alive) return false;
+        const auto kind = e->chain->wait.kind;
+        return kind != RoutineWait::Kind::Seconds;
+    });
+}
+
+double Scheduler::NextDueTime() const {
+    double next = std::numeric_limits<double>::infinity();
+    for (const auto& c : calls_)
+        if (!c.cancelled && c.life->alive) next = std::min(next, c.due);
+    for (const auto& e : routines_)
+        if (!e->stopped && e->life->alive && e->chain->wait.kind == RoutineWait::Kind::Seconds)
+            next = std::min(next, e->resumeAt);
+    return next;
 }
 
 void Scheduler::Prune() {

@@ -34,6 +34,10 @@ public:
     // One pass of each, run by the frame loop.
     void RunDueCalls();
     void ResumeRoutines();
+    // Whether a routine waits for the next frame or polls a condition every frame.
+    bool WantsNextFrame() const;
+    // The clock time of the earliest delayed call or timed routine wait; infinity for none.
+    double NextDueTime() const;
     // Drops everything of components that are gone.
     void Prune();
 

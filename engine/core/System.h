@@ -1,4 +1,5 @@
 #pragma once
+#include <limits>
 
 namespace Engine {
 
@@ -15,6 +16,15 @@ public:
     virtual void LateUpdate(Runtime&) {}
     // Before the objects of the old scene are destroyed by a scene load.
     virtual void OnSceneUnloading(Runtime&) {}
+    // After the end of the frame (destructions, a requested scene load), when what a front end
+    // draws is settled.
+    virtual void AfterFrame(Runtime&) {}
+    // Whether this system has work for the next frame (input queued, a tween playing).
+    virtual bool WantsNextFrame(const Runtime&) const { return false; }
+    // Whether what it shows changed in the frame just run.
+    virtual bool ChangedDrawing(const Runtime&) const { return false; }
+    // When by the frame clock it next has work of its own (infinity: only when asked).
+    virtual double NextWakeTime(const Runtime&) const { return std::numeric_limits<double>::infinity(); }
 };
 
 }  // namespace Engine

@@ -9,6 +9,8 @@ class NotificationDueSystem : public System {
 public:
     double interval = 1.0;
     void EarlyUpdate(Runtime& runtime) override;
+    // At rest the app still wakes for the next check.
+    double NextWakeTime(const Runtime&) const override { return lastCheck_ + interval; }
 
 private:
     double lastCheck_ = -1e9;

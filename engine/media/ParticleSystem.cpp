@@ -16,7 +16,11 @@ void ParticleSystem::OnEnable() {
 
 void ParticleSystem::OnDisable() { Stop(true); }
 
-void ParticleSystem::OnUpdate() { Simulate(runtime().time().deltaTime); }
+void ParticleSystem::OnUpdate() {
+    Simulate(runtime().time().deltaTime);
+    // Particles are drawn from this system, not from the UI frame: it asks for every frame it moves.
+    if (isPlaying() || !particles_.empty()) runtime().RequestFrame();
+}
 
 float ParticleSystem::Random01() {
     // Seeded at the first draw after a start, so a seed set after Play still counts.

@@ -18,6 +18,7 @@ class Runtime;
 class TweenSystem : public System {
 public:
     void LateUpdate(Runtime& runtime) override;
+    bool WantsNextFrame(const Runtime&) const override { return ActiveCount() > 0; }
 
     // The tween system of the current runtime, added to it when it has none.
     static TweenSystem& Current();

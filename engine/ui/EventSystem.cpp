@@ -51,16 +51,36 @@ void EventSystem::EarlyUpdate(Runtime& runtime) {
     runtime_ = &runtime;
     // A selection whose object is gone or hidden is dropped.
     if (Object* sel = selected_.get(); sel && !sel->activeInHierarchy()) SetSelectedObject(nullptr);
-    // Layout is brought up to date every frame, before the components' steps read rectangles.
-    if (queue_.empty()) (void)BuildFrame();
+    // Layout is up to date before the components' steps read rectangles: kept from the end of
+    // the last frame, or built again when the tree changed since.
+    (void)CurrentFrame();
     ProcessQueue();
 }
 
-void EventSystem::LateUpdate(Runtime& runtime) {
+const UIFrame& EventSystem::CurrentFrame() const {
+    if (!runtime_) {
+        static const UIFrame none;
+        return none;
+    }
+    if (!frameKept_ || frameVersion_ != runtime_->structureVersion() || !(frameScreen_ == screenSize)) {
+        frame_ = UIFrame::Build(*runtime_);
+        frameVersion_ = runtime_->structureVersion();
+        frameScreen_ = screenSize;
+        frameKept_ = true;
+        ++framesBuilt_;
+    }
+    return frame_;
+}
+
+void EventSystem::AfterFrame(Runtime& runtime) {
     runtime_ = &runtime;
-    const UIFrame frame = BuildFrame();
+    // Components, routines and tweens have moved things: built once, after all of them.
+    frameKept_ = false;
+    const UIFrame& frame = CurrentFrame();
     for (const UIElement& e : frame.elements())
         if (e.selectable) e.selectable->UpdateTint(e.interactable);
+    drawnBefore_ = drawState_;
+    drawState_ = frame.DrawState();
 }
 
 void EventSystem::ProcessQueue() {
@@ -151,7 +171,7 @@ void EventSystem::UpdateHover(Object* hit, const PointerEventData& data) {
 }
 
 Object* EventSystem::HandleMove(Vector2 p) {
-    const UIFrame frame = BuildFrame();
+    const UIFrame& frame = CurrentFrame();
     Object* hit = frame.RaycastObject(p);
     PointerEventData data = MakeData(p, hit);
     UpdateHover(hit, data);
@@ -246,7 +266,7 @@ void EventSystem::Navigate(Selectable* target) {
 
 Selectable* EventSystem::NextInTabOrder() const {
     std::vector<Selectable*> order;
-    const UIFrame frame = BuildFrame();
+    const UIFrame& frame = CurrentFrame();
     for (const UIElement& e : frame.elements()) {
         if (!e.interactable) continue;
         for (auto* s : e.object->GetComponents<Selectable>()) {

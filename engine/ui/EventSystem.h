@@ -23,9 +23,12 @@ class Selectable;
 // system's EarlyUpdate, before any component's step. Every pointer event hit-tests a fresh UI
 // frame, so what one event's handler opens or hides is seen by the next. The pointer behaves
 // like a mouse: it stays where it was released, so hover (enter/exit) follows its position.
-// Every EarlyUpdate and LateUpdate also builds a UI frame, which runs the layout groups and
-// content size fitters, so components see current rectangles in their steps and the renderer
-// after the frame; the late one also refreshes the selectables' tints.
+// The UI frame (draw order and hit testing; building it runs the layout groups and content size
+// fitters) is built once at the end of each frame, after everything has moved, and kept: input
+// of the next frame hits what was drawn, and it is built again only when the tree changes in
+// between (an object shown, hidden, made or destroyed), so what one event's handler opens or
+// hides is seen by the next. The end of the frame also refreshes the selectables' tints and
+// tells whether the picture changed (see Runtime::NextFrameCanDiffer).
 //
 // Hit testing: the top-most raycast target under the point wins (drawn last: see UIFrame); an
 // element covered by it gets nothing, and a non-interactable element ignores what it gets.
@@ -67,6 +70,10 @@ public:
     // shown, not covered, not clipped away and a raycast target is there.
     bool Reaches(const Object& object) const;
     UIFrame BuildFrame() const { return runtime_ ? UIFrame::Build(*runtime_) : UIFrame{}; }
+    // The kept UI frame, built again first when the tree or the screen size changed since.
+    const UIFrame& CurrentFrame() const;
+    // How many times the kept frame was built, for inspection.
+    std::uint64_t framesBuilt() const { return framesBuilt_; }
 
     // Selection.
     Object* selectedObject() const { return selected_.get(); }
@@ -80,8 +87,10 @@ public:
     Object* hoveredObject() const { return hovered_.get(); }
 
     void EarlyUpdate(Runtime& runtime) override;
-    void LateUpdate(Runtime& runtime) override;
+    void AfterFrame(Runtime& runtime) override;
     void OnSceneUnloading(Runtime& runtime) override;
+    bool WantsNextFrame(const Runtime&) const override { return !queue_.empty(); }
+    bool ChangedDrawing(const Runtime&) const override { return drawState_ != drawnBefore_; }
 
     // The first object from `start` up through its ancestors that has an active and enabled
     // component implementing I.
@@ -120,6 +129,12 @@ private:
     void ResetPointer();
 
     Runtime* runtime_;
+    mutable UIFrame frame_;
+    mutable bool frameKept_ = false;
+    mutable std::uint64_t frameVersion_ = 0;
+    mutable Vector2 frameScreen_;
+    mutable std::uint64_t framesBuilt_ = 0;
+    std::uint64_t drawState_ = 0, drawnBefore_ = 1;
     std::vector<Queued> queue_;
     Ref<Object> selected_;
     bool selecting_ = false;

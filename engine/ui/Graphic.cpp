@@ -11,4 +11,9 @@ Color Graphic::DrawColor() const {
     return {color.r * tint.r, color.g * tint.g, color.b * tint.b, EffectiveAlpha()};
 }
 
+void Graphic::AddDrawState(DrawStateHash& hash) const {
+    hash.Add(color);
+    hash.Add(tint);
+}
+
 }  // namespace Engine

@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/ui/DrawStateHash.h"
 
 namespace Engine {
 
@@ -16,6 +17,8 @@ public:
     // Colour times tint, with the alpha of the enclosing canvas groups folded in.
     Color DrawColor() const;
     float EffectiveAlpha() const;
+    // Adds what the renderer draws of it (colour and tint here; a subclass adds its own).
+    virtual void AddDrawState(DrawStateHash& hash) const;
 };
 
 }  // namespace Engine

@@ -19,6 +19,7 @@ public:
     Type type = Type::Simple;
     float fillAmount = 1;
     bool preserveAspect = false;
+    void AddDrawState(DrawStateHash& hash) const override;
 };
 
 }  // namespace Engine

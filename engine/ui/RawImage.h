@@ -11,6 +11,11 @@ class RawImage : public Graphic {
 public:
     std::string texture;
     Rect uvRect{0, 0, 1, 1};
+    void AddDrawState(DrawStateHash& hash) const override {
+        Graphic::AddDrawState(hash);
+        hash.Add(std::string_view(texture));
+        hash.Add(uvRect);
+    }
 };
 
 }  // namespace Engine

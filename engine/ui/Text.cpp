@@ -27,4 +27,17 @@ Vector2 Text::PreferredSize(float maxWidth) const {
     return {std::ceil(l.width()) + (l.width() > 0 ? 0.5f : 0.0f), l.height()};
 }
 
+void Text::AddDrawState(DrawStateHash& hash) const {
+    Graphic::AddDrawState(hash);
+    hash.Add(std::string_view(text));
+    hash.Add(std::string_view(font));
+    hash.Add(fontSize);
+    hash.Add(minFontSize);
+    hash.Add(ellipsis);
+    hash.Add(static_cast<std::uint64_t>(alignment));
+    hash.Add(wrapping);
+    hash.Add(bold);
+    hash.Add(italic);
+}
+
 }  // namespace Engine

@@ -36,6 +36,8 @@ public:
     // outlive their use; nullptr goes back to the estimate.
     static void SetMetrics(TextMetrics* metrics);
     static TextMetrics& Metrics();
+
+    void AddDrawState(DrawStateHash& hash) const override;
 };
 
 }  // namespace Engine

@@ -136,6 +136,29 @@ void UIFrame::Visit(Object& o, const RectSpace& parent, const Inherited& in, Can
     for (int i = 0; i < o.childCount(); ++i) Visit(*o.child(i), space, here, canvas, depth + 1);
 }
 
+std::uint64_t UIFrame::DrawState() const {
+    DrawStateHash h;
+    for (const UIElement& e : elements_) {
+        h.Add(static_cast<const void*>(e.object));
+        h.Add(e.world.a);
+        h.Add(e.world.b);
+        h.Add(e.world.c);
+        h.Add(e.world.d);
+        h.Add(e.world.tx);
+        h.Add(e.world.ty);
+        h.Add(e.localRect);
+        h.Add(e.groupAlpha);
+        h.Add(e.clipped);
+        if (e.clipped) h.Add(e.clip);
+        for (const auto& c : e.object->components()) {
+            const Component* comp = c.get();
+            if (!comp->enabled() || !comp->alive() || !(KindOf(*comp) & kGraphic)) continue;
+            static_cast<const Graphic*>(comp)->AddDrawState(h);
+        }
+    }
+    return h.value();
+}
+
 const UIElement* UIFrame::Find(const Object* object) const {
     for (const auto& e : elements_)
         if (e.object == object) return &e;

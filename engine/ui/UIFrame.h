@@ -55,6 +55,9 @@ public:
     Object* RaycastObject(Vector2 screenPoint) const;
     // Every element taking a hit there, top-most first.
     std::vector<const UIElement*> RaycastAll(Vector2 screenPoint) const;
+    // A hash of what this frame draws: places, clips, alphas and every enabled graphic's own
+    // state (colour, text, sprite). Equal hashes: the picture did not change.
+    std::uint64_t DrawState() const;
 
 private:
     enum : std::uint8_t { kFitter = 1, kGraphic = 2, kGroup = 4, kLayout = 8, kMask = 16, kSelectable = 32 };

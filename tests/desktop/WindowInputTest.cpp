@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 
 #include "app/feedback/VibrationHandler.h"
 #include "app/scenes/App.h"
+#include "desktop/FrameLoop.h"
 #include "desktop/PngImage.h"
 #include "engine/device/Device.h"
 #include "engine/device/NotificationScheduler.h"
@@ -14,6 +16,8 @@
 #include "engine/store/Settings.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/Text.h"
+#include "engine/tween/Tweens.h"
 #include "support/TempHome.h"
 #include "tests/desktop/VirtualDisplay.h"
 
@@ -59,6 +63,11 @@ protected:
             runtime_.Frame(1.0f / 60);
             window_->Present(runtime_);
         }
+    }
+    // The window's own real-time loop for this many seconds of real time.
+    void RunLoop(double seconds) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        Desktop::FrameLoop::Run(runtime_, *window_, [end] { return std::chrono::steady_clock::now() >= end; });
     }
     Engine::Object& Find(const std::string& path) {
         Engine::Object* o = runtime_.FindObject(path);
@@ -234,4 +243,36 @@ TEST_F(WindowInput, ClosingTheWindowQuitsTheAppAndSavesItsSettings) {
     EXPECT_TRUE(runtime_.hasQuit());
     Engine::Settings::Reload();
     EXPECT_EQ(Engine::Settings::GetInt("windowTest", 0), 7);
+}
+
+TEST_F(WindowInput, AStillScreenIsNotDrawnAgainWhileAnAnimationIsDrawnEveryFrame) {
+    // The splash's prompt pulses: drawn at the display's rate.
+    std::uint64_t shown = window_->presentedFrames();
+    RunLoop(1.0);
+    EXPECT_GE(window_->presentedFrames() - shown, 20u) << "the splash's pulse is not drawn";
+
+    ToMainScene();
+    RunLoop(0.5);  // what the last taps started settles
+    shown = window_->presentedFrames();
+    const std::uint64_t frames = runtime_.time().frameCount;
+    RunLoop(1.0);
+    EXPECT_EQ(window_->presentedFrames(), shown) << "the still chart list was drawn again";
+    // The app woke only for its once-a-second reminder check, if at all.
+    EXPECT_LE(runtime_.time().frameCount - frames, 3u);
+
+    // A change scheduled for later is drawn when it comes due, and the screen rests again.
+    Engine::Object& title = Find("ProfileCanvas/Page/Title");
+    auto* text = title.GetComponentInChildren<Engine::Text>(true);
+    ASSERT_NE(text, nullptr);
+    text->Invoke(0.3, [text] { text->text = "Later"; });
+    RunLoop(1.0);
+    EXPECT_EQ(text->text, "Later");
+    EXPECT_GE(window_->presentedFrames() - shown, 1u) << "the delayed change was not drawn";
+    EXPECT_LE(window_->presentedFrames() - shown, 3u);
+
+    // An animation is drawn every frame while it runs.
+    shown = window_->presentedFrames();
+    Engine::Tweens::Rotate(title, 360, 1.0f).SetLoops(-1);
+    RunLoop(1.0);
+    EXPECT_GE(window_->presentedFrames() - shown, 20u) << "a running tween was not drawn";
 }
