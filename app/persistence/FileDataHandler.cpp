@@ -62,7 +62,9 @@ std::mutex FileDataHandler::cacheMutex_;
 std::unordered_map<std::string, FileDataHandler::CachedRecord> FileDataHandler::cache_;
 
 std::optional<AppData> FileDataHandler::Recall(const fs::path& file) const {
-    const auto identity = AtomicFile::Identify(file);
+    // In a listing the data directory is open: the save file is looked at from there.
+    const auto identity =
+        listing_ ? listing_->Identify(file.lexically_relative(listing_->path())) : AtomicFile::Identify(file);
     if (!identity) return std::nullopt;
     std::lock_guard lock(cacheMutex_);
     auto it = cache_.find(file.string());
@@ -82,8 +84,8 @@ void FileDataHandler::Remember(const fs::path& file, const AtomicFile::Identity&
         cache_.erase(file.string());
         return;
     }
-    // Full (with files of homes long gone, say): start afresh rather than keep nothing new.
-    if (cache_.size() >= kMaxCachedRecords && !cache_.count(file.string())) cache_.clear();
+    // Full (with files of homes long gone, say): one record makes room for the new one.
+    if (cache_.size() >= kMaxCachedRecords && !cache_.count(file.string())) cache_.erase(cache_.begin());
     cache_[file.string()] = CachedRecord{identity, useEncryption, useEncryption ? encryptionCodeWord : std::string(),
                                          CopyOf(record)};
 }
@@ -261,6 +263,12 @@ ProfileDictionary FileDataHandler::LoadAllProfiles() {
     ProfileDictionary profiles;
     std::error_code ec;
     if (!fs::exists(dataDirPath, ec)) return profiles;  // nothing saved yet
+    const AtomicFile::Directory directory(dataDirPath);
+    struct Listing {
+        const AtomicFile::Directory*& slot;
+        ~Listing() { slot = nullptr; }
+    } listing{listing_};
+    listing_ = &directory;
     try {
         for (const fs::directory_entry& entry : fs::directory_iterator(dataDirPath)) {
             std::error_code typeError;

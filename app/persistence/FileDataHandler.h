@@ -88,7 +88,11 @@ private:
         std::string codeWord;
         AppData record;
     };
-    static constexpr std::size_t kMaxCachedRecords = 4096;
+    // A bound on a cache that homes long gone would otherwise fill; past it one record at a time
+    // makes room, so the cache never forgets everything at once.
+    static constexpr std::size_t kMaxCachedRecords = 1 << 16;
+    // While every profile is listed: the data directory, held open.
+    const Engine::AtomicFile::Directory* listing_ = nullptr;
     std::optional<AppData> Recall(const std::filesystem::path& file) const;
     void Remember(const std::filesystem::path& file, const Engine::AtomicFile::Identity& identity,
                   const AppData& record) const;

@@ -122,6 +122,20 @@ std::optional<AtomicFile::Identity> AtomicFile::Identify(const std::filesystem::
     return IdentityOf(st);
 }
 
+AtomicFile::Directory::Directory(std::filesystem::path path)
+    : path_(std::move(path)), fd_(::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+
+AtomicFile::Directory::~Directory() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+std::optional<AtomicFile::Identity> AtomicFile::Directory::Identify(const std::filesystem::path& relative) const {
+    if (fd_ < 0) return AtomicFile::Identify(path_ / relative);
+    struct stat st {};
+    if (::fstatat(fd_, relative.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return IdentityOf(st);
+}
+
 bool AtomicFile::TryRead(const std::filesystem::path& file, std::size_t maxSize, std::string& out,
                          Identity* identity) {
     // Non-blocking, so a pipe in place of the file cannot hang the open.

@@ -49,6 +49,26 @@ public:
     // The identity of the file at the path now; nothing when there is none.
     static std::optional<Identity> Identify(const std::filesystem::path& file);
 
+    // A directory held open, so that many files in it are looked at without walking its path
+    // again for each: a listing of every profile looks at every save file.
+    class Directory {
+    public:
+        // Not open when it cannot be opened; Identify then answers by path.
+        explicit Directory(std::filesystem::path path);
+        ~Directory();
+        Directory(const Directory&) = delete;
+        Directory& operator=(const Directory&) = delete;
+        bool isOpen() const { return fd_ >= 0; }
+        const std::filesystem::path& path() const { return path_; }
+        // The identity of the regular file at a path relative to this directory now; nothing
+        // when there is none. A symbolic link in the last place is not followed.
+        std::optional<Identity> Identify(const std::filesystem::path& relative) const;
+
+    private:
+        std::filesystem::path path_;
+        int fd_ = -1;
+    };
+
     // Whether a file (anything but a directory) exists at the path.
     static bool FileExists(const std::filesystem::path& file);
 };

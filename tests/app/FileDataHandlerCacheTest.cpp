@@ -97,3 +97,19 @@ TEST_F(FileStoreCache, ARecordReadPlainIsNotHandedToAStoreThatScrambles) {
 }
 
 }  // namespace
+
+TEST_F(FileStoreCache, AListingLooksAtEachFileFromTheOpenDirectoryAndSeesAChange) {
+    SaveSettled(Chart("Ava"));
+    auto listed = handler.LoadAllProfiles();
+    ASSERT_TRUE(listed.Contains("1"));
+    EXPECT_EQ(listed.begin()->second.profileName, "Ava");
+    // Written in place with the same length: the same path, a new change time.
+    const std::string bytes = Engine::RecordSerializer::ToJson(Chart("Ben"));
+    {
+        std::fstream f(SaveFile(), std::ios::in | std::ios::out | std::ios::binary);
+        f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    listed = handler.LoadAllProfiles();
+    ASSERT_TRUE(listed.Contains("1"));
+    EXPECT_EQ(listed.begin()->second.profileName, "Ben");
+}
