@@ -24,6 +24,11 @@
 #include "engine/store/Settings.h"
 
 #ifdef LARKSPUR_HAVE_SDL
+#include <sys/resource.h>
+
+#include <chrono>
+
+#include "desktop/FrameLoop.h"
 #include "desktop/Window.h"
 #endif
 
@@ -288,6 +293,57 @@ void StartToFirstMainFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(StartToFirstMainFrame)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+double CpuSeconds() {
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// The processor time per second of a screen left alone in the window's own loop (which waits
+// while nothing can change): the splash (its prompt pulses), the chart list of 1000 charts, an
+// open chart. In percent of one core, with the frames shown per second beside it.
+void RestInWindow(benchmark::State& state) {
+    QuietLog quiet;
+    const int screen = static_cast<int>(state.range(0));
+    BenchHome home(screen == 0 ? 0 : 1000);
+    auto window = OpenWindow(state);
+    if (!window) return;
+    Engine::Runtime rt;
+    Larkspur::Scenes::App::Configure(rt);
+    window->Attach(rt);
+    rt.Start(screen == 0 ? Larkspur::Scenes::kStartScene : Larkspur::Scenes::kMainScene);
+    auto runFor = [&](double seconds) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        Desktop::FrameLoop::Run(rt, *window, [end] { return std::chrono::steady_clock::now() >= end; });
+    };
+    runFor(0.5);
+    if (screen > 0) {
+        // Past the first start's guide and the PIN screen, which cover the chart list.
+        for (const char* cover : {"SetUpGuide", "Login"})
+            if (auto* o = rt.FindObject(cover)) o->SetActive(false);
+        if (screen == 2)
+            if (auto* profile = rt.FindObjectOfType<Larkspur::Profiles::Profile>()) profile->LoadProfile();
+    }
+    runFor(4.0);  // the list's pop-up animation and the chart's opening are over
+    double percent = 0, shown = 0;
+    for (auto _ : state) {
+        const std::uint64_t before = window->presentedFrames();
+        const double cpu = CpuSeconds();
+        const auto start = std::chrono::steady_clock::now();
+        runFor(3.0);
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        percent = 100.0 * (CpuSeconds() - cpu) / wall;
+        shown = static_cast<double>(window->presentedFrames() - before) / wall;
+        state.SetIterationTime(wall);
+    }
+    state.counters["cpu_percent"] = percent;
+    state.counters["shown_per_s"] = shown;
+    rt.Quit();
+    window->Detach();
+}
+BENCHMARK(RestInWindow)->ArgName("screen")->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 #endif
 
 }  // namespace

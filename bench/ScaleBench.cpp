@@ -1,4 +1,4 @@
-// The app at scale: a home with 1000 charts of 17 rows each. Each step of a parent's visit is
+// The app at scale: homes with 100, 1000 and 10,000 charts of 17 rows each (the argument). Each step of a parent's visit is
 // timed beside its floor, the plain reads and writes of the same bytes: the main scene's load
 // beside reading every profile file once, a star tap from the tap to the written file beside
 // the save's writes, the chart's opening beside reading its file. The headless app's peak
@@ -10,10 +10,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <random>
 #include <stdexcept>
@@ -44,7 +46,7 @@ namespace fs = std::filesystem;
 using Larkspur::DataPersistence::AppData;
 using Larkspur::Tasks::Task;
 
-constexpr int kCharts = 1000;
+constexpr int kChartCounts[] = {100, 1000, 10000};
 constexpr const char* kPin = "1234";
 
 std::vector<Task> DefaultTasks() {
@@ -70,12 +72,12 @@ void WritePlain(const fs::path& file, const std::string& bytes) {
 using BenchSupport::ReadWhole;
 using BenchSupport::WriteDurably;
 
-// The family's home: the manage record with the default catalogue and the parent's PIN, 1000
-// charts each holding the 17 default tasks with some stars, the first start's guide done. The
+// The family's home: the manage record with the default catalogue and the parent's PIN, the
+// given number of charts each holding the 17 default tasks with some stars, the first start's guide done. The
 // files are written as the app writes them (save file and backup), without flushing, once.
 class ScaleHome {
 public:
-    ScaleHome() {
+    explicit ScaleHome(int charts) : charts_(charts) {
         std::random_device rd;
         path_ = fs::temp_directory_path() / fmt::format("larkspur-scale-{0}-{1}", ::getpid(), rd());
         Engine::Paths::SetHome(path_);
@@ -95,7 +97,7 @@ public:
         manage.createdTasksList = std::make_shared<std::vector<Task>>(DefaultTasks());
         manage.areDefaultTasksAdded = true;
         put("manage", manage);
-        for (int i = 1; i <= kCharts; ++i) {
+        for (int i = 1; i <= charts; ++i) {
             AppData chart;
             chart.appVersion = "0.1.0";
             chart.profileId = std::to_string(i);
@@ -123,18 +125,27 @@ public:
         fs::remove_all(path_, ec);
     }
     const fs::path& path() const { return path_; }
+    int charts() const { return charts_; }
     fs::path SaveFile(const std::string& id) const {
         return path_ / "data" / id / std::string(Larkspur::DataPersistence::PersistenceConfig::kSaveFileName);
     }
 
 private:
     fs::path path_;
+    int charts_;
 };
 
-ScaleHome& Home() {
-    static ScaleHome home;
-    Engine::Paths::SetHome(home.path());
-    return home;
+// One home per size, made when first asked for and kept for the run.
+ScaleHome& Home(int charts) {
+    static std::map<int, std::unique_ptr<ScaleHome>> homes;
+    auto& home = homes[charts];
+    if (!home) home = std::make_unique<ScaleHome>(charts);
+    Engine::Paths::SetHome(home->path());
+    return *home;
+}
+
+void EachSize(benchmark::internal::Benchmark* b) {
+    for (int n : kChartCounts) b->Arg(n);
 }
 
 struct QuietLog {
@@ -148,8 +159,8 @@ void Check(const Driver::Result& r) {
 
 // The app as the binary starts it, on the home, past the splash and the parent's PIN, with the
 // chart list built.
-std::unique_ptr<Engine::Runtime> LaunchToChartList() {
-    Home();
+std::unique_ptr<Engine::Runtime> LaunchToChartList(int charts) {
+    Home(charts);
     Engine::Settings::Reload();
     auto rt = std::make_unique<Engine::Runtime>();
     Larkspur::Scenes::App::Configure(*rt);
@@ -164,9 +175,72 @@ std::size_t ListedCharts(Engine::Runtime& rt) {
     return lists.empty() ? 0 : lists.front()->profileObjects.size();
 }
 
+// Runs the step in a child process that has read nothing of the home yet (the file store keeps
+// records it read for the life of a process), and sets the iteration's time to the step's.
+template <typename Step>
+void FirstInProcess(benchmark::State& state, Step step) {
+    int fds[2];
+    if (::pipe(fds) != 0) {
+        state.SkipWithError("no pipe");
+        return;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        const auto start = std::chrono::steady_clock::now();
+        const bool ok = step();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double answer = ok ? seconds : -1;
+        if (::write(fds[1], &answer, sizeof answer) != sizeof answer) ::_exit(2);
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    double seconds = -1;
+    const bool got = ::read(fds[0], &seconds, sizeof seconds) == sizeof seconds;
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!got || seconds < 0) {
+        state.SkipWithError("the step failed in the child process");
+        return;
+    }
+    state.SetIterationTime(seconds);
+}
+
+// The main scene's load as the first in a process: from the request to its first frame.
+void MainSceneLoadFirst(benchmark::State& state) {
+    const int charts = static_cast<int>(state.range(0));
+    Home(charts);
+    for (auto _ : state) {
+        FirstInProcess(state, [charts] {
+            Engine::Settings::Reload();
+            Engine::Runtime rt;
+            Larkspur::Scenes::App::Configure(rt);
+            rt.Start(Larkspur::Scenes::kMainScene);
+            rt.Frame();
+            return ListedCharts(rt) == static_cast<std::size_t>(charts);
+        });
+    }
+}
+BENCHMARK(MainSceneLoadFirst)->Apply(EachSize)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// From the start of the app to its chart list (splash, the PIN typed), the first in a process.
+void StartToChartList(benchmark::State& state) {
+    const int charts = static_cast<int>(state.range(0));
+    Home(charts);
+    for (auto _ : state) {
+        FirstInProcess(state, [charts] {
+            auto rt = LaunchToChartList(charts);
+            return ListedCharts(*rt) == static_cast<std::size_t>(charts);
+        });
+    }
+}
+BENCHMARK(StartToChartList)->Apply(EachSize)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
 // From the request to load the main scene to its first frame, when the chart list is built.
 void MainSceneLoad(benchmark::State& state) {
-    Home();
+    const int charts = static_cast<int>(state.range(0));
+    Home(charts);
     for (auto _ : state) {
         state.PauseTiming();
         Engine::Settings::Reload();
@@ -176,16 +250,16 @@ void MainSceneLoad(benchmark::State& state) {
         rt->Start(Larkspur::Scenes::kMainScene);
         rt->Frame();
         state.PauseTiming();
-        if (ListedCharts(*rt) != kCharts) state.SkipWithError("the chart list does not hold every chart");
+        if (ListedCharts(*rt) != static_cast<std::size_t>(charts)) state.SkipWithError("the chart list does not hold every chart");
         rt.reset();
         state.ResumeTiming();
     }
 }
-BENCHMARK(MainSceneLoad)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(MainSceneLoad)->Apply(EachSize)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // List the data directory and read every profile's save file once.
 void MainSceneLoadFloor(benchmark::State& state) {
-    const std::string root = (Home().path() / "data").string();
+    const std::string root = (Home(static_cast<int>(state.range(0))).path() / "data").string();
     std::string bytes;
     for (auto _ : state) {
         DIR* d = ::opendir(root.c_str());
@@ -197,11 +271,11 @@ void MainSceneLoadFloor(benchmark::State& state) {
         ::closedir(d);
     }
 }
-BENCHMARK(MainSceneLoadFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(MainSceneLoadFloor)->Apply(EachSize)->Unit(benchmark::kMillisecond);
 
 // One frame of the chart list being scrolled by the wheel, beside an idle frame of the same list.
 void ChartListScroll(benchmark::State& state) {
-    auto rt = LaunchToChartList();
+    auto rt = LaunchToChartList(static_cast<int>(state.range(0)));
     auto* events = Engine::EventSystem::Of(*rt);
     Engine::Object* view = rt->FindObject("ProfileCanvas/Page/ChartListView");
     if (!view) {
@@ -212,17 +286,21 @@ void ChartListScroll(benchmark::State& state) {
     float direction = -1;
     int frames = 0;
     for (auto _ : state) {
-        if (state.range(0) == 1) events->Scroll(at, direction);
+        if (state.range(1) == 1) events->Scroll(at, direction);
         rt->Frame();
         if (++frames % 200 == 0) direction = -direction;
     }
 }
-BENCHMARK(ChartListScroll)->Arg(1)->Unit(benchmark::kMicrosecond)->Name("ChartListScroll/wheel");
-BENCHMARK(ChartListScroll)->Arg(0)->Unit(benchmark::kMicrosecond)->Name("ChartListScroll/idle");
+void SizesWheelAndIdle(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"charts", "wheel"});
+    for (int n : kChartCounts)
+        for (int wheel : {1, 0}) b->Args({n, wheel});
+}
+BENCHMARK(ChartListScroll)->Apply(SizesWheelAndIdle)->Unit(benchmark::kMicrosecond);
 
 // From the tap on a chart's button to the frame that shows its grid of 17 rows.
 void ChartOpen(benchmark::State& state) {
-    auto rt = LaunchToChartList();
+    auto rt = LaunchToChartList(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
         Check(Driver::RunScript(*rt, "wait-for name:ProfileButton shown 5\nwait 1.5\n"));
@@ -236,21 +314,21 @@ void ChartOpen(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(ChartOpen)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(ChartOpen)->Apply(EachSize)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void ChartOpenFloor(benchmark::State& state) {
-    const std::string file = Home().SaveFile("1").string();
+    const std::string file = Home(static_cast<int>(state.range(0))).SaveFile("1").string();
     std::string bytes;
     for (auto _ : state) {
         ReadWhole(file.c_str(), bytes);
         benchmark::DoNotOptimize(bytes.data());
     }
 }
-BENCHMARK(ChartOpenFloor)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ChartOpenFloor)->Apply(EachSize)->Unit(benchmark::kMicrosecond);
 
 // From the tap on a star to its chart's file written (the save is done within the tap's frame).
 void StarTap(benchmark::State& state) {
-    auto rt = LaunchToChartList();
+    auto rt = LaunchToChartList(static_cast<int>(state.range(0)));
     Check(Driver::RunScript(*rt, "wait 1.5\ntap name:ProfileButton\nwait 0.5\n"));
     auto* events = Engine::EventSystem::Of(*rt);
     Engine::Object* cell = rt->FindObject("StarChartCanvas/GridArea/GridView/Grid/Row1/Star3");
@@ -264,12 +342,12 @@ void StarTap(benchmark::State& state) {
         rt->Frame();
     }
 }
-BENCHMARK(StarTap)->Unit(benchmark::kMicrosecond);
+BENCHMARK(StarTap)->Apply(EachSize)->Unit(benchmark::kMicrosecond);
 
 // The save's writes of the same chart's bytes: temp file, flush, rename, flush the directory,
 // read back, then the backup the same way.
 void StarTapFloor(benchmark::State& state) {
-    const fs::path file = Home().SaveFile("2");
+    const fs::path file = Home(static_cast<int>(state.range(0))).SaveFile("2");
     const fs::path backup = file.string() + ".bak";
     const fs::path temp = file.parent_path() / ".floor.tmp", backupTemp = file.parent_path() / ".floor.bak.tmp";
     std::string bytes, readBack;
@@ -281,12 +359,12 @@ void StarTapFloor(benchmark::State& state) {
         benchmark::DoNotOptimize(readBack.data());
     }
 }
-BENCHMARK(StarTapFloor)->Unit(benchmark::kMicrosecond);
+BENCHMARK(StarTapFloor)->Apply(EachSize)->Unit(benchmark::kMicrosecond);
 
 // The headless app binary on the home: the splash, the PIN, the list scrolled, a chart opened,
 // a star given, back to the list; its peak resident memory.
 void AppPeakMemory(benchmark::State& state) {
-    const ScaleHome& home = Home();
+    const ScaleHome& home = Home(static_cast<int>(state.range(0)));
     const fs::path script = home.path() / "visit.lark";
     WritePlain(script, fmt::format("wait 0.5\ntap Start/Splash/ContinuePanel\nwait 2\n"
                                    "type Login/Panel/PinInput \"{0}\"\nwait 2\n"
@@ -322,6 +400,6 @@ void AppPeakMemory(benchmark::State& state) {
     state.counters["peak_rss_mb"] = peakMb;
     state.counters["last_rss_mb"] = lastMb;  // at the end of the visit, back on the chart list
 }
-BENCHMARK(AppPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(AppPeakMemory)->Apply(EachSize)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
