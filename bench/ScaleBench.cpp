@@ -172,7 +172,7 @@ std::unique_ptr<Engine::Runtime> LaunchToChartList(int charts) {
 
 std::size_t ListedCharts(Engine::Runtime& rt) {
     auto lists = rt.FindObjectsOfType<Larkspur::Profiles::PopulateChildProfiles>();
-    return lists.empty() ? 0 : lists.front()->profileObjects.size();
+    return lists.empty() ? 0 : static_cast<std::size_t>(lists.front()->ItemCount());
 }
 
 // Runs the step in a child process that has read nothing of the home yet (the file store keeps

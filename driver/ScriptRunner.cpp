@@ -20,6 +20,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/ScrollRect.h"
+#include "engine/ui/VirtualList.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Toggle.h"
@@ -225,8 +226,26 @@ private:
 
     // Turns the wheel over the scroll view the target is in until the target's centre is in
     // view, as a user would before tapping it.
+    // A target not built yet may be an item of a list that builds only the items in view: each
+    // such list is turned through, a view at a time, until the target is built.
+    Engine::Object* FindInVirtualLists(const Target& t) {
+        for (Engine::VirtualList* list : runtime_.FindObjectsOfType<Engine::VirtualList>()) {
+            const int count = list->ItemCount();
+            const int step = std::max<int>(1, static_cast<int>(list->BuiltItems().size()) / 2);
+            for (int index = 0; index < count; index += step) {
+                list->BringIntoView(index);
+                Frame();
+                if (runtime_.hasQuit()) return nullptr;
+                if (Engine::Object* o = t.Find(runtime_)) return o;
+            }
+        }
+        return nullptr;
+    }
+
     void ScrollTo(const Step& s) {
-        Engine::Object& o = Shown(TargetOf(s.args[0]));
+        const Target target = TargetOf(s.args[0]);
+        if (!target.Find(runtime_)) FindInVirtualLists(target);
+        Engine::Object& o = Shown(target);
         Engine::ScrollRect* scroll = o.parent() ? o.parent()->GetComponentInParent<Engine::ScrollRect>() : nullptr;
         if (!scroll) Fail("target is not in a scroll view");
         Engine::Object& view = scroll->viewport ? *scroll->viewport : scroll->object();
@@ -466,7 +485,18 @@ private:
     void ExpectCount(const Step& s) {
         Target t = TargetOf(s.args[0]);
         size_t want = std::strtoul(s.args[1].text.c_str(), nullptr, 10);
-        size_t have = t.FindAll(runtime_).size();
+        const std::vector<Engine::Object*> found = t.FindAll(runtime_);
+        size_t have = found.size();
+        // A list that builds only the items in view counts what it holds: when the target
+        // matches every item it has built, it matches those it has not built too.
+        for (Engine::VirtualList* list : runtime_.FindObjectsOfType<Engine::VirtualList>()) {
+            const std::vector<Engine::Object*> built = list->BuiltItems();
+            if (built.empty()) continue;
+            const bool all = std::all_of(built.begin(), built.end(), [&](Engine::Object* b) {
+                return std::find(found.begin(), found.end(), b) != found.end();
+            });
+            if (all) have += static_cast<size_t>(std::max(0, list->ItemCount() - static_cast<int>(built.size())));
+        }
         if (have != want) Fail(fmt::format("{0} active object(s) match, expected {1}", have, want));
     }
 

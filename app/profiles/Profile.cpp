@@ -39,6 +39,24 @@ void Profile::OnStart() {
     if (isActiveAndEnabled()) Register();
 }
 
+void Profile::ShowChart(const std::string& id, const std::string& name, const std::string& colourId, int iconId,
+                        std::shared_ptr<Engine::Sprite> sprite) {
+    if (id == profileId && name == profileName && colourId == profileColourId && iconId == profileIconId &&
+        sprite == iconSprite)
+        return;
+    profileId = id;
+    profileName = name;
+    profileColourId = colourId;
+    profileIconId = iconId;
+    iconSprite = std::move(sprite);
+    auto* dictionary = AppDataDictionaryHandler::Instance.get();
+    hasData_ = dictionary && dictionary->ContainsKey(profileId);
+    // The letter shows unless the chart has an icon (which AssignVariables shows).
+    if (auto* letter = letterText.get()) letter->object().SetActive(true);
+    if (auto* iconGO = profileIconImageGO.get()) iconGO->SetActive(false);
+    AssignVariables();
+}
+
 void Profile::LoadProfile() {
     if (!hasData_) {
         Log::Error("No profile found under this profile id:" + profileId);

@@ -30,6 +30,10 @@ public:
     void OnStart() override;
 
     void LoadProfile();
+    // Shows another chart on this button: a list that builds only the buttons in view reuses
+    // them as it scrolls.
+    void ShowChart(const std::string& id, const std::string& name, const std::string& colourId, int iconId,
+                   std::shared_ptr<Engine::Sprite> sprite);
 
     void LoadData(DataPersistence::AppData& data) override;
     void SaveData(DataPersistence::AppData& data) override;

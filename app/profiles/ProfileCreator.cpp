@@ -5,6 +5,7 @@
 #include "app/persistence/DataPersistenceManager.h"
 #include "app/persistence/WeekArchive.h"
 #include "app/presentation/WarningManager.h"
+#include "app/profiles/PopulateChildProfiles.h"
 #include "app/profiles/Profile.h"
 #include "engine/device/LocalDateTime.h"
 #include "engine/store/Log.h"
@@ -107,6 +108,9 @@ void ProfileCreator::CreateProfile() {
     if (manager.dataHandler && manager.HasAppData())
         DataPersistence::WeekArchive(manager.dataHandler->ProfileDirectory(id)).MarkStart(Engine::LocalDateTime::Now());
     if (auto* dictionary = AppDataDictionaryHandler::Instance.get()) dictionary->UpdateDictionary();
+    // The list builds only the buttons in view: the new chart joins it at its end.
+    if (auto* list = profileSelectPanelGO ? profileSelectPanelGO->GetComponent<PopulateChildProfiles>() : nullptr)
+        list->Adopt(button);
 
     if (auto* sound = Audio::SoundManager::Instance.get()) sound->PlayConfirmClip();
     if (auto* panel = profileCreatePanelGO.get()) panel->SetActive(false);

@@ -22,8 +22,10 @@ int GridLayoutGroup::ColumnCount(int n, float width) const {
 
 void GridLayoutGroup::ApplyLayout(Vector2 size) {
     const std::vector<Object*> children = LayoutChildren();
-    const int n = static_cast<int>(children.size());
-    if (n == 0) return;
+    const int built = static_cast<int>(children.size());
+    if (built == 0) return;
+    const int lead = std::max(0, leadingCells);
+    const int n = built + lead + std::max(0, trailingCells);
     const int cols = ColumnCount(n, size.x);
     const int usedCols = std::min(cols, n);
     const int rows = (n + cols - 1) / cols;
@@ -31,15 +33,17 @@ void GridLayoutGroup::ApplyLayout(Vector2 size) {
     const float needH = rows * cellSize.y + (rows - 1) * spacing.y;
     const float x0 = padding.left + (size.x - padding.horizontal() - needW) * AnchorFractionX(childAlignment);
     const float y0 = padding.top + (size.y - padding.vertical() - needH) * AnchorFractionFromTop(childAlignment);
-    for (int i = 0; i < n; ++i) {
+    for (int c = 0; c < built; ++c) {
+        const int i = lead + c;
         const int col = i % cols, row = i / cols;
-        PlaceChild(*children[static_cast<size_t>(i)], x0 + col * (cellSize.x + spacing.x),
+        PlaceChild(*children[static_cast<size_t>(c)], x0 + col * (cellSize.x + spacing.x),
                    y0 + row * (cellSize.y + spacing.y), cellSize);
     }
 }
 
 Vector2 GridLayoutGroup::PreferredSize() const {
-    const int n = static_cast<int>(LayoutChildren().size());
+    const int built = static_cast<int>(LayoutChildren().size());
+    const int n = built == 0 ? 0 : built + std::max(0, leadingCells) + std::max(0, trailingCells);
     int cols;
     if (constraint == Constraint::Flexible)
         cols = std::max(1, static_cast<int>(std::ceil(std::sqrt(static_cast<float>(n)))));

@@ -14,6 +14,10 @@ public:
     Vector2 spacing{0, 0};
     Constraint constraint = Constraint::Flexible;
     int constraintCount = 2;
+    // Cells left empty before the first child and after the last: a list that builds only the
+    // items in view keeps the places (and the size) of those it holds but has not built.
+    int leadingCells = 0;
+    int trailingCells = 0;
 
     void ApplyLayout(Vector2 size) override;
     Vector2 PreferredSize() const override;

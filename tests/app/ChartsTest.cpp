@@ -1,4 +1,5 @@
 #include <functional>
+#include <set>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -752,3 +753,40 @@ TEST_F(ChartLooksTest, EmptyListAndEmptyChartSayWhatToDoUntilThereIsAChartAndATa
 }
 
 }  // namespace
+
+TEST_F(ChartsTest, ALongChartListBuildsTheButtonsInViewAndReusesThemAsItScrolls) {
+    SeedThreeTasks();
+    constexpr int kCharts = 60;
+    for (int i = 1; i <= kCharts; ++i) WriteChart(std::to_string(i), fmt::format("Kid {0}", i), {}, 0, "", 0);
+    Start();
+    rt->RunFor(1.0);
+    auto& populator = *list.populator;
+    ASSERT_EQ(populator.ItemCount(), kCharts);
+    const std::size_t built = populator.BuiltItems().size();
+    EXPECT_LT(built, 30u) << "every chart got a button";
+    // The list is as long as all its charts: 20 rows of 170 with 20 between.
+    EXPECT_FLOAT_EQ(Engine::RectLayout::Size(*list.list).y, 20 * 170 + 19 * 20);
+
+    // Turned through to the end, the same buttons show every chart once in turn, in their places.
+    std::set<std::string> seen;
+    Engine::Object* shown = nullptr;
+    for (int step = 0; step <= 20; ++step) {
+        list.scroll->SetVerticalNormalizedPosition(1.0f - static_cast<float>(step) / 20.0f);
+        rt->RunFrames(2);
+        EXPECT_EQ(populator.BuiltItems().size(), built);
+        for (Engine::Object* button : populator.BuiltItems()) {
+            auto* profile = button->GetComponent<Profile>();
+            seen.insert(profile->profileId);
+            EXPECT_EQ(button->FindChild("Name")->GetComponent<Engine::Text>()->text, profile->profileName);
+            EXPECT_EQ(button->FindChild("Letter")->GetComponent<Engine::Text>()->text, "K");
+            if (events->Reaches(*button)) shown = button;
+        }
+    }
+    EXPECT_EQ(seen.size(), static_cast<std::size_t>(kCharts));
+    // A reused button opens the chart it shows now.
+    ASSERT_NE(shown, nullptr);
+    const std::string id = shown->GetComponent<Profile>()->profileId;
+    Tap(*shown);
+    rt->RunFor(0.2);
+    EXPECT_EQ(Larkspur::DataPersistence::DataPersistenceManager::Instance->GetSelectedprofileID(), id);
+}
