@@ -326,7 +326,7 @@ void RestInWindow(benchmark::State& state) {
         if (screen == 2)
             if (auto* profile = rt.FindObjectOfType<Larkspur::Profiles::Profile>()) profile->LoadProfile();
     }
-    runFor(4.0);  // the list's pop-up animation and the chart's opening are over
+    runFor(6.0);  // the list's pop-up animation and the chart's opening are over
     double percent = 0, shown = 0;
     for (auto _ : state) {
         const std::uint64_t before = window->presentedFrames();

@@ -47,10 +47,16 @@ void PopulateChildProfiles::PopulateProfiles() {
 }
 
 Engine::Routine PopulateChildProfiles::PopUpButtons() {
-    // The buttons in view at the start; a copy, as the list may be read while the routine waits.
+    // The buttons in view at the start pop up; those of the margin below it are there at once.
+    // A copy, as the list may be read while the routine waits.
     const auto buttons = profileObjects;
-    for (const auto& ref : buttons) {
-        if (auto* button = ref.get())
+    const Engine::Object* parent = object().parent();
+    const float view = parent ? Engine::RectLayout::Size(*parent).y : Engine::RectLayout::kDefaultScreenSize.y;
+    const auto inView = static_cast<std::size_t>(std::ceil(std::max(view, 1.0f) / RowStep()) * Columns());
+    for (std::size_t i = inView; i < buttons.size(); ++i)
+        if (auto* button = buttons[i].get()) button->rect.localScale = {1, 1, 1};
+    for (std::size_t i = 0; i < std::min(inView, buttons.size()); ++i) {
+        if (auto* button = buttons[i].get())
             Engine::Tweens::Scale(*button, Engine::Vector3{1, 1, 1}, kPopUpDuration).SetEase(Engine::Ease::OutCubic);
         co_await Engine::Seconds{kPopUpInterval};
     }
