@@ -1,6 +1,7 @@
 #include "engine/device/LocalNotificationScheduler.h"
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
@@ -15,7 +16,7 @@ using nlohmann::ordered_json;
 
 namespace {
 
-constexpr std::size_t kMaxFileSize = 4 * 1024 * 1024;
+constexpr std::size_t kMaxFileSize = 1024 * 1024;
 
 const char* PermissionName(NotificationPermission p) {
     switch (p) {
@@ -30,6 +31,22 @@ NotificationPermission PermissionFrom(const std::string& name) {
     if (name == "granted") return NotificationPermission::Granted;
     if (name == "denied") return NotificationPermission::Denied;
     return NotificationPermission::NotRequested;
+}
+
+// A whole number from the file, in range: a float (1e300) or a huge number is refused rather than
+// converted, which could overflow.
+template <typename Int>
+Int IntFrom(const ordered_json& j, const char* key, Int fallback) {
+    const auto it = j.find(key);
+    if (it == j.end()) return fallback;
+    if (it->is_number_integer() && !it->is_number_unsigned()) {
+        const auto v = it->template get<std::int64_t>();
+        if (v >= std::numeric_limits<Int>::min() && v <= std::numeric_limits<Int>::max()) return static_cast<Int>(v);
+    } else if (it->is_number_unsigned()) {
+        const auto v = it->template get<std::uint64_t>();
+        if (v <= static_cast<std::uint64_t>(std::numeric_limits<Int>::max())) return static_cast<Int>(v);
+    }
+    throw std::runtime_error(std::string("\"") + key + "\" is not a whole number in range: " + it->dump());
 }
 
 LocalDateTime TimeFrom(const ordered_json& j) {
@@ -47,9 +64,32 @@ LocalNotificationScheduler::LocalNotificationScheduler(fs::path file, Config con
 
 LocalDateTime LocalNotificationScheduler::NextFireTime(const Notification& n, LocalDateTime now) {
     if (n.fireTime >= now || n.repeatInterval <= 0) return n.fireTime;
-    const std::int64_t behind = now.seconds() - n.fireTime.seconds();
-    const std::int64_t repeats = (behind + n.repeatInterval - 1) / n.repeatInterval;
-    return n.fireTime.AddSeconds(repeats * n.repeatInterval);
+    // Checked all the way: times and intervals come from a file. A repeat past the last moment
+    // the file can hold (the end of the year 9999) is put there: it never comes.
+    static const LocalDateTime latest = LocalDateTime::FromParts(9999, 12, 31, 23, 59, 59);
+    std::int64_t behind = 0, step = 0, next = 0;
+    if (__builtin_sub_overflow(now.seconds(), n.fireTime.seconds(), &behind)) return latest;
+    const std::int64_t repeats = behind / n.repeatInterval + (behind % n.repeatInterval != 0 ? 1 : 0);
+    if (__builtin_mul_overflow(repeats, n.repeatInterval, &step)) return latest;
+    if (__builtin_add_overflow(n.fireTime.seconds(), step, &next)) return latest;
+    return std::min(LocalDateTime::FromSeconds(next), std::max(latest, n.fireTime));
+}
+
+int LocalNotificationScheduler::NewIdLocked() {
+    // Ids count up; past the largest int (a file may hold any id) the lowest free one is taken.
+    if (nextId_ > 0 && nextId_ < std::numeric_limits<int>::max()) return nextId_++;
+    int candidate = 1;
+    std::vector<int> taken;
+    for (const auto& s : scheduled_) taken.push_back(s.id);
+    std::sort(taken.begin(), taken.end());
+    for (int id : taken) {
+        if (id < candidate) continue;
+        if (id > candidate) break;
+        ++candidate;  // scheduled_ is far smaller than the range of ids, so this cannot pass it
+    }
+    if (candidate == std::numeric_limits<int>::max())
+        throw std::length_error("every notification id is taken");
+    return candidate;
 }
 
 void LocalNotificationScheduler::RegisterChannel(const NotificationChannel& channel) {
@@ -71,8 +111,10 @@ int LocalNotificationScheduler::Schedule(const Notification& notification, const
     if (std::none_of(channels_.begin(), channels_.end(), [&](const auto& c) { return c.id == channelId; }))
         throw std::invalid_argument("no notification channel \"" + channelId + "\" is registered");
     if (notification.repeatInterval < 0) throw std::invalid_argument("a repeat interval cannot be negative");
+    if (notification.repeatInterval > kMaxRepeatInterval)
+        throw std::invalid_argument("a repeat interval cannot be longer than a hundred years");
     ScheduledNotification s;
-    s.id = nextId_++;
+    s.id = NewIdLocked();
     s.channelId = channelId;
     s.notification = notification;
     s.nextFireTime = NextFireTime(notification, now);
@@ -105,7 +147,7 @@ int LocalNotificationScheduler::permissionRequests() const {
 
 void LocalNotificationScheduler::RequestPermission() {
     std::lock_guard lock(mutex_);
-    ++permissionRequests_;
+    if (permissionRequests_ < std::numeric_limits<int>::max()) ++permissionRequests_;
     permission_ = config_.grantOnRequest ? NotificationPermission::Granted : NotificationPermission::Denied;
     SaveLocked();
 }
@@ -124,7 +166,9 @@ void LocalNotificationScheduler::CheckDue(LocalDateTime now) {
                 // The first repeat after now: missed ones are not made up for.
                 Notification from = it->notification;
                 from.fireTime = it->nextFireTime;
-                it->nextFireTime = NextFireTime(from, now.AddSeconds(1));
+                const LocalDateTime after =
+                    now.seconds() < std::numeric_limits<std::int64_t>::max() ? now.AddSeconds(1) : now;
+                it->nextFireTime = NextFireTime(from, after);
                 ++it;
             } else {
                 it = scheduled_.erase(it);
@@ -147,35 +191,42 @@ void LocalNotificationScheduler::Load() {
             ch.id = c.at("id").get<std::string>();
             ch.name = c.value("name", "");
             ch.description = c.value("description", "");
-            ch.importance = c.value("importance", 0);
+            ch.importance = IntFrom(c, "importance", 0);
             ch.canBypassDnd = c.value("canBypassDnd", false);
             ch.canShowBadge = c.value("canShowBadge", false);
             ch.enableLights = c.value("enableLights", false);
             ch.enableVibration = c.value("enableVibration", false);
-            ch.lockScreenVisibility = c.value("lockScreenVisibility", 0);
+            ch.lockScreenVisibility = IntFrom(c, "lockScreenVisibility", 0);
             channels.push_back(ch);
         }
         std::vector<ScheduledNotification> scheduled;
-        int nextId = j.value("nextId", 1);
+        int nextId = IntFrom(j, "nextId", 1);
         for (const auto& s : j.at("scheduled")) {
             ScheduledNotification n;
-            n.id = s.at("id").get<int>();
+            if (!s.contains("id")) throw std::runtime_error("a scheduled notification has no id");
+            n.id = IntFrom(s, "id", 0);
             n.channelId = s.at("channel").get<std::string>();
             n.notification.title = s.value("title", "");
             n.notification.text = s.value("text", "");
             n.notification.intentData = s.value("intentData", "");
             n.notification.fireTime = TimeFrom(s.at("fireTime"));
-            n.notification.repeatInterval = s.value("repeatInterval", std::int64_t{0});
+            n.notification.repeatInterval = IntFrom(s, "repeatInterval", std::int64_t{0});
+            if (n.notification.repeatInterval < 0 || n.notification.repeatInterval > kMaxRepeatInterval)
+                throw std::runtime_error("the repeat interval " + std::to_string(n.notification.repeatInterval) +
+                                         " of notification " + std::to_string(n.id) + " is out of range");
+            if (n.id <= 0) throw std::runtime_error("the notification id " + std::to_string(n.id) + " is not positive");
             n.notification.shouldAutoCancel = s.value("shouldAutoCancel", false);
             n.nextFireTime = TimeFrom(s.at("nextFireTime"));
-            nextId = std::max(nextId, n.id + 1);
+            // Counted in 64 bits: an id of the largest int has no next one (NewIdLocked finds a free one).
+            nextId = static_cast<int>(std::min<std::int64_t>(std::max<std::int64_t>(nextId, std::int64_t{n.id} + 1),
+                                                             std::numeric_limits<int>::max()));
             scheduled.push_back(std::move(n));
         }
         channels_ = std::move(channels);
         scheduled_ = std::move(scheduled);
         nextId_ = nextId;
         permission_ = PermissionFrom(j.value("permission", ""));
-        permissionRequests_ = j.value("permissionRequests", 0);
+        permissionRequests_ = IntFrom(j, "permissionRequests", 0);
     } catch (const std::exception& ex) {
         const fs::path aside = file_.string() + ".damaged";
         std::error_code ec;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <mutex>
 
@@ -18,6 +19,8 @@ struct LocalNotificationSchedulerConfig {
 class LocalNotificationScheduler : public NotificationScheduler {
 public:
     static constexpr const char* kFileName = "notifications.json";
+    // The longest repeat interval taken (a hundred years of seconds); longer ones are refused.
+    static constexpr std::int64_t kMaxRepeatInterval = std::int64_t{100} * 366 * 86400;
 
     using Config = LocalNotificationSchedulerConfig;
 
@@ -42,6 +45,7 @@ public:
 private:
     void Load();
     void SaveLocked() const;
+    int NewIdLocked();
 
     std::filesystem::path file_;
     Config config_;

@@ -118,7 +118,7 @@ AtomicFile::Identity IdentityOf(const struct stat& st) {
 
 std::optional<AtomicFile::Identity> AtomicFile::Identify(const std::filesystem::path& file) {
     struct stat st {};
-    if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    if (::lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     return IdentityOf(st);
 }
 
@@ -138,10 +138,12 @@ std::optional<AtomicFile::Identity> AtomicFile::Directory::Identify(const std::f
 
 bool AtomicFile::TryRead(const std::filesystem::path& file, std::size_t maxSize, std::string& out,
                          Identity* identity) {
-    // Non-blocking, so a pipe in place of the file cannot hang the open.
-    Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    // Non-blocking, so a pipe in place of the file cannot hang the open; a symbolic link is not
+    // followed (it could lead anywhere, /dev/zero included).
+    Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW));
     if (fd.get() < 0) {
         if (errno == ENOENT || errno == ENOTDIR) return false;
+        if (errno == ELOOP) throw std::runtime_error(fmt::format("A symbolic link, not followed: {0}", file.string()));
         throw std::runtime_error(Failure("Could not open", file, errno));
     }
     struct stat st {};
@@ -176,7 +178,7 @@ std::string AtomicFile::Read(const std::filesystem::path& file, std::size_t maxS
 
 bool AtomicFile::FileExists(const std::filesystem::path& file) {
     struct stat st {};
-    return ::stat(file.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    return ::lstat(file.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 }  // namespace Engine

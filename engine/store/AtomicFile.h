@@ -31,7 +31,8 @@ public:
     static void Write(const std::filesystem::path& file, std::string_view bytes);
 
     // Reads a whole regular file. Throws std::runtime_error when it cannot be read, is not a
-    // regular file (a pipe would block) or is larger than `maxSize`.
+    // regular file (a pipe would block), is a symbolic link (never followed) or is larger than
+    // `maxSize`.
     static std::string Read(const std::filesystem::path& file, std::size_t maxSize);
 
     // What tells one state of a file from another: a write replaces the file (a new inode) or
@@ -46,7 +47,8 @@ public:
     // `identity`, also the identity of the file that was opened.
     static bool TryRead(const std::filesystem::path& file, std::size_t maxSize, std::string& out,
                         Identity* identity = nullptr);
-    // The identity of the file at the path now; nothing when there is none.
+    // The identity of the file at the path now; nothing when there is none (a symbolic link is
+    // none).
     static std::optional<Identity> Identify(const std::filesystem::path& file);
 
     // A directory held open, so that many files in it are looked at without walking its path
@@ -69,7 +71,7 @@ public:
         int fd_ = -1;
     };
 
-    // Whether a file (anything but a directory) exists at the path.
+    // Whether a file (anything but a directory; a symbolic link counts as a file) exists at the path.
     static bool FileExists(const std::filesystem::path& file);
 };
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -10,6 +11,12 @@
 namespace Engine {
 
 enum class LogLevel { Info = 0, Warning = 1, Error = 2 };
+
+// Text from a file (an id, a name) as it may stand in a log line or a tool's output: control
+// characters (a newline could forge a line, an escape could drive the terminal) and bytes that are
+// not UTF-8 are written as escapes ("\n", "\t", "\r", "\0", "\x1b", "\u{85}"); everything else
+// is left as it is.
+std::string Printable(std::string_view text);
 
 // Writes bools the way the app's messages spell them.
 inline const char* BoolText(bool value) { return value ? "True" : "False"; }
@@ -51,7 +58,11 @@ public:
     static LogLevel Filter();
 
     static void SetConsole(bool on);
-    // Opens (appending) the log file; a second call moves it.
+    // Opens (appending) the log file; a second call moves it. The file is never opened through a
+    // symbolic link, and it is kept under kMaxFileSize: past it (at the open or while writing) the
+    // file is moved aside as "<name>.1", replacing the one before, and started afresh. Anything
+    // but a regular file in its place (a link, a pipe) is moved aside the same way.
+    static constexpr std::uintmax_t kMaxFileSize = 1024 * 1024;
     static void OpenFile(const std::filesystem::path& file);
     static void CloseFile();
     static std::filesystem::path FilePath();

@@ -1,22 +1,23 @@
 #include "engine/store/Settings.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <limits>
 #include <map>
 #include <mutex>
-#include <sstream>
 #include <stdexcept>
 #include <variant>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "engine/store/Log.h"
@@ -119,8 +120,9 @@ std::string TimeStamp() {
 void SetAside(const fs::path& file, const std::string& reason) {
     const std::string base = file.filename().string() + ".damaged-" + TimeStamp();
     fs::path target = file.parent_path() / base;
-    for (int n = 1; fs::exists(target); ++n) target = file.parent_path() / (base + "-" + std::to_string(n));
     std::error_code ec;
+    for (int n = 1; fs::exists(fs::symlink_status(target, ec)); ++n)
+        target = file.parent_path() / (base + "-" + std::to_string(n));
     fs::rename(file, target, ec);
     if (ec) {
         Log::Error("The settings file {0} cannot be read ({1}) nor set aside ({2}); the settings start empty.",
@@ -131,23 +133,59 @@ void SetAside(const fs::path& file, const std::string& reason) {
                  file.string(), reason, target.filename().string());
 }
 
+// Reads the settings file without blocking and without bound: a pipe, a device, a link or a
+// file past the limit is not read (nothing is opened through a symbolic link). False when there
+// is no file; throws std::runtime_error saying why a file that is there cannot be read.
+bool ReadSettingsFile(const fs::path& file, std::string& text) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT) return false;
+        if (error == ELOOP) throw std::runtime_error("it is a symbolic link");
+        throw std::runtime_error(std::strerror(error));
+    }
+    struct FdCloser {
+        int fd;
+        ~FdCloser() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) throw std::runtime_error(std::strerror(errno));
+    if (!S_ISREG(st.st_mode)) throw std::runtime_error("it is not a regular file");
+    if (static_cast<std::uint64_t>(st.st_size) > Settings::kMaxFileSize)
+        throw std::runtime_error(fmt::format("it is larger than {0} bytes", Settings::kMaxFileSize));
+    // Read at most one byte past the limit, whatever the size said: a file that grows while it
+    // is read is refused too.
+    text.resize(Settings::kMaxFileSize + 1);
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::read(fd, text.data() + done, text.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw std::runtime_error(std::strerror(errno));
+        }
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    if (done > Settings::kMaxFileSize)
+        throw std::runtime_error(fmt::format("it is larger than {0} bytes", Settings::kMaxFileSize));
+    text.resize(done);
+    return true;
+}
+
 void LoadLocked(SettingsState& s, const fs::path& file) {
     s.values.clear();
     s.loadedFrom = file;
     s.loaded = true;
     s.dirty = false;
-    std::error_code ec;
-    if (!fs::exists(file, ec)) return;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        Log::Error("The settings file {0} cannot be opened; the settings start empty.", file.string());
+    std::string text;
+    try {
+        if (!ReadSettingsFile(file, text)) return;
+    } catch (const std::exception& ex) {
+        SetAside(file, ex.what());
         return;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    in.close();
     try {
-        s.values = Parse(text.str());
+        s.values = Parse(text);
     } catch (const std::exception& ex) {
         s.values.clear();
         SetAside(file, ex.what());

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -15,9 +16,13 @@ namespace Engine {
 // The store is read from the file on first use. When the app's home changes (tests do this), the
 // next access reads the new home's file; Reload() reads the file again, dropping unsaved changes,
 // which is what a restart of the app does. A file that cannot be read as a settings file is set
-// aside as "settings.json.damaged-<time>" with a warning, and the store starts empty.
+// aside as "settings.json.damaged-<time>" with a warning, and the store starts empty; so is
+// one that is not a regular file (a pipe, a device, a symbolic link) or is larger than
+// kMaxFileSize, which is never read at all.
 class Settings {
 public:
+    static constexpr std::size_t kMaxFileSize = 1024 * 1024;
+
     static int GetInt(std::string_view key, int defaultValue = 0);
     static float GetFloat(std::string_view key, float defaultValue = 0.0f);
     static std::string GetString(std::string_view key, std::string_view defaultValue = "");
