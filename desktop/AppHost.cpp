@@ -13,6 +13,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/device/Browser.h"
 #include "engine/device/Device.h"
+#include "engine/store/HomeLock.h"
 #include "engine/store/Log.h"
 #include "engine/store/Paths.h"
 #include "engine/store/Settings.h"
@@ -71,12 +72,29 @@ const char* LaunchOptions::Usage() {
            "  --version        print the version (and the commit built from) and exit\n";
 }
 
-std::string AppHost::Prepare(const LaunchOptions& options) {
+Engine::HomeLock AppHost::homeLock;
+
+std::string AppHost::Prepare(const LaunchOptions& options, bool* homeBusy) {
     Engine::Paths::SetHome(Engine::Paths::ResolveHome(options.home));
+    const std::filesystem::path home = Engine::Paths::Home();
+    const std::filesystem::path data = Engine::Paths::PersistentDataPath();
     std::error_code ec;
-    std::filesystem::create_directories(Engine::Paths::PersistentDataPath(), ec);
-    if (ec) return "cannot create the app's data directory " + Engine::Paths::PersistentDataPath().string() + ": " +
-                  ec.message();
+    std::filesystem::create_directories(home, ec);
+    if (ec) return "cannot create the app's home " + Engine::Printable(home.string()) + ": " + ec.message();
+    // One app per home, before anything in it is read or written.
+    auto lock = Engine::HomeLock::Acquire(home);
+    if (!lock.lock.held()) {
+        if (homeBusy) *homeBusy = lock.busy;
+        return lock.error;
+    }
+    homeLock = std::move(lock.lock);
+    // Nothing under the home is reached through a symbolic link: a data directory that is one
+    // (a reset would empty its target) is refused.
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(data, ec)))
+        return "the app's data directory " + Engine::Printable(data.string()) +
+               " is a symbolic link, which Larkspur does not follow; move the data there instead";
+    std::filesystem::create_directories(data, ec);
+    if (ec) return "cannot create the app's data directory " + Engine::Printable(data.string()) + ": " + ec.message();
     Engine::Log::OpenFile(Engine::Paths::PersistentDataPath() / "Player.log");
     Engine::Device::Select(options.device);
 #ifdef LARKSPUR_HAVE_SDL
@@ -206,7 +224,14 @@ int AppHost::RunWindow(const LaunchOptions& options) {
     window->Detach();
     return 0;
 }
+void AppHost::ShowStartError(const std::string& message) {
+    if (!Window::HasDisplay()) return;
+    // Needs no window of the app's own; fails quietly where there is no display after all.
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Larkspur", message.c_str(), nullptr);
+}
 #else
+void AppHost::ShowStartError(const std::string&) {}
+
 int AppHost::RunWindow(const LaunchOptions&) {
     std::cerr << "larkspur: this build has no window (SDL2 was not found); run with --headless\n";
     return 1;

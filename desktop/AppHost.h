@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/store/HomeLock.h"
+
 namespace Engine {
 class Runtime;
 }
@@ -30,7 +32,12 @@ struct LaunchOptions {
 class AppHost {
 public:
     // Prepares the process for the options; returns an error text, empty when all is well.
-    static std::string Prepare(const LaunchOptions& options);
+    // The home is locked for the life of the process (one app per home); `homeBusy` is set when
+    // another program holds it.
+    static std::string Prepare(const LaunchOptions& options, bool* homeBusy = nullptr);
+    // A message box with the reason the app cannot start, for a person who started the window
+    // from a menu and sees no terminal. Returns at once without a display.
+    static void ShowStartError(const std::string& message);
     // Runs the app headless: a script through the driver, or frames in real time until the app
     // is asked to quit (the close question, or SIGINT/SIGTERM). Returns the exit status.
     static int RunHeadless(const LaunchOptions& options);
@@ -43,6 +50,8 @@ public:
 
     // Set by the signal handler; the loop turns it into a quit as the platform would.
     static std::atomic<bool> quitSignalled;
+    // The lock on the home, held from Prepare until the process ends.
+    static Engine::HomeLock homeLock;
     static void InstallSignalHandlers();
 };
 

@@ -27,9 +27,12 @@ int main(int argc, char** argv) {
         std::cerr << "larkspur: " << options.error << '\n' << Desktop::LaunchOptions::Usage();
         return 2;
     }
-    if (auto error = Desktop::AppHost::Prepare(options); !error.empty()) {
+    bool homeBusy = false;
+    if (auto error = Desktop::AppHost::Prepare(options, &homeBusy); !error.empty()) {
         std::cerr << "larkspur: " << error << '\n';
-        return 1;
+        if (!options.headless) Desktop::AppHost::ShowStartError(error);
+        // 3: another program has the home; 1: any other reason not to start.
+        return homeBusy ? 3 : 1;
     }
     return Desktop::AppHost::Run(options);
 }

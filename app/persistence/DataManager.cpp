@@ -134,12 +134,15 @@ bool DataManager::DeleteAllData() {
 
     const fs::path root = Engine::Paths::PersistentDataPath();
     std::error_code ec;
-    if (!fs::is_directory(root, ec)) {
+    // The data directory's own type: one that is a symbolic link is not followed (its target,
+    // wherever it is, is not emptied); opening it below refuses it.
+    const fs::file_status rootStatus = fs::symlink_status(root, ec);
+    if (!fs::is_directory(rootStatus) && !fs::is_symlink(rootStatus)) {
         Log::Info("Failed to find persistent data path");
         return true;
     }
     try {
-        const int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) Fail("Could not open the directory", root);
         DirHandle dir(fd);
         const std::vector<std::string> names = dir.Names(root);

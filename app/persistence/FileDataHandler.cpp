@@ -22,14 +22,12 @@ using Engine::Log;
 
 namespace {
 
-// An id as it can be shown in a log line: a NUL would cut the line short.
-std::string Printable(std::string_view id) {
-    std::string out;
-    for (char c : id) {
-        if (c == '\0') out += "\\0";
-        else out += c;
-    }
-    return out;
+// An id or a path as it can be shown in a log line: a newline would forge a line of its own.
+std::string Printable(std::string_view text) { return Engine::Printable(text); }
+
+bool IsSymlink(const fs::path& path) {
+    std::error_code ec;
+    return fs::is_symlink(fs::symlink_status(path, ec));
 }
 
 // A record with lists of its own: a caller changes its lists in place.
@@ -103,15 +101,27 @@ FileDataHandler::FileDataHandler(fs::path dataDirPath_, std::string dataFileName
 
 bool FileDataHandler::IsValidProfileId(std::string_view profileId) {
     if (profileId.empty() || profileId == "." || profileId == "..") return false;
-    return profileId.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+    if (profileId.find_first_of(std::string_view("/\\\0", 3)) != std::string_view::npos) return false;
+    // Printed as it is: UTF-8 without control characters.
+    return Engine::Printable(profileId) == profileId;
 }
 
 bool FileDataHandler::CheckProfileId(const std::string& profileId, std::string_view operation) const {
-    if (IsValidProfileId(profileId)) return true;
-    Log::Error("Refused to {0} profile data: \"{1}\" is not a profile id. A profile id names one directory "
-               "inside {2}.",
-               operation, Printable(profileId), dataDirPath.string());
-    return false;
+    if (!IsValidProfileId(profileId)) {
+        Log::Error("Refused to {0} profile data: \"{1}\" is not a profile id. A profile id names one directory "
+                   "inside {2}.",
+                   operation, Printable(profileId), Printable(dataDirPath.string()));
+        return false;
+    }
+    // Nothing is read, written or deleted through a symbolic link: the data directory or a
+    // profile's directory that is one could lead anywhere.
+    for (const fs::path& dir : {dataDirPath, ProfileDirectory(profileId)}) {
+        if (!IsSymlink(dir)) continue;
+        Log::Error("Refused to {0} profile data: {1} is a symbolic link, which is not followed.", operation,
+                   Printable(dir.string()));
+        return false;
+    }
+    return true;
 }
 
 fs::path FileDataHandler::ProfileDirectory(const std::string& profileId) const { return dataDirPath / profileId; }
@@ -234,7 +244,7 @@ void FileDataHandler::Delete(const std::string& profileId) {
     const fs::path fullPath = SaveFilePath(profileId);
     try {
         if (!AtomicFile::FileExists(fullPath)) {
-            Log::Warning("Tried to delete profile data, but data was not found at path: " + fullPath.string());
+            Log::Warning("Tried to delete profile data, but data was not found at path: " + Printable(fullPath.string()));
             return;
         }
         // The save file goes first: from then on the directory no longer counts as a profile,
@@ -244,7 +254,7 @@ void FileDataHandler::Delete(const std::string& profileId) {
         fs::remove_all(fullPath.parent_path());
     } catch (const std::exception& ex) {
         Log::Error(fmt::format("Failed to delete profile data for profileId: {0} at path: {1}\n{2}",
-                               Printable(profileId), fullPath.string(), ex.what()));
+                               Printable(profileId), Printable(fullPath.string()), ex.what()));
     }
 }
 
@@ -262,7 +272,12 @@ bool FileDataHandler::ProfileDirectoryExists(const std::string& profileId) const
 ProfileDictionary FileDataHandler::LoadAllProfiles() {
     ProfileDictionary profiles;
     std::error_code ec;
-    if (!fs::exists(dataDirPath, ec)) return profiles;  // nothing saved yet
+    if (!fs::exists(fs::symlink_status(dataDirPath, ec))) return profiles;  // nothing saved yet
+    if (IsSymlink(dataDirPath)) {
+        Log::Error("Could not list the profile directories at: {0}\nIt is a symbolic link, which is not followed.",
+                   Printable(dataDirPath.string()));
+        return profiles;
+    }
     const AtomicFile::Directory directory(dataDirPath);
     struct Listing {
         const AtomicFile::Directory*& slot;
@@ -272,8 +287,19 @@ ProfileDictionary FileDataHandler::LoadAllProfiles() {
     try {
         for (const fs::directory_entry& entry : fs::directory_iterator(dataDirPath)) {
             std::error_code typeError;
-            if (!entry.is_directory(typeError)) continue;
+            // The entry's own type: a link to a directory is not a profile's directory.
+            if (!fs::is_directory(entry.symlink_status(typeError))) {
+                if (entry.is_symlink(typeError) && fs::is_directory(entry.status(typeError)))
+                    Log::Warning("Skipping directory when loading all profiles because it is a symbolic link: " +
+                                 Printable(entry.path().filename().string()));
+                continue;
+            }
             const std::string profileId = entry.path().filename().string();
+            if (!IsValidProfileId(profileId)) {
+                Log::Warning("Skipping directory when loading all profiles because its name is not a profile id: " +
+                             Printable(profileId));
+                continue;
+            }
             bool missing = false;
             auto data = LoadFile(profileId, true, nullptr, &missing);
             if (missing) {
@@ -285,7 +311,8 @@ ProfileDictionary FileDataHandler::LoadAllProfiles() {
             else Log::Error("Tried to load profile but something went wrong. ProfileId: " + profileId);
         }
     } catch (const std::exception& ex) {
-        Log::Error(fmt::format("Could not list the profile directories at: {0}\n{1}", dataDirPath.string(), ex.what()));
+        Log::Error(fmt::format("Could not list the profile directories at: {0}\n{1}", Printable(dataDirPath.string()),
+                               ex.what()));
     }
     return profiles;
 }

@@ -1,5 +1,6 @@
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include "app/persistence/FileDataHandler.h"
 #include "app/persistence/PackedDate.h"
 #include "app/persistence/PersistenceConfig.h"
+#include "engine/store/HomeLock.h"
 #include "engine/store/RecordSerializer.h"
 #include "support/TempHome.h"
 
@@ -176,6 +178,72 @@ TEST_F(LarkspurData, CheckReportsEveryFileThatDoesNotReadAndChangesNothing) {
     const ToolRun clean = Tool("check");
     EXPECT_EQ(clean.status, 0) << clean.out;
     EXPECT_EQ(clean.out, "");
+}
+
+// Ids, names and directory names come from files: printed with their control characters
+// escaped, a name holding a newline cannot forge a line of the listing.
+TEST_F(LarkspurData, IdsAndNamesArePrintedEscapedAndDirectoriesThatAreNoProfileAreReportedNotListed) {
+    fs::remove_all(home.data() / "2");
+    fs::remove_all(home.data() / "3");
+    fs::remove_all(home.data() / "4");
+    handler.Save(Record("5", "Eve\n9\tMallory\t2024-03-15 12:00:00\t0\t0", 1, 0), "5");
+    handler.Save(Record("6", "\x1b]0;owned\x07" "Fay", 1, 0), "6");
+    const std::string oddName = "7\n[error] forged";
+    fs::create_directories(home.data() / oddName);
+    fs::copy_file(SaveFile("1"), home.data() / oddName / PersistenceConfig::kSaveFileName);
+    const fs::path outside = home.path() / "elsewhere";
+    fs::create_directories(outside);
+    fs::copy_file(SaveFile("1"), outside / PersistenceConfig::kSaveFileName);
+    fs::create_directory_symlink(outside, home.data() / "8");
+
+    const ToolRun list = Tool("list");
+    EXPECT_EQ(list.status, 0) << list.err;
+    std::vector<std::string> ids;
+    for (const std::string& line : Lines(list.out)) {
+        ids.push_back(line.substr(0, line.find('\t')));
+        EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 4) << line;
+        EXPECT_EQ(line.find('\x1b'), std::string::npos) << line;
+    }
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (std::vector<std::string>{"1", "5", "6", "manage"})) << list.out;
+    EXPECT_NE(list.out.find("5\tEve\\n9\\tMallory\\t2024-03-15 12:00:00\\t0\\t0\t"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("6\t\\x1b]0;owned\\x07Fay\t"), std::string::npos) << list.out;
+    EXPECT_NE(list.err.find("its name is not a profile id: 7\\n[error] forged"), std::string::npos) << list.err;
+    EXPECT_EQ(list.err.find("\n[error] forged"), std::string::npos) << list.err;
+
+    const ToolRun check = Tool("check");
+    EXPECT_EQ(check.status, 1);
+    std::vector<std::string> reported = Lines(check.out);
+    std::sort(reported.begin(), reported.end());
+    EXPECT_EQ(reported,
+              (std::vector<std::string>{(home.data() / "7\\n[error] forged").string() +
+                                            "\tthe name is not a profile id; the app skips this directory",
+                                        (home.data() / "8").string() + "\ta symbolic link, not followed"}))
+        << check.out;
+    const ToolRun show = Tool("show 5");
+    EXPECT_EQ(show.out.find("Eve\n"), std::string::npos) << "show writes the record as JSON, which escapes it";
+    EXPECT_NE(show.out.find("Eve\\n9"), std::string::npos) << show.out;
+}
+
+TEST_F(LarkspurData, CommandsThatMayWriteWaitForNoAppHoldingTheHome) {
+    auto held = Engine::HomeLock::Acquire(home.path());
+    ASSERT_TRUE(held.lock.held()) << held.error;
+    const std::string damaged = ReadBytes(SaveFile("2"));
+    for (const char* command : {"list", "show 2"}) {
+        const ToolRun run = Tool(command);
+        EXPECT_EQ(run.status, 3) << command;
+        EXPECT_EQ(run.out, "") << command;
+        EXPECT_EQ(run.err, "larkspur-data: Larkspur is already running on this home: " + home.path().string() + "\n")
+            << command;
+    }
+    EXPECT_EQ(ReadBytes(SaveFile("2")), damaged) << "nothing was rolled back under the app";
+    // Reading only: no lock needed.
+    EXPECT_EQ(Tool("check").status, 1);
+    EXPECT_EQ(Tool("where").status, 0);
+
+    held.lock.Release();
+    EXPECT_EQ(Tool("show 2").status, 0);
+    EXPECT_NE(ReadBytes(SaveFile("2")), damaged);
 }
 
 TEST_F(LarkspurData, UnknownCommandsPrintTheUsage) {

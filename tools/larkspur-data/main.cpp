@@ -16,6 +16,7 @@
 #include "app/persistence/PersistenceConfig.h"
 #include "app/persistence/WeekArchive.h"
 #include "engine/device/LocalDateTime.h"
+#include "engine/store/HomeLock.h"
 #include "engine/store/Log.h"
 #include "engine/store/Paths.h"
 #include "engine/store/RecordSerializer.h"
@@ -46,7 +47,10 @@ constexpr const char* kUsage =
     "                 blank one for the coming week (into the documents folder unless -o)\n"
     "  --home DIR     the app's home (default: $LARKSPUR_HOME, else $XDG_DATA_HOME/larkspur)\n"
     "  --help, -h     print this help and exit\n"
-    "  --version      print the version (and the commit built from) and exit\n";
+    "  --version      print the version (and the commit built from) and exit\n"
+    "list, show, history and print may roll a damaged save file back, so they wait for no app:\n"
+    "while the app (or another command that writes) has the home, they stop with exit status 3.\n"
+    "Ids, names and paths are printed with control characters escaped.\n";
 
 // The file store reports through the log; the tool passes those lines on to stderr.
 class LogToStderr {
@@ -55,7 +59,7 @@ public:
     ~LogToStderr() { Flush(); }
     void Flush() {
         for (const auto& e : capture_.Entries())
-            std::cerr << '[' << Engine::LogLevelName(e.level) << "] " << e.message << '\n';
+            std::cerr << '[' << Engine::LogLevelName(e.level) << "] " << e.message << '\n';  // escaped where logged
         capture_.Clear();
     }
 
@@ -68,20 +72,45 @@ FileDataHandler MakeHandler() {
                            PersistenceConfig::kUseEncryption);
 }
 
+using Engine::Printable;
+
 int Where() {
-    std::cout << "home=" << Engine::Paths::Home().string() << '\n'
-              << "data=" << Engine::Paths::PersistentDataPath().string() << '\n'
+    std::cout << "home=" << Printable(Engine::Paths::Home().string()) << '\n'
+              << "data=" << Printable(Engine::Paths::PersistentDataPath().string()) << '\n'
               << "file=" << PersistenceConfig::kSaveFileName << '\n';
     return 0;
 }
 
+// Commands that may write (a rollback rewrites a save file) hold the home as the app does. A home
+// that is not there has nothing to write.
+struct WriteAccess {
+    Engine::HomeLock lock;
+    int refusal = 0;  // the exit status when the home cannot be had
+};
+
+WriteAccess TakeHome() {
+    WriteAccess access;
+    std::error_code ec;
+    if (!fs::is_directory(Engine::Paths::Home(), ec)) return access;
+    auto result = Engine::HomeLock::Acquire(Engine::Paths::Home());
+    if (!result.lock.held()) {
+        std::cerr << "larkspur-data: " << result.error << '\n';
+        access.refusal = result.busy ? 3 : 1;
+        return access;
+    }
+    access.lock = std::move(result.lock);
+    return access;
+}
+
 int List() {
+    const WriteAccess access = TakeHome();
+    if (access.refusal) return access.refusal;
     LogToStderr log;
     FileDataHandler handler = MakeHandler();
     const auto profiles = handler.LoadAllProfiles();
     log.Flush();
     for (const auto& [id, data] : profiles) {
-        std::cout << fmt::format("{0}\t{1}\t{2}\t{3}\t{4}\n", id, data.profileName,
+        std::cout << fmt::format("{0}\t{1}\t{2}\t{3}\t{4}\n", Printable(id), Printable(data.profileName),
                                  PackedDate::Format(data.lastUpdated),
                                  data.addedTasksList ? data.addedTasksList->size() : 0,
                                  data.createdTasksList ? data.createdTasksList->size() : 0);
@@ -90,12 +119,14 @@ int List() {
 }
 
 int Show(const std::string& profileId) {
+    const WriteAccess access = TakeHome();
+    if (access.refusal) return access.refusal;
     LogToStderr log;
     FileDataHandler handler = MakeHandler();
     const auto data = handler.Load(profileId, true);
     log.Flush();
     if (!data) {
-        std::cerr << "No record could be loaded for profile: " << profileId << '\n';
+        std::cerr << "No record could be loaded for profile: " << Printable(profileId) << '\n';
         return 1;
     }
     std::cout << Engine::RecordSerializer::ToJson(*data) << '\n';
@@ -107,38 +138,50 @@ int Check() {
     FileDataHandler handler = MakeHandler();
     const fs::path root = Engine::Paths::PersistentDataPath();
     std::error_code ec;
-    if (!fs::is_directory(root, ec)) {
-        if (fs::exists(root, ec)) {
-            std::cout << root.string() << "\tnot a directory\n";
+    const fs::file_status rootStatus = fs::symlink_status(root, ec);
+    if (!fs::is_directory(rootStatus)) {
+        if (fs::exists(rootStatus)) {
+            std::cout << Printable(root.string()) << '\t'
+                      << (fs::is_symlink(rootStatus) ? "a symbolic link, not followed" : "not a directory") << '\n';
             return 1;
         }
         return 0;  // nothing saved yet
     }
     int bad = 0;
     auto report = [&](const fs::path& file, const std::string& why) {
-        std::cout << file.string() << '\t' << why << '\n';
+        std::string reason = why;
+        for (char& c : reason)
+            if (c == '\n' || c == '\t') c = ' ';
+        std::cout << Printable(file.string()) << '\t' << Printable(reason) << '\n';
         ++bad;
     };
+    // The entry's own type, links not followed.
+    auto present = [&](const fs::path& file) { return fs::exists(fs::symlink_status(file, ec)); };
     try {
         for (const auto& entry : fs::directory_iterator(root)) {
             std::error_code typeError;
+            if (entry.is_symlink(typeError)) {
+                if (fs::is_directory(entry.status(typeError))) report(entry.path(), "a symbolic link, not followed");
+                continue;
+            }
             if (!entry.is_directory(typeError)) continue;
             const std::string id = entry.path().filename().string();
-            const fs::path saveFile = handler.SaveFilePath(id);
-            const fs::path backup = handler.BackupFilePath(id);
-            if (!fs::exists(saveFile, ec) && !fs::exists(backup, ec)) continue;  // not a profile
+            const fs::path saveFile = entry.path() / PersistenceConfig::kSaveFileName;
+            const fs::path backup = fs::path(saveFile.string() + ".bak");
+            if (!present(saveFile) && !present(backup)) continue;  // not a profile
+            if (!FileDataHandler::IsValidProfileId(id)) {
+                report(entry.path(), "the name is not a profile id; the app skips this directory");
+                continue;
+            }
             for (const fs::path& file : {saveFile, backup}) {
-                if (!fs::exists(file, ec)) {
+                if (!present(file)) {
                     report(file, "missing");
                     continue;
                 }
                 try {
                     if (!handler.ReadFile(file)) report(file, "empty");
                 } catch (const std::exception& ex) {
-                    std::string why = ex.what();
-                    for (char& c : why)
-                        if (c == '\n' || c == '\t') c = ' ';
-                    report(file, why);
+                    report(file, ex.what());
                 }
             }
         }
@@ -160,7 +203,7 @@ std::optional<ChartAndWeeks> LoadChart(const std::string& profileId) {
     auto data = handler.Load(profileId, true);
     if (!data || profileId == "manage") {
         log.Flush();
-        std::cerr << "No chart could be loaded for profile: " << profileId << '\n';
+        std::cerr << "No chart could be loaded for profile: " << Printable(profileId) << '\n';
         return std::nullopt;
     }
     ChartAndWeeks out{std::move(*data), {}};
@@ -170,6 +213,8 @@ std::optional<ChartAndWeeks> LoadChart(const std::string& profileId) {
 
 int History(const std::string& profileId) {
     using Larkspur::DataPersistence::WeekArchive;
+    const WriteAccess access = TakeHome();
+    if (access.refusal) return access.refusal;
     const auto chart = LoadChart(profileId);
     if (!chart) return 1;
     const auto& weeks = chart->history.weeks;
@@ -216,6 +261,8 @@ int PrintChart(const std::vector<std::string>& args) {
                   << '\n' << kUsage;
         return 2;
     }
+    const WriteAccess access = TakeHome();
+    if (access.refusal) return access.refusal;
     const auto chart = LoadChart(profileId);
     if (!chart) return 1;
     const auto today = Engine::LocalDateTime::Now();
