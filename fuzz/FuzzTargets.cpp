@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 
@@ -18,8 +19,13 @@
 #include "app/persistence/FileDataHandler.h"
 #include "app/persistence/PackedDate.h"
 #include "app/tasks/GenerateDefaultTasks.h"
+#include "engine/device/LocalDateTime.h"
+#include "engine/device/LocalFirebaseClient.h"
+#include "engine/device/LocalNotificationScheduler.h"
 #include "engine/store/Log.h"
+#include "engine/store/Paths.h"
 #include "engine/store/RecordSerializer.h"
+#include "engine/store/Settings.h"
 
 namespace Fuzz {
 
@@ -157,6 +163,134 @@ std::string ReadBytes(const fs::path& file) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// Points the app's home at a directory for the life of the object.
+class HomeAt {
+public:
+    explicit HomeAt(const fs::path& home) : previous_(Engine::Paths::Home()) { Engine::Paths::SetHome(home); }
+    ~HomeAt() {
+        Engine::Paths::SetHome(previous_);
+        Engine::Settings::Reload();
+    }
+    HomeAt(const HomeAt&) = delete;
+    HomeAt& operator=(const HomeAt&) = delete;
+
+private:
+    fs::path previous_;
+};
+
+// A fresh, empty directory under the scratch root.
+fs::path FreshDir(const char* name) {
+    const fs::path dir = ScratchRoot() / name;
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    fs::create_directories(dir);
+    return dir;
+}
+
+std::vector<fs::path> Entries(const fs::path& dir) {
+    std::vector<fs::path> out;
+    for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path());
+    return out;
+}
+
+std::string Describe(const std::vector<Engine::ScheduledNotification>& list) {
+    std::string out;
+    for (const auto& n : list)
+        out += fmt::format("[{0} {1} {2} +{3} next {4}]", n.id, n.channelId, n.notification.fireTime.ToString(),
+                           n.notification.repeatInterval, n.nextFireTime.ToString());
+    return out;
+}
+
+// Settings files as the store writes them, and as damage or a hostile hand leaves them.
+std::vector<std::pair<std::string, std::string>> SettingsSeeds() {
+    using Engine::Settings;
+    std::string written;
+    {
+        const fs::path home = FreshDir("settings-seed");
+        HomeAt at(home);
+        Settings::Reload();
+        Settings::SetInt("can_vibrate", 1);
+        Settings::SetFloat("volume", 0.75f);
+        Settings::SetFloat("nan", std::numeric_limits<float>::quiet_NaN());
+        Settings::SetString("language", "es");
+        Settings::SetString("name", "Zoë 🌟\n\"quoted\"");
+        Settings::SetInt("pin_failures", 2147483647);
+        Settings::Save();
+        written = ReadBytes(home / "settings.json");
+    }
+    return {
+        {"written.json", written},
+        {"empty.json", ""},
+        {"empty-object.json", "{}"},
+        {"torn.json", written.substr(0, written.size() / 2)},
+        {"untyped.json", R"({"can_vibrate": 1})"},
+        {"two-types.json", R"({"can_vibrate": {"int": 1, "float": 2}})"},
+        {"out-of-range.json", R"({"n": {"int": 2147483648}, "m": {"int": -2147483649})"},
+        {"huge-float.json", R"({"f": {"float": 1e300}, "g": {"float": -1e-320}})"},
+        {"infinities.json", R"({"f": {"float": "Infinity"}, "g": {"float": "-Infinity"}, "h": {"float": "nan"}})"},
+        {"unknown-type.json", R"({"b": {"bool": true}})"},
+        {"repeated-key.json", R"({"a": {"int": 1}, "a": {"string": "x"}})"},
+        {"deep.json", std::string(5000, '[') + std::string(5000, ']')},
+        {"bom.json", "\xEF\xBB\xBF" + written},
+        {"not-utf8.json", "{\"a\": {\"string\": \"\xff\xfe\"}}"},
+        {"nul.json", std::string("{\"a\": {\"string\": \"x\0y\"}}", 25)},
+    };
+}
+
+// Device files as the services write them, and with numbers at the edges of their types. The
+// first byte picks the file: 0 the scheduler's, 1 the push-messaging client's.
+std::vector<std::pair<std::string, std::string>> DeviceSeeds() {
+    using Engine::LocalDateTime;
+    std::string schedule, client;
+    {
+        const fs::path dir = FreshDir("device-seed");
+        Engine::LocalNotificationScheduler s(dir / Engine::LocalNotificationScheduler::kFileName);
+        s.RegisterChannel({"default_channel", "Default", "Generic notifications", 4});
+        s.RequestPermission();
+        Engine::Notification n;
+        n.title = "Give Stars!";
+        n.text = "Who was a star today?";
+        n.fireTime = LocalDateTime::FromParts(2024, 5, 8, 18, 30);
+        n.repeatInterval = 86400;
+        s.Schedule(n, "default_channel");
+        n.repeatInterval = 7 * 86400;
+        s.Schedule(n, "default_channel");
+        schedule = ReadBytes(s.file());
+        Engine::LocalFirebaseClient c(dir / Engine::LocalFirebaseClient::kFileName, {});
+        c.LogEvent("app_open");
+        c.ArriveToken("fuzz-token:APA91bxyz");
+        c.WaitIdle();
+        client = ReadBytes(c.file());
+    }
+    auto entry = [](const std::string& id, const std::string& repeat, const std::string& fire) {
+        return R"({"id": )" + id + R"(, "channel": "default_channel", "fireTime": ")" + fire +
+               R"(", "repeatInterval": )" + repeat + R"(, "nextFireTime": ")" + fire + "\"}";
+    };
+    auto schedulerFile = [&](const std::string& scheduled, const std::string& nextId) {
+        return std::string(1, '\0') + R"({"permission": "granted", "permissionRequests": 2147483647, "nextId": )" +
+               nextId + R"(, "channels": [{"id": "default_channel", "importance": 4}], "scheduled": [)" + scheduled + "]}";
+    };
+    return {
+        {"schedule-written.bin", std::string(1, '\0') + schedule},
+        {"schedule-torn.bin", std::string(1, '\0') + schedule.substr(0, schedule.size() / 2)},
+        {"schedule-largest-id.bin",
+         schedulerFile(entry("2147483647", "86400", "2024-05-01T08:00:00") + ", " + entry("1", "0", "2024-05-01T08:00:00"),
+                       "2147483647")},
+        {"schedule-longest-repeat.bin", schedulerFile(entry("1", "3162240000", "0000-01-01T00:00:00"), "2")},
+        {"schedule-huge-repeat.bin", schedulerFile(entry("1", "9223372036854775807", "2024-05-01T08:00:00"), "2")},
+        {"schedule-negative-repeat.bin", schedulerFile(entry("1", "-1", "2024-05-01T08:00:00"), "2")},
+        {"schedule-float-id.bin", schedulerFile(entry("1e300", "0", "2024-05-01T08:00:00"), "2")},
+        {"schedule-float-next-id.bin", schedulerFile(entry("1", "0", "2024-05-01T08:00:00"), "1e300")},
+        {"schedule-last-moment.bin", schedulerFile(entry("7", "60", "9999-12-31T23:59:59"), "8")},
+        {"schedule-negative-year.bin", schedulerFile(entry("7", "60", "-999-01-01T00:00:00"), "8")},
+        {"schedule-bad-date.bin", schedulerFile(entry("7", "60", "2024-02-30T00:00:00"), "8")},
+        {"schedule-not-an-object.bin", std::string(1, '\0') + "[]"},
+        {"client-written.bin", std::string(1, '\1') + client},
+        {"client-wrong-types.bin", std::string(1, '\1') + R"({"token": 5, "analyticsEvents": [1, null]})"},
+        {"client-empty.bin", std::string(1, '\1')},
+    };
+}
+
 }  // namespace
 
 std::string FuzzTargets::RecordParser(const std::uint8_t* data, std::size_t size) {
@@ -260,9 +394,101 @@ std::string FuzzTargets::FileStore(const std::uint8_t* data, std::size_t size) {
     });
 }
 
+
+std::string FuzzTargets::SettingsStore(const std::uint8_t* data, std::size_t size) {
+    using Engine::Settings;
+    return Guarded("settings store", [&]() -> std::string {
+        const std::string bytes = Text(data, size);
+        const fs::path home = FreshDir("settings-home");
+        const fs::path file = home / "settings.json";
+        WriteFile(file, bytes);
+        HomeAt at(home);
+        Settings::Reload();
+        const std::vector<fs::path> after = Entries(home);
+        if (fs::exists(file)) {
+            if (after.size() != 1 || ReadBytes(file) != bytes) return "a settings file that reads was changed by reading it";
+            // What the store writes reads back as the same store.
+            Settings::Save();
+            const std::string written = ReadBytes(file);
+            Settings::Reload();
+            Settings::Save();
+            if (ReadBytes(file) != written)
+                return fmt::format("the settings do not read back from what they write: {0}", written);
+            return {};
+        }
+        if (after.size() != 1 || after[0].filename().string().rfind("settings.json.damaged-", 0) != 0)
+            return "a settings file that does not read was not set aside as one damaged file";
+        if (ReadBytes(after[0]) != bytes) return "the file set aside is not the file that was there";
+        Settings::Save();
+        if (ReadBytes(file) != "{}\n") return "after a damaged file the store did not start empty: " + ReadBytes(file);
+        return {};
+    });
+}
+
+std::string FuzzTargets::DeviceFiles(const std::uint8_t* data, std::size_t size) {
+    using Engine::LocalDateTime;
+    using Engine::LocalFirebaseClient;
+    using Engine::LocalNotificationScheduler;
+    return Guarded("device files", [&]() -> std::string {
+        if (size == 0) return {};
+        const bool scheduler = (data[0] & 1) == 0;
+        const std::string bytes = Text(data + 1, size - 1);
+        const fs::path dir = FreshDir("device");
+        const fs::path file = dir / (scheduler ? LocalNotificationScheduler::kFileName : LocalFirebaseClient::kFileName);
+        WriteFile(file, bytes);
+        auto setAside = [&]() -> std::string {
+            if (fs::exists(file)) return {};
+            if (!fs::exists(file.string() + ".damaged")) return "the file vanished without being set aside";
+            if (ReadBytes(file.string() + ".damaged") != bytes) return "the file set aside is not the file that was there";
+            return {};
+        };
+        if (!scheduler) {
+            std::string token;
+            {
+                LocalFirebaseClient client(file, {});
+                if (auto fault = setAside(); !fault.empty()) return fault;
+                token = client.token();
+                client.LogEvent("fuzz_event");
+            }
+            LocalFirebaseClient again(file, {});
+            if (again.token() != token || again.events().empty() || again.events().back() != "fuzz_event")
+                return "the push-messaging client did not keep what it was told across a restart";
+            return {};
+        }
+
+        LocalNotificationScheduler s(file);
+        if (auto fault = setAside(); !fault.empty()) return fault;
+        s.RegisterChannel({"fuzz_channel", "Fuzz", "", 3});
+        Engine::Notification n;
+        n.title = "Give Stars!";
+        n.fireTime = LocalDateTime::FromParts(2024, 5, 8, 8, 0);
+        n.repeatInterval = 86400;
+        const auto before = s.Scheduled();
+        const int id = s.Schedule(n, "fuzz_channel");
+        if (id <= 0) return fmt::format("a new notification got the id {0}", id);
+        for (const auto& e : before)
+            if (e.id == id) return fmt::format("a new notification got the id {0} of one in the file", id);
+        // Due checks at the present, at the end of the file's calendar and past it.
+        for (const auto& now : {LocalDateTime::FromParts(2024, 5, 9, 8, 0), LocalDateTime::FromParts(9999, 12, 31, 23, 59, 59),
+                                LocalDateTime::FromSeconds(INT64_MAX)})
+            s.CheckDue(now);
+        for (const auto& e : s.Scheduled())
+            if (!LocalDateTime::Parse(e.nextFireTime.ToString()))
+                return "a next fire time cannot be written to the file: " + Describe({e});
+        const auto state = s.Scheduled();
+        LocalNotificationScheduler again(file);
+        if (Describe(again.Scheduled()) != Describe(state))
+            return fmt::format("the scheduler's file does not read back: {0} became {1}", Describe(state),
+                               Describe(again.Scheduled()));
+        return {};
+    });
+}
+
 const std::vector<FuzzTargets::Target>& FuzzTargets::All() {
     static const std::vector<Target> targets{{"record_parser", &FuzzTargets::RecordParser},
-                                             {"file_store", &FuzzTargets::FileStore}};
+                                             {"file_store", &FuzzTargets::FileStore},
+                                             {"settings_store", &FuzzTargets::SettingsStore},
+                                             {"device_files", &FuzzTargets::DeviceFiles}};
     return targets;
 }
 
@@ -306,6 +532,10 @@ std::vector<std::pair<std::string, std::string>> FuzzTargets::Seeds(std::string_
             }
         }
         out.emplace_back("empty-save.layout1.bin", std::string(1, '\x01'));
+    } else if (target == "settings_store") {
+        out = SettingsSeeds();
+    } else if (target == "device_files") {
+        out = DeviceSeeds();
     }
     return out;
 }

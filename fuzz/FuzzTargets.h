@@ -25,6 +25,18 @@ public:
     // nothing; a rollback must leave the backup's bytes as the save file.
     static std::string FileStore(const std::uint8_t* data, std::size_t size);
 
+    // The settings store reading the bytes as settings.json: a file that reads stays as it was
+    // and writes back to what reads back the same; one that does not is set aside whole and the
+    // store starts empty.
+    static std::string SettingsStore(const std::uint8_t* data, std::size_t size);
+
+    // A device file: the first byte picks the notification scheduler's file or the push-messaging
+    // client's, the rest are its bytes. Loading must not fail (a file that does not read is set
+    // aside whole); the scheduler must then give a new notification a free positive id, move
+    // its repeats on at any moment without overflow, and write a file that reads back to the
+    // same state; the client must keep what it was told across a restart.
+    static std::string DeviceFiles(const std::uint8_t* data, std::size_t size);
+
     struct Target {
         const char* name;  // the folder under fuzz/corpus and fuzz/crashes
         std::string (*run)(const std::uint8_t*, std::size_t);
