@@ -213,7 +213,8 @@ void TaskRowTemplate(Object& root) {
     removeFill.object().SetActive(false);
     auto& cross = UiKit::MakeText(disc.object(), "Label", "\xE2\x9C\x95", Theme::smallSize,
                                   Engine::TextAnchor::MiddleCenter, Theme::ink);  // multiplication x
-    cross.object().rect.Fill();
+    // Centred on the mark; the glyph's line is taller than the mark itself.
+    UiKit::PlaceAt(cross.object(), {0.5f, 0.5f}, {0, 0}, {32, 32});
     cross.raycastTarget = false;
     // A tap says how it is done, over the task's name for a moment.
     auto& tapHint = UiKit::MakeTile(tile.object(), "HoldHint", Theme::ink, 0.3f);
@@ -359,17 +360,17 @@ ChartViewParts BuildChartView(Object& canvasRoot, Tasks::TaskList* taskList) {
     chart.headerBandImage = banner;
     chart.headerTint = kHeaderTint;
     auto& title = UiKit::MakeHeading(header, "Title", "", Theme::headingSize);
-    UiKit::Stretch(title.object(), 100, 30, 24, 0);
+    UiKit::Stretch(title.object(), 100, 40, 24, 0);
     auto& chartIcon = UiKit::MakeImage(title.object(), "ChartIcon", Engine::Color::White());
     UiKit::PlaceAt(chartIcon.object(), {0, 0.5f}, {-76, 0}, {64, 64});
     chartIcon.object().rect.pivot = {0, 0.5f};
     chartIcon.preserveAspect = true;
     // The goal's progress under the title, while a goal is set: a line and a bar filling up.
     auto& progress = UiKit::MakeText(header, "GoalProgress", "", Theme::smallSize, Engine::TextAnchor::MiddleLeft);
-    UiKit::Stretch(progress.object(), 100, 14, 24, 66);
+    UiKit::Stretch(progress.object(), 100, 8, 24, 60);
     progress.bold = true;
     auto& progressTrack = UiKit::MakeTile(progress.object(), "Track", Theme::surfaceAlt, 0.5f);
-    UiKit::Place(progressTrack.object(), {0, 0}, {1, 0}, {0, -10}, {0, -2});
+    UiKit::Place(progressTrack.object(), {0, 0}, {1, 0}, {0, -6}, {0, 0});
     progressTrack.raycastTarget = false;
     auto& progressFill = UiKit::MakeTile(progressTrack.object(), "Fill", Theme::primaryDark, 0.5f);
     progressFill.object().rect.Fill();
@@ -412,7 +413,8 @@ ChartViewParts BuildChartView(Object& canvasRoot, Tasks::TaskList* taskList) {
             disc.raycastTarget = false;
             auto& letter = UiKit::MakeText(disc.object(), "Letter", kDayLetters[day], Theme::bodySize);
             letter.bold = true;
-            letter.object().rect.Fill();
+            // The letter's lines are taller than the disc: centred on it, they may stand out.
+            UiKit::PlaceAt(letter.object(), {0.5f, 0.5f}, {0, 0}, {kCellSize, kCellSize});
             letter.raycastTarget = false;
         }
     }

@@ -82,9 +82,9 @@ NavBarSlideAnim& BuildNavBar(Engine::Scene& scene, bool startHidden) {
     auto& menu = MakeText(tab.object(), "Icon", "\u2630", 30, Engine::TextAnchor::MiddleCenter, Theme::onPrimary);
     Stretch(menu.object(), 4, 0, 22, 0);
     menu.raycastTarget = false;
-    auto& arrows = MakeText(tab.object(), "Arrows", NavBarSlideAnim::kInArrows, 12,
+    auto& arrows = MakeText(tab.object(), "Arrows", NavBarSlideAnim::kInArrows, 11,
                             Engine::TextAnchor::MiddleCenter, Theme::onPrimary);
-    Stretch(arrows.object(), 38, 4, 2, 4);
+    Stretch(arrows.object(), 36, 2, 2, 2);
     arrows.raycastTarget = false;
     slide.toggleText = arrows;
     Engine::Ref<NavBarSlideAnim> slideRef(slide);

@@ -271,9 +271,10 @@ void SettingsScene::Build(Engine::Scene& scene) {
 
     auto& menu = page.AddComponent<Navigation::SettingsMenu>();
     auto& version = MakeText(page, "VersionText", "App Version: ", Theme::bodySize);
-    PlaceAt(version.object(), {0.5f, 1}, {0, -125}, {kRowWidth, 40});
+    // A thumb's height, and clear of the navigation tab on the left edge.
+    PlaceAt(version.object(), {0.5f, 1}, {0, -124}, {kRowWidth - 40, 44});
     auto& rights = MakeText(page, "RightsText", "", Theme::smallSize, Engine::TextAnchor::MiddleCenter, Theme::inkSoft);
-    PlaceAt(rights.object(), {0.5f, 1}, {0, -160}, {kRowWidth, 30});
+    PlaceAt(rights.object(), {0.5f, 1}, {0, -168}, {kRowWidth, 32});
     menu.appVerText = version;
     menu.copywriteTMPText = rights;
 
