@@ -54,6 +54,8 @@ void HoldButton::OnDisable() { Reset(); }
 
 void HoldButton::OnUpdate() {
     if (!pointerDown) return;
+    // It rocks and fills every frame of the press, with no input to wake the frame loop.
+    runtime().RequestFrame();
     BuzzOnce();
     const auto& time = runtime().time();
     object().rect.localRotation = static_cast<float>(std::sin(time.time * wiggleSpeed));
