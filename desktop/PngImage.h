@@ -7,9 +7,8 @@
 
 namespace Desktop {
 
-// An RGBA picture in memory that writes itself as a PNG file (8 bits per channel, no
-// compression: "stored" deflate blocks, so no compression library is needed), and reads back
-// PNG files of that same form, which is what the screenshot checks need.
+// An RGBA picture in memory that writes itself as a compressed PNG file (8 bits per channel,
+// with libpng) and reads PNG files back as RGBA, which is what the screenshot checks need.
 class PngImage {
 public:
     PngImage() = default;
@@ -26,12 +25,9 @@ public:
     std::string Write(const std::filesystem::path& file) const;
     // The PNG bytes.
     std::vector<std::uint8_t> Encode() const;
-    // Reads a PNG of 8-bit RGBA or RGB with stored deflate blocks; empty with a reason otherwise.
+    // Reads a PNG (any colour type libpng reads) as 8-bit RGBA; empty with a reason otherwise.
     static std::optional<PngImage> Read(const std::filesystem::path& file, std::string* error = nullptr);
     static std::optional<PngImage> Decode(const std::vector<std::uint8_t>& bytes, std::string* error = nullptr);
-
-    static std::uint32_t Crc32(const std::uint8_t* data, std::size_t size, std::uint32_t crc = 0);
-    static std::uint32_t Adler32(const std::uint8_t* data, std::size_t size);
 
 private:
     int width_ = 0;

@@ -250,6 +250,11 @@ std::vector<LayoutAudit::Violation> LayoutAudit::Run(const Engine::Runtime&, con
             const Engine::Object& oa = *uncovered[a]->element->object;
             const Engine::Object& ob = *uncovered[b]->element->object;
             if (oa.IsChildOf(ob) || ob.IsChildOf(oa)) continue;
+            // A backdrop (a pop-up's blocker, a shade that closes a bar) holds the controls
+            // drawn over it whole: a tap there is never in doubt.
+            const Control& first = *uncovered[a];  // drawn first
+            const Control& second = *uncovered[b];
+            if (Inside(second.visible, first.visible)) continue;
             const Rect both = Intersect(uncovered[a]->visible, uncovered[b]->visible);
             if (both.width > kSlack && both.height > kSlack)
                 out.push_back({oa.path(), fmt::format("control overlaps {0} by {1}", ob.path(),

@@ -245,7 +245,10 @@ private:
     void ScrollTo(const Step& s) {
         const Target target = TargetOf(s.args[0]);
         if (!target.Find(runtime_)) FindInVirtualLists(target);
-        Engine::Object& o = Shown(target);
+        ScrollIntoView(Shown(target));
+    }
+
+    void ScrollIntoView(Engine::Object& o) {
         Engine::ScrollRect* scroll = o.parent() ? o.parent()->GetComponentInParent<Engine::ScrollRect>() : nullptr;
         if (!scroll) Fail("target is not in a scroll view");
         Engine::Object& view = scroll->viewport ? *scroll->viewport : scroll->object();
@@ -356,6 +359,8 @@ private:
         for (Engine::Object* c : dropdown.listObject()->children())
             if (!c->isDestroyed() && c->name.rfind(prefix, 0) == 0) item = c;
         if (!item) Fail(fmt::format("the open list has no item {0}", index));
+        // A long list scrolls: the item is brought into view first, as a finger would.
+        ScrollIntoView(Shown(*item));
         Press(Reach(Shown(*item)), 0);
     }
 
@@ -598,12 +603,17 @@ private:
 
     void Quit(const Step&) { runtime_.Quit(); }
 
-    void AuditLayout(const Step&) {
+    void AuditLayout(const Step& s) {
         const auto found = LayoutAudit::Run(runtime_, Events().BuildFrame());
         if (found.empty()) return;
         std::string why = fmt::format("the layout audit found {0} problem{1} on this screen:", found.size(),
                                       found.size() == 1 ? "" : "s");
         for (const auto& v : found) why += fmt::format("\n  {0}: {1}", v.path, v.what);
+        // While mending a screen, every screen's problems in one run.
+        if (const char* mode = std::getenv("LARKSPUR_AUDIT"); mode && std::string_view(mode) == "report") {
+            Warn(fmt::format("line {0}: {1}: {2}", s.line, s.source, why));
+            return;
+        }
         Fail(why);
     }
 

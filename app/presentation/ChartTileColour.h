@@ -2,6 +2,7 @@
 #include <string>
 
 #include "engine/core/Component.h"
+#include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 
 namespace Engine {
@@ -28,6 +29,8 @@ public:
 private:
     std::string shown_;
     bool applied_ = false;
+    Engine::Color nameDark_;
+    bool nameColourKept_ = false;
 };
 
 }  // namespace Larkspur

@@ -25,6 +25,7 @@ void NavBarSlideAnim::OnDisable() {
 void NavBarSlideAnim::HideOnChartLoad(const std::string&) { SlideOut(); }
 
 void NavBarSlideAnim::SetToggleArrow() {
+    if (shade) shade->SetActive(isIn);
     if (!toggleText) return;
     toggleText->text = isIn ? kInArrows : kOutArrows;
 }

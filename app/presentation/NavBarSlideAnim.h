@@ -2,6 +2,7 @@
 #include <string>
 
 #include "app/widgets/SlideObjectAnim.h"
+#include "engine/core/Object.h"
 #include "engine/core/Ref.h"
 
 namespace Engine {
@@ -19,6 +20,8 @@ public:
 
     // May be unset.
     Engine::Ref<Engine::Text> toggleText;
+    // Shown while the bar is in view; may be unset.
+    Engine::Ref<Engine::Object> shade;
 
     void OnStart() override;
     void OnEnable() override;

@@ -57,6 +57,7 @@ void ChartButtonTemplate(Object& root) {
     auto& name = UiKit::MakeText(root, "Name", "", Theme::bodySize);
     UiKit::BottomStrip(name.object(), 40, 6);
     name.bold = true;
+    UiKit::ShrinkToFit(name, 14);
 
     profile.nameText = name;
     profile.letterText = letter;

@@ -49,7 +49,7 @@ constexpr float kCellSpacing = 6;
 constexpr float kRowHeight = 56;
 constexpr float kRowWidth = kTaskTileWidth + 7 * (kCellSize + kCellSpacing);
 constexpr float kRowSpacing = 6;
-constexpr float kDayHeaderHeight = 36;
+constexpr float kDayHeaderHeight = 40;
 constexpr float kGridInset = 10;
 constexpr std::array<const char*, 7> kDayLetters{"M", "T", "W", "T", "F", "S", "S"};
 
@@ -195,6 +195,7 @@ void TaskRowTemplate(Object& root) {
     auto& name = UiKit::MakeText(tile.object(), "Name", "", kTaskNameSize, Engine::TextAnchor::MiddleLeft,
                                  Theme::ink);
     UiKit::Stretch(name.object(), 48, 2, 22, 2);
+    UiKit::ShrinkToFit(name, 11);
     auto& task = taskTile.AddComponent<Tasks::TaskHandler>();
     task.bgImage = tile;
     task.icon = icon;
@@ -216,6 +217,7 @@ void TaskRowTemplate(Object& root) {
     // Centred on the mark; the glyph's line is taller than the mark itself.
     UiKit::PlaceAt(cross.object(), {0.5f, 0.5f}, {0, 0}, {32, 32});
     cross.raycastTarget = false;
+    UiKit::ShrinkToFit(cross, 10);
     // A tap says how it is done, over the task's name for a moment.
     auto& tapHint = UiKit::MakeTile(tile.object(), "HoldHint", Theme::ink, 0.3f);
     tapHint.object().rect.Fill();
@@ -361,6 +363,7 @@ ChartViewParts BuildChartView(Object& canvasRoot, Tasks::TaskList* taskList) {
     chart.headerTint = kHeaderTint;
     auto& title = UiKit::MakeHeading(header, "Title", "", Theme::headingSize);
     UiKit::Stretch(title.object(), 100, 40, 24, 0);
+    UiKit::ShrinkToFit(title, 20);
     auto& chartIcon = UiKit::MakeImage(title.object(), "ChartIcon", Engine::Color::White());
     UiKit::PlaceAt(chartIcon.object(), {0, 0.5f}, {-76, 0}, {64, 64});
     chartIcon.object().rect.pivot = {0, 0.5f};
@@ -369,6 +372,7 @@ ChartViewParts BuildChartView(Object& canvasRoot, Tasks::TaskList* taskList) {
     auto& progress = UiKit::MakeText(header, "GoalProgress", "", Theme::smallSize, Engine::TextAnchor::MiddleLeft);
     UiKit::Stretch(progress.object(), 100, 8, 24, 60);
     progress.bold = true;
+    UiKit::ShrinkToFit(progress, 14);
     auto& progressTrack = UiKit::MakeTile(progress.object(), "Track", Theme::surfaceAlt, 0.5f);
     UiKit::Place(progressTrack.object(), {0, 0}, {1, 0}, {0, -6}, {0, 0});
     progressTrack.raycastTarget = false;
@@ -468,14 +472,17 @@ ChartViewParts BuildChartView(Object& canvasRoot, Tasks::TaskList* taskList) {
 
     // [3] The goal display.
     Object& goalArea = canvasRoot.AddChild("GoalDisplay");
-    UiKit::BottomStrip(goalArea, 120, 20);
+    // Beside the Tasks button (bottom left, 20 to 116 across), never under it.
+    UiKit::Place(goalArea, {0, 0}, {1, 0}, {128, 20}, {-16, 140});
     auto& setGoal = UiKit::MakeButton(goalArea, "SetGoalButton", "Set a Goal", Theme::secondary);
     UiKit::PlaceAt(setGoal.object(), {0.5f, 0.5f}, {0, 0}, {300, 72});
     auto& goalText = UiKit::MakeHeading(goalArea, "GoalText", "", Theme::headingSize);
     goalText.object().rect.Fill();
+    UiKit::ShrinkToFit(goalText, 18);
     goalText.object().SetActive(false);
     auto& rewardText = UiKit::MakeHeading(goalArea, "RewardText", "", Theme::headingSize);
     rewardText.object().rect.Fill();
+    UiKit::ShrinkToFit(rewardText, 18);
     rewardText.color = Theme::primaryDark;
     auto& pulser = rewardText.object().AddComponent<Animation::ElementPulser>();
     pulser.isTriggered = true;

@@ -1,5 +1,7 @@
 #include "app/scenes/CommonSections.h"
 
+#include "app/widgets/CardFitsText.h"
+
 #include "app/feedback/AppClips.h"
 #include "app/feedback/AudioSourceHandler.h"
 #include "app/feedback/LoggingManager.h"
@@ -25,10 +27,12 @@
 #include "app/shell/SceneHandler.h"
 #include "app/tasks/GenerateDefaultTasks.h"
 #include "app/tasks/TaskList.h"
+#include "app/widgets/CardFitsText.h"
 #include "app/widgets/PanelOpenCloseAnim.h"
 #include "engine/core/Runtime.h"
 #include "engine/media/AudioSource.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/RectMask.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Scrollbar.h"
 #include "engine/ui/VerticalLayoutGroup.h"
@@ -104,6 +108,8 @@ InfoPanelParts BuildInfoPanel(Engine::Scene& scene, Object& managers) {
     Object& view = card.object().AddChild("Scroll");
     Stretch(view, 24, 110, 40, 90);
     view.AddComponent<Engine::Image>().color = Theme::surface;
+    // A long text scrolls inside the card, never over its buttons.
+    view.AddComponent<Engine::RectMask>();
     auto& scroll = view.AddComponent<Engine::ScrollRect>();
     Object& content = view.AddChild("Content");
     TopStrip(content, 0);
@@ -114,6 +120,15 @@ InfoPanelParts BuildInfoPanel(Engine::Scene& scene, Object& managers) {
     fitter.verticalFit = Engine::ContentSizeFitter::FitMode::PreferredSize;
     auto& text = MakeText(content, "Text", "", Theme::bodySize, Engine::TextAnchor::UpperLeft);
     scroll.content = content;
+    // A short message gets a small card; a long one the tallest card the screen allows, in
+    // which it scrolls.
+    auto& fit = card.object().AddComponent<Utility::CardFitsText>();
+    fit.card = card.object();
+    fit.text = text;
+    fit.around = 110 + 90;
+    fit.sideMargins = 24 + 40;
+    fit.minHeight = 300;
+    fit.maxHeight = 760;
 
     auto& bar = MakeImage(card.object(), "Scrollbar", Theme::surfaceAlt);
     Place(bar.object(), {1, 0}, {1, 1}, {-30, 110}, {-14, -90});

@@ -62,6 +62,7 @@ void EditChartItemTemplate(Object& root) {
     auto& name = MakeText(root, "Name", "", Theme::bodySize, Engine::TextAnchor::MiddleLeft);
     Stretch(name.object(), 140, 0, 12, 0);
     name.raycastTarget = false;
+    ShrinkToFit(name, 16);
 
     auto& profile = root.AddComponent<Profiles::ProfileId>();
     profile.nameText = name;

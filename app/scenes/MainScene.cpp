@@ -48,6 +48,8 @@ void MainScene::Build(Engine::Scene& scene) {
     tasks.taskToProfile->popChartGrid = *view.grid;
     Engine::Object& tasksButton = BuildTasksButton(chart, tasks);
     PlaceAt(tasksButton, {0, 0}, {20, 48}, {96, 64});
+    // Under the chart's pop-ups, like the rest of the chart.
+    if (Engine::Object* first = chart.FindChild("RenamePanel")) tasksButton.SetSiblingIndex(first->siblingIndex());
     BuildPastWeeks(chart, *view.chartSceneManager);
 
     BuildNavBar(scene, true);

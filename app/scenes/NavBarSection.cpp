@@ -31,6 +31,11 @@ NavBarSlideAnim& BuildNavBar(Engine::Scene& scene, bool startHidden) {
     // and would otherwise sit on the pop-up's rows.
     auto& group = canvas.AddComponent<Engine::CanvasGroup>();
     canvas.AddComponent<Utility::HideWhileModal>().group = group;
+    // While the bar is out, a light shade over the screen takes the taps beside it (and puts the
+    // bar away), so its buttons never sit half over the screen's own.
+    auto& shade = MakeImage(canvas, "Shade", Rgb(0x3D2C2E, 0.15f));
+    shade.object().rect.Fill();
+    shade.object().SetActive(false);
     auto& bar = MakeTile(canvas, "Bar", Theme::ink, 0.2f);
     bar.object().rect.anchorMin = bar.object().rect.anchorMax = {0, 1};
     bar.object().rect.pivot = {0, 1};
@@ -86,8 +91,13 @@ NavBarSlideAnim& BuildNavBar(Engine::Scene& scene, bool startHidden) {
                             Engine::TextAnchor::MiddleCenter, Theme::onPrimary);
     Stretch(arrows.object(), 36, 2, 2, 2);
     arrows.raycastTarget = false;
+    ShrinkToFit(arrows, 8);
     slide.toggleText = arrows;
+    slide.shade = shade.object();
     Engine::Ref<NavBarSlideAnim> slideRef(slide);
+    shade.object().AddComponent<Engine::Button>().onClick.Subscribe([slideRef] {
+        if (slideRef && slideRef->isIn) slideRef->SlideOut();
+    });
     SectionWidgets::OnClick(tab, [slideRef] {
         if (slideRef) slideRef->ToggleSlide();
     });

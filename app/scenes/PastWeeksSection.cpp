@@ -68,6 +68,8 @@ PastWeeksParts BuildPastWeeks(Object& chartCanvas, ChartSceneManager& chart) {
 
     // The two buttons, side by side under the grid.
     Object& strip = chartCanvas.AddChild("ChartActions");
+    // Drawn before the chart's pop-ups, which cover it like the rest of the chart.
+    if (Object* first = chartCanvas.FindChild("RenamePanel")) strip.SetSiblingIndex(first->siblingIndex());
     UiKit::Place(strip, {0, 0}, {1, 0}, {0, 152}, {0, 200});
     auto& pastButton = UiKit::MakeButton(strip, "PastWeeksButton", "Past weeks", Theme::surface, Theme::ink,
                                          Theme::smallSize);

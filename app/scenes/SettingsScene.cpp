@@ -81,20 +81,26 @@ Engine::Toggle& MakeSwitchRow(Object& parent, const char* name, const char* labe
     return toggle;
 }
 
-// A slider with a fill and a handle over a whole-number range.
+// A slider with a fill and a handle over a whole-number range: a finger-high strip that takes
+// the touches, with a slim track across its middle.
 Engine::Slider& MakeSlider(Object& parent, const char* name, float lo, float hi, float y) {
-    auto& track = MakeTile(parent, name, Theme::surfaceAlt, 0.5f);
-    PlaceAt(track.object(), {0.5f, 1}, {0, y}, {340, 28});
-    auto& slider = track.object().AddComponent<Engine::Slider>();
+    auto& hitArea = MakeImage(parent, name, Engine::Color::Clear());
+    PlaceAt(hitArea.object(), {0.5f, 1}, {0, y + 10}, {340, 48});
+    auto& slider = hitArea.object().AddComponent<Engine::Slider>();
     slider.minValue = lo;
     slider.maxValue = hi;
     slider.wholeNumbers = true;
+    auto& track = MakeTile(hitArea.object(), "Track", Theme::surfaceAlt, 0.5f);
+    Stretch(track.object(), 0, 14, 0, 14);
+    track.raycastTarget = false;
     Object& area = track.object().AddChild("FillArea");
     area.rect.Fill();
     auto& fill = MakeTile(area, "Fill", Theme::secondary, 0.5f);
+    // The slider moves its anchors along the track; its own size adds nothing to them.
+    fill.object().rect.Fill();
     fill.raycastTarget = false;
     slider.fillRect = fill.object();
-    auto& handle = MakeTile(track.object(), "Handle", Theme::primary, 0.5f);
+    auto& handle = MakeTile(hitArea.object(), "Handle", Theme::primary, 0.5f);
     handle.object().rect.sizeDelta = {36, 36};
     handle.raycastTarget = false;
     slider.handleRect = handle.object();
@@ -111,13 +117,19 @@ void BuildReminderPanel(Object& page, Engine::Button& opener) {
     config.confirmClip = Audio::AppClips::Get(Audio::AppClips::ReminderConfirmed);
 
     auto& dayLabel = MakeText(card, "DayLabel", "Day", Theme::bodySize, Engine::TextAnchor::MiddleLeft);
-    PlaceAt(dayLabel.object(), {0.5f, 1}, {0, -90}, {340, 36});
+    PlaceAt(dayLabel.object(), {0.5f, 1}, {0, -88}, {340, 40});
     auto& dayBox = MakeTile(card, "DayDropdown", Theme::surfaceAlt);
     PlaceAt(dayBox.object(), {0.5f, 1}, {0, -130}, {340, 56});
     auto& dropdown = dayBox.object().AddComponent<Engine::Dropdown>();
     auto& caption = MakeText(dayBox.object(), "Label", "", Theme::bodySize, Engine::TextAnchor::MiddleLeft);
     Stretch(caption.object(), 16, 0, 16, 0);
     dropdown.captionText = caption;
+    // The open list: rows a finger can hit, in the app's type and colours.
+    dropdown.itemHeight = 52;
+    dropdown.itemFontSize = Theme::bodySize;
+    dropdown.listColor = Theme::surface;
+    dropdown.chosenColor = Theme::surfaceAlt;
+    dropdown.itemTextColor = Theme::ink;
     dropdown.AddOptions({"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"});
 
     auto& time = MakeHeading(card, "TimeText", config.timeText);
@@ -234,7 +246,7 @@ Object& BuildDeveloperPanel(Engine::Scene& scene, Object& page) {
     manager.BottomLeftToggle = MakeSwitchRow(card, "BottomLeft", "Bottom left corner", -390);
     manager.BottomRightToggle = MakeSwitchRow(card, "BottomRight", "Bottom right corner", -440);
     manager.InvertToggle = MakeSwitchRow(card, "Invert", "Inverted", -490);
-    manager.RoundnessSlider = MakeSlider(card, "RoundnessSlider", 0, 1, -545);
+    manager.RoundnessSlider = MakeSlider(card, "RoundnessSlider", 0, 1, -555);
     manager.RoundnessSlider->wholeNumbers = false;
     Engine::Ref<MaterialManager> managerRef(manager);
     for (auto* t : {&manager.TopLeftToggle, &manager.TopRightToggle, &manager.BottomLeftToggle,
@@ -348,6 +360,8 @@ void SettingsScene::Build(Engine::Scene& scene) {
 
     BuildReminderPanel(page, reminders);
     BuildResetQuestion(page, hold);
+    // Over every row of the page, which are built after it.
+    developer.SetAsLastSibling();
     BuildNavBar(scene, true);
     Guides::FirstSetUpGuide& guide = BuildSetUpGuide(scene);
     Engine::Ref<Guides::FirstSetUpGuide> guideRef(guide);

@@ -102,6 +102,7 @@ void TaskScene::Build(Engine::Scene& scene) {
     previewBg.object().rect.Fill();
     auto& previewName = MakeText(preview, "Name", "Task", Theme::bodySize, Engine::TextAnchor::MiddleLeft);
     Stretch(previewName.object(), 84, 0, 12, 0);
+    ShrinkToFit(previewName, 16);
     Object& iconHolder = preview.AddChild("IconHolder");
     PlaceAt(iconHolder, {0, 0.5f}, {12, 0}, {60, 60});
     iconHolder.rect.pivot = {0, 0.5f};

@@ -84,6 +84,7 @@ void TaskButtonTemplate(Object& root) {
     auto& name = MakeText(root, "Name", "", Theme::bodySize, Engine::TextAnchor::MiddleLeft);
     Stretch(name.object(), 84, 0, 100, 0);
     name.raycastTarget = false;
+    ShrinkToFit(name, 16);
     handler.taskNameText = name;
 
     auto& add = MakeButton(root, "AddButton", "", Theme::surface);

@@ -111,6 +111,11 @@ Engine::Button& MakeButton(Object& parent, const std::string& name, const std::s
     return button;
 }
 
+void ShrinkToFit(Engine::Text& text, float minSize) {
+    text.minFontSize = minSize;
+    text.ellipsis = true;
+}
+
 Engine::Text* LabelOf(Engine::Button& button) {
     Object* label = button.object().FindChild("Label");
     return label ? label->GetComponent<Engine::Text>() : nullptr;

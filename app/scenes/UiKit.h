@@ -44,6 +44,12 @@ Engine::Text& MakeHeading(Engine::Object& parent, const std::string& name, const
 Engine::Button& MakeButton(Engine::Object& parent, const std::string& name, const std::string& label,
                            Engine::Color color = Theme::primary, Engine::Color labelColor = Theme::onPrimary,
                            float labelSize = Theme::bodySize);
+// A text that can be long (a name, a reward): drawn smaller down to minSize when it does not fit
+// its rect, then cut with an ellipsis on its last line.
+void ShrinkToFit(Engine::Text& text, float minSize);
+// A text that can be long (a name, a reward): drawn smaller down to minSize when it does not fit
+// its rect, then cut with an ellipsis on its last line.
+void ShrinkToFit(Engine::Text& text, float minSize);
 // The label of a button made by MakeButton.
 Engine::Text* LabelOf(Engine::Button& button);
 // Rounds an image's corners with its own copy of the rounded-corner material.

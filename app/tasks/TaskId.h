@@ -28,10 +28,15 @@ public:
     Engine::Ref<Engine::Image> icon;
     Engine::Ref<Engine::Image> bgImage;
 
+
     // A plain tile draws itself before its first frame; a task button's own start replaces this.
     void OnStart() override { SetTaskVisualElements(); }
 
     void SetTaskVisualElements();
+
+private:
+    Engine::Color darkText_;  // the name's own colour, used wherever dark text reads
+    bool textColourKept_ = false;
 };
 
 }  // namespace Larkspur::Tasks

@@ -16,6 +16,8 @@ public:
     bool GetKeyDown(Key k) const { return down_.count(k) > 0; }
     bool GetKey(Key k) const { return held_.count(k) > 0; }
     bool GetKeyUp(Key k) const { return up_.count(k) > 0; }
+    // Takes a press for this frame: nothing after this sees the key down.
+    void ConsumeKeyDown(Key k) { down_.erase(k); }
 
     // Called by the runtime at the start and the end of each frame.
     void BeginFrame() {

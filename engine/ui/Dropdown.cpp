@@ -4,8 +4,11 @@
 
 #include "engine/core/Runtime.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectLayout.h"
+#include "engine/ui/RectMask.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 
 namespace Engine {
@@ -42,16 +45,50 @@ void Dropdown::RefreshShownValue() {
     }
 }
 
+namespace {
+// The open lists, so the back key can close them before anything else sees it.
+std::vector<Ref<Dropdown>>& OpenLists() {
+    static std::vector<Ref<Dropdown>> open;
+    return open;
+}
+// Above every screen and pop-up of the app.
+constexpr int kListSortingOrder = 32000;
+constexpr float kScreenMargin = 8;
+}  // namespace
+
+bool Dropdown::HideOpenLists(const Runtime& runtime) {
+    bool any = false;
+    auto& open = OpenLists();
+    for (auto it = open.begin(); it != open.end();) {
+        Dropdown* d = it->get();
+        if (!d) {
+            it = open.erase(it);
+            continue;
+        }
+        if (&d->runtime() == &runtime && d->isExpanded()) {
+            it = open.erase(it);
+            d->Hide();
+            any = true;
+            continue;
+        }
+        ++it;
+    }
+    return any;
+}
+
 void Dropdown::Show() {
     if (isExpanded() || !IsInteractable() || options.empty()) return;
-    Object* root = &object();
-    while (root->parent()) root = root->parent();
     const Rect at = RectLayout::WorldRect(object());
-    const Vector2 canvasSize = RectLayout::Size(*root);
-    const float height = itemHeight * static_cast<float>(options.size());
     Ref<Dropdown> self(this);
 
-    Object& blocker = root->AddChild("Blocker");
+    // A layer of its own over everything: a screen-wide blocker (a tap on it closes the list)
+    // and the list, on a canvas drawn last.
+    Object& layer = object().scene().CreateObject("Dropdown Layer");
+    auto& canvas = layer.AddComponent<Canvas>();
+    canvas.sortingOrder = kListSortingOrder;
+    const Vector2 screen = RectLayout::Size(layer);
+    layer_ = &layer;
+    Object& blocker = layer.AddChild("Blocker");
     blocker.rect.Fill();
     blocker.AddComponent<Image>().color = Color::Clear();
     blocker.AddComponent<Button>().onClick.Subscribe([self] {
@@ -59,26 +96,41 @@ void Dropdown::Show() {
     });
     blocker_ = &blocker;
 
-    // Positions on the root canvas: with anchors at its lower-left corner the anchored
-    // position of the list's pivot is its place on the screen.
-    Object& list = root->AddChild("Dropdown List");
-    const bool below = at.y - height >= 0 || at.y + at.height + height > canvasSize.y;
+    // Below the dropdown when the whole list fits there, else above it when it fits there, else
+    // on the roomier side, as tall as the room allows, scrolling.
+    const float full = itemHeight * static_cast<float>(options.size());
+    const float roomBelow = at.y - kScreenMargin;
+    const float roomAbove = screen.y - (at.y + at.height) - kScreenMargin;
+    const bool below = full <= roomBelow || (full > roomAbove && roomBelow >= roomAbove);
+    const float height = std::max(itemHeight, std::min(full, below ? roomBelow : roomAbove));
+
+    // With anchors at the layer's lower-left corner the anchored position of the list's pivot is
+    // its place on the screen.
+    Object& list = layer.AddChild("Dropdown List");
     list.rect.anchorMin = list.rect.anchorMax = {0, 0};
     list.rect.pivot = {0, below ? 1.0f : 0.0f};
     list.rect.anchoredPosition = {at.x, below ? at.y : at.y + at.height};
     list.rect.sizeDelta = {at.width, height};
-    list.AddComponent<Image>();
-    list_ = &list;
+    list.AddComponent<Image>().color = listColor;
+    list.AddComponent<RectMask>();
+    auto& scroll = list.AddComponent<ScrollRect>();
+    Object& items = list.AddChild("Items");
+    items.rect.anchorMin = {0, 1};
+    items.rect.anchorMax = {1, 1};
+    items.rect.pivot = {0.5f, 1};
+    items.rect.sizeDelta = {0, full};
+    scroll.content = items;
+    list_ = &items;
 
     for (size_t i = 0; i < options.size(); ++i) {
-        Object& item = list.AddChild("Item " + std::to_string(i) + ": " + options[i].text);
+        Object& item = items.AddChild("Item " + std::to_string(i) + ": " + options[i].text);
         item.rect.anchorMin = {0, 1};
         item.rect.anchorMax = {1, 1};
         item.rect.pivot = {0.5f, 1};
         item.rect.sizeDelta = {0, itemHeight};
         item.rect.anchoredPosition = {0, -itemHeight * static_cast<float>(i)};
         auto& bg = item.AddComponent<Image>();
-        bg.color = static_cast<int>(i) == value_ ? Color{0.85f, 0.85f, 0.85f, 1} : Color::White();
+        bg.color = static_cast<int>(i) == value_ ? chosenColor : listColor;
         const int index = static_cast<int>(i);
         item.AddComponent<Button>().onClick.Subscribe([self, index] {
             if (Dropdown* d = self.get()) {
@@ -88,18 +140,24 @@ void Dropdown::Show() {
         });
         Object& label = item.AddChild("Item Label");
         label.rect.Fill();
+        label.rect.sizeDelta = {-24, 0};
         auto& t = label.AddComponent<Text>();
         t.text = options[i].text;
         t.fontSize = itemFontSize;
-        t.color = Color::Black();
+        t.color = itemTextColor;
         t.alignment = TextAnchor::MiddleLeft;
         t.raycastTarget = false;
     }
+    // The chosen option in view.
+    if (full > height && value_ > 0)
+        items.rect.anchoredPosition.y =
+            std::min(full - height, std::max(0.0f, itemHeight * static_cast<float>(value_) - height / 2));
+    OpenLists().push_back(self);
 }
 
 void Dropdown::Hide() {
-    if (Object* l = list_.get()) runtime().Destroy(*l);
-    if (Object* b = blocker_.get()) runtime().Destroy(*b);
+    if (Object* l = layer_.get()) runtime().Destroy(*l);
+    layer_.reset();
     list_.reset();
     blocker_.reset();
 }

@@ -1,5 +1,7 @@
 #include "engine/ui/EventSystem.h"
 
+#include "engine/ui/Dropdown.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -51,6 +53,9 @@ void EventSystem::EarlyUpdate(Runtime& runtime) {
     runtime_ = &runtime;
     // A selection whose object is gone or hidden is dropped.
     if (Object* sel = selected_.get(); sel && !sel->activeInHierarchy()) SetSelectedObject(nullptr);
+    // The back key closes an open dropdown list and goes no further.
+    if (runtime.input().GetKeyDown(Key::Back) && Dropdown::HideOpenLists(runtime))
+        runtime.input().ConsumeKeyDown(Key::Back);
     // Layout is up to date before the components' steps read rectangles: kept from the end of
     // the last frame, or built again when the tree changed since.
     (void)CurrentFrame();

@@ -7,13 +7,22 @@
 
 using Desktop::PngImage;
 
-namespace {
-const std::uint8_t* Bytes(const char* s) { return reinterpret_cast<const std::uint8_t*>(s); }
-}  // namespace
-
-TEST(PngImage, ChecksumsMatchTheirStandardCheckValues) {
-    EXPECT_EQ(PngImage::Crc32(Bytes("123456789"), 9), 0xCBF43926u);
-    EXPECT_EQ(PngImage::Adler32(Bytes("Wikipedia"), 9), 0x11E60398u);
+TEST(PngImage, APictureIsWrittenCompressed) {
+    // A screen of flat colours, as the app's screens mostly are: far smaller than its pixels.
+    PngImage image(540, 960);
+    for (std::size_t i = 0; i < image.rgba().size(); i += 4) {
+        const bool band = (i / 4) / 540 % 200 < 100;
+        image.rgba()[i] = band ? 255 : 20;
+        image.rgba()[i + 1] = 246;
+        image.rgba()[i + 2] = 233;
+        image.rgba()[i + 3] = 255;
+    }
+    const auto bytes = image.Encode();
+    ASSERT_GT(bytes.size(), 33u);
+    EXPECT_LT(bytes.size(), image.rgba().size() / 50);
+    auto back = PngImage::Decode(bytes);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->rgba(), image.rgba());
 }
 
 TEST(PngImage, AWrittenPictureReadsBackPixelForPixel) {
