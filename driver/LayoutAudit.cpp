@@ -230,20 +230,23 @@ std::vector<LayoutAudit::Violation> LayoutAudit::Run(const Engine::Runtime&, con
             }
     }
     std::erase_if(controls, [](const Control& c) { return c.hit.width <= 0 && c.hit.height <= 0; });
-    for (const Control& c : controls) {
-        // A scroll view's bar only shows where the list is; the list itself is what is dragged.
-        if (dynamic_cast<const Engine::Scrollbar*>(c.selectable)) continue;
-        if (c.hit.width + kSlack < kMinTarget || c.hit.height + kSlack < kMinTarget)
-            out.push_back({c.element->object->path(),
-                           fmt::format("control is {0}, smaller than {1:g}x{1:g}", Size(c.hit.width, c.hit.height),
-                                       kMinTarget)});
-    }
     // Uncovered: a tap on the middle of what shows of it reaches it.
     std::vector<const Control*> uncovered;
     for (const Control& c : controls) {
         if (c.visible.width <= 0 || c.visible.height <= 0) continue;
         const UIElement* hit = frame.Raycast(c.visible.center());
         if (hit && UiProbe::ControlOf(*hit->object) == c.selectable) uncovered.push_back(&c);
+    }
+    // What a finger can reach now must be big enough for it (a control under a pop-up is judged
+    // when the pop-up has gone).
+    for (const Control* cp : uncovered) {
+        const Control& c = *cp;
+        // A scroll view's bar only shows where the list is; the list itself is what is dragged.
+        if (dynamic_cast<const Engine::Scrollbar*>(c.selectable)) continue;
+        if (c.hit.width + kSlack < kMinTarget || c.hit.height + kSlack < kMinTarget)
+            out.push_back({c.element->object->path(),
+                           fmt::format("control is {0}, smaller than {1:g}x{1:g}", Size(c.hit.width, c.hit.height),
+                                       kMinTarget)});
     }
     for (std::size_t a = 0; a < uncovered.size(); ++a)
         for (std::size_t b = a + 1; b < uncovered.size(); ++b) {

@@ -242,7 +242,9 @@ void Runtime::DestroyNow(Object& o) {
     for (Component* c : comps) waitingForActivation_.erase(c);
     std::erase_if(pendingStart_, isGone);
     std::erase_if(componentDestroyQueue_, isGone);
-    std::erase_if(destroyQueue_, [&](const void* p) { return p != &o && isGone(p); });
+    // Itself too: a root queued for destruction (by a step of an object going before it) may be
+    // freed here with its scene before the queue reaches it.
+    std::erase_if(destroyQueue_, isGone);
     // Mark everything dead (objects destroyed with their scene were not marked yet).
     for (Object* x : objs) x->MarkDead();
     for (Component* c : comps) c->MarkDead();

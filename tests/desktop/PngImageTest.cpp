@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -47,7 +48,11 @@ TEST(PngImage, ReadingRefusesDamagedFiles) {
     auto bytes = image.Encode();
     std::string error;
     auto damaged = bytes;
-    damaged[40] ^= 0xFF;  // inside the image data: its checksum no longer matches
+    const std::string idat = "IDAT";
+    const auto at = std::search(damaged.begin(), damaged.end(), idat.begin(), idat.end());
+    ASSERT_NE(at, damaged.end());
+    const std::size_t length = (std::size_t(at[-4]) << 24) | (std::size_t(at[-3]) << 16) | (std::size_t(at[-2]) << 8) | at[-1];
+    at[4 + static_cast<long>(length)] ^= 0xFF;  // the image data's checksum no longer matches it
     EXPECT_FALSE(PngImage::Decode(damaged, &error));
     EXPECT_NE(error.find("checksum"), std::string::npos);
     EXPECT_FALSE(PngImage::Decode({bytes.begin(), bytes.begin() + 20}, &error));

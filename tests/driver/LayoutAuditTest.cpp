@@ -164,6 +164,11 @@ TEST(LayoutAudit, WhatIsCoveredOrNotThereIsNotJudged) {
              ButtonBox(m, "Right", {60, 20, 60, 60});
              Box(m, "Panel", {0, 0, 200, 200}).AddComponent<Image>();
          }},
+        {"a small control under a pop-up",
+         [](Object& m) {
+             ButtonBox(m, "Tiny", {20, 20, 30, 30});
+             Box(m, "Popup", {0, 0, 300, 300}).AddComponent<Image>();
+         }},
         {"a small control that takes no input",
          [](Object& m) { ButtonBox(m, "Tiny", {20, 20, 30, 30}).interactable = false; }},
         {"a hidden text that would not fit",

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -189,3 +190,33 @@ TEST_F(LifecycleTest, DisabledComponentGetsNoUpdateAndNoStartUntilEnabled) {
 }
 
 }  // namespace
+
+TEST_F(LifecycleTest, ARootDestroyedByAStepOfItsGoingSceneIsDestroyedOnce) {
+    // A component whose disable step destroys another root of its scene (a pop-up list closing
+    // when its control goes): the scene's unload frees that root before the queue reaches it.
+    class ClosesOther : public Component {
+    public:
+        Object* other = nullptr;
+        void OnDisable() override {
+            if (other && !other->isDestroyed()) runtime().Destroy(*other);
+        }
+    };
+    Runtime rt;
+    rt.sceneManager().AddScene("First", [](Scene& s) {
+        auto& control = s.CreateObject("Control");
+        auto& layer = s.CreateObject("Layer");
+        AddRecorder(layer, "layer");
+        control.AddComponent<ClosesOther>().other = &layer;
+    });
+    rt.sceneManager().AddScene("Second", [](Scene& s) { s.CreateObject("New"); });
+    rt.Start();
+    rt.Frame();
+    Take();
+    rt.LoadScene(1);
+    rt.Frame();
+    rt.Frame();
+    const auto steps = Take();
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), "layer.OnDestroy"), 1);
+    EXPECT_EQ(rt.FindObject("Layer"), nullptr);
+    EXPECT_NE(rt.FindObject("New"), nullptr);
+}
