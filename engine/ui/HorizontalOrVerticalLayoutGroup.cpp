@@ -12,6 +12,16 @@ namespace {
 float Axis(Vector2 v, bool y) { return y ? v.y : v.x; }
 }  // namespace
 
+// A child whose cross size the group sets is asked what it wants as if it had the whole cross
+// size: a text in a column wraps at the column's width, not at whatever width it had before.
+Vector2 HorizontalOrVerticalLayoutGroup::CrossProbe(Vector2 current, float availCross, bool controlCross) const {
+    if (!controlCross || availCross <= 0) return current;
+    return vertical_ ? Vector2{availCross, current.y} : Vector2{current.x, availCross};
+}
+
+namespace {
+}  // namespace
+
 void HorizontalOrVerticalLayoutGroup::ApplyLayout(Vector2 size) {
     const std::vector<Object*> children = LayoutChildren();
     if (children.empty()) return;
@@ -33,7 +43,7 @@ void HorizontalOrVerticalLayoutGroup::ApplyLayout(Vector2 size) {
     for (size_t i = 0; i < n; ++i) {
         Item& it = items[i];
         it.current = RectLayout::SizeIn(children[i]->rect, size);
-        it.preferred = LayoutUtility::PreferredSize(*children[i], it.current);
+        it.preferred = LayoutUtility::PreferredSize(*children[i], CrossProbe(it.current, availCross, controlCross));
         it.min = LayoutUtility::MinSize(*children[i]);
         it.flexible = LayoutUtility::FlexibleSize(*children[i]);
         it.main = controlMain ? Axis(it.preferred, v) : Axis(it.current, v);
@@ -87,10 +97,11 @@ Vector2 HorizontalOrVerticalLayoutGroup::PreferredSize() const {
     const bool controlMain = v ? childControlHeight : childControlWidth;
     const bool controlCross = v ? childControlWidth : childControlHeight;
     const Vector2 own = RectLayout::Size(object());
+    const float availCross = Axis(own, !v) - (v ? padding.horizontal() : padding.vertical());
     float main = 0, cross = 0;
     for (Object* c : children) {
         const Vector2 current = RectLayout::SizeIn(c->rect, own);
-        const Vector2 preferred = LayoutUtility::PreferredSize(*c, current);
+        const Vector2 preferred = LayoutUtility::PreferredSize(*c, CrossProbe(current, availCross, controlCross));
         main += Axis(controlMain ? preferred : current, v);
         cross = std::max(cross, Axis(controlCross ? preferred : current, !v));
     }

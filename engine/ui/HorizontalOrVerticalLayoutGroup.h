@@ -21,6 +21,11 @@ public:
     void ApplyLayout(Vector2 size) override;
     Vector2 PreferredSize() const override;
 
+private:
+    Vector2 CrossProbe(Vector2 current, float availCross, bool controlCross) const;
+
+public:
+
 protected:
     explicit HorizontalOrVerticalLayoutGroup(bool vertical) : vertical_(vertical) {}
 

@@ -89,11 +89,14 @@ const std::vector<Shot>& Shots() {
              {"the continue prompt", 0.28f, 0.795f, 0.72f, 0.845f, T::primary, 0.06f, 0.6f},
              {"the empty top of the splash", 0.05f, 0.03f, 0.95f, 0.22f, T::background, 0.99f, 1, 4},
          }},
-        {"main",
+        // Past the first start's set-up guide: the PIN screen, asking for the new PIN again.
+        {"pin",
          "tap Start/Splash/ContinuePanel\nwait 2\nexpect ProfileCanvas/Page/Title text \"My Star Charts\"\n"
-         // Past the first start's set-up guide and the PIN it asks the parent to create.
          "tap SetUpGuide/Panel/Card/CloseButton\nwait 0.4\n"
-         "type Login/Panel/PinInput \"1234\"\ntype Login/Panel/PinInput \"1234\"\nwait 0.2\n",
+         "type Login/Panel/PinInput \"1234\"\nwait 0.2\n",
+         {}},
+        {"main",
+         "type Login/Panel/PinInput \"1234\"\nwait 0.2\n",
          {
              {"the title's letters", 0.2f, 0.05f, 0.8f, 0.11f, T::ink, 0.06f, 0.6f},
              {"the paper around the title", 0.2f, 0.05f, 0.8f, 0.11f, T::background, 0.35f, 0.95f, 8},
@@ -102,9 +105,13 @@ const std::vector<Shot>& Shots() {
              {"the new-chart button", 0.2f, 0.885f, 0.8f, 0.95f, T::primary, 0.6f, 1, 30},
              {"no splash left over", 0.28f, 0.795f, 0.72f, 0.845f, T::primary, 0, 0.001f},
          }},
+        {"info",
+         "tap ProfileCanvas/Page/InfoButton\nwait 0.6\n",
+         {}},
         // Row 2 is "Tidy my room"; its Wednesday cell sits at about (298, 342) of 540 by 960, and
         // the left edge of its task tile shows the task's colour (a given star is gold).
         {"chart",
+         "tap InfoCanvas/InfoPanel/Card/OkButton\nwait 0.5\n"
          "tap name:ProfileButton\nwait 0.5\nexpect StarChartCanvas shown\n",
          {
              {"the chart's title", 0.35f, 0.12f, 0.79f, 0.162f, T::ink, 0.06f, 0.6f},
@@ -121,6 +128,12 @@ const std::vector<Shot>& Shots() {
              {"the cell filled in gold", 0.53f, 0.345f, 0.575f, 0.368f, T::star, 0.3f, 1, 60},
              {"its neighbour still empty", 0.44f, 0.345f, 0.485f, 0.368f, {}, 0, 0.05f, 40, 0.039f, 0.356f},
          }},
+        {"reminders",
+         "tap StarChartCanvas/TopBar/BackButton\nwait 0.5\ntype Login/Panel/PinInput \"1234\"\n"
+         "tap NavBar/Bar/ToggleButton\nwait 0.4\ntap NavBar/Bar/SettingsButton\nwait 0.5\n"
+         "tap SettingsCanvas/Page/RemindersButton\nwait 0.5\n"
+         "tap SettingsCanvas/Page/ReminderPanel/Card/DayDropdown\nwait 0.3\n",
+         {}},
     };
     return shots;
 }

@@ -6,6 +6,7 @@
 #include "engine/ui/HorizontalLayoutGroup.h"
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/RectLayout.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UIFrame.h"
 #include "engine/ui/VerticalLayoutGroup.h"
 
@@ -126,3 +127,27 @@ TEST(LayoutGroupTest, ContentSizeFitterGrowsScrollContentToItsChildren) {
 }
 
 }  // namespace
+
+TEST(LayoutGroupTest, AColumnWrapsItsTextAtTheColumnsWidthAndFitsItsHeight) {
+    // As an information card holds its message: a text that starts 100 wide in a column of 400
+    // that sets its children's widths and heights, under a fitter that grows the column.
+    UiTestScene ui;
+    Object& column = UiTestScene::Box(*ui.canvas, "Column", {0, 500, 400, 0});
+    auto& g = column.AddComponent<VerticalLayoutGroup>();
+    g.childControlWidth = true;
+    g.childControlHeight = true;
+    column.AddComponent<ContentSizeFitter>().verticalFit = ContentSizeFitter::FitMode::PreferredSize;
+    Object& label = Child(column, "Text", {100, 100});
+    auto& t = label.AddComponent<Text>();
+    t.fontSize = 20;  // estimated: 10 a letter, 24 a line
+    t.text = "Here are your children's star charts to see";
+    (void)UIFrame::Build(ui.rt);
+    (void)UIFrame::Build(ui.rt);
+    const Rect r = RectLayout::WorldRect(label);
+    const TextLines& lines = t.Lines({r.width, r.height});
+    // 430 wide in one line: two lines at 400, never a word broken at 100.
+    EXPECT_EQ(lines.lines.size(), 2u);
+    EXPECT_GT(r.width, 300);
+    EXPECT_LE(r.width, 400);
+    EXPECT_NEAR(RectLayout::WorldRect(column).height, 48, 0.5f);
+}
