@@ -130,6 +130,7 @@ void BuildReminderPanel(Object& page, Engine::Button& opener) {
     dropdown.listColor = Theme::surface;
     dropdown.chosenColor = Theme::surfaceAlt;
     dropdown.itemTextColor = Theme::ink;
+    dropdown.rimColor = Theme::inkSoft;
     dropdown.AddOptions({"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"});
 
     auto& time = MakeHeading(card, "TimeText", config.timeText);

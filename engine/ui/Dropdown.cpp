@@ -106,6 +106,14 @@ void Dropdown::Show() {
 
     // With anchors at the layer's lower-left corner the anchored position of the list's pivot is
     // its place on the screen.
+    // A rim around it, so the list stands out from a card of its own colour.
+    Object& rim = layer.AddChild("Rim");
+    rim.rect.anchorMin = rim.rect.anchorMax = {0, 0};
+    rim.rect.pivot = {0, below ? 1.0f : 0.0f};
+    rim.rect.anchoredPosition = {at.x - 2, below ? at.y + 2 : at.y + at.height - 2};
+    rim.rect.sizeDelta = {at.width + 4, height + 4};
+    rim.AddComponent<Image>().color = rimColor;
+
     Object& list = layer.AddChild("Dropdown List");
     list.rect.anchorMin = list.rect.anchorMax = {0, 0};
     list.rect.pivot = {0, below ? 1.0f : 0.0f};

@@ -36,6 +36,7 @@ public:
     Color listColor = Color::White();
     Color chosenColor{0.85f, 0.85f, 0.85f, 1};
     Color itemTextColor = Color::Black();
+    Color rimColor{0.5f, 0.5f, 0.5f, 1};
     Event<int> onValueChanged;
 
     int value() const { return value_; }

@@ -94,7 +94,12 @@ const std::vector<Shot>& Shots() {
          "tap Start/Splash/ContinuePanel\nwait 2\nexpect ProfileCanvas/Page/Title text \"My Star Charts\"\n"
          "tap SetUpGuide/Panel/Card/CloseButton\nwait 0.4\n"
          "type Login/Panel/PinInput \"1234\"\nwait 0.2\n",
-         {}},
+         {
+             {"the heading's letters", 0.38f, 0.215f, 0.62f, 0.265f, T::ink, 0.1f, 0.6f},
+             {"the line saying what to do", 0.12f, 0.29f, 0.88f, 0.325f, T::ink, 0.04f, 0.5f},
+             {"the PIN field", 0.12f, 0.36f, 0.7f, 0.42f, T::surfaceAlt, 0.5f, 1, 12},
+             {"the Unlock button", 0.15f, 0.455f, 0.85f, 0.51f, T::primary, 0.6f, 1, 30},
+         }},
         {"main",
          "type Login/Panel/PinInput \"1234\"\nwait 0.2\n",
          {
@@ -107,7 +112,14 @@ const std::vector<Shot>& Shots() {
          }},
         {"info",
          "tap ProfileCanvas/Page/InfoButton\nwait 0.6\n",
-         {}},
+         {
+             // The message runs across the card (it used to wrap at a fifth of it).
+             {"the message's first line, right half", 0.5f, 0.44f, 0.85f, 0.47f, T::ink, 0.04f, 0.6f},
+             {"the message's rows, left", 0.1f, 0.44f, 0.45f, 0.55f, T::ink, 0.04f, 0.6f},
+             {"the card behind the message", 0.1f, 0.555f, 0.5f, 0.56f, T::surface, 0.9f, 1, 8},
+             {"the OK button", 0.57f, 0.58f, 0.88f, 0.62f, T::secondary, 0.6f, 1, 30},
+             {"no paper outside the card", 0.1f, 0.7f, 0.9f, 0.85f, T::background, 0, 0.02f, 8},
+         }},
         // Row 2 is "Tidy my room"; its Wednesday cell sits at about (298, 342) of 540 by 960, and
         // the left edge of its task tile shows the task's colour (a given star is gold).
         {"chart",
@@ -133,7 +145,13 @@ const std::vector<Shot>& Shots() {
          "tap NavBar/Bar/ToggleButton\nwait 0.4\ntap NavBar/Bar/SettingsButton\nwait 0.5\n"
          "tap SettingsCanvas/Page/RemindersButton\nwait 0.5\n"
          "tap SettingsCanvas/Page/ReminderPanel/Card/DayDropdown\nwait 0.3\n",
-         {}},
+         {
+             // The open list over the sliders: solid rows of the week, the chosen one marked.
+             {"the chosen day's row", 0.2f, 0.41f, 0.8f, 0.45f, T::surfaceAlt, 0.6f, 1, 12},
+             {"the list's rows", 0.5f, 0.47f, 0.8f, 0.75f, T::surface, 0.95f, 1, 8},
+             {"the days' names", 0.2f, 0.47f, 0.45f, 0.77f, T::ink, 0.03f, 0.5f},
+             {"no slider drawn over the list", 0.2f, 0.47f, 0.8f, 0.75f, T::secondary, 0, 0.001f},
+         }},
     };
     return shots;
 }
