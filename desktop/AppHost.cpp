@@ -21,6 +21,7 @@
 #ifdef LARKSPUR_HAVE_SDL
 #include <SDL.h>
 #include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
 
 #include "desktop/FontMetrics.h"
 #include "desktop/Window.h"
@@ -146,6 +147,8 @@ public:
         Engine::Text::SetMetrics(nullptr);
         metrics_.reset();
         TTF_Quit();
+        // fontconfig's configuration and caches, which the faces were found through.
+        FcFini();
 #endif
     }
     HeadlessFonts(const HeadlessFonts&) = delete;
