@@ -23,6 +23,13 @@ public:
 
     static constexpr unsigned long long kOpsLimit = 2;
     static constexpr std::size_t kMemLimit = 19u * 1024u * 1024u;
+
+private:
+    // libsodium's password-hash string and its check: the library itself on the desktop
+    // (PinHashSodium.cpp), its JavaScript build in the browser (web/PinHashBrowser.cpp). Both
+    // write and read the same strings, so a family's files move between the two.
+    static std::string HashString(const std::string& pin, bool fast);
+    static bool VerifyString(const std::string& hash, const std::string& entry);
 };
 
 }  // namespace Larkspur::Login

@@ -3,7 +3,11 @@
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
+#if defined(__EMSCRIPTEN__)
+#include <unistd.h>  // getentropy, from the browser's crypto.getRandomValues
+#else
 #include <sodium.h>
+#endif
 
 #include "engine/store/AtomicFile.h"
 #include "engine/store/Log.h"
@@ -18,6 +22,28 @@ namespace {
 constexpr std::size_t kMaxFileSize = 1024 * 1024;
 
 // Random bytes as URL-safe base64 without padding.
+#if defined(__EMSCRIPTEN__)
+std::string RandomText(std::size_t bytes) {
+    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+    std::vector<unsigned char> raw(bytes);
+    for (std::size_t at = 0; at < raw.size(); at += 256)
+        if (getentropy(raw.data() + at, std::min<std::size_t>(256, raw.size() - at)) != 0)
+            throw std::runtime_error("no random bytes");
+    std::string out;
+    std::uint32_t acc = 0;
+    int bits = 0;
+    for (unsigned char c : raw) {
+        acc = (acc << 8) | c;
+        bits += 8;
+        while (bits >= 6) {
+            bits -= 6;
+            out += kAlphabet[(acc >> bits) & 63];
+        }
+    }
+    if (bits > 0) out += kAlphabet[(acc << (6 - bits)) & 63];
+    return out;
+}
+#else
 std::string RandomText(std::size_t bytes) {
     if (sodium_init() < 0) throw std::runtime_error("libsodium could not be initialised");
     std::vector<unsigned char> raw(bytes);
@@ -27,6 +53,7 @@ std::string RandomText(std::size_t bytes) {
     out.resize(out.find('\0'));
     return out;
 }
+#endif
 
 }  // namespace
 
@@ -37,6 +64,15 @@ LocalFirebaseClient::LocalFirebaseClient(fs::path file, Config config) : file_(s
 LocalFirebaseClient::~LocalFirebaseClient() { WaitIdle(); }
 
 void LocalFirebaseClient::Spawn(std::function<void()> work) {
+#if defined(__EMSCRIPTEN__)
+    // The browser build has no threads: the callback runs at once, on the main thread.
+    try {
+        work();
+    } catch (const std::exception& ex) {
+        Log::Error(std::string("Firebase client callback: ") + ex.what());
+    }
+    return;
+#endif
     std::lock_guard lock(workersMutex_);
     workers_.emplace_back([work = std::move(work)] {
         try {

@@ -1,0 +1,203 @@
+#include "web/WebHost.h"
+
+#include <emscripten.h>
+
+#include <filesystem>
+#include <sstream>
+#include <system_error>
+
+#include "app/scenes/App.h"
+#include "driver/ScriptRunner.h"
+#include "engine/core/Input.h"
+#include "engine/core/Object.h"
+#include "engine/core/Runtime.h"
+#include "engine/device/Browser.h"
+#include "engine/device/Device.h"
+#include "engine/media/AudioSystem.h"
+#include "engine/store/Log.h"
+#include "engine/store/Paths.h"
+#include "engine/store/Settings.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Text.h"
+#include "web/CanvasRenderer.h"
+#include "web/CanvasText.h"
+#include "web/WebAudio.h"
+
+// clang-format off
+EM_JS(int, larkspur_open_tab, (const char* address), {
+  return Module.openTab(UTF8ToString(address)) ? 1 : 0;
+});
+EM_JS(void, larkspur_screenshot, (const char* file), { Module.screenshot(UTF8ToString(file)); });
+// clang-format on
+
+namespace Web {
+
+namespace {
+std::unique_ptr<WebHost> host;
+}  // namespace
+
+WebHost::WebHost()
+    : runtime_(std::make_unique<Engine::Runtime>()),
+      text_(std::make_unique<CanvasText>()),
+      renderer_(std::make_unique<CanvasRenderer>(*text_)),
+      audio_(std::make_unique<WebAudio>()) {
+    Larkspur::Scenes::App::Configure(*runtime_);
+    CanvasText* text = text_.get();
+    Engine::Text::measurer = [text](const Engine::Text& t, float maxWidth) { return text->Measure(t, maxWidth); };
+}
+
+WebHost::~WebHost() { Engine::Text::measurer = nullptr; }
+
+WebHost* WebHost::Instance() { return host.get(); }
+
+std::string WebHost::Boot(const std::string& home, const std::string& device) {
+    host.reset();
+    Engine::Paths::SetHome(home);
+    std::error_code ec;
+    std::filesystem::create_directories(Engine::Paths::PersistentDataPath(), ec);
+    if (ec) return "cannot create the app's data directory: " + ec.message();
+    Engine::Log::OpenFile(Engine::Paths::PersistentDataPath() / "Player.log");
+    if (!Engine::Device::Select(device)) return "no such device: " + device;
+    Engine::Settings::Reload();
+    Engine::Browser::SetOpener([](const std::string& address) { return larkspur_open_tab(address.c_str()) != 0; });
+    host = std::make_unique<WebHost>();
+    return {};
+}
+
+void WebHost::Draw() { renderer_->Draw(*runtime_); }
+
+void WebHost::PlaySounds() { audio_->Play(Engine::AudioSystem::Of(*runtime_).TakePending()); }
+
+}  // namespace Web
+
+using Web::WebHost;
+
+namespace {
+// What the last call that returns a text returned; valid until the next one.
+std::string lastResult;
+
+Engine::EventSystem* Events() {
+    WebHost* h = WebHost::Instance();
+    return h ? Engine::EventSystem::Of(h->runtime()) : nullptr;
+}
+}  // namespace
+
+extern "C" {
+
+// Returns an empty text when the app is ready, else why not.
+EMSCRIPTEN_KEEPALIVE const char* larkspur_boot(const char* home, const char* device) {
+    lastResult = WebHost::Boot(home, device);
+    return lastResult.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE void larkspur_screen(float width, float height) {
+    if (auto* events = Events()) events->screenSize = {width, height};
+}
+
+EMSCRIPTEN_KEEPALIVE void larkspur_start() {
+    if (WebHost* h = WebHost::Instance()) h->runtime().Start(Larkspur::Scenes::kStartScene);
+}
+
+// One frame of dt seconds, drawn; 1 once the app has quit.
+EMSCRIPTEN_KEEPALIVE int larkspur_frame(float dt) {
+    WebHost* h = WebHost::Instance();
+    if (!h || h->runtime().hasQuit()) return 1;
+    h->runtime().Frame(dt > 0 ? std::min(dt, 0.1f) : 1.0f / 60.0f);
+    if (h->runtime().hasQuit()) return 1;
+    h->PlaySounds();
+    h->Draw();
+    return 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void larkspur_draw() {
+    if (WebHost* h = WebHost::Instance()) h->Draw();
+}
+
+// kind 0 down, 1 move, 2 up; screen coordinates (y up).
+EMSCRIPTEN_KEEPALIVE void larkspur_pointer(int kind, float x, float y) {
+    auto* events = Events();
+    if (!events) return;
+    if (kind == 0) events->PointerDown({x, y});
+    else if (kind == 1) events->PointerMove({x, y});
+    else events->PointerUp({x, y});
+}
+
+EMSCRIPTEN_KEEPALIVE void larkspur_scroll(float x, float y, float delta) {
+    if (auto* events = Events()) events->Scroll({x, y}, delta);
+}
+
+// Keys as Engine::Key; the back key is queued for the next frame, editing keys go to the focus.
+EMSCRIPTEN_KEEPALIVE void larkspur_key(int key, int down) {
+    WebHost* h = WebHost::Instance();
+    if (!h) return;
+    const auto k = static_cast<Engine::Key>(key);
+    if (k == Engine::Key::Back) {
+        if (down) h->runtime().input().QueueKeyDown(k);
+        else h->runtime().input().QueueKeyUp(k);
+        return;
+    }
+    if (down)
+        if (auto* events = Events()) events->PressKey(k);
+}
+
+EMSCRIPTEN_KEEPALIVE void larkspur_type(const char* utf8) {
+    if (auto* events = Events()) events->TypeText(utf8);
+}
+
+// Whether an input field has the focus (the page then shows the keyboard).
+EMSCRIPTEN_KEEPALIVE int larkspur_wants_keyboard() {
+    if (auto* events = Events())
+        if (Engine::Object* sel = events->selectedObject())
+            if (auto* field = sel->GetComponent<Engine::InputField>()) return field->isFocused() ? 1 : 0;
+    return 0;
+}
+
+// The fonts have loaded: texts are measured again.
+EMSCRIPTEN_KEEPALIVE void larkspur_fonts_changed() {
+    if (WebHost* h = WebHost::Instance()) h->text().Clear();
+}
+
+// The page is hidden (another app came up, the tab is closing): unsaved settings are written,
+// as a phone app does when it is paused.
+EMSCRIPTEN_KEEPALIVE void larkspur_suspend() {
+    if (Engine::Settings::HasUnsavedChanges()) Engine::Settings::Save();
+}
+
+// The page is going away: the app quits as the platform would close it (settings written).
+EMSCRIPTEN_KEEPALIVE void larkspur_quit() {
+    WebHost* h = WebHost::Instance();
+    if (!h || h->runtime().hasQuit()) return;
+    h->runtime().Quit();
+    if (!h->runtime().isRunningFrame()) h->runtime().Frame(1.0f / 60.0f);
+}
+
+// Runs a script of user steps through the driver, drawing each frame. Returns "ok" or the
+// failure, then what the script printed.
+EMSCRIPTEN_KEEPALIVE const char* larkspur_run_script(const char* text) {
+    WebHost* h = WebHost::Instance();
+    if (!h) return "no app";
+    std::ostringstream out;
+    Driver::Options options;
+    options.output = &out;
+    int frame = 0;
+    options.afterFrame = [h, &frame] {
+        h->PlaySounds();
+        // Every frame drawn would make long waits slow; every fourth shows the run.
+        if (++frame % 4 == 0) h->Draw();
+    };
+    options.screenshot = [h](const std::filesystem::path& file) {
+        h->Draw();
+        larkspur_screenshot(file.string().c_str());
+        return std::string();
+    };
+    const Driver::Result result = Driver::RunScript(h->runtime(), text, options);
+    if (!h->runtime().hasQuit()) {
+        h->runtime().Quit();
+        h->runtime().Frame(1.0f / 60.0f);
+    }
+    lastResult = (result.ok ? std::string("ok") : result.message) + "\n" + out.str();
+    return lastResult.c_str();
+}
+
+}  // extern "C"

@@ -1,0 +1,337 @@
+// Starts Larkspur in the page: libsodium for the PIN hash, the app's home in IndexedDB, the
+// fonts, then the app itself, fed with the page's pointer, keyboard and back-button events and
+// drawn after each frame. With ?test in the address the app waits for the browser tests, which
+// run scripts of user steps through window.larkspur.runScript.
+"use strict";
+
+(function () {
+  const HOME = "/larkspur";
+  const params = new URLSearchParams(location.search);
+  const TEST = params.has("test");
+  const KEY = { Back: 0, Enter: 1, Tab: 2, Backspace: 3, Up: 4, Down: 5, Left: 6, Right: 7 };
+
+  const canvas = document.getElementById("screen");
+  const keys = document.getElementById("keys");
+  const importPicker = document.getElementById("import");
+  const notice = document.getElementById("notice");
+  const drawer = new CanvasDrawer(canvas);
+  const audio = new WebAudioPlayer();
+  const log = [];
+  const api = {
+    module: null, drawer, audio, log,
+    screenshots: {},
+    flushes: 0,         // saves written through to IndexedDB
+    flushedAt: 0,       // performance.now() of the last one
+    firstFrameAt: 0,
+    started: false,
+    quit: false,
+    timings: { boot: 0 },
+  };
+  window.larkspur = api;
+  const marks = { navigation: performance.now() };
+
+  function showNotice(text) {
+    notice.textContent = text;
+    notice.style.display = text ? "block" : "none";
+  }
+
+  // --- The home in IndexedDB --------------------------------------------------------------
+  // Files are written in memory by the app (through the same save protocol as on the
+  // desktop: temp file, rename, backup) and written through to IndexedDB at the end of the frame
+  // that changed them. A save counts as done once IndexedDB has it.
+  let dirty = false, syncing = false;
+  const flushWaiters = [];
+
+  function markDirty() { dirty = true; }
+
+  function watchWrites(FS) {
+    for (const name of ["write", "rename", "unlink", "rmdir", "mkdir", "truncate"]) {
+      const original = FS[name];
+      FS[name] = function () {
+        markDirty();
+        return original.apply(this, arguments);
+      };
+    }
+  }
+
+  function flush() {
+    if (!dirty || syncing || !api.module) return;
+    dirty = false;
+    syncing = true;
+    api.module.FS.syncfs(false, (err) => {
+      syncing = false;
+      if (err) {
+        console.error("cannot write the home to IndexedDB", err);
+        dirty = true;
+      } else {
+        api.flushes++;
+        api.flushedAt = performance.now();
+        const waiting = flushWaiters.splice(0);
+        waiting.forEach((w) => w());
+        window.dispatchEvent(new CustomEvent("larkspur-saved", { detail: api.flushes }));
+      }
+      if (dirty) flush();
+    });
+  }
+
+  // Resolves once everything written so far is in IndexedDB.
+  api.whenFlushed = function () {
+    if (!dirty && !syncing) return Promise.resolve(api.flushes);
+    return new Promise((resolve) => {
+      flushWaiters.push(() => { if (!dirty && !syncing) resolve(api.flushes); else flushWaiters.push(() => resolve(api.flushes)); });
+      flush();
+    });
+  };
+
+  // The home's files, path (under the home) to base64, for the tests and the export.
+  api.homeFiles = function () {
+    const FS = api.module.FS, out = {};
+    (function walk(dir, rel) {
+      for (const name of FS.readdir(dir)) {
+        if (name === "." || name === "..") continue;
+        const path = dir + "/" + name, r = rel ? rel + "/" + name : name;
+        const st = FS.stat(path);
+        if (FS.isDir(st.mode)) walk(path, r);
+        else out[r] = btoa(String.fromCharCode.apply(null, FS.readFile(path)));
+      }
+    })(HOME, "");
+    return out;
+  };
+
+  api.seedHome = function (files) {
+    const FS = api.module.FS;
+    for (const [rel, b64] of Object.entries(files)) {
+      const parts = rel.split("/");
+      let dir = HOME;
+      for (const p of parts.slice(0, -1)) {
+        dir += "/" + p;
+        try { FS.mkdir(dir); } catch (e) { /* exists */ }
+      }
+      const bin = atob(b64), bytes = new Uint8Array(bin.length);
+      for (let i = 0; i < bin.length; i++) bytes[i] = bin.charCodeAt(i);
+      FS.writeFile(HOME + "/" + rel, bytes);
+    }
+    markDirty();
+    return api.whenFlushed();
+  };
+
+  // --- Input ----------------------------------------------------------------------------
+  function toScreen(clientX, clientY) {
+    const s = drawer.screen;
+    return [(clientX - s.x) / s.k, s.h - (clientY - s.y) / s.k];
+  }
+
+  let pointerId = null;
+  canvas.addEventListener("pointerdown", (e) => {
+    audio.unlock();
+    if (!api.started || pointerId !== null || !e.isPrimary) return;
+    pointerId = e.pointerId;
+    try { canvas.setPointerCapture(e.pointerId); } catch (err) { /* synthetic */ }
+    const [x, y] = toScreen(e.clientX, e.clientY);
+    api.module._larkspur_pointer(0, x, y);
+    e.preventDefault();
+  });
+  canvas.addEventListener("pointermove", (e) => {
+    if (!api.started || e.pointerId !== pointerId) return;
+    const [x, y] = toScreen(e.clientX, e.clientY);
+    api.module._larkspur_pointer(1, x, y);
+  });
+  function pointerEnd(e) {
+    if (!api.started || e.pointerId !== pointerId) return;
+    pointerId = null;
+    const [x, y] = toScreen(e.clientX, e.clientY);
+    api.module._larkspur_pointer(2, x, y);
+    // A tap that focused an input field shows the keyboard now, inside the tap's own event
+    // (phones show it only then).
+    syncKeyboard();
+  }
+  canvas.addEventListener("pointerup", pointerEnd);
+  canvas.addEventListener("pointercancel", pointerEnd);
+  canvas.addEventListener("wheel", (e) => {
+    if (!api.started) return;
+    const [x, y] = toScreen(e.clientX, e.clientY);
+    const notches = e.deltaMode === 1 ? e.deltaY / 3 : e.deltaMode === 2 ? e.deltaY * 10 : e.deltaY / 100;
+    api.module._larkspur_scroll(x, y, -notches);
+    e.preventDefault();
+  }, { passive: false });
+  canvas.addEventListener("contextmenu", (e) => e.preventDefault());
+
+  // The hidden input carries what the on-screen keyboard types: letters, accents made by
+  // composing, emoji.
+  let keyboardShown = false;
+  function syncKeyboard() {
+    if (!api.started) return;
+    const want = api.module._larkspur_wants_keyboard() === 1;
+    if (want === keyboardShown) return;
+    keyboardShown = want;
+    if (want) { keys.value = ""; keys.focus({ preventScroll: true }); }
+    else keys.blur();
+  }
+  function typeText(text) {
+    if (!text || !api.started) return;
+    const size = api.module.lengthBytesUTF8(text) + 1, ptr = api.module._malloc(size);
+    api.module.stringToUTF8(text, ptr, size);
+    api.module._larkspur_type(ptr);
+    api.module._free(ptr);
+  }
+  keys.addEventListener("input", (e) => {
+    if (e.isComposing) return;
+    typeText(keys.value);
+    keys.value = "";
+  });
+  keys.addEventListener("compositionend", () => { typeText(keys.value); keys.value = ""; });
+  const EDIT_KEYS = { Backspace: KEY.Backspace, Enter: KEY.Enter, Tab: KEY.Tab, ArrowUp: KEY.Up, ArrowDown: KEY.Down,
+                      ArrowLeft: KEY.Left, ArrowRight: KEY.Right };
+  function onKey(e) {
+    if (!api.started || e.isComposing) return;
+    if (e.key === "Escape") {
+      if (!e.repeat) pressBack();
+      e.preventDefault();
+      return;
+    }
+    if (e.key in EDIT_KEYS && (e.target === keys || keyboardShown)) {
+      api.module._larkspur_key(EDIT_KEYS[e.key], 1);
+      e.preventDefault();
+    }
+  }
+  window.addEventListener("keydown", onKey);
+  keys.addEventListener("blur", () => { keyboardShown = false; });
+
+  // The browser's back button (and Android's back gesture) is the app's back key: the page
+  // keeps one history entry of its own and puts it back after each press.
+  let backUpPending = false;
+  function pressBack() {
+    api.module._larkspur_key(KEY.Back, 1);
+    backUpPending = true;
+  }
+  window.addEventListener("popstate", () => {
+    if (!api.started || api.quit) return;
+    pressBack();
+    history.pushState({ larkspur: true }, "");
+  });
+
+  // --- The frame loop -----------------------------------------------------------------
+  let last = 0;
+  function frame(now) {
+    if (api.quit) return;
+    const dt = last ? (now - last) / 1000 : 1 / 60;
+    last = now;
+    updateScreenSize();
+    const quit = api.module._larkspur_frame(dt);
+    if (backUpPending) { api.module._larkspur_key(KEY.Back, 0); backUpPending = false; }
+    if (!api.firstFrameAt) {
+      api.firstFrameAt = performance.now();
+      api.timings.firstFrame = api.firstFrameAt - marks.navigation;
+    }
+    syncKeyboard();
+    flush();
+    if (quit) { closed(); return; }
+    requestAnimationFrame(frame);
+  }
+
+  function closed() {
+    api.quit = true;
+    api.started = false;
+    flush();
+    showNotice("Larkspur has closed. Reload the page to open it again.");
+    try { window.close(); } catch (e) { /* not a window the page opened */ }
+  }
+
+  // The app's screen is 540 units wide and fills a phone's screen in portrait (up to a tall
+  // 540 by 1200); wider screens get the app's own 540 by 960 between bars.
+  let screenW = 0, screenH = 0;
+  function updateScreenSize() {
+    const w = canvas.clientWidth || window.innerWidth, h = canvas.clientHeight || window.innerHeight;
+    const logicalH = Math.round(Math.min(1200, Math.max(960, 540 * h / w)));
+    if (logicalH !== screenH || screenW !== 540) {
+      screenW = 540; screenH = logicalH;
+      api.module._larkspur_screen(screenW, screenH);
+    }
+  }
+
+  // --- Start ------------------------------------------------------------------------
+  function cstr(M, text) {
+    const size = M.lengthBytesUTF8(text) + 1, ptr = M._malloc(size);
+    M.stringToUTF8(text, ptr, size);
+    return ptr;
+  }
+
+  api.boot = function (device) {
+    const M = api.module;
+    const home = cstr(M, HOME), dev = cstr(M, device || "desktop");
+    const error = M.UTF8ToString(M._larkspur_boot(home, dev));
+    M._free(home); M._free(dev);
+    if (error) throw new Error(error);
+    screenW = screenH = 0;
+    updateScreenSize();
+  };
+
+  // Runs a script of user steps in a fresh app (the browser tests). Resolves with "ok" or the
+  // failure, then what the script printed, once the home is in IndexedDB.
+  api.runScript = async function (text, device) {
+    api.boot(device);
+    api.started = true;
+    const M = api.module, ptr = cstr(M, text);
+    const result = M.UTF8ToString(M._larkspur_run_script(ptr));
+    M._free(ptr);
+    api.started = false;
+    markDirty();
+    await api.whenFlushed();
+    return result;
+  };
+
+  api.start = function () {
+    api.boot(params.get("device") || "desktop");
+    api.module._larkspur_start();
+    api.started = true;
+    history.pushState({ larkspur: true }, "");
+    requestAnimationFrame(frame);
+  };
+
+  document.addEventListener("visibilitychange", () => {
+    if (document.visibilityState === "hidden" && api.started) {
+      api.module._larkspur_suspend();
+      flush();
+    }
+  });
+
+  async function main() {
+    try {
+      const fonts = Promise.all([
+        "16px Andika", "bold 16px Andika", "italic 16px Andika", "italic bold 16px Andika",
+        "500 16px Quicksand", "bold 16px Quicksand"].map((f) => document.fonts.load(f))).catch(() => {});
+      await sodium.ready;
+      const M = await createLarkspur({
+        draw: drawer,
+        audio,
+        sodium,
+        openTab: (address) => !!window.open(address, "_blank", "noopener"),
+        screenshot: (file) => { api.screenshots[file] = canvas.toDataURL("image/png"); },
+        vibrate: (pattern) => (navigator.vibrate ? navigator.vibrate(pattern) : false),
+        hasVibrator: () => typeof navigator.vibrate === "function",
+        print: (t) => { log.push(t); console.log(t); },
+        printErr: (t) => { log.push(t); console.warn(t); },
+      });
+      api.module = M;
+      M.FS.mkdir(HOME);
+      M.FS.mount(M.FS.filesystems.IDBFS, {}, HOME);
+      await new Promise((resolve, reject) => M.FS.syncfs(true, (err) => (err ? reject(err) : resolve())));
+      watchWrites(M.FS);
+      if (navigator.storage && navigator.storage.persist) navigator.storage.persist().then((granted) => { api.persisted = granted; });
+      await fonts;
+      api.timings.boot = performance.now() - marks.navigation;
+      if (!TEST) api.start();
+      api.ready = true;
+      window.dispatchEvent(new Event("larkspur-ready"));
+    } catch (e) {
+      console.error(e);
+      api.error = String(e && e.stack || e);
+      showNotice("Larkspur could not start: " + (e && e.message || e));
+    }
+  }
+
+  if ("serviceWorker" in navigator && !params.has("nosw")) {
+    navigator.serviceWorker.register("sw.js").catch((e) => console.warn("no offline copy: " + e));
+  }
+  main();
+})();
