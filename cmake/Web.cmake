@@ -19,7 +19,7 @@ add_library(nlohmann_json::nlohmann_json ALIAS larkspur_web_headers)
 # browsers from Chrome 112, Firefox 121 and Safari 18.2 have them. Only those calls are made
 # tail calls: clang 14 also turns ordinary calls into tail calls, and then a struct passed by
 # value (a colour handed to an event's handler) is read from a stack frame already gone.
-add_compile_options(-mtail-call -fno-optimize-sibling-calls -fexceptions)
+add_compile_options(-mtail-call -fno-optimize-sibling-calls -fexceptions -Wno-deprecated-experimental-coroutine)
 add_link_options(-mtail-call -fexceptions)
 set(LARKSPUR_BUILD_TESTS OFF)
 set(LARKSPUR_BUILD_BENCH OFF)

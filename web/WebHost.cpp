@@ -7,7 +7,9 @@
 #include <system_error>
 
 #include "app/scenes/App.h"
+#include "app/shell/PinHash.h"
 #include "driver/ScriptRunner.h"
+#include "driver/Target.h"
 #include "engine/core/Input.h"
 #include "engine/core/Object.h"
 #include "engine/core/Runtime.h"
@@ -20,6 +22,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UIFrame.h"
 #include "web/CanvasRenderer.h"
 #include "web/CanvasText.h"
 #include "web/WebAudio.h"
@@ -105,6 +108,10 @@ EMSCRIPTEN_KEEPALIVE int larkspur_frame(float dt) {
     if (!h || h->runtime().hasQuit()) return 1;
     h->runtime().Frame(dt > 0 ? std::min(dt, 0.1f) : 1.0f / 60.0f);
     if (h->runtime().hasQuit()) return 1;
+    // A tab can be closed (or the phone can drop it) with no moment to write anything: the
+    // settings are written at the end of the frame that changed them, as the records are, and
+    // the page takes both to IndexedDB.
+    if (Engine::Settings::HasUnsavedChanges()) Engine::Settings::Save();
     h->PlaySounds();
     h->Draw();
     return 0;
@@ -170,6 +177,41 @@ EMSCRIPTEN_KEEPALIVE void larkspur_quit() {
     if (!h || h->runtime().hasQuit()) return;
     h->runtime().Quit();
     if (!h->runtime().isRunningFrame()) h->runtime().Frame(1.0f / 60.0f);
+}
+
+// Where a target (as a script names it: a path, name:X or text:"X") is on the screen: the centre
+// of its rectangle "x y" in screen units (y up), or an empty text when it is not shown. The
+// browser tests tap there with real touches.
+EMSCRIPTEN_KEEPALIVE const char* larkspur_locate(const char* target) {
+    lastResult.clear();
+    WebHost* h = WebHost::Instance();
+    if (!h) return lastResult.c_str();
+    std::string error;
+    Driver::Token token;
+    token.text = target;
+    auto parsed = Driver::Target::Parse(token, error);
+    Engine::Object* o = parsed ? parsed->Find(h->runtime()) : nullptr;
+    if (!o || !o->activeInHierarchy()) return lastResult.c_str();
+    const Engine::UIFrame frame = Engine::UIFrame::Build(h->runtime());
+    if (const Engine::UIElement* e = frame.Find(o)) {
+        const Engine::Vector2 c = e->center();
+        lastResult = std::to_string(c.x) + " " + std::to_string(c.y);
+    }
+    return lastResult.c_str();
+}
+
+// The PIN hash as the app makes and checks it (the browser tests compare it with the desktop's).
+EMSCRIPTEN_KEEPALIVE const char* larkspur_pin_hash(const char* pin) {
+    try {
+        lastResult = Larkspur::Login::PinHash::Hash(pin);
+    } catch (const std::exception& ex) {
+        lastResult.clear();
+    }
+    return lastResult.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE int larkspur_pin_matches(const char* stored, const char* entry) {
+    return Larkspur::Login::PinHash::Matches(stored, entry) ? 1 : 0;
 }
 
 // Runs a script of user steps through the driver, drawing each frame. Returns "ok" or the

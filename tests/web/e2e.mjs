@@ -25,7 +25,7 @@ function scriptsOf(name) {
   return files.sort((a, b) => order(a) - order(b));
 }
 
-function readTree(base) {
+export function readTree(base) {
   const out = {};
   (function walk(d, rel) {
     for (const e of fs.readdirSync(d, { withFileTypes: true })) {

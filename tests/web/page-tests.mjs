@@ -1,1 +1,183 @@
-export const pageTests = [];
+// Browser tests of the page itself: real touches on an emulated phone, the offline start from
+// the service worker, the chart screen's picture, PIN hashes shared with the desktop.
+import { execFileSync } from "node:child_process";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { assert, open, root, waitReady } from "./browser.mjs";
+import { readTree } from "./e2e.mjs";
+import { chartRegions, checkRegions, decodePng } from "./picture.mjs";
+
+const PHONE = { width: 390, height: 844, deviceScaleFactor: 3 };
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Waits until the target is shown, then taps its centre with a real touch.
+async function touch(page, target, settle = 400) {
+  const at = await page.waitForFunction((t) => window.larkspur.locate(t), { timeout: 15000 }, target)
+    .then((h) => h.jsonValue()).catch(() => null);
+  if (!at && globalThis.larkspurShots)
+    fs.writeFileSync(path.join(globalThis.larkspurShots, "not-shown.png"), await page.screenshot());
+  assert(at, `${target} is not shown (not-shown.png has the screen)`);
+  await page.touchscreen.tap(at.x, at.y);
+  await sleep(settle);
+}
+
+async function typeInto(page, target, text) {
+  await touch(page, target, 200);
+  const focused = await page.evaluate(() => document.activeElement && document.activeElement.id === "keys");
+  if (!focused && globalThis.larkspurShots)
+    fs.writeFileSync(path.join(globalThis.larkspurShots, "no-keyboard.png"), await page.screenshot());
+  assert(focused, `the keyboard did not come up for ${target} (no-keyboard.png has the screen)`);
+  await page.keyboard.type(text);
+  await page.keyboard.press("Enter");
+  await sleep(300);
+}
+
+async function homeFile(page, rel) {
+  const files = await page.evaluate(() => window.larkspur.homeFiles());
+  return files[rel] ? JSON.parse(Buffer.from(files[rel], "base64").toString("utf8")) : null;
+}
+
+// From the splash through the guide and the parent's PIN to the chart list (a first start makes
+// the PIN, a later one asks for it).
+async function toChartList(page, firstStart) {
+  await touch(page, "Start/Splash/ContinuePanel", 2200);
+  if (firstStart) {
+    await touch(page, "SetUpGuide/Panel/Card/CloseButton", 600);
+    await typeInto(page, "Login/Panel/PinInput", "1234");
+  }
+  await typeInto(page, "Login/Panel/PinInput", "1234");
+  await page.waitForFunction(() => !window.larkspur.locate("Login/Panel/PinInput"), { timeout: 10000 });
+}
+
+export const pageTests = [
+  {
+    // A parent's first start with real touches on a phone: a chart, a task, a star; the page
+    // reloaded (as a closed tab is opened again) still has the star.
+    name: "page.touch-first-start-keeps-its-star",
+    async run({ browser, base, shots }) {
+      const page = await open(browser, base, { viewport: PHONE, touch: true });
+      await toChartList(page, true);
+      await touch(page, "ProfileCanvas/Page/NewChartButton", 600);
+      await typeInto(page, "ProfileCanvas/Page/CreateChartPanel/Card/NameInput", "Zoé 🦊");
+      await touch(page, "ProfileCanvas/Page/CreateChartPanel/Card/ChooseIconButton", 600);
+      await touch(page, "ProfileCanvas/Page/ChartIconPanel/Card/GridView/Grid/Cat/Frame", 600);
+      await touch(page, "ProfileCanvas/Page/CreateChartPanel/Card/ConfirmButton", 800);
+      const chart = await homeFile(page, "data/1/data.json");
+      assert(chart && chart.profileName === "Zoé 🦊", `the chart's name as typed: ${chart && chart.profileName}`);
+      await touch(page, 'text:Zoé 🦊', 1200);
+      await touch(page, "StarChartCanvas/TasksButton", 800);
+      await touch(page, "ProfileSettingsCanvas/TasksPanel/Card/TaskDrawerView/TaskDrawer/Play nicely/AddButton", 1000);
+      await touch(page, "StarChartCanvas/GridArea/GridView/Grid/Row1/Star3", 300);
+      await page.evaluate(() => window.larkspur.whenFlushed());
+      let data = await homeFile(page, "data/1/data.json");
+      assert(data.addedTasksList[0].taskName === "Play nicely" && data.addedTasksList[0].wednesdayStar === true,
+             "the star tap was not saved: " + JSON.stringify(data.addedTasksList));
+      fs.writeFileSync(path.join(shots, "phone-chart.png"), await page.screenshot());
+
+      await page.reload({ waitUntil: "load" });
+      await waitReady(page);
+      await toChartList(page, false);
+      await touch(page, 'text:Zoé 🦊', 1500);
+      data = await homeFile(page, "data/1/data.json");
+      assert(data.addedTasksList[0].wednesdayStar === true, "the star is gone after the reload");
+      // And it is drawn as given: the star's cell is filled in the task's strong colour, its
+      // neighbour's stays pale.
+      const png = decodePng(await page.screenshot());
+      const star = await page.evaluate(() => window.larkspur.locate("StarChartCanvas/GridArea/GridView/Grid/Row1/Star3"));
+      const empty = await page.evaluate(() => window.larkspur.locate("StarChartCanvas/GridArea/GridView/Grid/Row1/Star4"));
+      const strong = (p) => Math.max(...p) - Math.min(...p) > 90;
+      const share = (at) => {
+        let n = 0, hit = 0;
+        for (let dy = -8; dy <= 8; dy += 2)
+          for (let dx = -8; dx <= 8; dx += 2) {
+            n++;
+            if (strong(png.pixel(Math.round((at.x + dx) * 3), Math.round((at.y + dy) * 3)))) hit++;
+          }
+        return hit / n;
+      };
+      fs.writeFileSync(path.join(shots, "phone-chart-after-reload.png"), await page.screenshot());
+      assert(share(star) > 0.3, `the given star is not drawn filled (${share(star)})`);
+      assert(share(empty) < 0.1, `the empty cell is drawn filled (${share(empty)})`);
+    },
+  },
+  {
+    // Installed once, the app starts with the network off, from the service worker's copy.
+    name: "page.offline-start-from-the-service-worker",
+    async run({ browser, base }) {
+      const page = await open(browser, base);
+      await page.evaluate(() => navigator.serviceWorker.ready);
+      // The first visit is not controlled yet; the second is, and the cache is complete.
+      await page.reload({ waitUntil: "load" });
+      await waitReady(page);
+      assert(await page.evaluate(() => !!navigator.serviceWorker.controller), "the page is not under its service worker");
+      await page.setOfflineMode(true);
+      await page.reload({ waitUntil: "load" });
+      await waitReady(page);
+      await page.waitForFunction(() => window.larkspur.firstFrameAt > 0, { timeout: 15000 });
+      const shown = await page.evaluate(() => window.larkspur.locate("Start/Splash/ContinuePanel"));
+      assert(shown, "the splash is not shown offline");
+    },
+  },
+  {
+    // The chart screen drawn in the page, region by region: the header, the day columns, a
+    // given star, the goal bar, as the window's tests check the window.
+    name: "page.chart-screen-picture",
+    async run({ browser, base, shots }) {
+      const page = await open(browser, base + "?test");
+      await page.evaluate((files) => window.larkspur.seedHome(files), readTree(path.join(root, "tests/e2e/charts.home")));
+      const script = fs.readFileSync(path.join(root, "tests/web/chart-screen.lark"), "utf8");
+      const result = await page.evaluate((t) => window.larkspur.runScript(t, "desktop"), script);
+      assert(result.startsWith("ok"), result);
+      const shot = await page.evaluate(() => window.larkspur.screenshots["chart.png"]);
+      assert(shot, "no screenshot was taken");
+      const bytes = Buffer.from(shot.split(",")[1], "base64");
+      fs.writeFileSync(path.join(shots, "chart.png"), bytes);
+      const failures = checkRegions(decodePng(bytes), chartRegions);
+      assert(failures.length === 0, failures.join("\n"));
+    },
+  },
+  {
+    // A PIN hashed in the browser opens the parent's area on the desktop, and one hashed on the
+    // desktop opens it in the browser: the hash strings are the same kind on both sides.
+    name: "page.pin-hashes-move-between-desktop-and-browser",
+    async run({ browser, base }) {
+      const desktop = path.join(root, "build/default/larkspur");
+      assert(fs.existsSync(desktop), `${desktop} is missing (build the default preset first)`);
+      const page = await open(browser, base + "?test");
+      const hash = await page.evaluate(() => window.larkspur.module.ccall("larkspur_pin_hash", "string", ["string"], ["4321"]));
+      assert(/^\$argon2id\$v=19\$m=19456,t=2,p=1\$/.test(hash), "not a desktop-style hash: " + hash);
+      const verify = (h, pin) => page.evaluate((a, b) => window.larkspur.module.ccall("larkspur_pin_matches", "number",
+                                                                                    ["string", "string"], [a, b]), h, pin);
+      assert(await verify(hash, "4321") === 1 && await verify(hash, "4322") === 0, "the browser does not check its own hash");
+      // The desktop checks the browser's hash through its login, and makes one of its own.
+      const home = fs.mkdtempSync(path.join(os.tmpdir(), "larkspur-web-pin-"));
+      try {
+        const script = path.join(home, "pin.lark");
+        fs.writeFileSync(path.join(home, "settings.json"), JSON.stringify({ ints: {}, floats: {}, strings: {} }));
+        const run = (lines) => {
+          fs.writeFileSync(script, lines.join("\n") + "\n");
+          return execFileSync(desktop, ["--headless", "--script", script, "--home", home], { encoding: "utf8" });
+        };
+        const firstStart = ["wait 0.5", "tap Start/Splash/ContinuePanel", "wait 2", "tap SetUpGuide/Panel/Card/CloseButton", "wait 0.4",
+                            'type Login/Panel/PinInput "1234"', 'type Login/Panel/PinInput "1234"', "quit"];
+        run(firstStart);
+        const manage = path.join(home, "data/manage/data.json");
+        const record = JSON.parse(fs.readFileSync(manage, "utf8"));
+        const pinKey = Object.keys(record).find((k) => typeof record[k] === "string" && record[k].startsWith("$argon2id$"));
+        assert(pinKey, "the desktop kept no PIN hash in the manage record");
+        const desktopHash = record[pinKey];
+        assert(await verify(desktopHash, "1234") === 1 && await verify(desktopHash, "1243") === 0,
+               "the browser does not check the desktop's hash");
+        record[pinKey] = hash;
+        fs.writeFileSync(manage, JSON.stringify(record, null, 2));
+        fs.rmSync(manage + ".bak", { force: true });
+        const login = ["wait 0.5", "tap Start/Splash/ContinuePanel", "wait 2", 'type Login/Panel/PinInput "4321"', "wait 0.5",
+                       'expect ProfileCanvas/Page/Title text "My Star Charts"', "expect Login/Panel hidden", "quit"];
+        run(login);
+      } finally {
+        fs.rmSync(home, { recursive: true, force: true });
+      }
+    },
+  },
+];

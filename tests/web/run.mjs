@@ -19,6 +19,7 @@ for (let i = 0; i < args.length; i++) {
 const dataTool = process.env.LARKSPUR_DATA_TOOL || path.join(root, "build/default/tools/larkspur-data");
 const shots = keep || fs.mkdtempSync(path.join(fs.realpathSync("/tmp"), "larkspur-web-shots-"));
 fs.mkdirSync(shots, { recursive: true });
+globalThis.larkspurShots = shots;
 
 const tests = [
   ...e2eNames().map((name) => ({ name: `e2e.${name}`, run: (ctx) => runE2E(ctx.browser, ctx.base, name, dataTool) })),

@@ -280,6 +280,17 @@
     return result;
   };
 
+  // Where a target (a path, name:X or text:"X" as scripts name them) is on the page, in CSS
+  // pixels; null when it is not shown.
+  api.locate = function (target) {
+    const M = api.module, ptr = cstr(M, target);
+    const at = M.UTF8ToString(M._larkspur_locate(ptr));
+    M._free(ptr);
+    if (!at) return null;
+    const [x, y] = at.split(" ").map(Number), s = drawer.screen;
+    return { x: s.x + x * s.k, y: s.y + (s.h - y) * s.k };
+  };
+
   api.start = function () {
     api.boot(params.get("device") || "desktop");
     api.module._larkspur_start();
@@ -288,6 +299,9 @@
     requestAnimationFrame(frame);
   };
 
+  window.addEventListener("pagehide", () => {
+    if (api.started) { api.module._larkspur_suspend(); flush(); }
+  });
   document.addEventListener("visibilitychange", () => {
     if (document.visibilityState === "hidden" && api.started) {
       api.module._larkspur_suspend();
