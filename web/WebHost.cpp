@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <sstream>
 #include <system_error>
+#include <vector>
 
+#include "app/persistence/HomeArchive.h"
 #include "app/scenes/App.h"
 #include "app/shell/PinHash.h"
 #include "driver/ScriptRunner.h"
@@ -15,6 +17,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/device/Browser.h"
 #include "engine/device/Device.h"
+#include "engine/device/SimulatedAndroid.h"
 #include "engine/media/AudioSystem.h"
 #include "engine/store/Log.h"
 #include "engine/store/Paths.h"
@@ -30,6 +33,14 @@
 // clang-format off
 EM_JS(int, larkspur_open_tab, (const char* address), {
   return Module.openTab(UTF8ToString(address)) ? 1 : 0;
+});
+EM_JS(int, larkspur_save_file, (const char* name, const char* bytes, int length), {
+  return Module.saveFile(UTF8ToString(name), HEAPU8.slice(bytes, bytes + length)) ? 1 : 0;
+});
+EM_JS(void, larkspur_pick_file, (), { Module.pickFile(); });
+EM_JS(int, larkspur_has_vibrator, (), { return Module.hasVibrator() ? 1 : 0; });
+EM_JS(void, larkspur_vibrate, (const double* pattern, int count), {
+  Module.vibrate(Array.from(HEAPF64.subarray(pattern >> 3, (pattern >> 3) + count)));
 });
 EM_JS(void, larkspur_screenshot, (const char* file), { Module.screenshot(UTF8ToString(file)); });
 // clang-format on
@@ -54,6 +65,46 @@ WebHost::~WebHost() { Engine::Text::measurer = nullptr; }
 
 WebHost* WebHost::Instance() { return host.get(); }
 
+namespace {
+// How long Android's predefined effects last, for a vibrator that only knows durations.
+std::vector<double> PatternOf(const Engine::DeviceVibration& v) {
+    using Kind = Engine::DeviceVibration::Kind;
+    switch (v.kind) {
+        case Kind::Cancel: return {0};
+        case Kind::Predefined:
+            switch (v.effectId) {
+                case Engine::SimulatedAndroid::kEffectDoubleClick: return {20, 60, 20};
+                case Engine::SimulatedAndroid::kEffectTick: return {10};
+                case Engine::SimulatedAndroid::kEffectHeavyClick: return {40};
+                default: return {20};
+            }
+        case Kind::Waveform:
+        case Kind::LegacyPattern: {
+            // Android's timings start with a pause, the page's with a vibration.
+            std::vector<double> p{0};
+            for (auto t : v.timings) p.push_back(static_cast<double>(t));
+            return p;
+        }
+        default: return {static_cast<double>(v.durationMs)};
+    }
+}
+}  // namespace
+
+void WebHost::UseBrowserDevice() {
+    // The vibration driver talks to Android's vibrator service; a stand-in that answers as that
+    // service does hands each vibration to navigator.vibrate, where the browser has it.
+    Engine::SimulatedAndroid::Config config;
+    config.hasVibrator = larkspur_has_vibrator() != 0;
+    config.hasAmplitudeControl = false;
+    config.hasSettingsPage = false;
+    auto vibrator = Engine::SimulatedAndroid::Create(config);
+    vibrator->SetVibrationListener([](const Engine::DeviceVibration& v) {
+        const std::vector<double> pattern = PatternOf(v);
+        larkspur_vibrate(pattern.data(), static_cast<int>(pattern.size()));
+    });
+    Engine::Device::UseBrowser(vibrator);
+}
+
 std::string WebHost::Boot(const std::string& home, const std::string& device) {
     host.reset();
     Engine::Paths::SetHome(home);
@@ -61,10 +112,20 @@ std::string WebHost::Boot(const std::string& home, const std::string& device) {
     std::filesystem::create_directories(Engine::Paths::PersistentDataPath(), ec);
     if (ec) return "cannot create the app's data directory: " + ec.message();
     Engine::Log::OpenFile(Engine::Paths::PersistentDataPath() / "Player.log");
-    if (!Engine::Device::Select(device)) return "no such device: " + device;
+    if (device == "desktop" || device == "browser") UseBrowserDevice();
+    else if (!Engine::Device::Select(device)) return "no such device: " + device;
     Engine::Settings::Reload();
     Engine::Browser::SetOpener([](const std::string& address) { return larkspur_open_tab(address.c_str()) != 0; });
     host = std::make_unique<WebHost>();
+    using Larkspur::DataPersistence::HomeArchive;
+    HomeArchive::saver = [](const std::string& name, const std::string& bytes) {
+        return larkspur_save_file(name.c_str(), bytes.data(), static_cast<int>(bytes.size())) != 0;
+    };
+    HomeArchive::picker = [] { larkspur_pick_file(); };
+    // A home imported: the app starts again on it, as after a reset.
+    HomeArchive::onImported = [] {
+        if (WebHost* h = Instance()) h->runtime().LoadScene(Larkspur::Scenes::kStartScene);
+    };
     return {};
 }
 
@@ -214,9 +275,15 @@ EMSCRIPTEN_KEEPALIVE int larkspur_pin_matches(const char* stored, const char* en
     return Larkspur::Login::PinHash::Matches(stored, entry) ? 1 : 0;
 }
 
+// The bytes of the file the person chose for an import.
+EMSCRIPTEN_KEEPALIVE void larkspur_import(const char* bytes, int length) {
+    Larkspur::DataPersistence::HomeArchive::ImportChosen(std::string_view(bytes, static_cast<std::size_t>(length)));
+}
+
 // Runs a script of user steps through the driver, drawing each frame. Returns "ok" or the
-// failure, then what the script printed.
-EMSCRIPTEN_KEEPALIVE const char* larkspur_run_script(const char* text) {
+// failure, then what the script printed. The app quits at the end unless asked to go on (the
+// benchmarks go on from where a script brought it).
+EMSCRIPTEN_KEEPALIVE const char* larkspur_run_script(const char* text, int keepRunning) {
     WebHost* h = WebHost::Instance();
     if (!h) return "no app";
     std::ostringstream out;
@@ -234,7 +301,7 @@ EMSCRIPTEN_KEEPALIVE const char* larkspur_run_script(const char* text) {
         return std::string();
     };
     const Driver::Result result = Driver::RunScript(h->runtime(), text, options);
-    if (!h->runtime().hasQuit()) {
+    if (!keepRunning && !h->runtime().hasQuit()) {
         h->runtime().Quit();
         h->runtime().Frame(1.0f / 60.0f);
     }

@@ -21,6 +21,8 @@ public:
     // runtime; empty when all is well, else why not.
     static std::string Boot(const std::string& home, const std::string& device);
     static WebHost* Instance();
+    // The browser as the app's device: reminders not available, vibration where it has it.
+    static void UseBrowserDevice();
 
     Engine::Runtime& runtime() { return *runtime_; }
     CanvasText& text() { return *text_; }

@@ -1,7 +1,9 @@
 #include "app/chart/ChartPrint.h"
 
+#if !defined(__EMSCRIPTEN__)
 #include <spawn.h>
 #include <sys/wait.h>
+#endif
 #include <unistd.h>
 
 #include <algorithm>
@@ -68,6 +70,12 @@ std::vector<ArchivedRow> RowsOf(const AppData& record) {
 // The first line a program prints, run directly (no shell) with a time limit of its own making:
 // the program is one of the desktop's, found on the path; nothing when it cannot be run.
 std::optional<std::string> FirstLineOf(const char* program, const char* argument) {
+#if defined(__EMSCRIPTEN__)
+    // A browser runs no programs.
+    (void)program;
+    (void)argument;
+    return std::nullopt;
+#else
     int fds[2];
     if (::pipe(fds) != 0) return std::nullopt;
     posix_spawn_file_actions_t actions;
@@ -101,6 +109,7 @@ std::optional<std::string> FirstLineOf(const char* program, const char* argument
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
     if (const auto end = out.find('\n'); end != std::string::npos) out.resize(end);
     return out;
+#endif
 }
 
 }  // namespace

@@ -67,7 +67,8 @@ void Vibration_Android::Write(Engine::LogLevel level, const std::string& message
 }
 
 void Vibration_Android::Initialize() {
-    if (isInitialized || !Engine::Device::IsAndroid()) return;
+    // Android, or a browser's vibrator behind the same interface.
+    if (isInitialized || !Engine::Device::Java()) return;
     auto bridge = Engine::Device::Java();
     if (!bridge) return;
 

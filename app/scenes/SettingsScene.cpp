@@ -10,6 +10,7 @@
 #include "app/feedback/VibrationToggler.h"
 #include "app/widgets/SwitchKnob.h"
 #include "app/persistence/DataManager.h"
+#include "app/persistence/HomeArchive.h"
 #include "app/presentation/DisplayFCMTokens.h"
 #include "app/presentation/SettingsMenu.h"
 #include "app/scenes/AppAssets.h"
@@ -358,6 +359,17 @@ void SettingsScene::Build(Engine::Scene& scene) {
     resetFill.raycastTarget = false;
     resetFill.object().SetActive(false);
     hold.holdFill = resetFill;
+
+    // Where the front end can hand over and pick files (the browser), the whole home goes out
+    // as one file and comes back from one.
+    if (DataPersistence::HomeArchive::Available()) {
+        auto& exportButton = MakeButton(page, "ExportButton", "Export the home", Theme::secondary);
+        PlaceAt(exportButton.object(), {0.5f, 1}, {-112, -870}, {216, 56});
+        W::OnClick(exportButton, [] { DataPersistence::HomeArchive::ExportToDevice(); });
+        auto& importButton = MakeButton(page, "ImportButton", "Import a home", Theme::secondary);
+        PlaceAt(importButton.object(), {0.5f, 1}, {112, -870}, {216, 56});
+        W::OnClick(importButton, [] { DataPersistence::HomeArchive::PickImport(); });
+    }
 
     BuildReminderPanel(page, reminders);
     BuildResetQuestion(page, hold);

@@ -27,7 +27,7 @@ void NotificationButton::OpenNotificationSettings() {
     Log::Info("Opening notification settings...");
     try {
         auto java = Engine::Device::Java();
-        if (!java) throw std::runtime_error("this device has no Android settings");
+        if (!java || !Engine::Device::IsAndroid()) throw std::runtime_error("this device has no Android settings");
         Engine::JavaObject player = java->FindClass(Engine::JavaBridge::kPlayerClass);
         Engine::JavaObject activity = player.GetStaticObject("currentActivity");
         const std::string package = activity.CallString("getPackageName");

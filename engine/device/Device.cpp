@@ -5,19 +5,25 @@
 
 namespace Engine {
 
+bool Device::browser_ = false;
 std::shared_ptr<JavaBridge> Device::java_;
 std::shared_ptr<SimulatedAndroid> Device::simulated_;
 
-Platform Device::Current() { return java_ ? Platform::Android : Platform::Desktop; }
+Platform Device::Current() {
+    if (browser_) return Platform::Browser;
+    return java_ ? Platform::Android : Platform::Desktop;
+}
 std::shared_ptr<JavaBridge> Device::Java() { return java_; }
 std::shared_ptr<SimulatedAndroid> Device::Simulated() { return simulated_; }
 
 void Device::UseDesktop() {
+    browser_ = false;
     java_.reset();
     simulated_.reset();
 }
 
 void Device::UseAndroid(std::shared_ptr<JavaBridge> bridge) {
+    browser_ = false;
     simulated_ = std::dynamic_pointer_cast<SimulatedAndroid>(bridge);
     java_ = std::move(bridge);
 }
@@ -26,6 +32,12 @@ std::shared_ptr<SimulatedAndroid> Device::UseSimulatedAndroid(SimulatedAndroid::
     auto device = SimulatedAndroid::Create(std::move(config));
     UseAndroid(device);
     return device;
+}
+
+void Device::UseBrowser(std::shared_ptr<JavaBridge> vibrator) {
+    browser_ = true;
+    java_ = std::move(vibrator);
+    simulated_.reset();
 }
 
 bool Device::Select(std::string_view name) {
@@ -50,6 +62,12 @@ std::optional<std::string> Device::DeviceArgument(const std::vector<std::string>
     return std::nullopt;
 }
 
-std::string Device::Name() { return IsAndroid() ? "android" : "desktop"; }
+std::string Device::Name() {
+    switch (Current()) {
+        case Platform::Android: return "android";
+        case Platform::Browser: return "browser";
+        default: return "desktop";
+    }
+}
 
 }  // namespace Engine

@@ -10,7 +10,7 @@
 
 namespace Engine {
 
-enum class Platform { Desktop, Android };
+enum class Platform { Desktop, Android, Browser };
 
 // Which device the app runs on, class-wide. A plain desktop by default, so the app behaves as on
 // a platform without a phone's services; "--device android" puts it on the simulated Android
@@ -27,6 +27,10 @@ public:
     static void UseDesktop();
     static void UseAndroid(std::shared_ptr<JavaBridge> bridge);
     static std::shared_ptr<SimulatedAndroid> UseSimulatedAndroid(SimulatedAndroid::Config config = {});
+    // A web browser (the browser build): no reminders or push messages, as on the desktop, but a
+    // vibrator, reached through a bridge that answers as Android's vibrator service does (the
+    // page turns what it receives into navigator.vibrate). Java() gives that bridge.
+    static void UseBrowser(std::shared_ptr<JavaBridge> vibrator);
 
     // "desktop" or "android" (any case); false, changing nothing, for another name.
     static bool Select(std::string_view name);
@@ -36,6 +40,7 @@ public:
     static std::string Name();
 
 private:
+    static bool browser_;
     static std::shared_ptr<JavaBridge> java_;
     static std::shared_ptr<SimulatedAndroid> simulated_;
 };

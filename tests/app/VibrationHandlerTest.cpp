@@ -3,6 +3,7 @@
 #include "FeedbackTestSupport.h"
 #include "app/feedback/VibrationHandler.h"
 #include "engine/core/Runtime.h"
+#include "engine/device/NotificationScheduler.h"
 
 namespace {
 
@@ -137,6 +138,28 @@ TEST_F(VibrationHandlerTest, ADriverFailureReachesTheCallerBeforeTheMessage) {
     Log::Capture capture;
     EXPECT_ANY_THROW(VibrationHandler::Instance->VibrateShort());
     EXPECT_FALSE(capture.Contains("Short vibration triggered"));
+}
+
+}  // namespace
+
+namespace {
+
+// In a browser the app has no reminders (as on the desktop) but its vibrations reach the
+// vibrator behind the Android interface, which the page hands to navigator.vibrate.
+TEST_F(VibrationHandlerTest, InABrowserTheVibratorIsReachedAndRemindersAreNotAvailable) {
+    Engine::SimulatedAndroid::Config config;
+    config.hasAmplitudeControl = false;
+    phone = Engine::SimulatedAndroid::Create(config);
+    Engine::Device::UseBrowser(phone);
+    Larkspur::Vibration::Vibration_Android::Reset();
+    EXPECT_EQ(Engine::Device::Current(), Engine::Platform::Browser);
+    EXPECT_FALSE(Engine::Device::IsAndroid());
+    EXPECT_EQ(Engine::Device::Name(), "browser");
+    EXPECT_EQ(Engine::NotificationScheduler::Current(), nullptr);
+    configure = [](VibrationHandler& h) { h.standardStrength = 120; };
+    rt.Start(0);
+    VibrationHandler::Instance->Vibrate(VibrationStrength::Standard);
+    EXPECT_EQ(Durations(), std::vector<std::int64_t>{120});
 }
 
 }  // namespace

@@ -28,7 +28,6 @@
     timings: { boot: 0 },
   };
   window.larkspur = api;
-  const marks = { navigation: performance.now() };
 
   function showNotice(text) {
     notice.textContent = text;
@@ -73,6 +72,8 @@
       if (dirty) flush();
     });
   }
+
+  api.flush = flush;
 
   // Resolves once everything written so far is in IndexedDB.
   api.whenFlushed = function () {
@@ -210,6 +211,21 @@
     history.pushState({ larkspur: true }, "");
   });
 
+  // A home chosen for an import goes to the app, which checks it whole before changing anything.
+  api.importHome = function (bytes) {
+    const M = api.module, ptr = M._malloc(bytes.length || 1);
+    M.HEAPU8.set(bytes, ptr);
+    M._larkspur_import(ptr, bytes.length);
+    M._free(ptr);
+    markDirty();
+    flush();
+  };
+  importPicker.addEventListener("change", async () => {
+    const file = importPicker.files && importPicker.files[0];
+    importPicker.value = "";
+    if (file && api.started) api.importHome(new Uint8Array(await file.arrayBuffer()));
+  });
+
   // --- The frame loop -----------------------------------------------------------------
   let last = 0;
   function frame(now) {
@@ -221,7 +237,8 @@
     if (backUpPending) { api.module._larkspur_key(KEY.Back, 0); backUpPending = false; }
     if (!api.firstFrameAt) {
       api.firstFrameAt = performance.now();
-      api.timings.firstFrame = api.firstFrameAt - marks.navigation;
+      // performance.now() counts from the navigation's start.
+      api.timings.firstFrame = api.firstFrameAt;
     }
     syncKeyboard();
     flush();
@@ -268,11 +285,12 @@
 
   // Runs a script of user steps in a fresh app (the browser tests). Resolves with "ok" or the
   // failure, then what the script printed, once the home is in IndexedDB.
-  api.runScript = async function (text, device) {
-    api.boot(device);
+  api.runScript = async function (text, device, keepRunning) {
+    if (!keepRunning || !api.booted) api.boot(device);
+    api.booted = true;
     api.started = true;
     const M = api.module, ptr = cstr(M, text);
-    const result = M.UTF8ToString(M._larkspur_run_script(ptr));
+    const result = M.UTF8ToString(M._larkspur_run_script(ptr, keepRunning ? 1 : 0));
     M._free(ptr);
     api.started = false;
     markDirty();
@@ -321,8 +339,24 @@
         sodium,
         openTab: (address) => !!window.open(address, "_blank", "noopener"),
         screenshot: (file) => { api.screenshots[file] = canvas.toDataURL("image/png"); },
-        vibrate: (pattern) => (navigator.vibrate ? navigator.vibrate(pattern) : false),
+        vibrate: (pattern) => {
+          api.vibrations = (api.vibrations || []).concat([pattern]);
+          return navigator.vibrate ? navigator.vibrate(pattern.length === 1 ? pattern[0] : pattern) : false;
+        },
         hasVibrator: () => typeof navigator.vibrate === "function",
+        saveFile: (name, bytes) => {
+          api.lastExport = { name, text: new TextDecoder().decode(bytes) };
+          const url = URL.createObjectURL(new Blob([bytes], { type: "application/json" }));
+          const a = document.createElement("a");
+          a.href = url;
+          a.download = name;
+          document.body.appendChild(a);
+          a.click();
+          a.remove();
+          setTimeout(() => URL.revokeObjectURL(url), 10000);
+          return true;
+        },
+        pickFile: () => importPicker.click(),
         print: (t) => { log.push(t); console.log(t); },
         printErr: (t) => { log.push(t); console.warn(t); },
       });
@@ -333,7 +367,7 @@
       watchWrites(M.FS);
       if (navigator.storage && navigator.storage.persist) navigator.storage.persist().then((granted) => { api.persisted = granted; });
       await fonts;
-      api.timings.boot = performance.now() - marks.navigation;
+      api.timings.boot = performance.now();
       if (!TEST) api.start();
       api.ready = true;
       window.dispatchEvent(new Event("larkspur-ready"));

@@ -1,0 +1,142 @@
+// The browser build's figures in headless Chromium (a benchmark, not a test: it prints what it
+// measures beside the targets and fails nothing). Needs build/web/site (scripts/build-web).
+//   node bench/web/bench.mjs [--runs N]
+import fs from "node:fs";
+import path from "node:path";
+import zlib from "node:zlib";
+import { launch, open, root, serve, site, waitReady } from "../../tests/web/browser.mjs";
+import { readTree } from "../../tests/web/e2e.mjs";
+
+const runs = Number(process.argv[process.argv.indexOf("--runs") + 1]) || 5;
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const fmt = (ms) => `${ms.toFixed(ms < 10 ? 2 : 0)} ms`;
+const report = [];
+const line = (what, value, target) => {
+  const text = `${what.padEnd(58)} ${value.padStart(12)}   (target ${target})`;
+  report.push(text);
+  console.log(text);
+};
+
+// The transferred size: every file of the app compressed as a static host sends it (gzip and
+// brotli), fonts apart.
+function sizes() {
+  let raw = 0, gz = 0, br = 0;
+  for (const file of fs.readdirSync(site, { recursive: true })) {
+    const p = path.join(site, String(file));
+    if (!fs.statSync(p).isFile() || p.includes(`${path.sep}fonts${path.sep}`)) continue;
+    const bytes = fs.readFileSync(p);
+    raw += bytes.length;
+    gz += zlib.gzipSync(bytes, { level: 9 }).length;
+    br += zlib.brotliCompressSync(bytes).length;
+  }
+  return { raw, gz, br };
+}
+
+const server = await serve();
+try {
+  const s = sizes();
+  const mb = (n) => `${(n / 1048576).toFixed(2)} MB`;
+  line("App transferred, gzip (wasm, scripts, page, manifest, worker)", mb(s.gz), "< 3 MB");
+  line("App transferred, brotli", mb(s.br), "< 3 MB");
+  line("App uncompressed", mb(s.raw), "-");
+
+  // Navigation to the splash's first drawn frame: a fresh profile (cold), then a reload from the
+  // service worker's cache.
+  const cold = [], cached = [];
+  for (let i = 0; i < runs; i++) {
+    const browser = await launch();
+    try {
+      const page = await open(browser, server.base);
+      await page.waitForFunction(() => window.larkspur.firstFrameAt > 0);
+      cold.push(await page.evaluate(() => window.larkspur.firstFrameAt));
+      await page.evaluate(() => navigator.serviceWorker.ready);
+      await page.reload({ waitUntil: "load" });
+      await waitReady(page);
+      await page.waitForFunction(() => window.larkspur.firstFrameAt > 0);
+      if (await page.evaluate(() => !!navigator.serviceWorker.controller)) {
+        await page.reload({ waitUntil: "load" });
+        await waitReady(page);
+        await page.waitForFunction(() => window.larkspur.firstFrameAt > 0);
+        cached.push(await page.evaluate(() => window.larkspur.firstFrameAt));
+      }
+    } finally {
+      await browser.close();
+    }
+  }
+  line(`Navigation to the splash's first frame, cold (median of ${cold.length})`, fmt(median(cold)), "< 1500 ms");
+  line(`Navigation to the splash's first frame, service worker (${cached.length})`, fmt(median(cached)), "< 500 ms");
+
+  // The open chart with a star falling: script time of each frame (the app's frame and its
+  // drawing calls), over the fall.
+  const browser = await launch();
+  try {
+    const page = await open(browser, server.base + "?test");
+    await page.evaluate((files) => window.larkspur.seedHome(files), readTree(path.join(root, "tests/e2e/charts.home")));
+    const toChart = fs.readFileSync(path.join(root, "tests/web/chart-screen.lark"), "utf8")
+      .split("\n").filter((l) => !/^(tap StarChartCanvas\/GridArea|wait 3|screenshot|quit)/.test(l)).join("\n");
+    const ok = await page.evaluate((t) => window.larkspur.runScript(t, "desktop", true), toChart);
+    if (!ok.startsWith("ok")) throw new Error(ok);
+    const frames = await page.evaluate(() => {
+      const M = window.larkspur.module, times = [];
+      const star = window.larkspur.locate("StarChartCanvas/GridArea/GridView/Grid/Row2/Star4");
+      const s = window.larkspur.drawer.screen;
+      const x = (star.x - s.x) / s.k, y = s.h - (star.y - s.y) / s.k;
+      M._larkspur_pointer(0, x, y);
+      M._larkspur_pointer(2, x, y);
+      for (let i = 0; i < 90; i++) {
+        const t0 = performance.now();
+        M._larkspur_frame(1 / 60);
+        times.push(performance.now() - t0);
+      }
+      return times;
+    });
+    const p95 = [...frames].sort((a, b) => a - b)[Math.floor(frames.length * 0.95)];
+    line("Chart frame with a falling star, script time (median)", fmt(median(frames)), "< 4 ms");
+    line("Chart frame with a falling star, script time (95th percentile)", fmt(p95), "-");
+  } finally {
+    await browser.close();
+  }
+
+  // A star tap to its save in IndexedDB, in the running app.
+  const taps = [];
+  const b2 = await launch();
+  try {
+    const page = await open(b2, server.base + "?test");
+    await page.evaluate((files) => window.larkspur.seedHome(files), readTree(path.join(root, "tests/e2e/charts.home")));
+    const toChart = fs.readFileSync(path.join(root, "tests/web/chart-screen.lark"), "utf8")
+      .split("\n").filter((l) => !/^(tap StarChartCanvas\/GridArea|wait 3|screenshot|quit)/.test(l)).join("\n");
+    await page.evaluate((t) => window.larkspur.runScript(t, "desktop", true), toChart);
+    for (let i = 0; i < 7 * runs; i++) {
+      const ms = await page.evaluate(async (day) => {
+        const L = window.larkspur, M = L.module;
+        await L.whenFlushed();
+        const star = L.locate(`StarChartCanvas/GridArea/GridView/Grid/Row1/Star${day}`);
+        const s = L.drawer.screen;
+        const x = (star.x - s.x) / s.k, y = s.h - (star.y - s.y) / s.k;
+        const before = L.flushes, t0 = performance.now();
+        M._larkspur_pointer(0, x, y);
+        M._larkspur_pointer(2, x, y);
+        // Frames as the page's loop runs them, until the save is in IndexedDB.
+        await new Promise((resolve) => {
+          const step = () => {
+            M._larkspur_frame(1 / 60);
+            L.flush();
+            if (L.flushes > before) resolve();
+            else requestAnimationFrame(step);
+          };
+          step();
+        });
+        // Let the star land before the next tap.
+        for (let f = 0; f < 200; f++) M._larkspur_frame(1 / 60);
+        await L.whenFlushed();
+        return L.flushedAt - t0;
+      }, (i % 7) + 1);
+      taps.push(ms);
+    }
+  } finally {
+    await b2.close();
+  }
+  line(`Star tap to its save flushed to IndexedDB (median of ${taps.length})`, fmt(median(taps)), "< 50 ms");
+} finally {
+  server.stop();
+}
