@@ -6,13 +6,13 @@
 #include <typeinfo>
 #include <unordered_map>
 
-#include "app/scenes/Theme.h"
 #include "engine/core/Object.h"
 #include "engine/core/Runtime.h"
 #include "engine/media/Material.h"
 #include "engine/media/ParticleSystem.h"
 #include "engine/media/RectGeometry.h"
 #include "engine/media/SpriteRenderer.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/RawImage.h"
@@ -79,7 +79,7 @@ void CanvasRenderer::Draw(const Engine::Runtime& runtime) {
     const Engine::UIFrame frame = Engine::UIFrame::Build(runtime);
     time_ = runtime.time().time;
     elementsDrawn_ = 0;
-    Canvas2D::BeginFrame(Engine::RectLayout::ScreenSize(runtime), Larkspur::Scenes::Theme::background);
+    Canvas2D::BeginFrame(Engine::RectLayout::ScreenSize(runtime), Engine::Canvas::screenColor);
     const Engine::InputField* focused = nullptr;
     std::optional<Rect> clip;
     bool clipSet = false;
@@ -120,7 +120,6 @@ void CanvasRenderer::Draw(const Engine::Runtime& runtime) {
     Canvas2D::NoClip();
     if (focused) DrawCaret(*focused, frame);
     Canvas2D::EndFrame();
-    text_.EndFrame();
 }
 
 void CanvasRenderer::DrawImage(const Engine::Image& image, const Engine::UIElement& e) {
@@ -178,13 +177,13 @@ void CanvasRenderer::DrawCaret(const Engine::InputField& field, const Engine::UI
     if (!text) return;
     const Engine::UIElement* e = frame.Find(&text->object());
     if (!e) return;
-    const auto& layout = text_.LayoutOf(*text, e->localRect.width);
+    const Engine::TextLines& layout = text_.Layout(*text, {e->localRect.width, e->localRect.height});
     const float lineH = layout.lineHeight > 0 ? layout.lineHeight : text->fontSize * 1.2f;
     const std::size_t lines = std::max<std::size_t>(1, layout.lines.size());
     const Rect& local = e->localRect;
     const float top = CanvasText::BlockTop(*text, local, lineH * static_cast<float>(lines));
     const float fx = Engine::AnchorFractionX(text->alignment);
-    const float lastW = layout.lines.empty() || text->text.empty() ? 0 : layout.lines.back().width;
+    const float lastW = layout.widths.empty() || text->text.empty() ? 0 : layout.widths.back();
     const float x = local.x + fx * (local.width - lastW) + lastW + 1;
     const float y = top - static_cast<float>(lines) * lineH;
     Color c = DrawColor(*text, *e);

@@ -57,11 +57,10 @@ WebHost::WebHost()
       renderer_(std::make_unique<CanvasRenderer>(*text_)),
       audio_(std::make_unique<WebAudio>()) {
     Larkspur::Scenes::App::Configure(*runtime_);
-    CanvasText* text = text_.get();
-    Engine::Text::measurer = [text](const Engine::Text& t, float maxWidth) { return text->Measure(t, maxWidth); };
+    Engine::Text::SetMetrics(text_.get());
 }
 
-WebHost::~WebHost() { Engine::Text::measurer = nullptr; }
+WebHost::~WebHost() { Engine::Text::SetMetrics(nullptr); }
 
 WebHost* WebHost::Instance() { return host.get(); }
 
@@ -111,7 +110,10 @@ std::string WebHost::Boot(const std::string& home, const std::string& device) {
     std::error_code ec;
     std::filesystem::create_directories(Engine::Paths::PersistentDataPath(), ec);
     if (ec) return "cannot create the app's data directory: " + ec.message();
-    Engine::Log::OpenFile(Engine::Paths::PersistentDataPath() / "Player.log");
+    // The log is kept for the session (and shown in the browser's console), not in IndexedDB:
+    // it grows with every line, and the whole file would be written again with every save.
+    std::filesystem::create_directories("/session", ec);
+    Engine::Log::OpenFile("/session/Player.log");
     if (device == "desktop" || device == "browser") UseBrowserDevice();
     else if (!Engine::Device::Select(device)) return "no such device: " + device;
     Engine::Settings::Reload();

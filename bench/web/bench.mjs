@@ -113,23 +113,23 @@ try {
         const star = L.locate(`StarChartCanvas/GridArea/GridView/Grid/Row1/Star${day}`);
         const s = L.drawer.screen;
         const x = (star.x - s.x) / s.k, y = s.h - (star.y - s.y) / s.k;
-        const before = L.flushes, t0 = performance.now();
+        // The first save written through after the tap, as the page reports it.
+        let savedAt = 0;
+        const saved = new Promise((resolve) => window.addEventListener("larkspur-saved", () => {
+          savedAt = performance.now();
+          resolve();
+        }, { once: true }));
+        const t0 = performance.now();
         M._larkspur_pointer(0, x, y);
         M._larkspur_pointer(2, x, y);
-        // Frames as the page's loop runs them, until the save is in IndexedDB.
-        await new Promise((resolve) => {
-          const step = () => {
-            M._larkspur_frame(1 / 60);
-            L.flush();
-            if (L.flushes > before) resolve();
-            else requestAnimationFrame(step);
-          };
-          step();
-        });
+        // The frame that takes the tap, as the page's loop runs it, then its flush.
+        M._larkspur_frame(1 / 60);
+        L.flush();
+        await saved;
         // Let the star land before the next tap.
         for (let f = 0; f < 200; f++) M._larkspur_frame(1 / 60);
         await L.whenFlushed();
-        return L.flushedAt - t0;
+        return savedAt - t0;
       }, (i % 7) + 1);
       taps.push(ms);
     }

@@ -58,6 +58,9 @@ export async function runE2E(browser, base, name, dataTool) {
     const seed = path.join(dir, `${name}.home`);
     if (fs.existsSync(seed)) await page.evaluate((files) => window.larkspur.seedHome(files), readTree(seed));
     const scripts = scriptsOf(name);
+    // The page keeps its log for the session only: the runs' logs together stand for the
+    // home's log in the checks after them.
+    let log = "";
     if (scripts.length === 0) throw new Error(`no script for ${name}`);
     for (const [i, script] of scripts.entries()) {
       if (i > 0) {
@@ -68,6 +71,7 @@ export async function runE2E(browser, base, name, dataTool) {
       const device = (text.match(/^# device: *(\S+)/m) || [])[1] || "desktop";
       lines.push(`== ${script} in the page (${device})`);
       const result = await page.evaluate((t, d) => window.larkspur.runScript(t, d), text, device);
+      log += await page.evaluate(() => window.larkspur.sessionLog());
       const [status, ...printed] = result.split("\n");
       lines.push(...printed.filter((l) => l));
       if (status !== "ok") throw new Error(`${script}: ${status}`);
@@ -77,6 +81,8 @@ export async function runE2E(browser, base, name, dataTool) {
       const home = fs.mkdtempSync(path.join(os.tmpdir(), `larkspur-web-e2e-${name}-`));
       try {
         writeTree(home, await page.evaluate(() => window.larkspur.homeFiles()));
+        fs.mkdirSync(path.join(home, "data"), { recursive: true });
+        fs.appendFileSync(path.join(home, "data/Player.log"), log);
         lines.push(`== ${name}.after`);
         lines.push(execFileSync("bash", ["-euo", "pipefail", after], {
           env: { ...process.env, HOME_DIR: home, DATA_TOOL: dataTool }, encoding: "utf8", stdio: ["ignore", "pipe", "pipe"],

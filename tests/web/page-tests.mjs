@@ -50,7 +50,65 @@ async function toChartList(page, firstStart) {
   await page.waitForFunction(() => !window.larkspur.locate("Login/Panel/PinInput"), { timeout: 10000 });
 }
 
+const toSettings = ["wait 0.5", "tap Start/Splash/ContinuePanel", "wait 2", "tap SetUpGuide/Panel/Card/CloseButton", "wait 0.4",
+  'type Login/Panel/PinInput "1234"', 'type Login/Panel/PinInput "1234"', "tap NavBar/Bar/ToggleButton", "wait 0.4",
+  "tap NavBar/Bar/SettingsButton", "wait 0.3", 'expect SettingsCanvas/Page/Title text "Settings"'].join("\n");
+
 export const pageTests = [
+  {
+    // Settings hands the whole home over as one file and takes one back through the page's file
+    // chooser; a damaged file changes nothing, a sound one replaces the home.
+    name: "page.export-and-import-of-the-home",
+    async run({ browser, base, shots }) {
+      const page = await open(browser, base + "?test");
+      await page.evaluate((files) => window.larkspur.seedHome(files), readTree(path.join(root, "tests/e2e/charts.home")));
+      let result = await page.evaluate((t) => window.larkspur.runScript(t, "desktop", true), toSettings + "\nscreenshot settings.png\ntap SettingsCanvas/Page/ExportButton");
+      assert(result.startsWith("ok"), result);
+      const shot = await page.evaluate(() => window.larkspur.screenshots["settings.png"]);
+      fs.writeFileSync(path.join(shots, "settings.png"), Buffer.from(shot.split(",")[1], "base64"));
+      const exported = await page.evaluate(() => window.larkspur.lastExport);
+      assert(exported && exported.name === "larkspur-home.json", "nothing was handed over for download");
+      const archive = JSON.parse(exported.text);
+      const home = await page.evaluate(() => window.larkspur.homeFiles());
+      assert(archive.files["data/1/data.json"] === Buffer.from(home["data/1/data.json"], "base64").toString("utf8"),
+             "the export does not hold the chart as saved");
+
+      // Through the Import button and the file chooser, with a real click.
+      async function importThroughButton(text) {
+        const file = path.join(shots, "import.json");
+        fs.writeFileSync(file, text);
+        const at = await page.evaluate(() => window.larkspur.locate("SettingsCanvas/Page/ImportButton"));
+        assert(at, "Settings shows no import button");
+        // The tap is taken in the next frames, while the click still counts as the person's.
+        const [chooser] = await Promise.all([page.waitForFileChooser({ timeout: 5000 }),
+          page.mouse.click(at.x, at.y).then(() => page.evaluate(() => {
+            for (let i = 0; i < 3; i++) window.larkspur.module._larkspur_frame(1 / 60);
+          }))]);
+        await chooser.accept([file]);
+        await page.waitForFunction(() => window.larkspur.log.some((l) => /Import refused|Imported a home/.test(l)), { timeout: 5000 });
+        await page.evaluate(() => window.larkspur.whenFlushed());
+        const line = await page.evaluate(() => window.larkspur.log.filter((l) => /Import refused|Imported a home/.test(l)).pop());
+        await page.evaluate(() => { window.larkspur.log.length = 0; });
+        return line;
+      }
+      const damaged = JSON.parse(exported.text);
+      damaged.files["data/1/data.json"] = damaged.files["data/1/data.json"].slice(0, 200);
+      const before = await page.evaluate(() => window.larkspur.homeFiles());
+      const refused = await importThroughButton(JSON.stringify(damaged));
+      assert(/Import refused/.test(refused), "a damaged home was taken: " + refused);
+      const after = await page.evaluate(() => window.larkspur.homeFiles());
+      delete before["data/Player.log"];
+      delete after["data/Player.log"];
+      assert(JSON.stringify(after) === JSON.stringify(before), "a damaged import changed the home");
+
+      const renamed = JSON.parse(exported.text);
+      renamed.files["data/1/data.json"] = renamed.files["data/1/data.json"].replace('"Mia"', '"Noa"');
+      const taken = await importThroughButton(JSON.stringify(renamed));
+      assert(/Imported a home/.test(taken), "a sound home was refused: " + taken);
+      const chart = await homeFile(page, "data/1/data.json");
+      assert(chart.profileName === "Noa", "the imported chart is not the one in the file: " + chart.profileName);
+    },
+  },
   {
     // A parent's first start with real touches on a phone: a chart, a task, a star; the page
     // reloaded (as a closed tab is opened again) still has the star.
@@ -81,7 +139,7 @@ export const pageTests = [
       await touch(page, 'text:Zoé 🦊', 1500);
       data = await homeFile(page, "data/1/data.json");
       assert(data.addedTasksList[0].wednesdayStar === true, "the star is gone after the reload");
-      // And it is drawn as given: the star's cell is filled in the task's strong colour, its
+      // And it is drawn as given: the star's cell is filled in a strong colour (gold), its
       // neighbour's stays pale.
       const png = decodePng(await page.screenshot());
       const star = await page.evaluate(() => window.larkspur.locate("StarChartCanvas/GridArea/GridView/Grid/Row1/Star3"));

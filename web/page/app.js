@@ -99,6 +99,11 @@
     return out;
   };
 
+  // The session's log (kept in memory, not in IndexedDB).
+  api.sessionLog = function () {
+    try { return new TextDecoder().decode(api.module.FS.readFile("/session/Player.log")); } catch (e) { return ""; }
+  };
+
   api.seedHome = function (files) {
     const FS = api.module.FS;
     for (const [rel, b64] of Object.entries(files)) {
@@ -292,7 +297,7 @@
     const M = api.module, ptr = cstr(M, text);
     const result = M.UTF8ToString(M._larkspur_run_script(ptr, keepRunning ? 1 : 0));
     M._free(ptr);
-    api.started = false;
+    api.started = !!keepRunning;
     markDirty();
     await api.whenFlushed();
     return result;

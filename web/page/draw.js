@@ -234,10 +234,10 @@ class CanvasDrawer {
     const [sx, sy] = this.currentScale();
     let px = Math.ceil(Math.min(w * sx, h * sy));
     if (px < 1) return;
-    // Sizes are rounded up to a few steps so that animated sizes share pictures.
-    px = Math.max(4, px);
-    if (px > 48) px = Math.ceil(px / 8) * 8;
-    else if (px > 16) px = Math.ceil(px / 4) * 4;
+    // Drawn at one of a few sizes at least as large and scaled down, so an emoji that grows or
+    // shrinks (a bouncing star) is made a handful of times, not once a frame.
+    const steps = [16, 24, 32, 48, 64, 96, 128, 192, 256, 384, 512];
+    px = steps.find((v) => v >= px) || 512;
     const c = this.emojiCanvas(text, px, tint, r, g, b);
     const side = Math.min(w, h);
     const ctx = this.ctx;
