@@ -1,6 +1,6 @@
 #pragma once
-#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "engine/core/Math.h"
@@ -16,7 +16,12 @@ public:
         value_ *= 0xFF51AFD7ED558CCDull;
     }
     void Add(const void* p) { Add(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p))); }
-    void Add(float f) { Add(static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(f))); }
+    void Add(float f) {
+        // memcpy, not std::bit_cast: the browser build's C++ library (clang 14) has no bit_cast.
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &f, sizeof bits);
+        Add(static_cast<std::uint64_t>(bits));
+    }
     void Add(bool b) { Add(static_cast<std::uint64_t>(b ? 1 : 2)); }
     void Add(Vector2 v) {
         Add(v.x);
