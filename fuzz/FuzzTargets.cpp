@@ -18,6 +18,7 @@
 #include "app/persistence/AppData.h"
 #include "app/persistence/FileDataHandler.h"
 #include "app/persistence/PackedDate.h"
+#include "app/persistence/WeekArchive.h"
 #include "app/tasks/GenerateDefaultTasks.h"
 #include "engine/device/LocalDateTime.h"
 #include "engine/device/LocalFirebaseClient.h"
@@ -484,11 +485,105 @@ std::string FuzzTargets::DeviceFiles(const std::uint8_t* data, std::size_t size)
     });
 }
 
+namespace {
+
+using Larkspur::DataPersistence::ArchivedWeek;
+using Larkspur::DataPersistence::WeekHistory;
+using Archive = Larkspur::DataPersistence::WeekArchive;
+
+// What a read history must hold, whatever the text was.
+std::string CheckHistory(const WeekHistory& h) {
+    if (h.weeks.size() > Archive::kMaxWeeks) return fmt::format("{0} weeks kept past the cap", h.weeks.size());
+    for (const ArchivedWeek& w : h.weeks) {
+        if (w.rows.size() > Archive::kMaxRows) return fmt::format("a week of {0} rows kept past the cap", w.rows.size());
+        if (w.began > w.ended) return "a week that ends before it begins";
+        if (w.ended.Year() < Archive::kMinYear || w.ended.Year() > Archive::kMaxYear) return "a date out of range";
+        if (w.goalAmount < 0 || w.starsGiven < 0 || w.starsGiven > w.Slots()) return "counts out of range";
+        if (w.goalReached != (w.goalAmount > 0 && w.starsGiven >= w.goalAmount)) return "reached disagrees with the count";
+        if (w.goalReward.size() > Archive::kMaxTextBytes) return "a text kept past the cap";
+        for (const auto& r : w.rows)
+            if (r.taskName.size() > Archive::kMaxTextBytes || r.taskId.size() > Archive::kMaxTextBytes)
+                return "a text kept past the cap";
+    }
+    const std::string text = Archive::Serialize(h);
+    if (Archive::Serialize(Archive::Parse(text)) != text) return "a read history does not write back to itself";
+    return {};
+}
+
+std::optional<WeekHistory> TryParse(const std::string& text) {
+    try {
+        return Archive::Parse(text);
+    } catch (const std::runtime_error&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+std::string FuzzTargets::WeekArchive(const std::uint8_t* data, std::size_t size) {
+    return Guarded("week archive", [&]() -> std::string {
+        if (size == 0) return {};
+        const int layout = data[0] % 3;
+        const std::string bytes = Text(data + 1, size - 1);
+        const auto parsed = TryParse(bytes);
+        if (parsed)
+            if (auto fault = CheckHistory(*parsed); !fault.empty()) return fault;
+        // The fast reader and the reference reader read the same texts alike.
+        std::optional<WeekHistory> reference;
+        try {
+            reference = Archive::ParseReference(bytes);
+        } catch (const std::runtime_error&) {
+        }
+        if (parsed.has_value() != reference.has_value()) return "the two readers disagree on whether the text reads";
+        if (parsed && Archive::Serialize(*parsed) != Archive::Serialize(*reference)) return "the two readers read different weeks";
+
+        const fs::path dir = ScratchRoot() / "weeks";
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+        fs::create_directories(dir);
+        const Archive archive(dir);
+        WeekHistory sound;
+        ArchivedWeek kept;
+        kept.ended = Engine::LocalDateTime::FromParts(2026, 12, 14, 8);
+        kept.began = kept.ended.AddDays(-7);
+        kept.goalAmount = 2;
+        sound.weeks.push_back(kept);
+        const std::string soundText = Archive::Serialize(sound);
+        if (layout == 2) {
+            WriteFile(archive.FilePath(), "{\"weeks\": [");
+            WriteFile(archive.BackupPath(), bytes);
+        } else {
+            WriteFile(archive.FilePath(), bytes);
+            if (layout == 1) WriteFile(archive.BackupPath(), soundText);
+        }
+        const std::string mainBytes = ReadBytes(archive.FilePath());
+        const std::string backupBytes = fs::exists(archive.BackupPath()) ? ReadBytes(archive.BackupPath()) : "";
+        const WeekHistory loaded = archive.Load();
+        const auto fromMain = TryParse(mainBytes);
+        const auto fromBackup = fs::exists(archive.BackupPath()) ? TryParse(backupBytes) : std::nullopt;
+        const std::string want = fromMain ? Archive::Serialize(*fromMain)
+                                 : fromBackup ? Archive::Serialize(*fromBackup)
+                                              : Archive::Serialize(WeekHistory{});
+        if (Archive::Serialize(loaded) != want) return "the load did not give what the files allow";
+        if (!fromMain && fromBackup && ReadBytes(archive.FilePath()) != backupBytes)
+            return "the rollback did not leave the backup's bytes as the archive";
+
+        ArchivedWeek next = kept;
+        next.ended = Engine::LocalDateTime::FromParts(2999, 12, 21, 8);
+        next.began = next.ended.AddDays(-7);
+        if (!archive.Append(next)) return "a week could not be appended";
+        const WeekHistory after = archive.Load();
+        if (after.weeks.empty() || !(after.weeks.back().ended == next.ended)) return "the appended week is not the newest";
+        return {};
+    });
+}
+
 const std::vector<FuzzTargets::Target>& FuzzTargets::All() {
     static const std::vector<Target> targets{{"record_parser", &FuzzTargets::RecordParser},
                                              {"file_store", &FuzzTargets::FileStore},
                                              {"settings_store", &FuzzTargets::SettingsStore},
-                                             {"device_files", &FuzzTargets::DeviceFiles}};
+                                             {"device_files", &FuzzTargets::DeviceFiles},
+                                             {"week_archive", &FuzzTargets::WeekArchive}};
     return targets;
 }
 
@@ -536,6 +631,38 @@ std::vector<std::pair<std::string, std::string>> FuzzTargets::Seeds(std::string_
         out = SettingsSeeds();
     } else if (target == "device_files") {
         out = DeviceSeeds();
+    } else if (target == "week_archive") {
+        WeekHistory history;
+        history.since = Engine::LocalDateTime::FromParts(2026, 3, 1, 10);
+        for (int i = 0; i < 3; ++i) {
+            ArchivedWeek w;
+            w.ended = Engine::LocalDateTime::FromParts(2026, 12, 7 + 7 * i, 8, 30);
+            w.began = w.ended.AddDays(-7);
+            w.goalAmount = 10;
+            w.goalReward = i == 1 ? "Zoo \xF0\x9F\xA6\x81" : "";
+            for (int r = 0; r < 17; ++r)
+                w.rows.push_back({fmt::format("e016dbcc-7a9e-4b54-a6ba-1107{0}", 10000000 + r), "Brush my teeth", r + 1,
+                                  "14A3FAFF", {r % 2 == 0, true, false, i == 2, false, false, r % 3 == 0}});
+            history.weeks.push_back(w);
+        }
+        const std::string weeks = Archive::Serialize(history);
+        const std::string texts[][2] = {
+            {"weeks", weeks},
+            {"torn", weeks.substr(0, weeks.size() / 2)},
+            {"empty", Archive::Serialize(WeekHistory{})},
+            {"wrong-types", R"({"since":7,"weeks":[null,3,"x",{"ended":null},{"ended":"2026-12-21T08:00:00","began":5,)"
+                            R"("goalAmount":"ten","goalReward":[1],"rows":[null,{"taskId":4,"days":"yes"},{"days":[1,true,null]}]}]})"},
+            {"dates-out-of-range", R"({"weeks":[{"ended":"0000-01-01T00:00:00"},{"ended":"2026-13-40T99:00:00"},)"
+                                   R"({"ended":"99999-01-01T00:00:00"},{"ended":"2026-12-21T08:00:00","began":"3000-01-01T00:00:00"}]})"},
+            {"numbers", R"({"weeks":[{"ended":"2026-12-21T08:00:00","goalAmount":-5,"starsGiven":1e300,)"
+                        R"("rows":[{"taskIconId":18446744073709551616},{"taskIconId":-1}]}]})"},
+            {"not-weeks", R"({"weeks":{}})"},
+            {"deep", R"({"weeks":[)" + std::string(60, '[') + std::string(60, ']') + "]}"},
+        };
+        for (const auto& t : texts)
+            for (int layout = 0; layout < 3; ++layout)
+                if (layout == 0 || std::string(t[0]) == "weeks" || std::string(t[0]) == "torn")
+                    out.emplace_back(fmt::format("{0}.layout{1}.bin", t[0], layout), std::string(1, static_cast<char>(layout)) + t[1]);
     }
     return out;
 }

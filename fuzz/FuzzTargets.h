@@ -36,6 +36,13 @@ public:
     // its repeats on at any moment without overflow, and write a file that reads back to the
     // same state; the client must keep what it was told across a restart.
     static std::string DeviceFiles(const std::uint8_t* data, std::size_t size);
+    // A chart's archive of past weeks holding the bytes. The first byte picks the layout (the
+    // bytes as the archive alone, as the archive beside a sound backup, or as the backup of a
+    // damaged archive); the rest are the file's bytes. Reading must not fail but on text that
+    // holds no list of weeks, must keep within the caps and write back to itself; the load must
+    // give the archive's weeks when it reads, else the backup's (rolled back), else none; and a
+    // week appended afterwards must be the newest one kept.
+    static std::string WeekArchive(const std::uint8_t* data, std::size_t size);
 
     struct Target {
         const char* name;  // the folder under fuzz/corpus and fuzz/crashes

@@ -42,7 +42,7 @@ constexpr double kHeaderHeight = 96;
 constexpr double kDayHeaderHeight = 40;
 constexpr double kTaskColumn = 190;
 constexpr double kFooterHeight = 104;
-constexpr double kMaxRowHeight = 60;
+constexpr double kMaxRowHeight = 72;
 constexpr double kTableTop = kMargin + kHeaderHeight;
 constexpr double kRowsTop = kTableTop + kDayHeaderHeight;
 constexpr double kRowsBottom = ChartPdf::kPageHeight - kMargin - kFooterHeight;
@@ -249,7 +249,7 @@ void ChartPdf::Write(const PrintableChart& chart, const std::filesystem::path& f
         const double iconSize = std::min(h * 0.55, 28.0);
         if (const std::string icon = EmojiOf(row.taskIconId); !icon.empty())
             x += Draw(cr, x, top + h / 2 + iconSize * 0.36, icon, {kEmojiFace, iconSize}) + 6;
-        const Style name{kBodyFace, std::clamp(h * 0.3, 8.0, 14.0), false, kInk};
+        const Style name{kBodyFace, std::clamp(h * 0.36, 9.0, 15.0), false, kInk};
         Draw(cr, x, top + h / 2 + name.size * 0.35, Fit(cr, row.taskName, name, kMargin + kTaskColumn - 14 - x), name);
         // The line under the row.
         SetColour(cr, kLine);
@@ -299,7 +299,7 @@ void ChartPdf::Write(const PrintableChart& chart, const std::filesystem::path& f
         Draw(cr, x, y, tally, {kBodyFace, 16, false, kInkSoft});
         if (reached) {
             x += Width(cr, tally, value);
-            Draw(cr, x, y, "  \xE2\x9C\x93 goal reached", {kBodyFace, 16, true, kSuccess});
+            Draw(cr, x, y, "  \xE2\x9C\x94 goal reached", {kBodyFace, 16, true, kSuccess});
         }
     }
     y += 28;

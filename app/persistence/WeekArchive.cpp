@@ -11,6 +11,7 @@
 
 #include "engine/store/AtomicFile.h"
 #include "engine/store/Log.h"
+#include "engine/store/RecordSerializer.h"
 
 namespace Larkspur::DataPersistence {
 
@@ -18,7 +19,7 @@ namespace fs = std::filesystem;
 using Engine::AtomicFile;
 using Engine::LocalDateTime;
 using Engine::Log;
-using Json = nlohmann::ordered_json;
+using Json = Engine::RecordSerializer::Json;
 
 namespace {
 
@@ -33,42 +34,94 @@ std::string Capped(const std::string& text) {
     return text.substr(0, end);
 }
 
-std::string TextOf(const Json& object, const char* key) {
-    const auto it = object.find(key);
-    return it != object.end() && it->is_string() ? Capped(it->get<std::string>()) : std::string();
-}
-
-int IntOf(const Json& object, const char* key, int min, int max) {
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_number_integer()) return 0;
-    if (it->is_number_unsigned()) {
-        const auto v = it->get<std::uint64_t>();
-        return v > static_cast<std::uint64_t>(max) ? 0 : static_cast<int>(v);
+// The same reading over either parser's view of the document: the fast one (simdjson, through
+// the record serializer) and the reference one (nlohmann), which decides what the fast one
+// refuses. Members are matched by name, the last of a repeated name counting, as both read it.
+struct TreeNode {
+    const Json* json;
+    bool IsObject() const { return json->is_object(); }
+    bool IsArray() const { return json->is_array(); }
+    bool GetString(std::string& out) const {
+        if (!json->is_string()) return false;
+        out = json->get_ref<const std::string&>();
+        return true;
     }
-    const auto v = it->get<std::int64_t>();
-    return v < min || v > max ? 0 : static_cast<int>(v);
+    bool GetBool(bool& out) const {
+        if (!json->is_boolean()) return false;
+        out = json->get<bool>();
+        return true;
+    }
+    bool GetInteger(std::int64_t& out) const {
+        if (json->is_number_unsigned()) {
+            const auto v = json->get<std::uint64_t>();
+            if (v > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return false;
+            out = static_cast<std::int64_t>(v);
+            return true;
+        }
+        if (!json->is_number_integer()) return false;
+        out = json->get<std::int64_t>();
+        return true;
+    }
+    template <typename F>
+    void ForEachMember(F&& f) const {
+        for (const auto& [key, value] : json->items()) f(std::string_view(key), TreeNode{&value});
+    }
+    template <typename F>
+    void ForEachElement(F&& f) const {
+        for (const auto& value : *json) f(TreeNode{&value});
+    }
+};
+
+template <typename Node>
+std::string TextOf(const std::optional<Node>& node) {
+    std::string out;
+    return node && node->GetString(out) ? Capped(out) : std::string();
 }
 
-std::optional<LocalDateTime> DateOf(const Json& object, const char* key) {
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_string()) return std::nullopt;
-    const std::string text = it->get<std::string>();
-    if (text.size() != 19) return std::nullopt;
+template <typename Node>
+int IntOf(const std::optional<Node>& node) {
+    std::int64_t v = 0;
+    if (!node || !node->GetInteger(v) || v < 0 || v > std::numeric_limits<int>::max()) return 0;
+    return static_cast<int>(v);
+}
+
+template <typename Node>
+std::optional<LocalDateTime> DateOf(const std::optional<Node>& node) {
+    std::string text;
+    if (!node || !node->GetString(text) || text.size() != 19) return std::nullopt;
     const auto moment = LocalDateTime::Parse(text);
-    if (!moment || moment->Year() < WeekArchive::kMinYear || moment->Year() > WeekArchive::kMaxYear)
-        return std::nullopt;
+    if (!moment || moment->Year() < WeekArchive::kMinYear || moment->Year() > WeekArchive::kMaxYear) return std::nullopt;
     return moment;
 }
 
-ArchivedRow RowOf(const Json& row) {
+// The members of an object by name, the last of a repeated name counting.
+template <typename Node, std::size_t N>
+std::array<std::optional<Node>, N> Members(const Node& object, const std::array<std::string_view, N>& names) {
+    std::array<std::optional<Node>, N> out;
+    object.ForEachMember([&](std::string_view key, const Node& value) {
+        for (std::size_t i = 0; i < N; ++i)
+            if (key == names[i]) out[i] = value;
+    });
+    return out;
+}
+
+template <typename Node>
+ArchivedRow RowOf(const Node& row) {
+    static constexpr std::array<std::string_view, 5> kNames{"taskId", "taskName", "taskIconId", "taskColourId", "days"};
+    const auto m = Members(row, kNames);
     ArchivedRow out;
-    out.taskId = TextOf(row, "taskId");
-    out.taskName = TextOf(row, "taskName");
-    out.taskIconId = IntOf(row, "taskIconId", 0, std::numeric_limits<int>::max());
-    out.taskColourId = TextOf(row, "taskColourId");
-    const auto days = row.find("days");
-    if (days != row.end() && days->is_array())
-        for (std::size_t d = 0; d < 7 && d < days->size(); ++d) out.days[d] = (*days)[d].is_boolean() && (*days)[d].get<bool>();
+    out.taskId = TextOf(m[0]);
+    out.taskName = TextOf(m[1]);
+    out.taskIconId = IntOf(m[2]);
+    out.taskColourId = TextOf(m[3]);
+    if (m[4] && m[4]->IsArray()) {
+        std::size_t d = 0;
+        m[4]->ForEachElement([&](const Node& day) {
+            bool given = false;
+            if (d < 7) out.days[d] = day.GetBool(given) && given;
+            ++d;
+        });
+    }
     return out;
 }
 
@@ -120,47 +173,81 @@ std::string WeekArchive::Serialize(const WeekHistory& history) {
     return out;
 }
 
-WeekHistory WeekArchive::Parse(std::string_view text, std::vector<std::string>* problems) {
-    const Json root = Json::parse(text.begin(), text.end(), nullptr, false);
-    if (root.is_discarded()) throw std::runtime_error("The text is not JSON.");
-    if (!root.is_object()) throw std::runtime_error("The text is not a JSON object.");
-    const auto weeks = root.find("weeks");
-    if (weeks == root.end() || !weeks->is_array()) throw std::runtime_error("It holds no list of weeks.");
+namespace {
 
+template <typename Node>
+WeekHistory FromRoot(const Node& root, std::vector<std::string>* problems) {
+    static constexpr std::array<std::string_view, 2> kRoot{"since", "weeks"};
+    const auto top = Members(root, kRoot);
+    if (!top[1] || !top[1]->IsArray()) throw std::runtime_error("It holds no list of weeks.");
     WeekHistory history;
-    history.since = DateOf(root, "since");
-    if (root.contains("since") && !history.since) Note(problems, "The start of the first week is not a date.");
-    const std::size_t first = weeks->size() > kMaxWeeks ? weeks->size() - kMaxWeeks : 0;
-    if (first > 0) Note(problems, fmt::format("{0} weeks past the cap of {1} were left out.", first, kMaxWeeks));
-    history.weeks.reserve(weeks->size() - first);
-    for (std::size_t i = first; i < weeks->size(); ++i) {
-        const Json& entry = (*weeks)[i];
-        if (!entry.is_object()) {
-            Note(problems, fmt::format("Week {0} is not an object.", i + 1));
-            continue;
+    history.since = DateOf(top[0]);
+    if (top[0] && !history.since) Note(problems, "The start of the first week is not a date.");
+    std::size_t count = 0;
+    top[1]->ForEachElement([&](const Node&) { ++count; });
+    const std::size_t first = count > WeekArchive::kMaxWeeks ? count - WeekArchive::kMaxWeeks : 0;
+    if (first > 0) Note(problems, fmt::format("{0} weeks past the cap of {1} were left out.", first, WeekArchive::kMaxWeeks));
+    history.weeks.reserve(count - first);
+    std::size_t i = 0;
+    top[1]->ForEachElement([&](const Node& entry) {
+        const std::size_t index = i++;
+        if (index < first) return;
+        if (!entry.IsObject()) {
+            Note(problems, fmt::format("Week {0} is not an object.", index + 1));
+            return;
         }
-        const auto ended = DateOf(entry, "ended");
+        static constexpr std::array<std::string_view, 5> kWeek{"began", "ended", "goalAmount", "goalReward", "rows"};
+        const auto m = Members(entry, kWeek);
+        const auto ended = DateOf(m[1]);
         if (!ended) {
-            Note(problems, fmt::format("Week {0} has no end date that reads.", i + 1));
-            continue;
+            Note(problems, fmt::format("Week {0} has no end date that reads.", index + 1));
+            return;
         }
         ArchivedWeek week;
         week.ended = *ended;
-        const auto began = DateOf(entry, "began");
+        const auto began = DateOf(m[0]);
         week.began = began && *began <= *ended ? *began : ended->AddDays(-7);
-        week.goalAmount = IntOf(entry, "goalAmount", 0, std::numeric_limits<int>::max());
-        week.goalReward = TextOf(entry, "goalReward");
-        const auto rows = entry.find("rows");
-        if (rows != entry.end() && rows->is_array()) {
-            if (rows->size() > kMaxRows)
-                Note(problems, fmt::format("Week {0} has {1} rows; the first {2} were kept.", i + 1, rows->size(), kMaxRows));
-            for (std::size_t r = 0; r < rows->size() && week.rows.size() < kMaxRows; ++r)
-                if ((*rows)[r].is_object()) week.rows.push_back(RowOf((*rows)[r]));
+        week.goalAmount = IntOf(m[2]);
+        week.goalReward = TextOf(m[3]);
+        if (m[4] && m[4]->IsArray()) {
+            std::size_t rows = 0;
+            m[4]->ForEachElement([&](const Node& row) {
+                ++rows;
+                if (row.IsObject() && week.rows.size() < WeekArchive::kMaxRows) week.rows.push_back(RowOf(row));
+            });
+            if (rows > WeekArchive::kMaxRows)
+                Note(problems, fmt::format("Week {0} has {1} rows; the first {2} were kept.", index + 1, rows,
+                                           WeekArchive::kMaxRows));
         }
         Recount(week);
         history.weeks.push_back(std::move(week));
-    }
+    });
     return history;
+}
+
+}  // namespace
+
+WeekHistory WeekArchive::ParseReference(std::string_view text, std::vector<std::string>* problems) {
+    Json root;
+    try {
+        root = Engine::RecordSerializer::ParseObject(text);
+    } catch (const Engine::RecordFormatError& e) {
+        throw std::runtime_error(e.what());
+    }
+    return FromRoot(TreeNode{&root}, problems);
+}
+
+WeekHistory WeekArchive::Parse(std::string_view text, std::vector<std::string>* problems) {
+    std::optional<WeekHistory> history;
+    try {
+        // A year of weeks is a few hundred kilobytes: the fast parser reads it within a frame.
+        const bool decided = Engine::RecordSerializer::ReadDocument(
+            text, [&](const Engine::JsonValue& root) { history = FromRoot(root, problems); });
+        if (decided) return std::move(*history);
+    } catch (const Engine::RecordFormatError& e) {
+        throw std::runtime_error(e.what());
+    }
+    return ParseReference(text, problems);
 }
 
 WeekHistory WeekArchive::Load() const {

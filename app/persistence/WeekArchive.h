@@ -89,6 +89,8 @@ public:
     // the text is not a JSON object holding a list of weeks.
     static std::string Serialize(const WeekHistory& history);
     static WeekHistory Parse(std::string_view text, std::vector<std::string>* problems = nullptr);
+    // The same with the reference reader alone (nlohmann), which Parse falls back on.
+    static WeekHistory ParseReference(std::string_view text, std::vector<std::string>* problems = nullptr);
 
     // Weeks in a row at the goal, counted back from the newest.
     static int Streak(const std::vector<ArchivedWeek>& weeks);

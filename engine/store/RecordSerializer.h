@@ -163,6 +163,15 @@ public:
     // The rules shared by every parser: no NUL anywhere (one parser would stop reading there).
     static void CheckText(std::string_view text);
 
+    // Hands the top-level object of a document read by the fast parser to f(const JsonValue&),
+    // for readers of other shapes than records. False when the fast parser cannot decide (or
+    // there is none): the caller reads the text with ParseObject, which decides. Throws
+    // RecordFormatError for a top level that is not an object.
+    template <typename F>
+    static bool ReadDocument(std::string_view text, F&& f) {
+        return ParseDocument(text, &f, [](void* c, std::string_view, const JsonValue& v) { (*static_cast<std::remove_reference_t<F>*>(c))(v); });
+    }
+
 private:
     // Parses like ParseObject and hands the top-level object to `visit`; throws RecordFormatError.
     // False when the fast parser cannot decide (it refuses integers beyond 64 bits, which the
