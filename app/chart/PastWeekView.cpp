@@ -42,10 +42,12 @@ void PastWeekView::Show(const DataPersistence::ArchivedWeek& shown) {
                 auto* cell = o.FindChild("Star" + std::to_string(d + 1));
                 auto* image = cell ? cell->GetComponent<Engine::Image>() : nullptr;
                 if (!image) continue;
-                // As the live chart draws its stars: the task's colour, dimmed where none was given.
-                Engine::Color c = colour;
-                c.a = row.days[static_cast<std::size_t>(d)] ? 1.0f : Stars::Star::kDimOpacity;
+                // As the live chart draws its stars: gold where given, else dimmed with an outline.
+                const bool given = row.days[static_cast<std::size_t>(d)];
+                Engine::Color c = starColour;
+                c.a = given ? 1.0f : Stars::Star::kDimOpacity;
                 image->color = c;
+                if (auto* outline = cell->FindChild("Outline")) outline->SetActive(!given);
             }
         }
     }

@@ -3,6 +3,7 @@
 
 #include "app/persistence/WeekArchive.h"
 #include "engine/core/Component.h"
+#include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Runtime.h"
@@ -22,6 +23,7 @@ public:
     // Builds one row: "TaskTile/Tile" (image) with "Icon" (image) and "Name" (text), and the
     // star images "Star1" to "Star7".
     Engine::Template rowTemplate;
+    Engine::Color starColour = Engine::Color::White();  // a given star's, as on the live chart
 
     DataPersistence::ArchivedWeek week;  // the week shown
 

@@ -304,6 +304,17 @@ void ReadOnlyTaskRowTemplate(Object& root) {
         image.sprite = FilledStar();
         image.preserveAspect = true;
         image.raycastTarget = false;
+        // The same outline as a live empty cell, shown where no star was given.
+        auto& outline = UiKit::MakeImage(cell, "Outline", kStarOutline);
+        outline.sprite = GreyStar();
+        outline.preserveAspect = true;
+        outline.raycastTarget = false;
+        outline.object().rect.Fill();
+        auto& hole = UiKit::MakeImage(outline.object(), "Hole", kStarHole);
+        hole.sprite = GreyStar();
+        hole.preserveAspect = true;
+        hole.raycastTarget = false;
+        UiKit::Stretch(hole.object(), kOutlineWidth, kOutlineWidth, kOutlineWidth, kOutlineWidth);
     }
 }
 

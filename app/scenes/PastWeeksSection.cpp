@@ -51,7 +51,7 @@ void PastWeekListRowTemplate(Object& root) {
     auto& dates = UiKit::MakeHeading(root, "Dates", "", 28);
     dates.alignment = Engine::TextAnchor::MiddleLeft;
     UiKit::Place(dates.object(), {0, 1}, {0.6f, 1}, {20, -50}, {0, -8});
-    auto& year = UiKit::MakeText(root, "Year", "", Theme::smallSize, Engine::TextAnchor::MiddleLeft, Theme::inkSoft);
+    auto& year = UiKit::MakeText(root, "Year", "", Theme::smallSize, Engine::TextAnchor::MiddleLeft, Theme::ink);
     UiKit::Place(year.object(), {0.6f, 1}, {1, 1}, {0, -50}, {-20, -8});
     year.alignment = Engine::TextAnchor::MiddleRight;
     auto& stars = UiKit::MakeHeading(root, "Stars", "", 26);
@@ -84,10 +84,11 @@ PastWeeksParts BuildPastWeeks(Object& chartCanvas, ChartSceneManager& chart) {
     auto& listBack = TopBar(listScreen, "< Chart", "Past weeks", 120);
     auto& streak = UiKit::MakeHeading(listScreen, "Streak", "", Theme::bodySize);
     streak.color = Theme::primaryDark;
-    UiKit::TopStrip(streak.object(), 56, 88);
+    // Beside the navigation tab on the left, the list below it.
+    UiKit::Place(streak.object(), {0, 1}, {1, 1}, {70, -186}, {-16, -86});
     W::ScrollView rows = W::MakeVerticalScrollView(listScreen, "WeekListView", "WeekList", listScreen, "WeekListScrollbar");
-    UiKit::Stretch(*rows.viewport, 16, 16, 22, 152);
-    UiKit::Place(rows.scrollbar->object(), {1, 0}, {1, 1}, {-16, 16}, {-8, -152});
+    UiKit::Stretch(*rows.viewport, 16, 16, 22, 194);
+    UiKit::Place(rows.scrollbar->object(), {1, 0}, {1, 1}, {-16, 16}, {-8, -194});
     // The list sets its content's height itself: one pitch per week.
     rows.content->GetComponent<Engine::ContentSizeFitter>()->verticalFit = Engine::ContentSizeFitter::FitMode::Unconstrained;
     auto& empty = UiKit::MakeText(listScreen, "EmptyNote",
@@ -105,30 +106,31 @@ PastWeeksParts BuildPastWeeks(Object& chartCanvas, ChartSceneManager& chart) {
     list.rowTemplate = PastWeekListRowTemplate;
     list.rowPitch = kListRowPitch;
     list.goalColour = Theme::ink;
-    list.reachedColour = Rgb(0x2E8B3E);  // a deeper green than the theme's, to read on white
+    list.reachedColour = Rgb(0x237A33);  // a deeper green than the theme's, to read on white
     Hides(listBack, listScreen);
     listScreen.SetActive(false);
 
     // A past week's grid as it was, with its own print button.
     Object& weekScreen = UiKit::MakePanel(chartCanvas, "PastWeekPanel", Theme::background);
     auto& weekBack = TopBar(weekScreen, "< Weeks", "", 120);
-    auto& weekPrint = UiKit::MakeButton(*weekScreen.FindChild("TopBar"), "PrintButton", "Print", Theme::primary,
-                                        Theme::onPrimary, Theme::smallSize);
+    auto& weekPrint = UiKit::MakeButton(*weekScreen.FindChild("TopBar"), "PrintButton", "Print", Theme::surface,
+                                        Theme::ink, Theme::smallSize);
     UiKit::PlaceAt(weekPrint.object(), {1, 0.5f}, {-10, 0}, {110, 56});
     weekPrint.object().rect.pivot = {1, 0.5f};
     auto* weekTitle = weekScreen.FindChild("TopBar/Title")->GetComponent<Engine::Text>();
     UiKit::Stretch(weekTitle->object(), 140, 0, 130, 0);
     weekTitle->fontSize = 26;
     auto& summary = UiKit::MakeText(weekScreen, "Summary", "", 22, Engine::TextAnchor::MiddleCenter, Theme::ink);
-    UiKit::TopStrip(summary.object(), 70, 86);
+    UiKit::TopStrip(summary.object(), 78, 84);
     Object& grid = BuildReadOnlyGrid(weekScreen);
-    UiKit::Stretch(*grid.parent()->parent(), 16, 30, 16, 166);
+    UiKit::Stretch(*grid.parent()->parent(), 16, 30, 16, 168);
     auto& week = weekScreen.AddComponent<PastWeekView>();
     week.panel = weekScreen;
     week.gridContent = grid;
     week.title = *weekTitle;
     week.summary = summary;
     week.rowTemplate = ReadOnlyTaskRowTemplate;
+    week.starColour = Theme::star;
     list.weekView = week;
     Hides(weekBack, weekScreen);
     weekScreen.SetActive(false);
@@ -149,7 +151,8 @@ PastWeeksParts BuildPastWeeks(Object& chartCanvas, ChartSceneManager& chart) {
                               {"PastWeekButton", "A past week", -190},
                               {"BlankButton", "Blank for next week", -270}};
     for (const Choice& c : choices) {
-        auto& b = UiKit::MakeButton(printCard, c.name, c.label, Theme::secondary);
+        // Gold, as the stars: the dark label reads on it.
+        auto& b = UiKit::MakeButton(printCard, c.name, c.label, Theme::star, Theme::ink);
         UiKit::PlaceAt(b.object(), {0.5f, 1}, {0, c.y}, {380, 64});
         const std::string name = c.name;
         W::OnClick(b, [p = Engine::Ref<ChartPrintPanel>(printer), name] {
