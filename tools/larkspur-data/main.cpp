@@ -1,11 +1,13 @@
 // larkspur-data: a family's save data from the command line, read through the app's own file
 // store with the app's own settings, so it sees exactly what the app sees.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fmt/format.h>
@@ -17,6 +19,10 @@
 #include "app/persistence/WeekArchive.h"
 #include "engine/device/LocalDateTime.h"
 #include "engine/store/HomeLock.h"
+#include "app/sync/FileLocalRecords.h"
+#include "app/sync/SyncAccount.h"
+#include "app/sync/SyncEngine.h"
+#include "dav/CurlDavClient.h"
 #include "engine/store/Log.h"
 #include "engine/store/Paths.h"
 #include "engine/store/RecordSerializer.h"
@@ -45,6 +51,11 @@ constexpr const char* kUsage =
     "  print ID [--week N | --blank] [-o FILE]\n"
     "                 writes the chart as a PDF: this week, past week N of its history, or a\n"
     "                 blank one for the coming week (into the documents folder unless -o)\n"
+    "  sync           one sync of the home with its WebDAV folder; prints what moved\n"
+    "  sync --status  the last sync's result\n"
+    "  sync --connect SERVER USER [FOLDER]\n"
+    "                 connects the home to a WebDAV folder (default Larkspur); the\n"
+    "                 app password is read from standard input\n"
     "  --home DIR     the app's home (default: $LARKSPUR_HOME, else $XDG_DATA_HOME/larkspur)\n"
     "  --help, -h     print this help and exit\n"
     "  --version      print the version (and the commit built from) and exit\n"
@@ -301,6 +312,70 @@ std::string BadArguments(const std::vector<std::string>& rest) {
         return "unknown argument: " + rest[operands + 1];
     }
     return "unknown argument: " + rest[0];
+int SyncConnect(const std::vector<std::string>& rest) {
+    using Larkspur::Sync::SyncAccount;
+    SyncAccount account;
+    account.server = rest[2];
+    account.user = rest[3];
+    if (rest.size() > 4) account.folder = rest[4];
+    if (auto why = SyncAccount::CheckServer(account.server)) {
+        std::cerr << *why << '\n';
+        return 2;
+    }
+    std::getline(std::cin, account.password);
+    try {
+        SyncAccount::Save(Engine::Paths::Home(), account, true);
+    } catch (const std::exception& ex) {
+        std::cerr << "The account could not be saved: " << ex.what() << '\n';
+        return 1;
+    }
+    std::cout << "connected to " << account.server << " folder " << account.folder << '\n';
+    return 0;
+}
+
+void PrintReport(const Larkspur::Sync::SyncReport& report) {
+    using Outcome = Larkspur::Sync::SyncReport::Outcome;
+    for (const auto& line : report.Lines()) std::cout << line << '\n';
+    if (report.outcome == Outcome::Synced) {
+        std::cout << "synced at " << report.finishedAt << '\n';
+    } else {
+        std::cout << (report.outcome == Outcome::Offline ? "offline: " : "refused: ") << report.message << '\n';
+    }
+}
+
+int SyncStatus() {
+    const auto report = Larkspur::Sync::SyncEngine::LastReport(Larkspur::Sync::SyncAccount::SyncDir(Engine::Paths::Home()));
+    if (!report) {
+        std::cout << "never synced\n";
+        return 0;
+    }
+    PrintReport(*report);
+    return 0;
+}
+
+int Sync() {
+    using namespace Larkspur::Sync;
+    const fs::path home = Engine::Paths::Home();
+    const auto account = SyncAccount::Load(home);
+    if (!account || !account->Configured()) {
+        std::cerr << "This home is not connected to a server: larkspur-data sync --connect SERVER USER\n";
+        return 2;
+    }
+    if (auto why = SyncAccount::CheckServer(account->server)) {
+        std::cerr << *why << '\n';
+        return 2;
+    }
+    LogToStderr log;
+    FileDataHandler handler = MakeHandler();
+    FileLocalRecords local(handler);
+    CurlDavClient client(*account);
+    SyncEngine engine(SyncAccount::SyncDir(home), client, local,
+                      [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); });
+    const SyncReport report = engine.Run();
+    log.Flush();
+    PrintReport(report);
+    std::cout << "requests " << client.requests << '\n';
+    return report.outcome == SyncReport::Outcome::Synced ? 0 : 1;
 }
 
 }  // namespace
@@ -334,6 +409,9 @@ int main(int argc, char** argv) {
 #endif
         return PrintChart(rest);
     }
+    if (rest.size() == 1 && rest[0] == "sync") return Sync();
+    if (rest.size() == 2 && rest[0] == "sync" && rest[1] == "--status") return SyncStatus();
+    if ((rest.size() == 4 || rest.size() == 5) && rest[0] == "sync" && rest[1] == "--connect") return SyncConnect(rest);
     if (rest.size() == 1 && (rest[0] == "--help" || rest[0] == "-h")) {
         std::cout << kUsage;
         return 0;

@@ -1,0 +1,31 @@
+#include "app/sync/FileLocalRecords.h"
+
+#include "app/sync/RecordMerge.h"
+
+namespace Larkspur::Sync {
+
+using DataPersistence::AppData;
+
+std::vector<std::string> FileLocalRecords::ListIds() {
+    std::vector<std::string> ids;
+    for (const auto& [id, data] : handler_.LoadAllProfiles()) ids.push_back(id);
+    return ids;
+}
+
+std::optional<AppData> FileLocalRecords::Read(const std::string& profileId) {
+    std::optional<AppData> record = handler_.Load(profileId, true);
+    if (record) record->profileId = profileId;
+    return record;
+}
+
+bool FileLocalRecords::Replace(const std::string& profileId, const std::optional<AppData>& expected,
+                               const std::optional<AppData>& record) {
+    const std::optional<AppData> current = Read(profileId);
+    if (current.has_value() != expected.has_value()) return false;
+    if (current && !SameRecord(*current, *expected)) return false;
+    if (record) handler_.Save(*record, profileId);
+    else if (current) handler_.Delete(profileId);
+    return true;
+}
+
+}  // namespace Larkspur::Sync

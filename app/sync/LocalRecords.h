@@ -1,0 +1,25 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/persistence/AppData.h"
+
+namespace Larkspur::Sync {
+
+// This device's records as a sync sees them. The desktop app and the data tool hand the sync
+// their own: the tool writes through the file store directly, the app writes on its frame loop
+// through its own save path, so that what is on screen follows at once.
+class LocalRecords {
+public:
+    virtual ~LocalRecords() = default;
+    // The ids of every record on this device (charts and the manage record).
+    virtual std::vector<std::string> ListIds() = 0;
+    virtual std::optional<DataPersistence::AppData> Read(const std::string& profileId) = 0;
+    // Replaces the record (nothing: deletes it) if it still is `expected` (nothing: there is
+    // none). False when it changed meanwhile, and then nothing was written.
+    virtual bool Replace(const std::string& profileId, const std::optional<DataPersistence::AppData>& expected,
+                         const std::optional<DataPersistence::AppData>& record) = 0;
+};
+
+}  // namespace Larkspur::Sync

@@ -1,0 +1,135 @@
+#include "app/sync/RecordMerge.h"
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/persistence/PackedDate.h"
+
+namespace Larkspur::Sync {
+
+using DataPersistence::AppData;
+using DataPersistence::PackedDate;
+using Tasks::Task;
+
+namespace {
+
+// One field: the side that changed it, or on a change on both sides the later one.
+template <class T>
+T Pick(const T* base, const T& ours, const T& theirs, bool theirsLater) {
+    if (ours == theirs) return ours;
+    if (base) {
+        if (ours == *base) return theirs;
+        if (theirs == *base) return ours;
+    }
+    return theirsLater ? theirs : ours;
+}
+
+Task MergeTask(const Task* base, const Task& ours, const Task& theirs, bool theirsLater) {
+    // A task both sides added apart is merged against an empty one: a star given on either side
+    // stays, other differences take the later side.
+    Task empty;
+    empty.taskId = ours.taskId;
+    const Task& b = base ? *base : empty;
+    Task out;
+    out.taskId = ours.taskId;
+    out.taskName = Pick(&b.taskName, ours.taskName, theirs.taskName, theirsLater);
+    out.taskColourId = Pick(&b.taskColourId, ours.taskColourId, theirs.taskColourId, theirsLater);
+    out.taskIconId = Pick(&b.taskIconId, ours.taskIconId, theirs.taskIconId, theirsLater);
+    out.mondayStar = Pick(&b.mondayStar, ours.mondayStar, theirs.mondayStar, theirsLater);
+    out.tuesdayStar = Pick(&b.tuesdayStar, ours.tuesdayStar, theirs.tuesdayStar, theirsLater);
+    out.wednesdayStar = Pick(&b.wednesdayStar, ours.wednesdayStar, theirs.wednesdayStar, theirsLater);
+    out.thursdayStar = Pick(&b.thursdayStar, ours.thursdayStar, theirs.thursdayStar, theirsLater);
+    out.fridayStar = Pick(&b.fridayStar, ours.fridayStar, theirs.fridayStar, theirsLater);
+    out.saturdayStar = Pick(&b.saturdayStar, ours.saturdayStar, theirs.saturdayStar, theirsLater);
+    out.sundayStar = Pick(&b.sundayStar, ours.sundayStar, theirs.sundayStar, theirsLater);
+    out.isDefaultTask = Pick(&b.isDefaultTask, ours.isDefaultTask, theirs.isDefaultTask, theirsLater);
+    out.isPremiumTask = Pick(&b.isPremiumTask, ours.isPremiumTask, theirs.isPremiumTask, theirsLater);
+    return out;
+}
+
+using TaskList = std::shared_ptr<std::vector<Task>>;
+
+// A task's key in its list: its id and which occurrence of that id it is, so a list that holds
+// an id twice still merges row by row.
+using Key = std::pair<std::string, int>;
+
+std::vector<std::pair<Key, const Task*>> Keyed(const TaskList& list) {
+    std::vector<std::pair<Key, const Task*>> out;
+    if (!list) return out;
+    std::map<std::string, int> seen;
+    for (const Task& t : *list) out.push_back({{t.taskId, seen[t.taskId]++}, &t});
+    return out;
+}
+
+std::map<Key, const Task*> Index(const std::vector<std::pair<Key, const Task*>>& keyed) {
+    return {keyed.begin(), keyed.end()};
+}
+
+TaskList MergeTasks(const TaskList& base, const TaskList& ours, const TaskList& theirs, bool theirsLater) {
+    if (!base && !ours && !theirs) return nullptr;
+    const auto b = Index(Keyed(base));
+    const auto oKeyed = Keyed(ours);
+    const auto tKeyed = Keyed(theirs);
+    const auto o = Index(oKeyed);
+    const auto t = Index(tKeyed);
+    auto find = [](const std::map<Key, const Task*>& m, const Key& k) -> const Task* {
+        auto it = m.find(k);
+        return it == m.end() ? nullptr : it->second;
+    };
+
+    auto out = std::make_shared<std::vector<Task>>();
+    // The server's order first, then what only this device has, in its order: a device whose
+    // list did not change takes the server's list exactly, so two devices settle at once.
+    for (const auto& [key, theirTask] : tKeyed) {
+        const Task* baseTask = find(b, key);
+        const Task* ourTask = find(o, key);
+        if (ourTask) {
+            out->push_back(MergeTask(baseTask, *ourTask, *theirTask, theirsLater));
+        } else if (!baseTask || !(*theirTask == *baseTask)) {
+            // Added there, or removed here while it changed there: it stays.
+            out->push_back(*theirTask);
+        }
+    }
+    for (const auto& [key, ourTask] : oKeyed) {
+        if (find(t, key)) continue;
+        const Task* baseTask = find(b, key);
+        if (!baseTask || !(*ourTask == *baseTask)) out->push_back(*ourTask);
+    }
+    return out;
+}
+
+}  // namespace
+
+AppData MergeRecords(const std::optional<AppData>& base, const AppData& ours, const AppData& theirs) {
+    const bool theirsLater = PackedDate::UtcTicks(theirs.lastUpdated) >= PackedDate::UtcTicks(ours.lastUpdated);
+    const AppData* b = base ? &*base : nullptr;
+    auto pick = [&](auto member) {
+        return Pick(b ? &(b->*member) : nullptr, ours.*member, theirs.*member, theirsLater);
+    };
+
+    AppData out;
+    const AppData& later = theirsLater ? theirs : ours;
+    out.lastUpdated = later.lastUpdated;
+    out.appVersion = later.appVersion;
+    out.loginPin = pick(&AppData::loginPin);
+    out.profileId = ours.profileId;
+    out.profileName = pick(&AppData::profileName);
+    out.profileIconId = pick(&AppData::profileIconId);
+    out.profileColourId = pick(&AppData::profileColourId);
+    out.goalReward = pick(&AppData::goalReward);
+    out.goalAmount = pick(&AppData::goalAmount);
+    out.addedTasksList = MergeTasks(b ? b->addedTasksList : nullptr, ours.addedTasksList, theirs.addedTasksList,
+                                    theirsLater);
+    out.createdTasksList = MergeTasks(b ? b->createdTasksList : nullptr, ours.createdTasksList,
+                                      theirs.createdTasksList, theirsLater);
+    out.areDefaultTasksAdded = pick(&AppData::areDefaultTasksAdded);
+    return out;
+}
+
+bool SameRecord(const AppData& a, const AppData& b) {
+    return Engine::RecordSerializer::ToJson(a) == Engine::RecordSerializer::ToJson(b);
+}
+
+}  // namespace Larkspur::Sync

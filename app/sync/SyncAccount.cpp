@@ -1,0 +1,93 @@
+#include "app/sync/SyncAccount.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/store/AtomicFile.h"
+
+namespace Larkspur::Sync {
+
+namespace fs = std::filesystem;
+using Engine::AtomicFile;
+
+namespace {
+constexpr std::size_t kMaxAccountFile = 64 * 1024;
+
+bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+// The password file is made with mode 0600 before a byte goes in, then renamed into place, so
+// it is never readable by others, not even for a moment.
+void WritePrivate(const fs::path& file, const std::string& bytes) {
+    const fs::path temp = file.string() + ".tmp";
+    ::unlink(temp.c_str());
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) throw std::runtime_error("cannot create " + temp.string() + ": " + std::strerror(errno));
+    ::fchmod(fd, 0600);  // whatever the umask
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ::close(fd);
+            ::unlink(temp.c_str());
+            throw std::runtime_error("cannot write " + temp.string());
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    ::fsync(fd);
+    ::close(fd);
+    if (::rename(temp.c_str(), file.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        throw std::runtime_error("cannot rename " + temp.string() + ": " + std::strerror(errno));
+    }
+}
+}  // namespace
+
+std::optional<std::string> SyncAccount::CheckServer(const std::string& server) {
+    if (server.empty()) return "Enter the server's address.";
+    if (server.find_first_of(" \t\r\n") != std::string::npos) return "The server's address cannot hold spaces.";
+    if (StartsWith(server, "https://") && server.size() > 8) return std::nullopt;
+    if (StartsWith(server, "http://127.0.0.1:") || server == "http://127.0.0.1" ||
+        StartsWith(server, "http://127.0.0.1/"))
+        return std::nullopt;
+    return "The server's address must start with https:// (plain http only to 127.0.0.1).";
+}
+
+fs::path SyncAccount::SyncDir(const fs::path& home) { return home / "sync"; }
+
+std::optional<SyncAccount> SyncAccount::Load(const fs::path& home) {
+    const fs::path dir = SyncDir(home);
+    std::string text;
+    try {
+        if (!AtomicFile::TryRead(dir / "account.json", kMaxAccountFile, text)) return std::nullopt;
+        const auto json = nlohmann::json::parse(text);
+        SyncAccount account;
+        account.server = json.value("server", std::string());
+        account.user = json.value("user", std::string());
+        account.folder = json.value("folder", std::string(kDefaultFolder));
+        std::string password;
+        if (AtomicFile::TryRead(dir / "password", kMaxAccountFile, password)) account.password = password;
+        return account;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+void SyncAccount::Save(const fs::path& home, const SyncAccount& account, bool writePassword) {
+    const fs::path dir = SyncDir(home);
+    fs::create_directories(dir);
+    nlohmann::json json = {{"server", account.server}, {"user", account.user}, {"folder", account.folder}};
+    AtomicFile::Write(dir / "account.json", json.dump(4));
+    if (writePassword) WritePrivate(dir / "password", account.password);
+}
+
+}  // namespace Larkspur::Sync

@@ -1,0 +1,33 @@
+#pragma once
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace Larkspur::Sync {
+
+// Where a home shares its charts: a WebDAV folder on a server, and who to log in as. Kept in
+// "<home>/sync/account.json"; the app password in "<home>/sync/password", readable by its owner
+// only, never logged and never shown again.
+struct SyncAccount {
+    static constexpr const char* kDefaultFolder = "Larkspur";
+
+    std::string server;  // "https://cloud.example.org/remote.php/dav/files/anna"
+    std::string user;
+    std::string folder = kDefaultFolder;
+    std::string password;
+
+    bool Configured() const { return !server.empty(); }
+
+    // Why the address cannot be used, in plain words; nothing when it can. Only https, or plain
+    // http to this very machine (127.0.0.1), so the password never crosses a network unencrypted.
+    static std::optional<std::string> CheckServer(const std::string& server);
+
+    static std::filesystem::path SyncDir(const std::filesystem::path& home);
+    // Nothing when the home has no account (or its file does not read).
+    static std::optional<SyncAccount> Load(const std::filesystem::path& home);
+    // Writes the account; the password only when `password` is set (an empty one stays as it is).
+    // Throws std::runtime_error when a file cannot be written.
+    static void Save(const std::filesystem::path& home, const SyncAccount& account, bool writePassword);
+};
+
+}  // namespace Larkspur::Sync

@@ -1,0 +1,594 @@
+#include "app/sync/SyncEngine.h"
+
+#include <chrono>
+#include <deque>
+#include <stdexcept>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "app/persistence/FileDataHandler.h"
+#include "app/persistence/PackedDate.h"
+#include "app/sync/RecordMerge.h"
+#include "engine/store/AtomicFile.h"
+#include "engine/store/Log.h"
+#include "engine/store/RecordSerializer.h"
+
+namespace Larkspur::Sync {
+
+namespace fs = std::filesystem;
+using DataPersistence::AppData;
+using DataPersistence::FileDataHandler;
+using DataPersistence::PackedDate;
+using Engine::AtomicFile;
+using Engine::Log;
+using Engine::RecordSerializer;
+
+namespace {
+
+constexpr std::size_t kMaxFile = FileDataHandler::kMaxFileSize;
+constexpr const char* kDeletedFile = "deleted.json";
+constexpr const char* kRecordFile = "data.json";
+
+std::string RecordPath(const std::string& id) { return id + "/" + kRecordFile; }
+
+std::optional<AppData> ParseRecord(const std::string& text) {
+    try {
+        return RecordSerializer::FromJson<AppData>(text);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::string RefusalText(int status) {
+    switch (status) {
+        case 401: return "The server refused the user name or app password.";
+        case 403: return "The server does not allow this folder to be used.";
+        case 404: return "The server has no such folder. Check the server's address.";
+        case 405: return "The server's address is not a WebDAV folder.";
+        case 409: return "The folder's parent does not exist on the server. Check the server's address.";
+        case 507: return "The server is full.";
+        default: return fmt::format("The server refused the sync (HTTP {0}).", status);
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------- report
+
+std::vector<std::string> SyncReport::Lines() const {
+    std::vector<std::string> lines;
+    for (const auto& id : uploaded) lines.push_back("uploaded " + id);
+    for (const auto& id : downloaded) lines.push_back("downloaded " + id);
+    for (const auto& id : deletedHere) lines.push_back("deleted here " + id + " (deleted on another device)");
+    for (const auto& id : deletedThere) lines.push_back("deleted on the server " + id);
+    for (const auto& [from, to] : moved)
+        lines.push_back("moved " + from + " to " + to + " (another device made a chart with the same id)");
+    return lines;
+}
+
+std::string SyncReport::ToJson() const {
+    nlohmann::json j;
+    j["outcome"] = outcome == Outcome::Synced ? "synced" : outcome == Outcome::Offline ? "offline" : "refused";
+    j["message"] = message;
+    j["finishedAt"] = finishedAt;
+    j["uploaded"] = uploaded;
+    j["downloaded"] = downloaded;
+    j["deletedHere"] = deletedHere;
+    j["deletedThere"] = deletedThere;
+    nlohmann::json moves = nlohmann::json::array();
+    for (const auto& [from, to] : moved) moves.push_back({from, to});
+    j["moved"] = moves;
+    return j.dump(4);
+}
+
+std::optional<SyncReport> SyncReport::FromJson(const std::string& text) {
+    try {
+        const auto j = nlohmann::json::parse(text);
+        SyncReport r;
+        const std::string outcome = j.at("outcome").get<std::string>();
+        r.outcome = outcome == "synced" ? Outcome::Synced : outcome == "offline" ? Outcome::Offline : Outcome::Refused;
+        r.message = j.value("message", std::string());
+        r.finishedAt = j.value("finishedAt", std::int64_t{0});
+        r.uploaded = j.value("uploaded", std::vector<std::string>{});
+        r.downloaded = j.value("downloaded", std::vector<std::string>{});
+        r.deletedHere = j.value("deletedHere", std::vector<std::string>{});
+        r.deletedThere = j.value("deletedThere", std::vector<std::string>{});
+        for (const auto& m : j.value("moved", nlohmann::json::array()))
+            r.moved.emplace_back(m.at(0).get<std::string>(), m.at(1).get<std::string>());
+        return r;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+// ---------------------------------------------------------------------------------------- state
+
+SyncEngine::SyncEngine(fs::path syncDir, DavClient& client, LocalRecords& local, std::function<void(int)> sleep)
+    : syncDir_(std::move(syncDir)), client_(client), local_(local), sleep_(std::move(sleep)) {}
+
+std::optional<SyncReport> SyncEngine::LastReport(const fs::path& syncDir) {
+    std::string text;
+    try {
+        if (!AtomicFile::TryRead(syncDir / "last.json", 1024 * 1024, text)) return std::nullopt;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    return SyncReport::FromJson(text);
+}
+
+void SyncEngine::LoadState() {
+    state_ = State{};
+    std::string text;
+    try {
+        if (!AtomicFile::TryRead(syncDir_ / "state.json", kMaxFile, text)) return;
+        const auto j = nlohmann::json::parse(text);
+        state_.etags = j.value("etags", std::map<std::string, std::string>{});
+        state_.deletedEtag = j.value("deletedEtag", std::string());
+        for (const auto& d : j.value("deleted", nlohmann::json::array()))
+            state_.deleted.push_back({d.at("profileId").get<std::string>(), d.at("deletedAt").get<std::int64_t>()});
+    } catch (const std::exception& ex) {
+        // The bases still tell what was agreed; the ETags only save downloads.
+        Log::Warning(std::string("The sync state does not read and is started again: ") + ex.what());
+        state_ = State{};
+    }
+}
+
+void SyncEngine::SaveState() {
+    nlohmann::json j;
+    j["etags"] = state_.etags;
+    j["deletedEtag"] = state_.deletedEtag;
+    nlohmann::json list = nlohmann::json::array();
+    for (const auto& d : state_.deleted) list.push_back({{"profileId", d.profileId}, {"deletedAt", d.deletedAt}});
+    j["deleted"] = list;
+    AtomicFile::Write(syncDir_ / "state.json", j.dump(1));
+}
+
+std::optional<AppData> SyncEngine::ReadBase(const std::string& id) const {
+    std::string text;
+    if (!AtomicFile::TryRead(syncDir_ / "base" / (id + ".json"), kMaxFile, text)) return std::nullopt;
+    return ParseRecord(text);
+}
+
+void SyncEngine::WriteBase(const std::string& id, const AppData& record) {
+    AtomicFile::Write(syncDir_ / "base" / (id + ".json"), RecordSerializer::ToJson(record));
+}
+
+void SyncEngine::RemoveBase(const std::string& id) {
+    std::error_code ec;
+    fs::remove(syncDir_ / "base" / (id + ".json"), ec);
+}
+
+std::optional<AppData> SyncEngine::ReadPending(const std::string& id) const {
+    std::string text;
+    if (!AtomicFile::TryRead(syncDir_ / "pending" / (id + ".json"), kMaxFile, text)) return std::nullopt;
+    return ParseRecord(text);
+}
+
+void SyncEngine::WritePending(const std::string& id, const AppData& record) {
+    AtomicFile::Write(syncDir_ / "pending" / (id + ".json"), RecordSerializer::ToJson(record));
+}
+
+void SyncEngine::RemovePending(const std::string& id) {
+    std::error_code ec;
+    fs::remove(syncDir_ / "pending" / (id + ".json"), ec);
+}
+
+std::set<std::string> SyncEngine::BaseIds() const {
+    std::set<std::string> ids;
+    std::error_code ec;
+    for (fs::directory_iterator it(syncDir_ / "base", ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path p = it->path();
+        if (p.extension() != ".json") continue;
+        const std::string id = p.stem().string();
+        if (FileDataHandler::IsValidProfileId(id)) ids.insert(id);
+    }
+    return ids;
+}
+
+// ---------------------------------------------------------------------------------------- server
+
+void SyncEngine::Fail(const DavResponse& response, const std::string& what) const {
+    if (!response.Answered()) {
+        Log::Warning("Sync: the server did not answer (" + what + "): " + response.error);
+        throw Stop{SyncReport::Outcome::Offline, "Offline: will sync when the server answers"};
+    }
+    Log::Warning(fmt::format("Sync: the server refused {0} with HTTP {1}", what, response.status));
+    throw Stop{SyncReport::Outcome::Refused, RefusalText(response.status)};
+}
+
+void SyncEngine::EnsureFolder(const std::string& path) {
+    if (folders_.count(path)) return;
+    const DavResponse r = client_.Mkcol(path);
+    // 405: it exists already.
+    if (!r.Ok() && r.status != 405) Fail(r, "making the folder " + path);
+    folders_.insert(path);
+}
+
+std::map<std::string, std::string> SyncEngine::ListRemote() {
+    std::map<std::string, std::string> remote;
+    std::string deletedEtag;
+    auto take = [&](const std::vector<DavEntry>& entries) {
+        for (const DavEntry& e : entries) {
+            if (e.path == kDeletedFile) {
+                deletedEtag = e.etag;
+                continue;
+            }
+            const auto slash = e.path.find('/');
+            if (slash == std::string::npos) continue;
+            const std::string id = e.path.substr(0, slash);
+            const std::string rest = e.path.substr(slash + 1);
+            if (!FileDataHandler::IsValidProfileId(id)) continue;
+            if (rest.empty() && e.isCollection) folders_.insert(id);
+            if (rest == kRecordFile && !e.isCollection) remote[id] = e.etag;
+        }
+    };
+
+    DavListing all = client_.Propfind("", Depth::Infinity);
+    if (all.response.status == 404) {
+        EnsureFolder("");
+        return remote;
+    }
+    if (all.response.Ok()) {
+        take(all.entries);
+    } else if (all.response.status == 403 || all.response.status == 400) {
+        // The server does not list a whole tree at once: the folder, then each profile folder.
+        DavListing top = client_.Propfind("", Depth::One);
+        if (!top.response.Ok()) Fail(top.response, "the listing of the folder");
+        take(top.entries);
+        for (const std::string& id : std::set<std::string>(folders_)) {
+            DavListing one = client_.Propfind(id + "/", Depth::One);
+            if (one.response.status == 404) continue;
+            if (!one.response.Ok()) Fail(one.response, "the listing of " + id);
+            take(one.entries);
+        }
+    } else {
+        Fail(all.response, "the listing of the folder");
+    }
+    folders_.insert("");
+    if (!deletedEtag.empty()) remote[std::string("\n") + kDeletedFile] = deletedEtag;  // kept apart below
+    return remote;
+}
+
+bool SyncEngine::IsDeleted(const std::string& id) const {
+    for (const auto& d : state_.deleted)
+        if (d.profileId == id) return true;
+    return false;
+}
+
+namespace {
+std::vector<std::pair<std::string, std::int64_t>> ParseDeletions(const std::string& text) {
+    std::vector<std::pair<std::string, std::int64_t>> out;
+    const auto j = nlohmann::json::parse(text);
+    for (const auto& d : j.at("deleted")) out.emplace_back(d.at("profileId").get<std::string>(), d.at("deletedAt").get<std::int64_t>());
+    return out;
+}
+}  // namespace
+
+void SyncEngine::FetchDeletions(const std::map<std::string, std::string>& listed) {
+    const auto it = listed.find(std::string("\n") + kDeletedFile);
+    if (it == listed.end()) return;
+    if (StrongPart(it->second) == StrongPart(state_.deletedEtag)) return;
+    const DavResponse r = client_.Get(kDeletedFile);
+    if (r.status == 404) return;
+    if (!r.Ok()) Fail(r, "the list of deleted charts");
+    try {
+        for (const auto& [id, at] : ParseDeletions(r.body)) {
+            if (!FileDataHandler::IsValidProfileId(id) || IsDeleted(id)) continue;
+            state_.deleted.push_back({id, at});
+        }
+    } catch (const std::exception& ex) {
+        Log::Warning(std::string("Sync: the server's list of deleted charts does not read: ") + ex.what());
+    }
+    state_.deletedEtag = r.etag.empty() ? it->second : r.etag;
+    SaveState();
+}
+
+void SyncEngine::RecordDeletion(const std::string& id) {
+    if (!IsDeleted(id)) state_.deleted.push_back({id, PackedDate::Now()});
+    for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
+        if (attempt > 0) sleep_(200 << (attempt - 1));
+        nlohmann::json list = nlohmann::json::array();
+        for (const auto& d : state_.deleted) list.push_back({{"profileId", d.profileId}, {"deletedAt", d.deletedAt}});
+        const nlohmann::json doc = {{"deleted", list}};
+        std::optional<std::string> ifMatch;
+        if (!state_.deletedEtag.empty()) ifMatch = state_.deletedEtag;
+        const DavResponse r = client_.Put(kDeletedFile, doc.dump(1), ifMatch);
+        if (r.Ok()) {
+            state_.deletedEtag = r.etag;
+            SaveState();
+            return;
+        }
+        if (r.status != 412) Fail(r, "the list of deleted charts");
+        // Someone else changed the list: take theirs in, then try again.
+        const DavResponse g = client_.Get(kDeletedFile);
+        if (g.status == 404) {
+            state_.deletedEtag.clear();
+            continue;
+        }
+        if (!g.Ok()) Fail(g, "the list of deleted charts");
+        try {
+            for (const auto& [did, at] : ParseDeletions(g.body))
+                if (FileDataHandler::IsValidProfileId(did) && !IsDeleted(did)) state_.deleted.push_back({did, at});
+        } catch (const std::exception&) {
+        }
+        state_.deletedEtag = g.etag;
+    }
+    throw Stop{SyncReport::Outcome::Refused, "The server kept changing the list of deleted charts; try again later."};
+}
+
+std::optional<AppData> SyncEngine::FetchRecord(const std::string& id, std::string& etag) {
+    const DavResponse r = client_.Get(RecordPath(id));
+    if (r.status == 404) return std::nullopt;
+    if (!r.Ok()) Fail(r, "the download of " + id);
+    etag = r.etag;
+    auto record = ParseRecord(r.body);
+    if (!record) {
+        Log::Warning("Sync: the server's copy of " + id + " does not read; it is left as it is");
+        throw std::runtime_error("unreadable");
+    }
+    record->profileId = id;
+    return record;
+}
+
+bool SyncEngine::Upload(const std::string& id, const AppData& record, const std::optional<std::string>& ifMatch) {
+    EnsureFolder(id);
+    const DavResponse r = client_.Put(RecordPath(id), RecordSerializer::ToJson(record), ifMatch);
+    if (r.status == 412) return false;
+    if (!r.Ok()) Fail(r, "the upload of " + id);
+    state_.etags[id] = r.etag;
+    remote_[id] = r.etag;
+    report_.uploaded.push_back(id);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------- local
+
+void SyncEngine::SetLocal(const std::string& id, const std::optional<AppData>& expectedIn,
+                          const std::optional<AppData>& recordIn) {
+    std::optional<AppData> expected = expectedIn;
+    std::optional<AppData> record = recordIn;
+    for (;;) {
+        if (local_.Replace(id, expected, record)) return;
+        // Changed here while the sync ran: keep that change on top of what the server had.
+        std::optional<AppData> current = local_.Read(id);
+        if (record && current) record = MergeRecords(expected, *current, *record);
+        else if (!current) return;  // deleted here meanwhile: the next sync deletes it on the server
+        expected = current;
+    }
+}
+
+std::string SyncEngine::NextFreeId() const {
+    const std::set<std::string> bases = BaseIds();
+    for (long long n = 1;; ++n) {
+        const std::string id = std::to_string(n);
+        if (localIds_.count(id) || remote_.count(id) || bases.count(id) || IsDeleted(id)) continue;
+        return id;
+    }
+}
+
+void SyncEngine::MoveLocal(const std::string& id, const AppData& ours) {
+    // A move cut short by a kill left the copy already made: it is used again.
+    for (const std::string& other : localIds_) {
+        if (other == id || remote_.count(other) || ReadBase(other)) continue;
+        auto record = local_.Read(other);
+        if (!record) continue;
+        AppData probe = ours;
+        probe.profileId = other;
+        if (SameRecord(probe, *record)) {
+            report_.moved.emplace_back(id, other);
+            return;
+        }
+    }
+    const std::string to = NextFreeId();
+    AppData copy = ours;
+    copy.profileId = to;
+    SetLocal(to, std::nullopt, copy);
+    localIds_.insert(to);
+    report_.moved.emplace_back(id, to);
+    Log::Info("Sync: chart " + id + " made here moved to " + to + ", another device made a chart with the same id");
+}
+
+// ---------------------------------------------------------------------------------------- one record
+
+void SyncEngine::SyncOne(const std::string& id) {
+    for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
+        if (attempt > 0) sleep_(200 << (attempt - 1));
+        std::optional<AppData> L = local_.Read(id);
+        std::optional<AppData> B = ReadBase(id);
+        const bool hasRemote = remote_.count(id) > 0;
+
+        if (IsDeleted(id) && id != manageProfileId) {
+            if (L && !B) {
+                // Made here with an id another device's deleted chart had: it takes a free id.
+                MoveLocal(id, *L);
+                SetLocal(id, L, std::nullopt);
+            } else if (L) {
+                SetLocal(id, L, std::nullopt);
+                report_.deletedHere.push_back(id);
+                Log::Info("Sync: chart " + id + " was deleted on another device");
+            }
+            if (hasRemote) {
+                const DavResponse r = client_.Delete(id + "/");
+                if (!r.Ok() && r.status != 404) Fail(r, "the deletion of " + id);
+                remote_.erase(id);
+            }
+            RemoveBase(id);
+            RemovePending(id);
+            state_.etags.erase(id);
+            SaveState();
+            return;
+        }
+
+        if (!L) {
+            if (!B) {
+                if (!hasRemote) return;
+                std::string etag;
+                std::optional<AppData> R = FetchRecord(id, etag);
+                if (!R) {
+                    remote_.erase(id);
+                    return;
+                }
+                SetLocal(id, std::nullopt, R);
+                WriteBase(id, *R);
+                state_.etags[id] = etag;
+                SaveState();
+                report_.downloaded.push_back(id);
+                return;
+            }
+            // Deleted here since the last sync: the deletion goes to the server first, so no
+            // other device brings the chart back from an old copy.
+            RecordDeletion(id);
+            if (hasRemote) {
+                const DavResponse r = client_.Delete(id + "/");
+                if (!r.Ok() && r.status != 404) Fail(r, "the deletion of " + id);
+                remote_.erase(id);
+            }
+            RemoveBase(id);
+            state_.etags.erase(id);
+            SaveState();
+            report_.deletedThere.push_back(id);
+            return;
+        }
+
+        if (!hasRemote) {
+            // New here (or gone from the server without a trace): upload it, creating only.
+            WritePending(id, *L);
+            if (Upload(id, *L, std::nullopt)) {
+                WriteBase(id, *L);
+                RemovePending(id);
+                SaveState();
+                return;
+            }
+            remote_[id] = "";  // someone made it meanwhile: fetch and merge
+            continue;
+        }
+
+        const std::string listed = remote_[id];
+        const auto known = state_.etags.find(id);
+        if (B && known != state_.etags.end() && !listed.empty() && StrongPart(listed) == StrongPart(known->second)) {
+            if (SameRecord(*L, *B)) return;  // nothing changed on either side
+            if (Upload(id, *L, listed)) {
+                WriteBase(id, *L);
+                SaveState();
+                return;
+            }
+            remote_[id] = "";
+            continue;
+        }
+
+        std::string etag;
+        std::optional<AppData> R;
+        try {
+            R = FetchRecord(id, etag);
+        } catch (const std::runtime_error&) {
+            return;  // the server's copy does not read: left alone
+        }
+        if (!R) {
+            remote_.erase(id);
+            continue;
+        }
+        remote_[id] = etag;
+
+        if (!B) {
+            std::optional<AppData> pending = ReadPending(id);
+            if (pending && SameRecord(*pending, *R)) {
+                // Uploaded by a sync that was cut short before it noted so.
+                B = pending;
+                WriteBase(id, *R);
+                state_.etags[id] = etag;
+                RemovePending(id);
+                SaveState();
+            } else if (SameRecord(*L, *R)) {
+                WriteBase(id, *R);
+                state_.etags[id] = etag;
+                RemovePending(id);
+                SaveState();
+                return;
+            } else if (id != manageProfileId) {
+                // Made on two devices before they synced: the server's copy keeps the id, this
+                // one (synced later) takes the next free id.
+                RemovePending(id);
+                MoveLocal(id, *L);
+                SetLocal(id, L, R);
+                WriteBase(id, *R);
+                state_.etags[id] = etag;
+                SaveState();
+                report_.downloaded.push_back(id);
+                return;
+            }
+        }
+
+        const AppData M = MergeRecords(B, *L, *R);
+        if (!SameRecord(M, *R)) {
+            if (!Upload(id, M, etag)) {
+                remote_[id] = "";
+                continue;
+            }
+        } else {
+            state_.etags[id] = etag;
+        }
+        if (!SameRecord(M, *L)) {
+            SetLocal(id, L, M);
+            report_.downloaded.push_back(id);
+        }
+        WriteBase(id, M);
+        RemovePending(id);
+        SaveState();
+        return;
+    }
+    throw Stop{SyncReport::Outcome::Refused, "The server kept refusing the upload of " + id + "; try again later."};
+}
+
+// ---------------------------------------------------------------------------------------- run
+
+SyncReport SyncEngine::Run() {
+    report_ = SyncReport{};
+    remote_.clear();
+    folders_.clear();
+    try {
+        fs::create_directories(syncDir_ / "base");
+        fs::create_directories(syncDir_ / "pending");
+        LoadState();
+        std::map<std::string, std::string> listed = ListRemote();
+        FetchDeletions(listed);
+        listed.erase(std::string("\n") + kDeletedFile);
+        remote_ = listed;
+
+        const auto ids = local_.ListIds();
+        localIds_ = std::set<std::string>(ids.begin(), ids.end());
+        std::set<std::string> all = localIds_;
+        for (const auto& [id, etag] : remote_) all.insert(id);
+        for (const auto& id : BaseIds()) all.insert(id);
+
+        std::deque<std::string> queue(all.begin(), all.end());
+        std::set<std::string> done;
+        while (!queue.empty()) {
+            const std::string id = queue.front();
+            queue.pop_front();
+            if (!done.insert(id).second) continue;
+            const std::size_t moves = report_.moved.size();
+            SyncOne(id);
+            for (std::size_t i = moves; i < report_.moved.size(); ++i) queue.push_back(report_.moved[i].second);
+        }
+        report_.outcome = SyncReport::Outcome::Synced;
+    } catch (const Stop& stop) {
+        report_.outcome = stop.outcome;
+        report_.message = stop.message;
+    } catch (const std::exception& ex) {
+        report_.outcome = SyncReport::Outcome::Refused;
+        report_.message = std::string("The sync stopped: ") + ex.what();
+        Log::Error(report_.message);
+    }
+    report_.finishedAt = std::chrono::duration_cast<std::chrono::seconds>(
+                             std::chrono::system_clock::now().time_since_epoch())
+                             .count();
+    try {
+        AtomicFile::Write(syncDir_ / "last.json", report_.ToJson());
+    } catch (const std::exception& ex) {
+        Log::Warning(std::string("Sync: the last result could not be written: ") + ex.what());
+    }
+    return report_;
+}
+
+}  // namespace Larkspur::Sync

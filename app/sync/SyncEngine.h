@@ -1,0 +1,111 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/persistence/AppData.h"
+#include "app/sync/DavClient.h"
+#include "app/sync/LocalRecords.h"
+
+namespace Larkspur::Sync {
+
+// What one sync did, and how it ended.
+struct SyncReport {
+    enum class Outcome { Synced, Offline, Refused };
+    Outcome outcome = Outcome::Synced;
+    std::string message;  // plain words for the parent when it did not end in Synced
+    std::vector<std::string> uploaded;     // records sent to the server
+    std::vector<std::string> downloaded;   // records changed here from the server
+    std::vector<std::string> deletedHere;  // charts deleted here because another device deleted them
+    std::vector<std::string> deletedThere; // charts deleted on the server because they were deleted here
+    std::vector<std::pair<std::string, std::string>> moved;  // a chart made here moved to a free id
+    std::int64_t finishedAt = 0;  // Unix seconds
+
+    bool Changed() const { return !downloaded.empty() || !deletedHere.empty() || !moved.empty(); }
+    // One line per thing that moved, as the data tool prints them.
+    std::vector<std::string> Lines() const;
+    std::string ToJson() const;
+    static std::optional<SyncReport> FromJson(const std::string& text);
+};
+
+// One sync of a home's records with a WebDAV folder. Each record is "<id>/data.json" in the
+// folder; "deleted.json" lists the ids of charts deleted on any device, with the time. The
+// copy both sides last agreed on is kept under "<home>/sync/base/", with the server's ETags in
+// "<home>/sync/state.json", so the next sync merges three ways and uploads only what changed.
+// Each step is written before the next one starts, so a sync killed at any point loses
+// nothing and the next one finishes the work. Blocking: run it on a worker thread.
+class SyncEngine {
+public:
+    static constexpr int kMaxAttempts = 6;  // per record, when the server keeps refusing with 412
+
+    SyncEngine(std::filesystem::path syncDir, DavClient& client, LocalRecords& local,
+               std::function<void(int milliseconds)> sleep);
+
+    SyncReport Run();
+
+    // The last report written by Run (for "sync --status" and the settings screen).
+    static std::optional<SyncReport> LastReport(const std::filesystem::path& syncDir);
+    // The manage record is merged, never moved to another id.
+    std::string manageProfileId = "manage";
+
+private:
+    struct Deletion {
+        std::string profileId;
+        std::int64_t deletedAt = 0;  // packed date
+    };
+    struct State {
+        std::map<std::string, std::string> etags;  // id -> ETag of the server's copy at the base
+        std::string deletedEtag;
+        std::vector<Deletion> deleted;
+    };
+
+    // Thrown to end a run when the server does not answer or refuses.
+    struct Stop {
+        SyncReport::Outcome outcome;
+        std::string message;
+    };
+
+    void LoadState();
+    void SaveState();
+    std::optional<DataPersistence::AppData> ReadBase(const std::string& id) const;
+    void WriteBase(const std::string& id, const DataPersistence::AppData& record);
+    void RemoveBase(const std::string& id);
+    std::optional<DataPersistence::AppData> ReadPending(const std::string& id) const;
+    void WritePending(const std::string& id, const DataPersistence::AppData& record);
+    void RemovePending(const std::string& id);
+    std::set<std::string> BaseIds() const;
+
+    std::map<std::string, std::string> ListRemote();
+    void FetchDeletions(const std::map<std::string, std::string>& remote);
+    void RecordDeletion(const std::string& id);
+    bool IsDeleted(const std::string& id) const;
+
+    void SyncOne(const std::string& id);
+    std::optional<DataPersistence::AppData> FetchRecord(const std::string& id, std::string& etag);
+    // Uploads; true on success, false on 412 (the caller fetches and merges again).
+    bool Upload(const std::string& id, const DataPersistence::AppData& record,
+                const std::optional<std::string>& ifMatch);
+    void SetLocal(const std::string& id, const std::optional<DataPersistence::AppData>& expected,
+                  const std::optional<DataPersistence::AppData>& record);
+    void MoveLocal(const std::string& id, const DataPersistence::AppData& ours);
+    std::string NextFreeId() const;
+    [[noreturn]] void Fail(const DavResponse& response, const std::string& what) const;
+    void EnsureFolder(const std::string& path);
+
+    std::filesystem::path syncDir_;
+    DavClient& client_;
+    LocalRecords& local_;
+    std::function<void(int)> sleep_;
+    State state_;
+    SyncReport report_;
+    std::map<std::string, std::string> remote_;  // id -> ETag of "<id>/data.json" on the server
+    std::set<std::string> localIds_;
+    std::set<std::string> folders_;              // profile folders known to exist on the server
+};
+
+}  // namespace Larkspur::Sync

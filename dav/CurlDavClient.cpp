@@ -1,0 +1,297 @@
+#include "dav/CurlDavClient.h"
+
+#include <curl/curl.h>
+
+#include <cctype>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+namespace Larkspur::Sync {
+
+namespace {
+
+std::once_flag curlInit;
+
+std::string PercentEncodeSegment(const std::string& s) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : s) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+// Each segment of a relative path encoded; the slashes kept.
+std::string EncodePath(const std::string& path) {
+    std::string out, segment;
+    for (char c : path) {
+        if (c == '/') {
+            out += PercentEncodeSegment(segment) + '/';
+            segment.clear();
+        } else {
+            segment += c;
+        }
+    }
+    return out + PercentEncodeSegment(segment);
+}
+
+std::string PercentDecode(const std::string& s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '%' && i + 2 < s.size() && std::isxdigit(static_cast<unsigned char>(s[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(s[i + 2]))) {
+            out += static_cast<char>(std::stoi(s.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+std::string XmlUnescape(const std::string& s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '&') {
+            out += s[i];
+            continue;
+        }
+        const auto semi = s.find(';', i);
+        if (semi == std::string::npos) {
+            out += s[i];
+            continue;
+        }
+        const std::string name = s.substr(i + 1, semi - i - 1);
+        if (name == "amp") out += '&';
+        else if (name == "lt") out += '<';
+        else if (name == "gt") out += '>';
+        else if (name == "quot") out += '"';
+        else if (name == "apos") out += '\'';
+        else if (!name.empty() && name[0] == '#') {
+            const long code = name.size() > 1 && (name[1] == 'x' || name[1] == 'X') ? std::stol(name.substr(2), nullptr, 16)
+                                                                                    : std::stol(name.substr(1));
+            if (code > 0 && code < 128) out += static_cast<char>(code);
+        } else {
+            out += s.substr(i, semi - i + 1);
+        }
+        i = semi;
+    }
+    return out;
+}
+
+std::string Trim(const std::string& s) {
+    const auto a = s.find_first_not_of(" \t\r\n");
+    if (a == std::string::npos) return {};
+    const auto b = s.find_last_not_of(" \t\r\n");
+    return s.substr(a, b - a + 1);
+}
+
+std::string LocalName(const std::string& tag) {
+    const auto colon = tag.find(':');
+    return colon == std::string::npos ? tag : tag.substr(colon + 1);
+}
+
+size_t WriteBody(char* data, size_t size, size_t n, void* user) {
+    static_cast<std::string*>(user)->append(data, size * n);
+    return size * n;
+}
+
+size_t WriteHeader(char* data, size_t size, size_t n, void* user) {
+    const std::string line(data, size * n);
+    const auto colon = line.find(':');
+    if (colon != std::string::npos) {
+        std::string name = line.substr(0, colon);
+        for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (name == "etag") *static_cast<std::string*>(user) = Trim(line.substr(colon + 1));
+    }
+    return size * n;
+}
+
+}  // namespace
+
+struct CurlDavClient::Handle {
+    CURL* curl = nullptr;
+};
+
+CurlDavClient::CurlDavClient(const SyncAccount& account, std::function<void(int)> sleep)
+    : handle_(std::make_unique<Handle>()), user_(account.user), password_(account.password), sleep_(std::move(sleep)) {
+    std::call_once(curlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    handle_->curl = curl_easy_init();
+    if (!sleep_) sleep_ = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+    std::string server = account.server;
+    while (!server.empty() && server.back() == '/') server.pop_back();
+    std::string folder = account.folder;
+    while (!folder.empty() && folder.front() == '/') folder.erase(folder.begin());
+    while (!folder.empty() && folder.back() == '/') folder.pop_back();
+    baseUrl_ = server + "/" + (folder.empty() ? std::string() : EncodePath(folder) + "/");
+    const auto scheme = baseUrl_.find("://");
+    const auto pathStart = scheme == std::string::npos ? std::string::npos : baseUrl_.find('/', scheme + 3);
+    basePath_ = pathStart == std::string::npos ? "/" : baseUrl_.substr(pathStart);
+}
+
+CurlDavClient::~CurlDavClient() {
+    if (handle_->curl) curl_easy_cleanup(handle_->curl);
+}
+
+std::string CurlDavClient::Url(const std::string& path) const { return baseUrl_ + EncodePath(path); }
+
+DavResponse CurlDavClient::Send(const std::string& method, const std::string& path, const std::string& body,
+                                const std::vector<std::string>& headers) {
+    DavResponse response;
+    int pause = firstPauseMs;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        if (attempt > 0) {
+            sleep_(pause);
+            pause *= 2;
+        }
+        ++requests;
+        CURL* c = handle_->curl;
+        curl_easy_reset(c);
+        response = DavResponse{};
+        const std::string url = Url(path);
+        curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, connectTimeoutMs);
+        curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, requestTimeoutMs);
+        curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+        curl_easy_setopt(c, CURLOPT_USERAGENT, "Larkspur");
+        if (!user_.empty()) {
+            curl_easy_setopt(c, CURLOPT_USERNAME, user_.c_str());
+            curl_easy_setopt(c, CURLOPT_PASSWORD, password_.c_str());
+            curl_easy_setopt(c, CURLOPT_HTTPAUTH, CURLAUTH_BASIC | CURLAUTH_DIGEST);
+        }
+        curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, method.c_str());
+        if (method == "GET") curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+        if (method == "PUT" || method == "PROPFIND") {
+            curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.data());
+            curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+        }
+        if (method == "HEAD") curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+        curl_slist* list = nullptr;
+        for (const auto& h : headers) list = curl_slist_append(list, h.c_str());
+        list = curl_slist_append(list, "Expect:");
+        curl_easy_setopt(c, CURLOPT_HTTPHEADER, list);
+        curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, WriteBody);
+        curl_easy_setopt(c, CURLOPT_WRITEDATA, &response.body);
+        curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, WriteHeader);
+        curl_easy_setopt(c, CURLOPT_HEADERDATA, &response.etag);
+
+        const CURLcode rc = curl_easy_perform(c);
+        curl_slist_free_all(list);
+        if (rc != CURLE_OK) {
+            response.status = 0;
+            response.error = curl_easy_strerror(rc);
+            continue;
+        }
+        long status = 0;
+        curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+        response.status = static_cast<int>(status);
+        if (status == 429 || status == 502 || status == 503 || status == 504) continue;
+        break;
+    }
+    curl_easy_reset(handle_->curl);
+    return response;
+}
+
+DavListing CurlDavClient::Propfind(const std::string& path, Depth depth) {
+    static const std::string body =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+        "<d:propfind xmlns:d=\"DAV:\"><d:prop><d:getetag/><d:resourcetype/></d:prop></d:propfind>";
+    const char* d = depth == Depth::Zero ? "0" : depth == Depth::One ? "1" : "infinity";
+    DavListing listing;
+    listing.response = Send("PROPFIND", path, body,
+                            {std::string("Depth: ") + d, "Content-Type: application/xml; charset=utf-8"});
+    if (listing.response.status == 207) listing.entries = ParseMultistatus(listing.response.body, basePath_);
+    return listing;
+}
+
+DavResponse CurlDavClient::Get(const std::string& path) { return Send("GET", path, {}, {}); }
+
+DavResponse CurlDavClient::Put(const std::string& path, const std::string& body,
+                               const std::optional<std::string>& ifMatch) {
+    std::vector<std::string> headers = {"Content-Type: application/json"};
+    headers.push_back(ifMatch ? "If-Match: " + *ifMatch : std::string("If-None-Match: *"));
+    return Send("PUT", path, body, headers);
+}
+
+DavResponse CurlDavClient::Mkcol(const std::string& path) { return Send("MKCOL", path, {}, {}); }
+
+DavResponse CurlDavClient::Delete(const std::string& path) { return Send("DELETE", path, {}, {}); }
+
+std::vector<DavEntry> CurlDavClient::ParseMultistatus(const std::string& xml, const std::string& basePath) {
+    std::vector<DavEntry> entries;
+    const std::string decodedBase = PercentDecode(basePath);
+    DavEntry current;
+    bool inResponse = false, inPropstat = false;
+    std::string propstatStatus, propEtag, text, href;
+    bool propCollection = false;
+    std::size_t i = 0;
+    while (i < xml.size()) {
+        const auto lt = xml.find('<', i);
+        if (lt == std::string::npos) break;
+        text += xml.substr(i, lt - i);
+        const auto gt = xml.find('>', lt);
+        if (gt == std::string::npos) break;
+        std::string tag = xml.substr(lt + 1, gt - lt - 1);
+        i = gt + 1;
+        if (tag.empty() || tag[0] == '?' || tag[0] == '!') continue;
+        const bool closing = tag[0] == '/';
+        const bool selfClosing = tag.back() == '/';
+        if (closing) tag.erase(0, 1);
+        if (selfClosing) tag.pop_back();
+        const std::string name = LocalName(Trim(tag.substr(0, tag.find_first_of(" \t\r\n"))));
+        if (!closing) {
+            if (name == "response") {
+                inResponse = true;
+                current = DavEntry{};
+                href.clear();
+            } else if (name == "propstat") {
+                inPropstat = true;
+                propstatStatus.clear();
+                propEtag.clear();
+                propCollection = false;
+            } else if (name == "collection" && inPropstat) {
+                propCollection = true;
+            }
+            text.clear();
+            continue;
+        }
+        const std::string value = Trim(XmlUnescape(text));
+        text.clear();
+        if (name == "href" && inResponse && !inPropstat) {
+            href = value;
+        } else if (name == "getetag" && inPropstat) {
+            propEtag = value;
+        } else if (name == "status" && inPropstat) {
+            propstatStatus = value;
+        } else if (name == "propstat") {
+            inPropstat = false;
+            if (propstatStatus.find(" 200") != std::string::npos) {
+                if (!propEtag.empty()) current.etag = propEtag;
+                if (propCollection) current.isCollection = true;
+            }
+        } else if (name == "response") {
+            inResponse = false;
+            std::string path = PercentDecode(href);
+            const auto scheme = path.find("://");
+            if (scheme != std::string::npos) {
+                const auto slash = path.find('/', scheme + 3);
+                path = slash == std::string::npos ? "/" : path.substr(slash);
+            }
+            if (path.rfind(decodedBase, 0) != 0) continue;
+            current.path = path.substr(decodedBase.size());
+            entries.push_back(current);
+        }
+    }
+    return entries;
+}
+
+}  // namespace Larkspur::Sync

@@ -1,0 +1,52 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/sync/DavClient.h"
+#include "app/sync/SyncAccount.h"
+
+namespace Larkspur::Sync {
+
+// The WebDAV requests over libcurl, against "<server>/<folder>/". A request that gets no
+// answer, or a 429/502/503/504, is tried again after a pause that doubles (three tries in all);
+// connecting gives up after a few seconds and a request after `requestTimeoutMs`. The password
+// goes to curl only; nothing here logs it.
+class CurlDavClient : public DavClient {
+public:
+    explicit CurlDavClient(const SyncAccount& account, std::function<void(int)> sleep = {});
+    ~CurlDavClient() override;
+    CurlDavClient(const CurlDavClient&) = delete;
+    CurlDavClient& operator=(const CurlDavClient&) = delete;
+
+    DavListing Propfind(const std::string& path, Depth depth) override;
+    DavResponse Get(const std::string& path) override;
+    DavResponse Put(const std::string& path, const std::string& body,
+                    const std::optional<std::string>& ifMatch) override;
+    DavResponse Mkcol(const std::string& path) override;
+    DavResponse Delete(const std::string& path) override;
+
+    long connectTimeoutMs = 4000;
+    long requestTimeoutMs = 20000;
+    int attempts = 3;
+    int firstPauseMs = 250;
+    int requests = 0;  // requests sent, tries included
+
+    // The members of a multistatus answer, their paths made relative to `basePath` (the
+    // folder's path on the server, percent-encoded as sent).
+    static std::vector<DavEntry> ParseMultistatus(const std::string& xml, const std::string& basePath);
+
+private:
+    DavResponse Send(const std::string& method, const std::string& path, const std::string& body,
+                     const std::vector<std::string>& headers);
+    std::string Url(const std::string& path) const;
+
+    struct Handle;
+    std::unique_ptr<Handle> handle_;
+    std::string baseUrl_;   // ends with "/"
+    std::string basePath_;  // the path part of baseUrl_
+    std::string user_, password_;
+    std::function<void(int)> sleep_;
+};
+
+}  // namespace Larkspur::Sync

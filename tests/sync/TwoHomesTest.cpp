@@ -1,0 +1,312 @@
+#include <gtest/gtest.h>
+
+#include "sync/SyncHomes.h"
+
+namespace SyncTests {
+namespace {
+
+using Outcome = SyncReport::Outcome;
+
+// Two devices of one family, A and B, syncing through a real WebDAV server.
+class TwoHomes : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        const std::string why = DavServer::Unavailable();
+        if (!why.empty()) return;
+        server = new DavServer();
+    }
+    static void TearDownTestSuite() {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override {
+        if (!server) GTEST_SKIP() << DavServer::Unavailable();
+        Http("DELETE", server->Url() + "/Larkspur/");
+        a = std::make_unique<Home>("A", server->Url());
+        b = std::make_unique<Home>("B", server->Url());
+    }
+
+    // A chart made on A and shared with B.
+    void Shared(const AppData& chart) {
+        a->Save(chart);
+        ASSERT_EQ(a->Sync().outcome, Outcome::Synced);
+        ASSERT_EQ(b->Sync().outcome, Outcome::Synced);
+        ASSERT_TRUE(b->Has(chart.profileId));
+    }
+    // Both sync until neither has anything to tell the other.
+    void Settle() {
+        ASSERT_EQ(a->Sync().outcome, Outcome::Synced);
+        ASSERT_EQ(b->Sync().outcome, Outcome::Synced);
+        ASSERT_EQ(a->Sync().outcome, Outcome::Synced);
+        EXPECT_EQ(a->Snapshot(), b->Snapshot());
+        // Settled: neither has anything more to send.
+        EXPECT_TRUE(b->Sync().uploaded.empty());
+        EXPECT_TRUE(a->Sync().uploaded.empty());
+    }
+
+    static DavServer* server;
+    std::unique_ptr<Home> a, b;
+};
+DavServer* TwoHomes::server = nullptr;
+
+TEST_F(TwoHomes, ChartMadeOnOneDeviceReachesTheOtherAndTheServer) {
+    a->Save(Chart("1", "Ann"));
+    const SyncReport up = a->Sync();
+    ASSERT_EQ(up.outcome, Outcome::Synced) << up.message;
+    EXPECT_EQ(up.uploaded, std::vector<std::string>{"1"});
+    const auto onServer = ServerRecord(*server, "1");
+    ASSERT_TRUE(onServer);
+    EXPECT_EQ(onServer->profileName, "Ann");
+
+    const SyncReport down = b->Sync();
+    ASSERT_EQ(down.outcome, Outcome::Synced) << down.message;
+    EXPECT_EQ(down.downloaded, std::vector<std::string>{"1"});
+    EXPECT_EQ(b->Load("1").profileName, "Ann");
+    EXPECT_EQ(a->Snapshot(), b->Snapshot());
+}
+
+}  // namespace
+}  // namespace SyncTests
+
+namespace SyncTests {
+namespace {
+
+using Outcome = SyncReport::Outcome;
+
+struct DaysCase {
+    const char* name;
+    int dayOnA, dayOnB;
+};
+
+// Both parents give a star before either synced: the stars of both stand, wherever they were.
+TEST_F(TwoHomes, StarsGivenOnBothDevicesBothStand) {
+    const DaysCase cases[] = {{"same day", 0, 0}, {"different days", 0, 1}, {"far apart", 2, 6}};
+    for (const DaysCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        Shared(Chart("1", "Ann"));
+        a->Edit("1", [&](AppData& d) { SetStar(d, "brush", c.dayOnA); });
+        b->Edit("1", [&](AppData& d) { SetStar(d, "brush", c.dayOnB); });
+        Settle();
+        for (Home* h : {a.get(), b.get()}) {
+            const AppData d = h->Load("1");
+            EXPECT_TRUE(Star(d, "brush", c.dayOnA));
+            EXPECT_TRUE(Star(d, "brush", c.dayOnB));
+            for (int day = 0; day < 7; ++day) {
+                if (day != c.dayOnA && day != c.dayOnB) {
+                    EXPECT_FALSE(Star(d, "brush", day)) << day;
+                }
+            }
+        }
+        const auto onServer = ServerRecord(*server, "1");
+        ASSERT_TRUE(onServer);
+        EXPECT_TRUE(Star(*onServer, "brush", c.dayOnA));
+        EXPECT_TRUE(Star(*onServer, "brush", c.dayOnB));
+    }
+}
+
+TEST_F(TwoHomes, RenameOnOneDeviceAndColourOnTheOtherBothHold) {
+    Shared(Chart("1", "Ann"));
+    a->Edit("1", [](AppData& d) { d.profileName = "Annie"; });
+    b->Edit("1", [](AppData& d) { d.profileColourId = "FF0000"; });
+    Settle();
+    const auto onServer = ServerRecord(*server, "1");
+    ASSERT_TRUE(onServer);
+    EXPECT_EQ(onServer->profileName, "Annie");
+    EXPECT_EQ(onServer->profileColourId, "FF0000");
+    EXPECT_EQ(b->Load("1").profileName, "Annie");
+}
+
+TEST_F(TwoHomes, TheSameFieldChangedOnBothTakesTheLaterSave) {
+    Shared(Chart("1", "Ann"));
+    a->Edit("1", [](AppData& d) { d.goalReward = "Cinema"; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    b->Edit("1", [](AppData& d) { d.goalReward = "Park"; });
+    // A syncs second, so the server's copy is B's: the later save wins whoever syncs first.
+    ASSERT_EQ(b->Sync().outcome, Outcome::Synced);
+    Settle();
+    EXPECT_EQ(a->Load("1").goalReward, "Park");
+    EXPECT_EQ(ServerRecord(*server, "1")->goalReward, "Park");
+}
+
+// A new week on A clears the stars it had; a star B gives meanwhile is a change of its own and
+// stays (it counts in the new week); the stars A cleared stay cleared.
+TEST_F(TwoHomes, NewWeekOnOneDeviceWhileTheOtherGivesAStar) {
+    AppData chart = Chart("1", "Ann");
+    SetStar(chart, "brush", 0);
+    SetStar(chart, "bed", 1);
+    Shared(chart);
+    a->Edit("1", [](AppData& d) {
+        for (Task& t : *d.addedTasksList)
+            t.mondayStar = t.tuesdayStar = t.wednesdayStar = t.thursdayStar = t.fridayStar = t.saturdayStar =
+                t.sundayStar = false;
+    });
+    b->Edit("1", [](AppData& d) { SetStar(d, "read", 2); });
+    Settle();
+    const AppData d = b->Load("1");
+    EXPECT_FALSE(Star(d, "brush", 0));
+    EXPECT_FALSE(Star(d, "bed", 1));
+    EXPECT_TRUE(Star(d, "read", 2));
+}
+
+TEST_F(TwoHomes, ChartDeletedOnOneDeviceStaysDeletedWhenTheOtherGaveItAStar) {
+    Shared(Chart("1", "Ann"));
+    Shared(Chart("2", "Ben"));
+    a->files().Delete("1");
+    b->Edit("1", [](AppData& d) { SetStar(d, "brush", 3); });
+    const SyncReport fromA = a->Sync();
+    ASSERT_EQ(fromA.outcome, Outcome::Synced) << fromA.message;
+    EXPECT_EQ(fromA.deletedThere, std::vector<std::string>{"1"});
+    EXPECT_EQ(Http("GET", server->Url() + "/Larkspur/1/data.json").status, 404);
+    EXPECT_NE(Http("GET", server->Url() + "/Larkspur/deleted.json").body.find("\"1\""), std::string::npos);
+
+    const SyncReport fromB = b->Sync();
+    ASSERT_EQ(fromB.outcome, Outcome::Synced) << fromB.message;
+    EXPECT_EQ(fromB.deletedHere, std::vector<std::string>{"1"});  // B is told
+    EXPECT_FALSE(b->Has("1"));
+    EXPECT_TRUE(b->Has("2"));
+    Settle();
+    EXPECT_FALSE(a->Has("1"));
+    EXPECT_EQ(Http("GET", server->Url() + "/Larkspur/1/data.json").status, 404);
+}
+
+TEST_F(TwoHomes, ChartsMadeOnBothDevicesWithTheSameIdAreBothKept) {
+    a->Save(Chart("1", "Ann"));
+    b->Save(Chart("1", "Ben"));
+    ASSERT_EQ(a->Sync().outcome, Outcome::Synced);
+    const SyncReport fromB = b->Sync();
+    ASSERT_EQ(fromB.outcome, Outcome::Synced) << fromB.message;
+    ASSERT_EQ(fromB.moved.size(), 1u);
+    EXPECT_EQ(fromB.moved[0], (std::pair<std::string, std::string>{"1", "2"}));
+    Settle();
+    EXPECT_EQ(a->Load("1").profileName, "Ann");
+    EXPECT_EQ(a->Load("2").profileName, "Ben");
+    EXPECT_EQ(a->Load("2").profileId, "2");
+    EXPECT_EQ(ServerRecord(*server, "2")->profileName, "Ben");
+}
+
+TEST_F(TwoHomes, CustomTasksMadeOnEachDeviceReachBoth) {
+    AppData manage;
+    manage.profileId = "manage";
+    manage.loginPin = "pin-hash-1";
+    manage.createdTasksList = std::make_shared<std::vector<Task>>();
+    a->Save(manage);
+    ASSERT_EQ(a->Sync().outcome, Outcome::Synced);
+    Shared(Chart("1", "Ann"));
+    a->Edit("manage", [](AppData& d) { d.createdTasksList->push_back(Row("custom-a", "Feed the cat")); });
+    a->Edit("1", [](AppData& d) { d.addedTasksList->push_back(Row("custom-a", "Feed the cat")); });
+    b->Edit("manage", [](AppData& d) { d.createdTasksList->push_back(Row("custom-b", "Water plants")); });
+    b->Edit("1", [](AppData& d) { d.addedTasksList->push_back(Row("custom-b", "Water plants")); });
+    Settle();
+    for (const char* id : {"manage", "1"}) {
+        const AppData d = a->Load(id);
+        const auto& list = std::string(id) == "manage" ? *d.createdTasksList : *d.addedTasksList;
+        std::vector<std::string> ids;
+        for (const Task& t : list) ids.push_back(t.taskId);
+        EXPECT_NE(std::find(ids.begin(), ids.end(), "custom-a"), ids.end()) << id;
+        EXPECT_NE(std::find(ids.begin(), ids.end(), "custom-b"), ids.end()) << id;
+    }
+    EXPECT_EQ(a->Load("manage").loginPin, "pin-hash-1");
+}
+
+// B's upload lands between A's listing and A's upload: A's conditional upload is refused,
+// A fetches, merges and uploads again, and neither change is lost.
+TEST_F(TwoHomes, AnUploadRefusedBecauseTheOtherDeviceWasFasterIsMergedAndSentAgain) {
+    Shared(Chart("1", "Ann"));
+    ASSERT_EQ(a->Sync().outcome, Outcome::Synced);  // A knows the server's ETag
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));  // strong ETags from here on
+    ASSERT_EQ(a->Sync().outcome, Outcome::Synced);
+    a->Edit("1", [](AppData& d) { SetStar(d, "bed", 4); });
+    b->Edit("1", [](AppData& d) { SetStar(d, "read", 5); });
+    bool raced = false;
+    std::vector<std::pair<std::string, int>> answers;
+    const SyncReport r = SyncThrough(
+        *a,
+        [&](InterposedClient& c) {
+            c.before = [&](int, const std::string& method, const std::string& path) {
+                if (method == "PUT" && path == "1/data.json" && !raced) {
+                    raced = true;
+                    EXPECT_EQ(b->Sync().outcome, Outcome::Synced);
+                }
+            };
+        },
+        &answers);
+    ASSERT_EQ(r.outcome, Outcome::Synced) << r.message;
+    ASSERT_TRUE(raced);
+    EXPECT_NE(std::find(answers.begin(), answers.end(), std::pair<std::string, int>{"PUT 1/data.json", 412}),
+              answers.end());
+    const auto onServer = ServerRecord(*server, "1");
+    ASSERT_TRUE(onServer);
+    EXPECT_TRUE(Star(*onServer, "bed", 4));
+    EXPECT_TRUE(Star(*onServer, "read", 5));
+    Settle();
+}
+
+// The server goes away at different points of a sync: the sync reports being offline, keeps
+// what it had, and once the server is back the next sync completes with nothing lost.
+TEST_F(TwoHomes, ServerStoppedMidSyncAndStartedAgain) {
+    for (int stopAt : {1, 2, 4, 6}) {
+        SCOPED_TRACE("stopped before request " + std::to_string(stopAt));
+        SetUp();
+        Shared(Chart("1", "Ann"));
+        a->Edit("1", [](AppData& d) { SetStar(d, "brush", 1); });
+        a->Save(Chart("2", "Ben"));
+        a->Save(Chart("3", "Cas"));
+        b->Edit("1", [](AppData& d) { SetStar(d, "bed", 2); });
+        ASSERT_EQ(b->Sync().outcome, Outcome::Synced);
+        const SyncReport cut = SyncThrough(*a, [&](InterposedClient& c) {
+            c.before = [&](int n, const std::string&, const std::string&) {
+                if (n == stopAt) server->Stop();
+            };
+        });
+        server->Start();
+        EXPECT_EQ(cut.outcome, Outcome::Offline);
+        EXPECT_EQ(cut.message, "Offline: will sync when the server answers");
+        Settle();
+        const AppData d = b->Load("1");
+        EXPECT_TRUE(Star(d, "brush", 1));
+        EXPECT_TRUE(Star(d, "bed", 2));
+        EXPECT_TRUE(b->Has("2"));
+        EXPECT_TRUE(b->Has("3"));
+    }
+}
+
+TEST_F(TwoHomes, TheServersRefusalIsToldInPlainWords) {
+    struct Case {
+        const char* name;
+        std::string user, password, folder, expected;
+    };
+    const Case cases[] = {
+        {"wrong password", DavServer::kUser, "wrong", "Larkspur", "The server refused the user name or app password."},
+        {"folder under a missing one", DavServer::kUser, DavServer::kPassword, "no/such/Larkspur",
+         "The folder's parent does not exist on the server. Check the server's address."},
+    };
+    a->Save(Chart("1", "Ann"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SyncAccount account;
+        account.server = server->Url();
+        account.user = c.user;
+        account.password = c.password;
+        account.folder = c.folder;
+        SyncAccount::Save(a->path(), account, true);
+        const SyncReport r = a->Sync();
+        EXPECT_EQ(r.outcome, Outcome::Refused);
+        EXPECT_EQ(r.message, c.expected);
+        EXPECT_TRUE(a->Has("1"));
+    }
+}
+
+TEST_F(TwoHomes, OfflineWhenNoServerAnswers) {
+    a->Save(Chart("1", "Ann"));
+    SyncAccount account = *SyncAccount::Load(a->path());
+    account.server = "http://127.0.0.1:1";
+    SyncAccount::Save(a->path(), account, false);
+    const SyncReport r = a->Sync();
+    EXPECT_EQ(r.outcome, Outcome::Offline);
+    EXPECT_EQ(r.message, "Offline: will sync when the server answers");
+    EXPECT_EQ(Larkspur::Sync::SyncEngine::LastReport(SyncAccount::SyncDir(a->path()))->outcome, Outcome::Offline);
+}
+
+}  // namespace
+}  // namespace SyncTests
