@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <deque>
+#include <fstream>
+
 #include <stdexcept>
 
 #include <fmt/format.h>
@@ -31,6 +33,22 @@ constexpr const char* kDeletedFile = "deleted.json";
 constexpr const char* kRecordFile = "data.json";
 
 std::string RecordPath(const std::string& id) { return id + "/" + kRecordFile; }
+
+// The sync's own copies are written whole (a temp file renamed over the old one) but not
+// flushed to disk: a kill cannot tear them, and after a power cut an older or missing copy
+// only makes the next sync download and merge again, which loses nothing. Flushing each one
+// made a first sync of 1000 charts several times slower.
+void WriteCopy(const fs::path& file, const std::string& bytes) {
+    fs::create_directories(file.parent_path());
+    const fs::path temp = file.string() + ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.flush();
+        if (!out) throw std::runtime_error("cannot write " + temp.string());
+    }
+    fs::rename(temp, file);
+}
 
 std::optional<AppData> ParseRecord(const std::string& text) {
     try {
@@ -134,7 +152,17 @@ void SyncEngine::LoadState() {
     }
 }
 
+void SyncEngine::NoteState() {
+    // The ETags may lag behind the bases (a lagging one costs a download that finds the copy
+    // agreed on) but never run ahead of them, so the state is written after the bases and at
+    // most once a second, not once per record.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastStateWrite_ < std::chrono::seconds(1)) return;
+    SaveState();
+}
+
 void SyncEngine::SaveState() {
+    lastStateWrite_ = std::chrono::steady_clock::now();
     nlohmann::json j;
     j["etags"] = state_.etags;
     j["deletedEtag"] = state_.deletedEtag;
@@ -151,7 +179,7 @@ std::optional<AppData> SyncEngine::ReadBase(const std::string& id) const {
 }
 
 void SyncEngine::WriteBase(const std::string& id, const AppData& record) {
-    AtomicFile::Write(syncDir_ / "base" / (id + ".json"), RecordSerializer::ToJson(record));
+    WriteCopy(syncDir_ / "base" / (id + ".json"), RecordSerializer::ToJson(record));
 }
 
 void SyncEngine::RemoveBase(const std::string& id) {
@@ -166,7 +194,7 @@ std::optional<AppData> SyncEngine::ReadPending(const std::string& id) const {
 }
 
 void SyncEngine::WritePending(const std::string& id, const AppData& record) {
-    AtomicFile::Write(syncDir_ / "pending" / (id + ".json"), RecordSerializer::ToJson(record));
+    WriteCopy(syncDir_ / "pending" / (id + ".json"), RecordSerializer::ToJson(record));
 }
 
 void SyncEngine::RemovePending(const std::string& id) {
@@ -367,33 +395,72 @@ std::string SyncEngine::NextFreeId() const {
     }
 }
 
+std::optional<std::pair<std::string, AppData>> SyncEngine::ReadMove(const std::string& id) const {
+    std::string text;
+    try {
+        if (!AtomicFile::TryRead(syncDir_ / "moves" / (id + ".json"), kMaxFile, text)) return std::nullopt;
+        const auto j = nlohmann::json::parse(text);
+        auto noted = ParseRecord(j.at("record").get<std::string>());
+        const std::string to = j.at("to").get<std::string>();
+        if (!noted || !FileDataHandler::IsValidProfileId(to)) return std::nullopt;
+        return std::pair{to, *noted};
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
 void SyncEngine::MoveLocal(const std::string& id, const AppData& ours) {
-    // A move cut short by a kill left the copy already made: it is used again.
-    for (const std::string& other : localIds_) {
-        if (other == id || remote_.count(other) || ReadBase(other)) continue;
-        auto record = local_.Read(other);
-        if (!record) continue;
-        AppData probe = ours;
-        probe.profileId = other;
-        if (SameRecord(probe, *record)) {
-            report_.moved.emplace_back(id, other);
-            return;
+    // The move is noted before the copy is made, and the chart leaves its id (deleted here,
+    // then downloaded like any new chart) only once the copy stands, so a sync killed at any
+    // step finishes the same move: while the id still holds this device's chart, the move is
+    // not done, and its copy takes the chart as it is now.
+    std::string to;
+    std::optional<AppData> notedRecord;
+    // A note about another chart (one made here later on the id the moved one left) is stale.
+    if (auto noted = ReadMove(id); noted && noted->second.profileName == ours.profileName) {
+        const auto there = local_.Read(noted->first);
+        // The noted id is used again unless something else took it meanwhile.
+        if (!there || there->profileName == ours.profileName) {
+            to = noted->first;
+            notedRecord = noted->second;
         }
     }
-    const std::string to = NextFreeId();
+    if (to.empty()) {
+        to = NextFreeId();
+        WriteCopy(syncDir_ / "moves" / (id + ".json"),
+                  nlohmann::json{{"to", to}, {"record", RecordSerializer::ToJson(ours)}}.dump());
+    }
     AppData copy = ours;
     copy.profileId = to;
-    SetLocal(to, std::nullopt, copy);
+    const auto there = local_.Read(to);
+    if (there && notedRecord) {
+        // Both the copy made before and the chart still here may have changed since: merged.
+        notedRecord->profileId = to;
+        copy = MergeRecords(notedRecord, *there, copy);
+    }
+    if (!there || !SameRecord(*there, copy)) SetLocal(to, there, copy);
     localIds_.insert(to);
     report_.moved.emplace_back(id, to);
     Log::Info("Sync: chart " + id + " made here moved to " + to + ", another device made a chart with the same id");
 }
 
+void SyncEngine::EndIncoming(const std::string& id) {
+    std::error_code ec;
+    fs::remove(syncDir_ / "incoming" / id, ec);
+}
+
+void SyncEngine::EndMove(const std::string& id) {
+    std::error_code ec;
+    fs::remove(syncDir_ / "moves" / (id + ".json"), ec);
+}
+
 // ---------------------------------------------------------------------------------------- one record
 
 void SyncEngine::SyncOne(const std::string& id) {
+    bool pause = false;
     for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
-        if (attempt > 0) sleep_(200 << (attempt - 1));
+        if (pause) sleep_(200 << (attempt - 1));
+        pause = true;
         std::optional<AppData> L = local_.Read(id);
         std::optional<AppData> B = ReadBase(id);
         const bool hasRemote = remote_.count(id) > 0;
@@ -403,6 +470,7 @@ void SyncEngine::SyncOne(const std::string& id) {
                 // Made here with an id another device's deleted chart had: it takes a free id.
                 MoveLocal(id, *L);
                 SetLocal(id, L, std::nullopt);
+                EndMove(id);
             } else if (L) {
                 SetLocal(id, L, std::nullopt);
                 report_.deletedHere.push_back(id);
@@ -416,7 +484,7 @@ void SyncEngine::SyncOne(const std::string& id) {
             RemoveBase(id);
             RemovePending(id);
             state_.etags.erase(id);
-            SaveState();
+            NoteState();
             return;
         }
 
@@ -429,10 +497,15 @@ void SyncEngine::SyncOne(const std::string& id) {
                     remote_.erase(id);
                     return;
                 }
+                // Noted first: a kill between the local write and the base would otherwise
+                // leave a chart here that looks made on this device.
+                WriteCopy(syncDir_ / "incoming" / id, R->profileName);
                 SetLocal(id, std::nullopt, R);
                 WriteBase(id, *R);
                 state_.etags[id] = etag;
-                SaveState();
+                NoteState();
+                EndIncoming(id);
+                EndMove(id);  // the other half of a move, if this id's own chart moved away
                 report_.downloaded.push_back(id);
                 return;
             }
@@ -446,7 +519,7 @@ void SyncEngine::SyncOne(const std::string& id) {
             }
             RemoveBase(id);
             state_.etags.erase(id);
-            SaveState();
+            NoteState();
             report_.deletedThere.push_back(id);
             return;
         }
@@ -457,10 +530,11 @@ void SyncEngine::SyncOne(const std::string& id) {
             if (Upload(id, *L, std::nullopt)) {
                 WriteBase(id, *L);
                 RemovePending(id);
-                SaveState();
+                NoteState();
                 return;
             }
-            remote_[id] = "";  // someone made it meanwhile: fetch and merge
+            RemovePending(id);  // refused: someone else made it meanwhile; fetch and merge
+            remote_[id] = "";
             continue;
         }
 
@@ -470,7 +544,7 @@ void SyncEngine::SyncOne(const std::string& id) {
             if (SameRecord(*L, *B)) return;  // nothing changed on either side
             if (Upload(id, *L, listed)) {
                 WriteBase(id, *L);
-                SaveState();
+                NoteState();
                 return;
             }
             remote_[id] = "";
@@ -492,30 +566,36 @@ void SyncEngine::SyncOne(const std::string& id) {
 
         if (!B) {
             std::optional<AppData> pending = ReadPending(id);
-            if (pending && SameRecord(*pending, *R)) {
-                // Uploaded by a sync that was cut short before it noted so.
+            if (pending && pending->profileName == R->profileName) {
+                // Uploaded by a sync that was cut short before it noted so (the server's copy
+                // may have changed since on another device): what was sent is the base. When
+                // the server's copy has another name, the upload was refused: another device
+                // made a chart with this id first, and this one moves below.
                 B = pending;
-                WriteBase(id, *R);
+                WriteBase(id, *pending);
                 state_.etags[id] = etag;
                 RemovePending(id);
-                SaveState();
+                NoteState();
             } else if (SameRecord(*L, *R)) {
-                WriteBase(id, *R);
+                WriteBase(id, *R);  // made on both the same, or uploaded by a sync cut short
                 state_.etags[id] = etag;
                 RemovePending(id);
-                SaveState();
+                NoteState();
                 return;
+            } else if (std::string name; AtomicFile::TryRead(syncDir_ / "incoming" / id, kMaxFile, name) &&
+                                          name == L->profileName) {
+                // Downloaded by a sync cut short before it kept the base: it merges. (The note
+                // names the chart: a chart made here since on the same free id is not it.)
+                // The note goes once the base is kept.
             } else if (id != manageProfileId) {
                 // Made on two devices before they synced: the server's copy keeps the id, this
-                // one (synced later) takes the next free id.
+                // one (synced later) takes the next free id; the server's copy then comes down
+                // as a new chart.
                 RemovePending(id);
                 MoveLocal(id, *L);
-                SetLocal(id, L, R);
-                WriteBase(id, *R);
-                state_.etags[id] = etag;
-                SaveState();
-                report_.downloaded.push_back(id);
-                return;
+                SetLocal(id, L, std::nullopt);
+                pause = false;
+                continue;
             }
         }
 
@@ -532,9 +612,11 @@ void SyncEngine::SyncOne(const std::string& id) {
             SetLocal(id, L, M);
             report_.downloaded.push_back(id);
         }
-        WriteBase(id, M);
+        if (!B || !SameRecord(*B, M)) WriteBase(id, M);
         RemovePending(id);
-        SaveState();
+        EndIncoming(id);
+        EndMove(id);
+        NoteState();
         return;
     }
     throw Stop{SyncReport::Outcome::Refused, "The server kept refusing the upload of " + id + "; try again later."};
@@ -561,7 +643,9 @@ SyncReport SyncEngine::Run() {
         for (const auto& [id, etag] : remote_) all.insert(id);
         for (const auto& id : BaseIds()) all.insert(id);
 
-        std::deque<std::string> queue(all.begin(), all.end());
+        // Moves a killed sync left half done go first, before their copies are looked at.
+        std::deque<std::string> queue;
+        for (const auto& id : all) (ReadMove(id) ? queue.push_front(id) : queue.push_back(id));
         std::set<std::string> done;
         while (!queue.empty()) {
             const std::string id = queue.front();
@@ -572,6 +656,7 @@ SyncReport SyncEngine::Run() {
             for (std::size_t i = moves; i < report_.moved.size(); ++i) queue.push_back(report_.moved[i].second);
         }
         report_.outcome = SyncReport::Outcome::Synced;
+        SaveState();
     } catch (const Stop& stop) {
         report_.outcome = stop.outcome;
         report_.message = stop.message;
@@ -579,6 +664,12 @@ SyncReport SyncEngine::Run() {
         report_.outcome = SyncReport::Outcome::Refused;
         report_.message = std::string("The sync stopped: ") + ex.what();
         Log::Error(report_.message);
+    }
+    if (report_.outcome != SyncReport::Outcome::Synced) {
+        try {
+            SaveState();
+        } catch (const std::exception&) {
+        }
     }
     report_.finishedAt = std::chrono::duration_cast<std::chrono::seconds>(
                              std::chrono::system_clock::now().time_since_epoch())

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -72,6 +73,7 @@ private:
 
     void LoadState();
     void SaveState();
+    void NoteState();
     std::optional<DataPersistence::AppData> ReadBase(const std::string& id) const;
     void WriteBase(const std::string& id, const DataPersistence::AppData& record);
     void RemoveBase(const std::string& id);
@@ -93,6 +95,9 @@ private:
     void SetLocal(const std::string& id, const std::optional<DataPersistence::AppData>& expected,
                   const std::optional<DataPersistence::AppData>& record);
     void MoveLocal(const std::string& id, const DataPersistence::AppData& ours);
+    void EndMove(const std::string& id);
+    void EndIncoming(const std::string& id);
+    std::optional<std::pair<std::string, DataPersistence::AppData>> ReadMove(const std::string& id) const;
     std::string NextFreeId() const;
     [[noreturn]] void Fail(const DavResponse& response, const std::string& what) const;
     void EnsureFolder(const std::string& path);
@@ -105,7 +110,8 @@ private:
     SyncReport report_;
     std::map<std::string, std::string> remote_;  // id -> ETag of "<id>/data.json" on the server
     std::set<std::string> localIds_;
-    std::set<std::string> folders_;              // profile folders known to exist on the server
+    std::set<std::string> folders_;
+    std::chrono::steady_clock::time_point lastStateWrite_{};              // profile folders known to exist on the server
 };
 
 }  // namespace Larkspur::Sync

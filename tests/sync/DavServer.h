@@ -40,7 +40,8 @@ public:
         std::filesystem::create_directories(dir_ / "run");
         std::filesystem::permissions(dir_, std::filesystem::perms(0755));
         Run("chown www-data:www-data '" + (dir_ / "www").string() + "' '" + (dir_ / "run").string() + "'");
-        Run("htpasswd -bcB '" + (dir_ / "users").string() + "' " + kUser + " " + kPassword + " >/dev/null 2>&1");
+        // MD5 rather than bcrypt: the server checks the password at every request.
+        Run("htpasswd -bcm '" + (dir_ / "users").string() + "' " + kUser + " " + kPassword + " >/dev/null 2>&1");
         port_ = FreePort();
         WriteConfig();
         Start();

@@ -23,7 +23,8 @@ const std::string kTool = std::string(LARKSPUR_BINARY_DIR) + "/tools/larkspur-da
 pid_t StartToolSync(const fs::path& home) {
     const pid_t pid = ::fork();
     if (pid == 0) {
-        const int null = ::open("/dev/null", O_WRONLY);
+        const char* logPath = std::getenv("LARKSPUR_SYNC_TOOL_LOG");
+        const int null = ::open(logPath ? logPath : "/dev/null", O_WRONLY | O_APPEND | O_CREAT, 0644);
         ::dup2(null, 1);
         ::dup2(null, 2);
         ::execl(kTool.c_str(), "larkspur-data", "--home", home.c_str(), "sync", static_cast<char*>(nullptr));

@@ -310,3 +310,36 @@ TEST_F(TwoHomes, OfflineWhenNoServerAnswers) {
 
 }  // namespace
 }  // namespace SyncTests
+
+namespace SyncTests {
+namespace {
+
+// A home of 1000 charts, all on the server: one chart changes, and its sync lists the folder
+// once and uploads that chart only.
+TEST_F(TwoHomes, OfAThousandChartsOnlyTheChangedOneIsUploaded) {
+    for (int i = 1; i <= 1000; ++i) a->Save(Chart(std::to_string(i), "Child " + std::to_string(i)));
+    auto T0 = std::chrono::steady_clock::now();
+    const SyncReport first = a->Sync();
+    std::cerr << "first " << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now()-T0).count() << " ms\n";
+    ASSERT_EQ(first.outcome, Outcome::Synced) << first.message;
+    ASSERT_EQ(first.uploaded.size(), 1000u);
+    // The server sends no ETag with an upload: one more sync reads them (and finds no change).
+    const SyncReport second = a->Sync();
+    ASSERT_EQ(second.outcome, Outcome::Synced);
+    EXPECT_TRUE(second.uploaded.empty());
+    EXPECT_TRUE(second.downloaded.empty());
+
+    std::vector<std::pair<std::string, int>> answers;
+    ASSERT_EQ(SyncThrough(*a, [](InterposedClient&) {}, &answers).outcome, Outcome::Synced);
+    EXPECT_EQ(answers, (std::vector<std::pair<std::string, int>>{{"PROPFIND ", 207}}));
+
+    a->Edit("617", [](AppData& d) { SetStar(d, "read", 3); });
+    const SyncReport one = SyncThrough(*a, [](InterposedClient&) {}, &answers);
+    ASSERT_EQ(one.outcome, Outcome::Synced) << one.message;
+    EXPECT_EQ(one.uploaded, std::vector<std::string>{"617"});
+    EXPECT_EQ(answers, (std::vector<std::pair<std::string, int>>{{"PROPFIND ", 207}, {"PUT 617/data.json", 204}}));
+    EXPECT_TRUE(Star(*ServerRecord(*server, "617"), "read", 3));
+}
+
+}  // namespace
+}  // namespace SyncTests
