@@ -301,17 +301,6 @@ int PrintChart(const std::vector<std::string>& args) {
     return 0;
 }
 
-// Names what is wrong with a command line that matched no command, as larkspur does.
-std::string BadArguments(const std::vector<std::string>& rest) {
-    static const std::vector<std::pair<std::string, std::size_t>> commands = {
-        {"where", 0}, {"list", 0}, {"show", 1}, {"check", 0}, {"history", 1}};
-    if (rest.empty()) return "no command given";
-    for (const auto& [name, operands] : commands) {
-        if (rest[0] != name) continue;
-        if (rest.size() - 1 < operands) return name + " needs a value";
-        return "unknown argument: " + rest[operands + 1];
-    }
-    return "unknown argument: " + rest[0];
 int SyncConnect(const std::vector<std::string>& rest) {
     using Larkspur::Sync::SyncAccount;
     SyncAccount account;
@@ -376,6 +365,19 @@ int Sync() {
     PrintReport(report);
     std::cout << "requests " << client.requests << '\n';
     return report.outcome == SyncReport::Outcome::Synced ? 0 : 1;
+}
+
+// Names what is wrong with a command line that matched no command, as larkspur does.
+std::string BadArguments(const std::vector<std::string>& rest) {
+    static const std::vector<std::pair<std::string, std::size_t>> commands = {
+        {"where", 0}, {"list", 0}, {"show", 1}, {"check", 0}, {"history", 1}, {"sync", 0}};
+    if (rest.empty()) return "no command given";
+    for (const auto& [name, operands] : commands) {
+        if (rest[0] != name) continue;
+        if (rest.size() - 1 < operands) return name + " needs a value";
+        return "unknown argument: " + rest[operands + 1];
+    }
+    return "unknown argument: " + rest[0];
 }
 
 }  // namespace
