@@ -354,6 +354,9 @@ int Sync() {
         std::cerr << *why << '\n';
         return 2;
     }
+    // The sync writes the home's records: it holds the home as the app does.
+    const WriteAccess access = TakeHome();
+    if (access.refusal) return access.refusal;
     LogToStderr log;
     FileDataHandler handler = MakeHandler();
     FileLocalRecords local(handler);
