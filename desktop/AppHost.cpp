@@ -229,8 +229,12 @@ int AppHost::RunWindow(const LaunchOptions& options) {
 }
 void AppHost::ShowStartError(const std::string& message) {
     if (!Window::HasDisplay()) return;
-    // Needs no window of the app's own; fails quietly where there is no display after all.
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Larkspur", message.c_str(), nullptr);
+    // Needs no window of the app's own, but the video driver: without it SDL tries only an
+    // outside helper program, which may not be installed.
+    const bool video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Larkspur", message.c_str(), nullptr) != 0)
+        std::cerr << "larkspur: the message could not be shown in a window: " << SDL_GetError() << '\n';
+    if (video) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 #else
 void AppHost::ShowStartError(const std::string&) {}
