@@ -8,6 +8,7 @@
 #include "app/scenes/SectionWidgets.h"
 #include "app/scenes/Theme.h"
 #include "app/scenes/UiKit.h"
+#include "app/widgets/CloseOnBack.h"
 #include "engine/ui/ContentSizeFitter.h"
 #include "engine/ui/Text.h"
 
@@ -108,6 +109,7 @@ PastWeeksParts BuildPastWeeks(Object& chartCanvas, ChartSceneManager& chart) {
     list.goalColour = Theme::ink;
     list.reachedColour = Rgb(0x237A33);  // a deeper green than the theme's, to read on white
     Hides(listBack, listScreen);
+    listScreen.AddComponent<Utility::CloseOnBack>();
     listScreen.SetActive(false);
 
     // A past week's grid as it was, with its own print button.
@@ -133,6 +135,7 @@ PastWeeksParts BuildPastWeeks(Object& chartCanvas, ChartSceneManager& chart) {
     week.starColour = Theme::star;
     list.weekView = week;
     Hides(weekBack, weekScreen);
+    weekScreen.AddComponent<Utility::CloseOnBack>();
     weekScreen.SetActive(false);
 
     // The print choices.
@@ -165,6 +168,7 @@ PastWeeksParts BuildPastWeeks(Object& chartCanvas, ChartSceneManager& chart) {
     auto& close = UiKit::MakeButton(printCard, "CloseButton", "Close", Theme::surfaceAlt, Theme::ink);
     UiKit::PlaceAt(close.object(), {0.5f, 0}, {0, 30}, {180, 64});
     Hides(close, printRoot);
+    printRoot.AddComponent<Utility::CloseOnBack>();
 
     W::OnClick(pastButton, [l = Engine::Ref<PastWeeksList>(list), c = Engine::Ref<ChartSceneManager>(chart)] {
         if (l && c) l->Open(c->GetProfileId());

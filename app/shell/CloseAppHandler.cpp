@@ -3,6 +3,7 @@
 #include "app/feedback/SoundManager.h"
 #include "app/presentation/WarningManager.h"
 #include "app/shell/SceneHandler.h"
+#include "app/widgets/CloseOnBack.h"
 #include "engine/core/Runtime.h"
 #include "engine/device/AppInfo.h"
 #include "engine/store/Log.h"
@@ -14,6 +15,11 @@ using Engine::Log;
 void CloseAppHandler::OnUpdate() {
     if (backButtonPressed) return;
     if (!runtime().input().GetKeyDown(Engine::Key::Back)) return;
+    // A screen opened over the chart (its past weeks, the print choices) is closed first.
+    if (Utility::CloseOnBack::CloseTopmost()) {
+        runtime().input().ConsumeKeyDown(Engine::Key::Back);
+        return;
+    }
     backButtonPressed = true;
     if (SceneHandler::Instance->SceneIndex == 2) {
         Info::WarningManager::Instance->DisplayWarning("Are you sure you want to close the app?");
