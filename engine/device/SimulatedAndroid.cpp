@@ -73,24 +73,45 @@ void SimulatedAndroid::ClearFailures() {
     failures_.clear();
 }
 
+namespace {
+template <typename T>
+void Keep(std::deque<T>& kept, std::size_t& count, T item) {
+    if (kept.size() == SimulatedAndroid::kKept) kept.pop_front();
+    kept.push_back(std::move(item));
+    ++count;
+}
+}  // namespace
+
 std::vector<std::string> SimulatedAndroid::Calls() const {
     std::lock_guard lock(mutex_);
-    return calls_;
+    return {calls_.begin(), calls_.end()};
+}
+
+std::size_t SimulatedAndroid::CallCount() const {
+    std::lock_guard lock(mutex_);
+    return callCount_;
 }
 
 void SimulatedAndroid::ClearCalls() {
     std::lock_guard lock(mutex_);
     calls_.clear();
+    callCount_ = 0;
 }
 
 std::vector<SimulatedAndroid::Vibration> SimulatedAndroid::Vibrations() const {
     std::lock_guard lock(mutex_);
-    return vibrations_;
+    return {vibrations_.begin(), vibrations_.end()};
+}
+
+std::size_t SimulatedAndroid::VibrationCount() const {
+    std::lock_guard lock(mutex_);
+    return vibrationCount_;
 }
 
 void SimulatedAndroid::ClearVibrations() {
     std::lock_guard lock(mutex_);
     vibrations_.clear();
+    vibrationCount_ = 0;
 }
 
 void SimulatedAndroid::SetVibrationListener(std::function<void(const Vibration&)> listener) {
@@ -164,7 +185,7 @@ std::string SimulatedAndroid::ArgsText(const JavaArgs& args) const {
 }
 
 void SimulatedAndroid::Record(const std::string& call) {
-    calls_.push_back(call);
+    Keep(calls_, callCount_, call);
     for (const auto& [text, message] : failures_) {
         if (call.find(text) != std::string::npos)
             throw JavaException(message.empty() ? "java.lang.RuntimeException: simulated failure of " + call : message);
@@ -172,7 +193,7 @@ void SimulatedAndroid::Record(const std::string& call) {
 }
 
 void SimulatedAndroid::Received(Vibration v, std::vector<Vibration>& out) {
-    vibrations_.push_back(v);
+    Keep(vibrations_, vibrationCount_, v);
     out.push_back(std::move(v));
 }
 

@@ -1,5 +1,7 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -42,9 +44,11 @@ struct DeviceVibration {
 // the API level, the current activity, the vibrator service and android.os.VibrationEffect,
 // and the app's page in the system settings (android.net.Uri, android.content.Intent,
 // the activity's getPackageName and startActivity).
-// It checks arguments the way Android does (an amplitude out of range throws), records every
-// call as readable text, reports what the vibrator received, and counts the references it has
-// handed out and not yet got back, so that a test can see that nothing leaks.
+// It checks arguments the way Android does (an amplitude out of range throws), records the calls
+// as readable text, reports what the vibrator received, and counts the references it has
+// handed out and not yet got back, so that a test can see that nothing leaks. It stands for the
+// browser's vibrator for a whole session, so only the last kKept calls and vibrations are kept,
+// beside the counts of all of them.
 //
 // Call texts: "android.os.Build$VERSION.SDK_INT" (static field),
 // "android.os.VibrationEffect.createOneShot(100L, 255)" (static method),
@@ -74,9 +78,16 @@ public:
     void FailOn(std::string callText, std::string message = "");
     void ClearFailures();
 
+    static constexpr std::size_t kKept = 1000;
+
+    // The last kKept calls, oldest first; how many were made since the last ClearCalls.
     std::vector<std::string> Calls() const;
+    std::size_t CallCount() const;
     void ClearCalls();
+    // The last kKept vibrations and cancels, oldest first; how many were received since the last
+    // ClearVibrations.
     std::vector<Vibration> Vibrations() const;
+    std::size_t VibrationCount() const;
     void ClearVibrations();
     // Called (outside the device's lock) for every vibration and cancel the vibrator receives;
     // the desktop shakes its window with it.
@@ -138,8 +149,10 @@ private:
     int othersMade_ = 0;
     std::vector<std::string> startedActivities_;
     std::vector<std::pair<std::string, std::string>> failures_;
-    std::vector<std::string> calls_;
-    std::vector<Vibration> vibrations_;
+    std::deque<std::string> calls_;
+    std::size_t callCount_ = 0;
+    std::deque<Vibration> vibrations_;
+    std::size_t vibrationCount_ = 0;
     std::function<void(const Vibration&)> listener_;
 };
 

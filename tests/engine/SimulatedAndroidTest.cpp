@@ -54,6 +54,33 @@ TEST(SimulatedAndroid, RecordsCallsAndReportsWhatTheVibratorReceives) {
     EXPECT_EQ(heard, (std::vector<std::string>{"oneShot 100 ms at 255", "legacy pattern [0, 40, 20] ms repeat -1", "cancel"}));
 }
 
+// The browser's vibrator is this stand-in for a whole session: what it keeps stays bounded while
+// the counts go on, and the last call and vibration are always there.
+TEST(SimulatedAndroid, KeepsOnlyTheLastCallsAndVibrationsButCountsThemAll) {
+    auto device = SimulatedAndroid::Create({.apiLevel = 24});
+    JavaObject vibrator = Vibrator(*device);
+    device->ClearCalls();
+    const std::size_t made = SimulatedAndroid::kKept + 250;
+    for (std::size_t i = 1; i <= made; ++i) vibrator.CallVoid("vibrate", {static_cast<std::int64_t>(i)});
+    const auto calls = device->Calls();
+    ASSERT_EQ(calls.size(), SimulatedAndroid::kKept);
+    EXPECT_EQ(device->CallCount(), made);
+    EXPECT_EQ(calls.front(), "vibrator.vibrate(251L)");
+    EXPECT_EQ(calls.back(), "vibrator.vibrate(" + std::to_string(made) + "L)");
+    const auto v = device->Vibrations();
+    ASSERT_EQ(v.size(), SimulatedAndroid::kKept);
+    EXPECT_EQ(device->VibrationCount(), made);
+    EXPECT_EQ(v.front().durationMs, 251);
+    EXPECT_EQ(v.back().durationMs, static_cast<std::int64_t>(made));
+    device->ClearCalls();
+    device->ClearVibrations();
+    EXPECT_EQ(device->CallCount(), 0u);
+    EXPECT_EQ(device->VibrationCount(), 0u);
+    vibrator.CallVoid("cancel");
+    EXPECT_EQ(device->Calls(), (std::vector<std::string>{"vibrator.cancel()"}));
+    EXPECT_EQ(device->VibrationCount(), 1u);
+}
+
 TEST(SimulatedAndroid, OffersOnlyWhatItsApiLevelHas) {
     struct Case {
         int api;
