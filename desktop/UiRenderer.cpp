@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
-#include <typeinfo>
 
 #include "engine/core/Object.h"
 #include "engine/core/Runtime.h"
@@ -14,6 +13,7 @@
 #include "engine/media/RectGeometry.h"
 #include "engine/media/SpriteRenderer.h"
 #include "engine/store/Log.h"
+#include "engine/ui/DrawList.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/RawImage.h"
@@ -30,11 +30,9 @@ using Engine::Vector2;
 
 namespace {
 
+using Engine::DrawColor;
+
 Color Times(Color c, float alpha) { return {c.r, c.g, c.b, c.a * alpha}; }
-// The graphic's colour and tint with the element's group alpha (the UI frame has it already).
-Color DrawColor(const Engine::Graphic& g, const Engine::UIElement& e) {
-    return {g.color.r * g.tint.r, g.color.g * g.tint.g, g.color.b * g.tint.b, g.color.a * g.tint.a * e.groupAlpha};
-}
 bool IsWhite(Color c) { return c.r > 0.99f && c.g > 0.99f && c.b > 0.99f; }
 
 ShapeMesh::Corners CornersOf(const Engine::Material& m) {
@@ -70,24 +68,6 @@ UiRenderer::~UiRenderer() {
         if (t.texture) SDL_DestroyTexture(t.texture);
 }
 
-std::uint8_t UiRenderer::KindOf(const Engine::Component& c) {
-    // Classified once per class, like the UI frame does, so a frame costs no failed casts.
-    static thread_local std::unordered_map<const void*, std::uint8_t> kinds;
-    auto [it, added] = kinds.try_emplace(&typeid(c), std::uint8_t{0});
-    if (added) {
-        auto* p = const_cast<Engine::Component*>(&c);
-        std::uint8_t k = 0;
-        if (dynamic_cast<Engine::Image*>(p)) k |= kImage;
-        if (dynamic_cast<Engine::Text*>(p)) k |= kText;
-        if (dynamic_cast<Engine::RawImage*>(p)) k |= kRaw;
-        if (dynamic_cast<Engine::ParticleSystem*>(p)) k |= kParticles;
-        if (dynamic_cast<Engine::SpriteRenderer*>(p)) k |= kSprite;
-        if (dynamic_cast<Engine::InputField*>(p)) k |= kInput;
-        it->second = k;
-    }
-    return it->second;
-}
-
 void UiRenderer::Draw(const Engine::Runtime& runtime, Painter& painter) {
     // The event system keeps the frame the runtime just settled; without one it is built here.
     std::optional<Engine::UIFrame> own;
@@ -95,33 +75,21 @@ void UiRenderer::Draw(const Engine::Runtime& runtime, Painter& painter) {
     if (!events) own = Engine::UIFrame::Build(runtime);
     const Engine::UIFrame& frame = events ? events->CurrentFrame() : *own;
     time_ = runtime.time().time;
-    elementsDrawn_ = 0;
-    const Engine::InputField* focused = nullptr;
-    for (const Engine::UIElement& e : frame.elements()) {
-        painter.SetClip(e.clipped ? std::optional<Rect>(e.clip) : std::nullopt);
-        if (e.clipped && (e.clip.width <= 0 || e.clip.height <= 0)) continue;
-        bool drew = false;
-        for (const auto& c : e.object->components()) {
-            const Engine::Component* comp = c.get();
-            if (!comp->enabled() || !comp->alive()) continue;
-            const std::uint8_t kind = KindOf(*comp);
-            if (kind == 0) continue;
-            drew = true;
-            if (kind & kImage) DrawImage(painter, static_cast<const Engine::Image&>(*comp), e);
-            else if (kind & kText) {
-                const auto& t = static_cast<const Engine::Text&>(*comp);
-                text_.Draw(painter, t, e.localRect, e.world, DrawColor(t, e));
-            } else if (kind & kRaw) DrawRaw(painter, static_cast<const Engine::RawImage&>(*comp), e);
-            else if (kind & kParticles) DrawParticles(painter, static_cast<const Engine::ParticleSystem&>(*comp), e);
-            else if (kind & kSprite) DrawSpriteRenderer(painter, static_cast<const Engine::SpriteRenderer&>(*comp), e);
-            if (kind & kInput) {
-                const auto& field = static_cast<const Engine::InputField&>(*comp);
-                if (field.isFocused()) focused = &field;
-            }
+    struct Walker {
+        UiRenderer& self;
+        Painter& p;
+        void Element(const Engine::UIElement& e) { p.SetClip(e.clipped ? std::optional<Rect>(e.clip) : std::nullopt); }
+        void Draw(const Engine::Image& image, const Engine::UIElement& e) { self.DrawImage(p, image, e); }
+        void Draw(const Engine::Text& t, const Engine::UIElement& e) {
+            self.text_.Draw(p, t, e.localRect, e.world, DrawColor(t, e));
         }
-        if (drew) ++elementsDrawn_;
-    }
-    if (focused) DrawCaret(painter, *focused, frame);
+        void Draw(const Engine::RawImage& raw, const Engine::UIElement& e) { self.DrawRaw(p, raw, e); }
+        void Draw(const Engine::ParticleSystem& ps, const Engine::UIElement& e) { self.DrawParticles(p, ps, e); }
+        void Draw(const Engine::SpriteRenderer& sr, const Engine::UIElement& e) { self.DrawSpriteRenderer(p, sr, e); }
+    } walker{*this, painter};
+    const Engine::DrawWalk walk = Engine::WalkDrawList(frame, walker);
+    elementsDrawn_ = walk.elementsDrawn;
+    if (walk.focused) DrawCaret(painter, *walk.focused, frame);
     painter.SetClip(std::nullopt);
 }
 
@@ -317,8 +285,7 @@ void UiRenderer::DrawSpriteRenderer(Painter& p, const Engine::SpriteRenderer& sr
 }
 
 void UiRenderer::DrawCaret(Painter& p, const Engine::InputField& field, const Engine::UIFrame& frame) {
-    // Blinks twice a second.
-    if (std::fmod(time_, 1.0) >= 0.55) return;
+    if (!Engine::InputField::CaretShownAt(time_)) return;
     const Engine::Text* text = field.textComponent.get();
     if (!text) return;
     const Engine::UIElement* e = frame.Find(&text->object());

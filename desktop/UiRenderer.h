@@ -43,9 +43,6 @@ public:
     SDL_Texture* TextureNamed(const std::string& name, int* w = nullptr, int* h = nullptr);
 
 private:
-    enum : std::uint8_t { kImage = 1, kText = 2, kRaw = 4, kParticles = 8, kSprite = 16, kInput = 32 };
-    static std::uint8_t KindOf(const Engine::Component& c);
-
     void DrawImage(Painter& p, const Engine::Image& image, const Engine::UIElement& e);
     void DrawRaw(Painter& p, const Engine::RawImage& raw, const Engine::UIElement& e);
     void DrawParticles(Painter& p, const Engine::ParticleSystem& ps, const Engine::UIElement& e);

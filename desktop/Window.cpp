@@ -305,11 +305,6 @@ void Window::Render(Engine::Runtime& runtime) {
     text_->EndFrame();
 }
 
-namespace {
-// The caret blinks: shown for the first 0.55 s of every second of the clock (see UiRenderer).
-constexpr double kCaretShown = 0.55;
-}  // namespace
-
 void Window::PlaySounds(Engine::Runtime& runtime) {
     auto pending = Engine::AudioSystem::Of(runtime).TakePending();
     if (audio_) audio_->Play(std::move(pending));
@@ -320,7 +315,7 @@ void Window::Present(Engine::Runtime& runtime) {
     Render(runtime);
     SDL_RenderPresent(renderer_);
     pictureLost_ = false;
-    caretShown_ = textInput_ && std::fmod(runtime.time().time, 1.0) < kCaretShown;
+    caretShown_ = textInput_ && Engine::InputField::CaretShownAt(runtime.time().time);
     ++presentedFrames_;
 }
 
@@ -330,15 +325,13 @@ bool Window::WantsFrame(double now) const {
         std::lock_guard lock(pendingShake_->mutex);
         want = want || !pendingShake_->vibrations.empty();
     }
-    const bool caret = textInput_ && std::fmod(now, 1.0) < kCaretShown;
+    const bool caret = textInput_ && Engine::InputField::CaretShownAt(now);
     return want || caret != caretShown_;
 }
 
 double Window::NextOwnChange(double now) const {
     if (!textInput_) return std::numeric_limits<double>::infinity();
-    const double second = std::floor(now);
-    const double phase = now - second;
-    return phase < kCaretShown ? second + kCaretShown : second + 1.0;
+    return Engine::InputField::NextCaretChange(now);
 }
 
 PngImage Window::Capture(Engine::Runtime& runtime) {

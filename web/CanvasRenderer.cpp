@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
-#include <typeinfo>
-#include <unordered_map>
 
 #include "engine/core/Object.h"
 #include "engine/core/Runtime.h"
@@ -13,6 +11,8 @@
 #include "engine/media/RectGeometry.h"
 #include "engine/media/SpriteRenderer.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/DrawList.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/RawImage.h"
@@ -30,10 +30,9 @@ using Engine::Vector2;
 
 namespace {
 
+using Engine::DrawColor;
+
 Color Times(Color c, float alpha) { return {c.r, c.g, c.b, c.a * alpha}; }
-Color DrawColor(const Engine::Graphic& g, const Engine::UIElement& e) {
-    return {g.color.r * g.tint.r, g.color.g * g.tint.g, g.color.b * g.tint.b, g.color.a * g.tint.a * e.groupAlpha};
-}
 bool IsWhite(Color c) { return c.r > 0.99f && c.g > 0.99f && c.b > 0.99f; }
 
 int CornersOf(const Engine::Material& m) {
@@ -58,40 +57,20 @@ void DrawShape(const Rect& rect, const Engine::Material* m, Color color) {
 
 }  // namespace
 
-std::uint8_t CanvasRenderer::KindOf(const Engine::Component& c) {
-    static std::unordered_map<const void*, std::uint8_t> kinds;
-    auto [it, added] = kinds.try_emplace(&typeid(c), std::uint8_t{0});
-    if (added) {
-        auto* p = const_cast<Engine::Component*>(&c);
-        std::uint8_t k = 0;
-        if (dynamic_cast<Engine::Image*>(p)) k |= kImage;
-        if (dynamic_cast<Engine::Text*>(p)) k |= kText;
-        if (dynamic_cast<Engine::RawImage*>(p)) k |= kRaw;
-        if (dynamic_cast<Engine::ParticleSystem*>(p)) k |= kParticles;
-        if (dynamic_cast<Engine::SpriteRenderer*>(p)) k |= kSprite;
-        if (dynamic_cast<Engine::InputField*>(p)) k |= kInput;
-        it->second = k;
-    }
-    return it->second;
-}
-
 void CanvasRenderer::Draw(const Engine::Runtime& runtime) {
-    const Engine::UIFrame frame = Engine::UIFrame::Build(runtime);
+    // The event system keeps the frame the runtime just settled; without one it is built here.
+    std::optional<Engine::UIFrame> own;
+    const Engine::EventSystem* events = Engine::EventSystem::Of(runtime);
+    if (!events) own = Engine::UIFrame::Build(runtime);
+    const Engine::UIFrame& frame = events ? events->CurrentFrame() : *own;
     time_ = runtime.time().time;
-    elementsDrawn_ = 0;
     Canvas2D::BeginFrame(Engine::RectLayout::ScreenSize(runtime), Engine::Canvas::screenColor);
-    const Engine::InputField* focused = nullptr;
-    std::optional<Rect> clip;
-    bool clipSet = false;
-    for (const Engine::UIElement& e : frame.elements()) {
-        if (e.clipped && (e.clip.width <= 0 || e.clip.height <= 0)) continue;
-        bool transformSet = false;
-        for (const auto& c : e.object->components()) {
-            const Engine::Component* comp = c.get();
-            if (!comp->enabled() || !comp->alive()) continue;
-            const std::uint8_t kind = KindOf(*comp);
-            if (kind == 0) continue;
-            // The clip changes only between elements that draw.
+    // The clip changes only between elements that draw; each element's transform is set once.
+    struct Painter {
+        CanvasRenderer& self;
+        std::optional<Rect> clip{};
+        bool clipSet = false;
+        void Element(const Engine::UIElement& e) {
             const std::optional<Rect> want = e.clipped ? std::optional<Rect>(e.clip) : std::nullopt;
             if (!clipSet || want != clip) {
                 if (want) Canvas2D::Clip(*want);
@@ -99,26 +78,18 @@ void CanvasRenderer::Draw(const Engine::Runtime& runtime) {
                 clip = want;
                 clipSet = true;
             }
-            if (!transformSet) {
-                Canvas2D::SetTransform(e.world);
-                transformSet = true;
-            }
-            if (kind & kImage) DrawImage(static_cast<const Engine::Image&>(*comp), e);
-            else if (kind & kText) {
-                const auto& t = static_cast<const Engine::Text&>(*comp);
-                text_.Draw(t, e.localRect, DrawColor(t, e));
-            } else if (kind & kRaw) DrawRaw(static_cast<const Engine::RawImage&>(*comp), e);
-            else if (kind & kParticles) DrawParticles(static_cast<const Engine::ParticleSystem&>(*comp), e);
-            else if (kind & kSprite) DrawSpriteRenderer(static_cast<const Engine::SpriteRenderer&>(*comp), e);
-            if (kind & kInput) {
-                const auto& field = static_cast<const Engine::InputField&>(*comp);
-                if (field.isFocused()) focused = &field;
-            }
+            Canvas2D::SetTransform(e.world);
         }
-        if (transformSet) ++elementsDrawn_;
-    }
+        void Draw(const Engine::Image& image, const Engine::UIElement& e) { self.DrawImage(image, e); }
+        void Draw(const Engine::Text& t, const Engine::UIElement& e) { self.text_.Draw(t, e.localRect, DrawColor(t, e)); }
+        void Draw(const Engine::RawImage& raw, const Engine::UIElement& e) { self.DrawRaw(raw, e); }
+        void Draw(const Engine::ParticleSystem& ps, const Engine::UIElement& e) { self.DrawParticles(ps, e); }
+        void Draw(const Engine::SpriteRenderer& sr, const Engine::UIElement& e) { self.DrawSpriteRenderer(sr, e); }
+    } painter{*this};
+    const Engine::DrawWalk walk = Engine::WalkDrawList(frame, painter);
+    elementsDrawn_ = walk.elementsDrawn;
     Canvas2D::NoClip();
-    if (focused) DrawCaret(*focused, frame);
+    if (walk.focused) DrawCaret(*walk.focused, frame);
     Canvas2D::EndFrame();
 }
 
@@ -171,8 +142,7 @@ void CanvasRenderer::DrawSpriteRenderer(const Engine::SpriteRenderer& sr, const 
 }
 
 void CanvasRenderer::DrawCaret(const Engine::InputField& field, const Engine::UIFrame& frame) {
-    // Blinks twice a second.
-    if (std::fmod(time_, 1.0) >= 0.55) return;
+    if (!Engine::InputField::CaretShownAt(time_)) return;
     const Engine::Text* text = field.textComponent.get();
     if (!text) return;
     const Engine::UIElement* e = frame.Find(&text->object());

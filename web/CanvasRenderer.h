@@ -5,7 +5,6 @@
 #include "web/CanvasText.h"
 
 namespace Engine {
-class Component;
 class Image;
 class InputField;
 class ParticleSystem;
@@ -30,9 +29,6 @@ public:
     int elementsDrawn() const { return elementsDrawn_; }
 
 private:
-    enum : std::uint8_t { kImage = 1, kText = 2, kRaw = 4, kParticles = 8, kSprite = 16, kInput = 32 };
-    static std::uint8_t KindOf(const Engine::Component& c);
-
     void DrawImage(const Engine::Image& image, const Engine::UIElement& e);
     void DrawRaw(const Engine::RawImage& raw, const Engine::UIElement& e);
     void DrawParticles(const Engine::ParticleSystem& ps, const Engine::UIElement& e);

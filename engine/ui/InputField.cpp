@@ -1,12 +1,24 @@
 #include "engine/ui/InputField.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Utf8.h"
 
 namespace Engine {
+
+namespace {
+constexpr double kCaretShown = 0.55;
+}  // namespace
+
+bool InputField::CaretShownAt(double time) { return time - std::floor(time) < kCaretShown; }
+
+double InputField::NextCaretChange(double time) {
+    const double second = std::floor(time);
+    return time - second < kCaretShown ? second + kCaretShown : second + 1.0;
+}
 
 namespace {
 bool IsDigit(char32_t c) { return c >= '0' && c <= '9'; }

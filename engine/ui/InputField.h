@@ -58,6 +58,11 @@ public:
     }
 
     bool isFocused() const { return focused_; }
+    // The caret of the focused field blinks: shown for the first 0.55 s of every second of the
+    // frame clock. A front end draws it then, and while a field has the focus wakes for its next
+    // change as for a scheduled moment.
+    static bool CaretShownAt(double time);
+    static double NextCaretChange(double time);
     void ActivateInputField();
     void DeactivateInputField();
 
