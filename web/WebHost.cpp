@@ -2,7 +2,9 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <sstream>
 #include <system_error>
 #include <vector>
@@ -131,7 +133,35 @@ std::string WebHost::Boot(const std::string& home, const std::string& device) {
     return {};
 }
 
-void WebHost::Draw() { renderer_->Draw(*runtime_); }
+namespace {
+const Engine::InputField* FocusedField(const Engine::Runtime& runtime) {
+    if (auto* events = Engine::EventSystem::Of(runtime))
+        if (Engine::Object* sel = events->selectedObject())
+            if (auto* field = sel->GetComponent<Engine::InputField>(); field && field->isFocused()) return field;
+    return nullptr;
+}
+}  // namespace
+
+void WebHost::Draw() {
+    renderer_->Draw(*runtime_);
+    pictureLost_ = false;
+    caretShown_ = FocusedField(*runtime_) && Engine::InputField::CaretShownAt(runtime_->time().time);
+}
+
+bool WebHost::WantsDraw(double now) const {
+    const bool caret = FocusedField(*runtime_) && Engine::InputField::CaretShownAt(now);
+    return pictureLost_ || caret != caretShown_;
+}
+
+double WebHost::NextOwnChange(double now) const {
+    if (!FocusedField(*runtime_)) return std::numeric_limits<double>::infinity();
+    return Engine::InputField::NextCaretChange(now);
+}
+
+void WebHost::PictureLost() {
+    pictureLost_ = true;
+    runtime_->RequestFrame();
+}
 
 void WebHost::PlaySounds() { audio_->Play(Engine::AudioSystem::Of(*runtime_).TakePending()); }
 
@@ -158,26 +188,52 @@ EMSCRIPTEN_KEEPALIVE const char* larkspur_boot(const char* home, const char* dev
 }
 
 EMSCRIPTEN_KEEPALIVE void larkspur_screen(float width, float height) {
-    if (auto* events = Events()) events->screenSize = {width, height};
+    auto* events = Events();
+    if (!events || (events->screenSize.x == width && events->screenSize.y == height)) return;
+    events->screenSize = {width, height};
+    WebHost::Instance()->PictureLost();
+}
+
+// What is on the canvas was lost or is out of date (the canvas resized or restored): the next
+// frame draws.
+EMSCRIPTEN_KEEPALIVE void larkspur_picture_lost() {
+    if (WebHost* h = WebHost::Instance()) h->PictureLost();
 }
 
 EMSCRIPTEN_KEEPALIVE void larkspur_start() {
     if (WebHost* h = WebHost::Instance()) h->runtime().Start(Larkspur::Scenes::kStartScene);
 }
 
-// One frame of dt seconds, drawn; 1 once the app has quit.
-EMSCRIPTEN_KEEPALIVE int larkspur_frame(float dt) {
+// One frame of dt seconds, drawn when it changed what is shown; 1 once the app has quit. The
+// step is at most 0.1 s while things move (a stall does not make animations jump); after a rest
+// (afterRest) the clock catches up with the whole wait, so that what was scheduled in it comes due.
+EMSCRIPTEN_KEEPALIVE int larkspur_frame(float dt, int afterRest) {
     WebHost* h = WebHost::Instance();
     if (!h || h->runtime().hasQuit()) return 1;
-    h->runtime().Frame(dt > 0 ? std::min(dt, 0.1f) : 1.0f / 60.0f);
+    if (!afterRest) dt = std::min(dt, 0.1f);
+    h->runtime().Frame(dt > 0 ? dt : 1.0f / 60.0f);
     if (h->runtime().hasQuit()) return 1;
     // A tab can be closed (or the phone can drop it) with no moment to write anything: the
     // settings are written at the end of the frame that changed them, as the records are, and
     // the page takes both to IndexedDB.
     if (Engine::Settings::HasUnsavedChanges()) Engine::Settings::Save();
     h->PlaySounds();
-    h->Draw();
+    if (h->runtime().lastFrameChanged() || h->WantsDraw(h->runtime().time().time)) h->Draw();
     return 0;
+}
+
+// How long the page may rest after the frame just run, in seconds of the frame clock: 0 when
+// the next frame can differ (run it at the next animation frame), the time until the next
+// scheduled moment or blink of the caret, or -1 when nothing is due until the next input.
+EMSCRIPTEN_KEEPALIVE double larkspur_rest() {
+    WebHost* h = WebHost::Instance();
+    if (!h || h->runtime().hasQuit()) return -1;
+    Engine::Runtime& runtime = h->runtime();
+    const double now = runtime.time().time;
+    if (runtime.NextFrameCanDiffer() || h->WantsDraw(now)) return 0;
+    const double next = std::min(runtime.NextScheduledTime(), h->NextOwnChange(now));
+    if (next == std::numeric_limits<double>::infinity()) return -1;
+    return std::max(0.0, next - now);
 }
 
 EMSCRIPTEN_KEEPALIVE void larkspur_draw() {
@@ -217,15 +273,16 @@ EMSCRIPTEN_KEEPALIVE void larkspur_type(const char* utf8) {
 
 // Whether an input field has the focus (the page then shows the keyboard).
 EMSCRIPTEN_KEEPALIVE int larkspur_wants_keyboard() {
-    if (auto* events = Events())
-        if (Engine::Object* sel = events->selectedObject())
-            if (auto* field = sel->GetComponent<Engine::InputField>()) return field->isFocused() ? 1 : 0;
-    return 0;
+    WebHost* h = WebHost::Instance();
+    return h && Web::FocusedField(h->runtime()) ? 1 : 0;
 }
 
-// The fonts have loaded: texts are measured again.
+// The fonts have loaded: texts are measured and drawn again.
 EMSCRIPTEN_KEEPALIVE void larkspur_fonts_changed() {
-    if (WebHost* h = WebHost::Instance()) h->text().Clear();
+    if (WebHost* h = WebHost::Instance()) {
+        h->text().Clear();
+        h->PictureLost();
+    }
 }
 
 // The page is hidden (another app came up, the tab is closing): unsaved settings are written,

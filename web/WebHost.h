@@ -13,8 +13,10 @@ class CanvasText;
 class WebAudio;
 
 // The app in the page: one runtime configured as the app, fed by the page's pointer, keyboard
-// and back-button events, drawn onto its canvas after each frame that ran, its sounds handed to
-// Web Audio. The page (web/page/app.js) calls the C functions in WebHost.cpp.
+// and back-button events, drawn onto its canvas after each frame that changed what is shown, its
+// sounds handed to Web Audio. The page (web/page/app.js) calls the C functions in WebHost.cpp and
+// runs a frame only when the next one can differ: input came, something moves, a scheduled
+// moment (or the caret's next blink) is due, or the picture was lost.
 class WebHost {
 public:
     // Prepares the process as the desktop does (home, log file, device, settings) and makes the
@@ -27,6 +29,13 @@ public:
     Engine::Runtime& runtime() { return *runtime_; }
     CanvasText& text() { return *text_; }
     void Draw();
+    // Whether the picture on the canvas is out of date at the frame clock's time: lost (the
+    // canvas resized, the fonts loaded) or the caret due to blink.
+    bool WantsDraw(double now) const;
+    // The frame clock's time of the next change the host draws of its own (the caret's blink);
+    // infinity when there is none.
+    double NextOwnChange(double now) const;
+    void PictureLost();
     // Hands the frame's sounds to the page.
     void PlaySounds();
 
@@ -38,6 +47,8 @@ private:
     std::unique_ptr<CanvasText> text_;
     std::unique_ptr<CanvasRenderer> renderer_;
     std::unique_ptr<WebAudio> audio_;
+    bool pictureLost_ = true;
+    bool caretShown_ = false;  // in the picture last drawn
 };
 
 }  // namespace Web

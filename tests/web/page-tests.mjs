@@ -160,6 +160,118 @@ export const pageTests = [
     },
   },
   {
+    // The page runs and draws a frame only when it can differ from the last: the splash's pulse
+    // and a falling star are drawn at every animation frame, the focused PIN field's caret
+    // blinks, a still screen draws nothing, and a tap on it wakes it.
+    name: "page.draws-only-frames-that-change",
+    async run({ browser, base }) {
+      // Over a time: the animation frames the browser gave, the frames the app ran in the page's
+      // loop and the frames drawn on the canvas.
+      const watch = (page, ms) => page.evaluate((ms) => new Promise((resolve) => {
+        const L = window.larkspur, frames = L.engineFrames, draws = L.drawer.frames, end = performance.now() + ms;
+        let ticks = 0;
+        requestAnimationFrame(function tick(now) {
+          if (now < end) { ticks++; requestAnimationFrame(tick); return; }
+          resolve({ ticks, frames: L.engineFrames - frames, draws: L.drawer.frames - draws });
+        });
+      }), ms);
+      const click = async (page, target, settle = 0) => {
+        const at = await page.waitForFunction((t) => window.larkspur.locate(t), { timeout: 15000 }, target).then((h) => h.jsonValue());
+        await page.mouse.click(at.x, at.y);
+        if (settle) await sleep(settle);
+      };
+      const seen = {};
+      const everyFrame = (what, w) => {
+        seen[what] = w;
+        assert(w.ticks >= 10 && w.draws >= 0.8 * w.ticks, `${what} is not drawn at every animation frame: ${JSON.stringify(w)}`);
+      };
+      const still = (what, w) => {
+        seen[what] = w;
+        assert(w.draws === 0 && w.frames <= 2, `${what} is drawn again at rest: ${JSON.stringify(w)}`);
+      };
+
+      const first = await open(browser, base);
+      await sleep(300);
+      everyFrame("the splash's pulse", await watch(first, 1000));
+      await click(first, "Start/Splash/ContinuePanel", 2500);
+      await click(first, "SetUpGuide/Panel/Card/CloseButton", 800);
+      await click(first, "Login/Panel/PinInput", 500);
+      const caret = seen["the caret"] = await watch(first, 2000);
+      assert(caret.draws >= 2 && caret.draws <= 8 && caret.frames <= 12,
+             `the caret does not blink twice a second, alone: ${JSON.stringify(caret)}`);
+      await first.close();
+
+      // A home with a chart, brought to the chart list by a script, then left to the page's loop.
+      const page = await open(browser, base + "?test");
+      await page.evaluate((files) => window.larkspur.seedHome(files), readTree(path.join(root, "tests/e2e/charts.home")));
+      const toList = fs.readFileSync(path.join(root, "tests/web/chart-screen.lark"), "utf8").split("\n")
+        .filter((l) => !/^(tap name:ProfileButton|tap StarChartCanvas|expect StarChartCanvas|wait 3|screenshot|quit)/.test(l)).join("\n");
+      const result = await page.evaluate((t) => window.larkspur.runScript(t, "desktop", true), toList);
+      assert(result.startsWith("ok"), result);
+      await page.evaluate(() => window.larkspur.runLive());
+      await sleep(1000);
+      still("the chart list", await watch(page, 1000));
+      const before = await page.evaluate(() => window.larkspur.drawer.frames);
+      await click(page, "name:ProfileButton");
+      await sleep(150);
+      assert(await page.evaluate((n) => window.larkspur.drawer.frames > n, before), "a tap on the still chart list drew nothing");
+      await page.waitForFunction(() => window.larkspur.locate("StarChartCanvas/GridArea/GridView/Grid/Row2/Star3"), { timeout: 10000 });
+      await sleep(1500);
+      still("the open chart", await watch(page, 1000));
+      await click(page, "StarChartCanvas/GridArea/GridView/Grid/Row2/Star3");
+      everyFrame("a falling star", await watch(page, 500));
+      await sleep(3000);
+      still("the chart after the star landed", await watch(page, 1000));
+      return JSON.stringify(seen);
+    },
+  },
+  {
+    // On an emulated phone, a real touch on a star buzzes through navigator.vibrate where the
+    // browser has it; where it has none the app finds no vibrator and calls nothing.
+    name: "page.vibration-where-the-phone-has-it",
+    async run({ browser, base }) {
+      const toChart = fs.readFileSync(path.join(root, "tests/web/chart-screen.lark"), "utf8").split("\n")
+        .filter((l) => !/^(tap StarChartCanvas|wait 3|screenshot|quit)/.test(l)).join("\n");
+      const cases = [
+        { name: "with a vibrator", vibrate: true },
+        { name: "without one", vibrate: false },
+      ];
+      for (const c of cases) {
+        const page = await browser.newPage();
+        await page.setViewport({ ...PHONE, isMobile: true, hasTouch: true });
+        // What the page hands to the browser's vibrator, or no vibrator at all.
+        await page.evaluateOnNewDocument((has) => {
+          window.vibrateCalls = [];
+          if (!has) delete Navigator.prototype.vibrate;
+          else Navigator.prototype.vibrate = function (pattern) { window.vibrateCalls.push(pattern); return true; };
+        }, c.vibrate);
+        await page.goto(base + "?test", { waitUntil: "load" });
+        await waitReady(page);
+        await page.evaluate((files) => window.larkspur.seedHome(files), readTree(path.join(root, "tests/e2e/charts.home")));
+        const result = await page.evaluate((t) => window.larkspur.runScript(t, "desktop", true), toChart);
+        assert(result.startsWith("ok"), `${c.name}: ${result}`);
+        const logged = await page.evaluate(() => {
+          window.larkspur.runLive();
+          window.vibrateCalls.length = 0;
+          window.larkspur.vibrationCount = 0;
+          return window.larkspur.sessionLog().length;
+        });
+        await touch(page, "StarChartCanvas/GridArea/GridView/Grid/Row1/Star5", 600);
+        const seen = await page.evaluate((from) => ({ calls: window.vibrateCalls, handed: window.larkspur.vibrationCount,
+                                                       log: window.larkspur.sessionLog().slice(from) }), logged);
+        // The app buzzes for the star either way; only a phone with a vibrator is handed it.
+        assert(/Short vibration triggered/.test(seen.log), `${c.name}: the star did not buzz:\n${seen.log.slice(-600)}`);
+        assert((seen.handed > 0) === c.vibrate, `${c.name}: ${seen.handed} vibrations handed to the page`);
+        if (c.vibrate) {
+          const buzzes = seen.calls.map((p) => [].concat(p));
+          assert(buzzes.length >= 1 && buzzes.every((p) => p.every((ms) => ms >= 0) && p.some((ms) => ms > 0)),
+                 `${c.name}: navigator.vibrate was handed ${JSON.stringify(seen.calls)}`);
+        }
+        await page.close();
+      }
+    },
+  },
+  {
     // Installed once, the app starts with the network off, from the service worker's copy.
     name: "page.offline-start-from-the-service-worker",
     async run({ browser, base }) {

@@ -26,6 +26,8 @@
     started: false,
     quit: false,
     timings: { boot: 0 },
+    vibrations: [],     // the last patterns handed to navigator.vibrate
+    vibrationCount: 0,
   };
   window.larkspur = api;
 
@@ -135,18 +137,21 @@
     try { canvas.setPointerCapture(e.pointerId); } catch (err) { /* synthetic */ }
     const [x, y] = toScreen(e.clientX, e.clientY);
     api.module._larkspur_pointer(0, x, y);
+    wake();
     e.preventDefault();
   });
   canvas.addEventListener("pointermove", (e) => {
     if (!api.started || e.pointerId !== pointerId) return;
     const [x, y] = toScreen(e.clientX, e.clientY);
     api.module._larkspur_pointer(1, x, y);
+    wake();
   });
   function pointerEnd(e) {
     if (!api.started || e.pointerId !== pointerId) return;
     pointerId = null;
     const [x, y] = toScreen(e.clientX, e.clientY);
     api.module._larkspur_pointer(2, x, y);
+    wake();
     // A tap that focused an input field shows the keyboard now, inside the tap's own event
     // (phones show it only then).
     syncKeyboard();
@@ -158,6 +163,7 @@
     const [x, y] = toScreen(e.clientX, e.clientY);
     const notches = e.deltaMode === 1 ? e.deltaY / 3 : e.deltaMode === 2 ? e.deltaY * 10 : e.deltaY / 100;
     api.module._larkspur_scroll(x, y, -notches);
+    wake();
     e.preventDefault();
   }, { passive: false });
   canvas.addEventListener("contextmenu", (e) => e.preventDefault());
@@ -179,6 +185,7 @@
     api.module.stringToUTF8(text, ptr, size);
     api.module._larkspur_type(ptr);
     api.module._free(ptr);
+    wake();
   }
   keys.addEventListener("input", (e) => {
     if (e.isComposing) return;
@@ -197,6 +204,7 @@
     }
     if (e.key in EDIT_KEYS && (e.target === keys || keyboardShown)) {
       api.module._larkspur_key(EDIT_KEYS[e.key], 1);
+      wake();
       e.preventDefault();
     }
   }
@@ -209,6 +217,7 @@
   function pressBack() {
     api.module._larkspur_key(KEY.Back, 1);
     backUpPending = true;
+    wake();
   }
   window.addEventListener("popstate", () => {
     if (!api.started || api.quit) return;
@@ -224,6 +233,7 @@
     M._free(ptr);
     markDirty();
     flush();
+    wake();
   };
   importPicker.addEventListener("change", async () => {
     const file = importPicker.files && importPicker.files[0];
@@ -232,13 +242,32 @@
   });
 
   // --- The frame loop -----------------------------------------------------------------
-  let last = 0;
+  // A frame runs at an animation frame only when the next one can differ from the last: while
+  // something moves, the app asks for the next animation frame after each; at rest it asks for
+  // none and waits for input (wake), for a timer at its next scheduled moment or for the picture
+  // to be lost. Only frames that changed what is shown are drawn.
+  let live = false, framePending = false, restTimer = 0, lastFrameAt = 0, rested = false, dueAt = 0;
+  api.engineFrames = 0;     // frames the app ran in the page's loop
+
+  function wake() {
+    if (!live || api.quit) return;
+    if (restTimer) { clearTimeout(restTimer); restTimer = 0; }
+    if (!framePending) { framePending = true; requestAnimationFrame(frame); }
+  }
+  api.wake = wake;
+
   function frame(now) {
-    if (api.quit) return;
-    const dt = last ? (now - last) / 1000 : 1 / 60;
-    last = now;
+    framePending = false;
+    if (api.quit || !live) return;
+    // An animation frame's time is that of its start, which can lie before the timer that
+    // asked for it: the frame is at least as late as the moment it was woken for.
+    if (now < dueAt) now = dueAt;
+    dueAt = 0;
+    const dt = lastFrameAt ? (now - lastFrameAt) / 1000 : 1 / 60;
+    lastFrameAt = now;
     updateScreenSize();
-    const quit = api.module._larkspur_frame(dt);
+    const quit = api.module._larkspur_frame(dt, rested ? 1 : 0);
+    api.engineFrames++;
     if (backUpPending) { api.module._larkspur_key(KEY.Back, 0); backUpPending = false; }
     if (!api.firstFrameAt) {
       api.firstFrameAt = performance.now();
@@ -248,12 +277,37 @@
     syncKeyboard();
     flush();
     if (quit) { closed(); return; }
-    requestAnimationFrame(frame);
+    const rest = api.module._larkspur_rest();
+    rested = rest !== 0;
+    if (rest === 0) wake();
+    else if (rest > 0) {
+      // The timer counts from now; the frame clock stood still since the frame's start.
+      const ms = Math.max(0, Math.ceil(rest * 1000 - (performance.now() - now)) + 1);
+      restTimer = setTimeout(() => {
+        restTimer = 0;
+        dueAt = performance.now();
+        wake();
+      }, ms);
+    }
   }
+
+  // Starts the page's own loop where the app stands (at the start, or where a script of the
+  // browser tests left it).
+  function runLive() {
+    live = true;
+    lastFrameAt = 0;
+    rested = false;
+    wake();
+  }
+  api.runLive = function () {
+    api.started = true;
+    runLive();
+  };
 
   function closed() {
     api.quit = true;
     api.started = false;
+    live = false;
     flush();
     showNotice("Larkspur has closed. Reload the page to open it again.");
     try { window.close(); } catch (e) { /* not a window the page opened */ }
@@ -319,8 +373,23 @@
     api.module._larkspur_start();
     api.started = true;
     history.pushState({ larkspur: true }, "");
-    requestAnimationFrame(frame);
+    runLive();
   };
+
+  // A resized canvas is cleared, a lost one comes back blank, fonts that arrive late change the
+  // texts' measures: each is drawn again even when the app stands still.
+  function pictureLost() {
+    if (!live) return;
+    api.module._larkspur_picture_lost();
+    wake();
+  }
+  window.addEventListener("resize", pictureLost);
+  canvas.addEventListener("contextrestored", pictureLost);
+  document.fonts.addEventListener("loadingdone", () => {
+    if (!live) return;
+    api.module._larkspur_fonts_changed();
+    wake();
+  });
 
   window.addEventListener("pagehide", () => {
     if (api.started) { api.module._larkspur_suspend(); flush(); }
@@ -345,7 +414,10 @@
         openTab: (address) => !!window.open(address, "_blank", "noopener"),
         screenshot: (file) => { api.screenshots[file] = canvas.toDataURL("image/png"); },
         vibrate: (pattern) => {
-          api.vibrations = (api.vibrations || []).concat([pattern]);
+          // The last few, for the tests; a session can vibrate without end.
+          api.vibrations.push(pattern);
+          if (api.vibrations.length > 50) api.vibrations.shift();
+          api.vibrationCount++;
           return navigator.vibrate ? navigator.vibrate(pattern.length === 1 ? pattern[0] : pattern) : false;
         },
         hasVibrator: () => typeof navigator.vibrate === "function",
