@@ -11,6 +11,8 @@ const FACES = [
   ["", "500 ", "Quicksand"], ["", "bold ", "Quicksand"], ["", "", null],
 ];
 const LETTERBOX = "#efe0cb";
+// The sparkle's size, and the side of the canvas that keeps it in each colour drawn.
+const DISC = 64, DISC_ATLAS = 1024;
 
 function css(r, g, b, a) {
   return `rgba(${Math.round(r * 255)},${Math.round(g * 255)},${Math.round(b * 255)},${a})`;
@@ -24,6 +26,7 @@ class CanvasDrawer {
     this.metrics = new Map();
     this.emojiCache = new Map();
     this.tinted = new Map();
+    this.discCells = new Map();
     this.base = [1, 0, 0, -1, 0, 0];
     this.scale = 1;      // canvas pixels per logical unit
     this.clipped = false;
@@ -281,41 +284,71 @@ class CanvasDrawer {
     ctx.globalAlpha = 1;
   }
 
+  // A sparkle: a pale golden core inside a deeper golden rim that fades out.
   discCanvas() {
     if (this.disc) return this.disc;
-    const size = 64, c = document.createElement("canvas");
+    const size = DISC, c = document.createElement("canvas");
     c.width = c.height = size;
     const x = c.getContext("2d");
-    const img = x.createImageData(size, size), d = img.data;
-    for (let py = 0; py < size; py++)
-      for (let px = 0; px < size; px++) {
-        const dist = Math.hypot(px + 0.5 - size / 2, py + 0.5 - size / 2) / (size / 2);
-        // A sparkle: a pale golden core inside a deeper golden rim that fades out.
-        const al = Math.min(1, Math.max(0, (1 - dist) * 2.5));
-        const rim = Math.min(1, Math.max(0, (dist - 0.35) / 0.3));
-        const i = (py * size + px) * 4;
-        d[i] = 255;
-        d[i + 1] = Math.round(236 - rim * (236 - 201));
-        d[i + 2] = Math.round(170 - rim * (170 - 60));
-        d[i + 3] = Math.round(al * 255);
-      }
-    x.putImageData(img, 0, 0);
+    const g = x.createRadialGradient(size / 2, size / 2, 0, size / 2, size / 2, size / 2);
+    g.addColorStop(0, "rgba(255,236,170,1)");
+    g.addColorStop(0.35, "rgba(255,236,170,1)");
+    g.addColorStop(0.6, "rgba(255,207,78,1)");
+    g.addColorStop(0.65, "rgba(255,201,60,0.875)");
+    g.addColorStop(1, "rgba(255,201,60,0)");
+    x.fillStyle = g;
+    x.fillRect(0, 0, size, size);
     return (this.disc = c);
+  }
+
+  // The sparkle in a colour: a cell of one shared canvas (a new canvas for each colour costs
+  // about a millisecond, a cell a fifth of that), where "x y" is its corner.
+  discIn(r, g, b) {
+    const key = `${r},${g},${b}`;
+    let at = this.discCells.get(key);
+    if (at) return at;
+    const per = DISC_ATLAS / DISC;
+    if (!this.discAtlas) {
+      this.discAtlas = document.createElement("canvas");
+      this.discAtlas.width = this.discAtlas.height = DISC_ATLAS;
+    }
+    // Full: the cells are used again from the first.
+    if (this.discCells.size === per * per) this.discCells.clear();
+    const i = this.discCells.size, x = (i % per) * DISC, y = Math.floor(i / per) * DISC;
+    const a = this.discAtlas.getContext("2d"), disc = this.discCanvas();
+    a.save();
+    a.beginPath();
+    a.rect(x, y, DISC, DISC);
+    a.clip();
+    a.globalCompositeOperation = "copy";
+    a.drawImage(disc, x, y);
+    a.globalCompositeOperation = "multiply";
+    a.fillStyle = css(r, g, b, 1);
+    a.fillRect(x, y, DISC, DISC);
+    a.globalCompositeOperation = "destination-in";
+    a.drawImage(disc, x, y);
+    a.restore();
+    at = [x, y];
+    this.discCells.set(key, at);
+    return at;
   }
 
   particles(data, count) {
     const ctx = this.ctx, B = this.base;
     ctx.setTransform(B[0], B[1], B[2], B[3], B[4], B[5]);
     const disc = this.discCanvas();
+    const q = (v) => Math.round(v * 16) / 16;
     for (let i = 0; i < count; i++) {
       const o = i * 7;
       const cx = data[o], cy = data[o + 1], half = data[o + 2];
       const r = data[o + 3], g = data[o + 4], b = data[o + 5], a = data[o + 6];
       if (a <= 0 || half <= 0) continue;
-      const q = (v) => Math.round(v * 16) / 16;
-      const img = r > 0.99 && g > 0.99 && b > 0.99 ? disc : this.tint(disc, `disc|${q(r)},${q(g)},${q(b)}`, q(r), q(g), q(b));
       ctx.globalAlpha = Math.min(1, a);
-      ctx.drawImage(img, cx - half, cy - half, half * 2, half * 2);
+      if (r > 0.99 && g > 0.99 && b > 0.99) ctx.drawImage(disc, cx - half, cy - half, half * 2, half * 2);
+      else {
+        const [x, y] = this.discIn(q(r), q(g), q(b));
+        ctx.drawImage(this.discAtlas, x, y, DISC, DISC, cx - half, cy - half, half * 2, half * 2);
+      }
     }
     ctx.globalAlpha = 1;
   }
