@@ -9,6 +9,7 @@ import { readTree } from "../../tests/web/e2e.mjs";
 
 const runs = Number(process.argv[process.argv.indexOf("--runs") + 1]) || 5;
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const fmt = (ms) => `${ms.toFixed(ms < 10 ? 2 : 0)} ms`;
 const report = [];
 const line = (what, value, target) => {
@@ -66,35 +67,85 @@ try {
   line(`Navigation to the splash's first frame, cold (median of ${cold.length})`, fmt(median(cold)), "< 1500 ms");
   line(`Navigation to the splash's first frame, service worker (${cached.length})`, fmt(median(cached)), "< 500 ms");
 
-  // The open chart with a star falling: script time of each frame (the app's frame and its
-  // drawing calls), over the fall.
-  const browser = await launch();
-  try {
+  // The page's own loop, from where a script left the app (a home with one chart).
+  const toChart = fs.readFileSync(path.join(root, "tests/web/chart-screen.lark"), "utf8")
+    .split("\n").filter((l) => !/^(tap StarChartCanvas\/GridArea|wait 3|screenshot|quit)/.test(l)).join("\n");
+  const toList = toChart.split("\n").filter((l) => !/^(tap name:ProfileButton|expect StarChartCanvas)/.test(l)).join("\n");
+  async function live(browser, script) {
     const page = await open(browser, server.base + "?test");
     await page.evaluate((files) => window.larkspur.seedHome(files), readTree(path.join(root, "tests/e2e/charts.home")));
-    const toChart = fs.readFileSync(path.join(root, "tests/web/chart-screen.lark"), "utf8")
-      .split("\n").filter((l) => !/^(tap StarChartCanvas\/GridArea|wait 3|screenshot|quit)/.test(l)).join("\n");
-    const ok = await page.evaluate((t) => window.larkspur.runScript(t, "desktop", true), toChart);
+    const ok = await page.evaluate((t) => window.larkspur.runScript(t, "desktop", true), script);
     if (!ok.startsWith("ok")) throw new Error(ok);
-    const frames = await page.evaluate(() => {
-      const M = window.larkspur.module, times = [];
-      const star = window.larkspur.locate("StarChartCanvas/GridArea/GridView/Grid/Row2/Star4");
-      const s = window.larkspur.drawer.screen;
-      const x = (star.x - s.x) / s.k, y = s.h - (star.y - s.y) / s.k;
-      M._larkspur_pointer(0, x, y);
-      M._larkspur_pointer(2, x, y);
-      for (let i = 0; i < 90; i++) {
+    await page.evaluate(() => {
+      // Each frame the loop runs is timed (the export replaces itself at its first call).
+      const L = window.larkspur, M = L.module;
+      M._larkspur_frame(1 / 60);
+      const run = M._larkspur_frame;
+      L.frameTimes = [];
+      M._larkspur_frame = (...a) => {
         const t0 = performance.now();
-        M._larkspur_frame(1 / 60);
-        times.push(performance.now() - t0);
-      }
-      return times;
+        const quit = run(...a);
+        L.frameTimes.push(performance.now() - t0);
+        return quit;
+      };
+      L.runLive();
     });
-    const p95 = [...frames].sort((a, b) => a - b)[Math.floor(frames.length * 0.95)];
-    line("Chart frame with a falling star, script time (median)", fmt(median(frames)), "< 4 ms");
-    line("Chart frame with a falling star, script time (95th percentile)", fmt(p95), "-");
-  } finally {
-    await browser.close();
+    await sleep(1500);
+    return page;
+  }
+
+  // The still chart list: the page's CPU time per second at rest (DevTools' Performance
+  // metrics: script time and all of the main thread's tasks), and the frames run and drawn.
+  {
+    const browser = await launch();
+    try {
+      const page = await live(browser, toList);
+      const counts = () => page.evaluate(() => [window.larkspur.engineFrames, window.larkspur.drawer.frames]);
+      const m0 = await page.metrics(), c0 = await counts();
+      await sleep(5000);
+      const m1 = await page.metrics(), c1 = await counts();
+      const seconds = m1.Timestamp - m0.Timestamp;
+      const per = (k) => fmt((m1[k] - m0[k]) / seconds * 1000);
+      line("Still chart list: script time per second", per("ScriptDuration"), "-");
+      line("Still chart list: main thread's tasks per second", per("TaskDuration"), "-");
+      line("Still chart list: frames run / drawn per second",
+           `${((c1[0] - c0[0]) / seconds).toFixed(1)} / ${((c1[1] - c0[1]) / seconds).toFixed(1)}`, "- / 0");
+    } finally {
+      await browser.close();
+    }
+  }
+
+  // The open chart with a star falling, in the page's own loop: script time of each frame (the
+  // app's frame and its drawing calls) over the fall, the first star apart (its frames make the
+  // pictures kept for later ones).
+  {
+    const browser = await launch();
+    try {
+      const page = await live(browser, toChart);
+      const falls = [];
+      for (let i = 0; i < 1 + runs; i++) {
+        await page.evaluate((day) => {
+          const L = window.larkspur, M = L.module;
+          L.frameTimes = [];
+          const star = L.locate(`StarChartCanvas/GridArea/GridView/Grid/Row2/Star${day}`);
+          const s = L.drawer.screen;
+          const x = (star.x - s.x) / s.k, y = s.h - (star.y - s.y) / s.k;
+          M._larkspur_pointer(0, x, y);
+          M._larkspur_pointer(2, x, y);
+          L.wake();
+        }, (i % 6) + 2);
+        await sleep(2500);
+        falls.push(await page.evaluate(() => window.larkspur.frameTimes));
+      }
+      const p95 = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length * 0.95)];
+      const later = falls.slice(1).flat();
+      line("Chart frame with a falling star, script time (median)", fmt(median(later)), "< 4 ms");
+      line("Chart frame with a falling star, script time (95th percentile)", fmt(p95(later)), "-");
+      line("The first star's frames, script time (median; 95th percentile)", `${fmt(median(falls[0]))}; ${fmt(p95(falls[0]))}`, "-");
+      line("The first star's first frame, script time", fmt(falls[0][0]), "-");
+    } finally {
+      await browser.close();
+    }
   }
 
   // A star tap to its save in IndexedDB, in the running app.
@@ -103,8 +154,6 @@ try {
   try {
     const page = await open(b2, server.base + "?test");
     await page.evaluate((files) => window.larkspur.seedHome(files), readTree(path.join(root, "tests/e2e/charts.home")));
-    const toChart = fs.readFileSync(path.join(root, "tests/web/chart-screen.lark"), "utf8")
-      .split("\n").filter((l) => !/^(tap StarChartCanvas\/GridArea|wait 3|screenshot|quit)/.test(l)).join("\n");
     await page.evaluate((t) => window.larkspur.runScript(t, "desktop", true), toChart);
     for (let i = 0; i < 7 * runs; i++) {
       const ms = await page.evaluate(async (day) => {
