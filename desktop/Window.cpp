@@ -152,7 +152,7 @@ void Window::Attach(Engine::Runtime& runtime) {
         [this](const Engine::ScheduledNotification& due) {
             const double now = attached_ ? attached_->time().time : 0;
             banner_.Show(due.notification.title, due.notification.text, now);
-            Engine::Log::Info("reminder shown: " + due.notification.title);
+            Engine::Log::Info("reminder shown: " + Engine::Printable(due.notification.title));
         },
         this);
     pendingShake_ = std::make_shared<PendingShake>();

@@ -180,11 +180,11 @@ std::optional<fs::path> ChartPrint::Write(const PrintableChart& chart, std::stri
         if (file.empty()) file = PrintFolder() / FileNameFor(chart);
         if (file.has_parent_path()) fs::create_directories(file.parent_path());
         writer(chart, file);
-        Log::Info("Chart printed to " + file.string());
+        Log::Info("Chart printed to " + Engine::Printable(file.string()));
         return file;
     } catch (const std::exception& ex) {
         error = ex.what();
-        Log::Error(fmt::format("Could not print the chart to {0}\n{1}", file.string(), ex.what()));
+        Log::Error(fmt::format("Could not print the chart to {0}\n{1}", Engine::Printable(file.string()), ex.what()));
         return std::nullopt;
     }
 }
@@ -192,7 +192,7 @@ std::optional<fs::path> ChartPrint::Write(const PrintableChart& chart, std::stri
 std::optional<fs::path> ChartPrint::PrintAndOpen(const PrintableChart& chart, std::string& error) {
     auto file = Write(chart, error);
     if (file && !Engine::Browser::OpenFile(fs::absolute(*file)))
-        Log::Warning("The printed chart is at " + file->string() + " but could not be opened");
+        Log::Warning("The printed chart is at " + Engine::Printable(file->string()) + " but could not be opened");
     return file;
 }
 

@@ -52,7 +52,7 @@ void ChartSceneManager::OnDisable() {
 }
 
 void ChartSceneManager::LoadStarchartView(const std::string& _profileId) {
-    Log::Info("Loading starchart for profile " + _profileId);
+    Log::Info("Loading starchart for profile " + Engine::Printable(_profileId));
     if (hasLoadedStarchart) return;
     hasLoadedStarchart = true;
     if (auto* list = chartSelectCanvasGO.get()) list->SetActive(false);
@@ -112,7 +112,7 @@ void ChartSceneManager::ChangeChartName() {
     auto* input = nameChangeInput.get();
     if (!input || input->text().empty()) return;
     const std::string name = input->text();
-    Log::Info("Changing profile name to " + name + " for " + profileId);
+    Log::Info("Changing profile name to " + Engine::Printable(name) + " for " + Engine::Printable(profileId));
     EditChart([&name](DataPersistence::AppData& data) { data.profileName = name; });
 }
 

@@ -124,7 +124,7 @@ void DisplayGoalReward::UpdateGoal() {
 }
 
 void DisplayGoalReward::GoalReached() {
-    Log::Info("Goal Reached! Claim your reward of: " + goalReward);
+    Log::Info("Goal Reached! Claim your reward of: " + Engine::Printable(goalReward));
     if (auto* burst = goalReachedParticleSystem.get()) burst->Play();
     else Log::Warning("goalReachedParticleSystem is missing a reference");
     if (!goalReachedClip) {

@@ -121,10 +121,10 @@ void EditCharts::ChartCycle(const std::string& _profile) {
             // A chart whose file could not be read has no record to change: nothing is written.
             if (manager->HasAppData() && manager->HeldProfileId() == _profile)
                 manager->EditRecord(_profile, [this](DataPersistence::AppData& data) { ApplyReset(data); });
-            else Log::Warning("No record loaded for profile " + _profile + "; nothing reset");
+            else Log::Warning("No record loaded for profile " + Engine::Printable(_profile) + "; nothing reset");
             return;
         }
-        Log::Info(" Request deletion of all data for profile " + _profile);
+        Log::Info(" Request deletion of all data for profile " + Engine::Printable(_profile));
         try {
             manager->DeleteProfileData(_profile);
             // The deletion selects another profile but leaves the deleted chart's record in
@@ -135,7 +135,7 @@ void EditCharts::ChartCycle(const std::string& _profile) {
             if (!scenes) throw std::runtime_error("no scene handler");
             scenes->LoadScene(Scenes::kMainScene, 0);
         } catch (const std::exception& e) {
-            Log::Error("Error deleting data for profile " + _profile + ": " + e.what());
+            Log::Error("Error deleting data for profile " + Engine::Printable(_profile) + ": " + e.what());
         }
     } catch (const std::exception& e) {
         Log::Error(std::string("Error cycling profiles: ") + e.what());
@@ -155,7 +155,7 @@ void EditCharts::ArchiveWeek(const DataPersistence::AppData& data) {
         const auto week = DataPersistence::WeekArchive::WeekOf(data, DataPersistence::WeekArchive::BeganOf(history, ended), ended);
         if (!week) return;
         if (archive.Append(*week))
-            Log::Info("Week kept for profile {0}: {1} of {2} stars", data.profileId, week->starsGiven, week->Slots());
+            Log::Info("Week kept for profile {0}: {1} of {2} stars", Engine::Printable(data.profileId), week->starsGiven, week->Slots());
     } catch (const std::exception& e) {
         Log::Error(std::string("Could not keep the finished week: ") + e.what());
     }
@@ -167,19 +167,19 @@ void EditCharts::ApplyReset(DataPersistence::AppData& data) {
     if (isResetGoalsPressed) {
         data.goalAmount = 0;
         data.goalReward.clear();
-        Log::Info("Reset Goals for profile " + data.profileId);
+        Log::Info("Reset Goals for profile " + Engine::Printable(data.profileId));
     }
     if (isResetStarsPressed && data.addedTasksList) {
         for (auto& task : *data.addedTasksList) {
             task.mondayStar = task.tuesdayStar = task.wednesdayStar = task.thursdayStar = false;
             task.fridayStar = task.saturdayStar = task.sundayStar = false;
-            Log::Info("Reset stars for task " + task.taskId + " for profile " + data.profileId);
+            Log::Info("Reset stars for task " + Engine::Printable(task.taskId) + " for profile " + Engine::Printable(data.profileId));
         }
     }
     if (isResetTasksPressed && data.addedTasksList) {
         // In place: the chart grid and the tasks panel hold the very same list.
         data.addedTasksList->clear();
-        Log::Info("Added task list cleared for profile " + data.profileId);
+        Log::Info("Added task list cleared for profile " + Engine::Printable(data.profileId));
     }
 }
 

@@ -52,7 +52,7 @@ void GoalSetting::ConfirmGoal() {
             data.goalAmount = goalAmount;
             data.goalReward = goalReward;
         });
-    Engine::Log::Info("Confirmed Goal & reward for " + profileName);
+    Engine::Log::Info("Confirmed Goal & reward for " + Engine::Printable(profileName));
     if (auto* sound = Audio::SoundManager::Instance.get()) sound->PlayConfirmClip();
 
     ClosePanel();

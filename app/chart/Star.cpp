@@ -91,7 +91,7 @@ void Star::StarClicked() {
         StartRoutine(FallingVibration(fallingStarInstance));
     }
     if (auto* row = taskRow.get()) row->OnStarEvent(starId);
-    else Log::Error("Star " + starId + " has no task row among its parents");
+    else Log::Error("Star " + Engine::Printable(starId) + " has no task row among its parents");
     Log::Info("Star count: " + std::to_string(starCount));
 }
 

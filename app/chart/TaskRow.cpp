@@ -23,9 +23,9 @@ void TaskRow::FindReferences() {
 void TaskRow::OnStarEvent(const std::string& _starId) {
     // A tap can reach a row in the frame it was built, before its start step.
     if (!resolved_) FindReferences();
-    Engine::Log::Info("Star " + _starId + " clicked");
+    Engine::Log::Info("Star " + Engine::Printable(_starId) + " clicked");
     if (auto* grid = populateGridScript.get()) grid->SetStarState(taskId, _starId);
-    else Engine::Log::Error("Star " + _starId + " clicked in a row without a chart grid");
+    else Engine::Log::Error("Star " + Engine::Printable(_starId) + " clicked in a row without a chart grid");
 }
 
 }  // namespace Larkspur::Tasks

@@ -74,13 +74,13 @@ void DataPersistenceManager::InitializeSelectedProfileId() {
     selectedProfileId = FileDataHandler::MostRecentlyUpdated(SceneProfiles()).value_or(std::string());
     if (overrideSelectedProfileId) {
         selectedProfileId = testSelectedProfileId;
-        Log::Warning("Overrode selected profile id with test id: " + testSelectedProfileId);
+        Log::Warning("Overrode selected profile id with test id: " + Engine::Printable(testSelectedProfileId));
     }
 }
 
 void DataPersistenceManager::UpdateSelectedProfileId(const std::string& newProfileId) {
     selectedProfileId = newProfileId;
-    Log::Info("Selected profile: profile " + selectedProfileId);
+    Log::Info("Selected profile: profile " + Engine::Printable(selectedProfileId));
 }
 
 void DataPersistenceManager::ChangeSelectedProfileId(const std::string& newProfileId, bool _load) {
@@ -89,7 +89,7 @@ void DataPersistenceManager::ChangeSelectedProfileId(const std::string& newProfi
 }
 
 void DataPersistenceManager::DeleteProfileData(const std::string& profileId) {
-    Log::Info("Deleting profile data: " + profileId);
+    Log::Info("Deleting profile data: " + Engine::Printable(profileId));
     dataHandler->Delete(profileId);
     if (sceneProfiles_ && !dataHandler->HasSavedData(profileId)) sceneProfiles_->Remove(profileId);
     // The deleted profile's record must not outlive it: a save would write it under whichever
@@ -122,7 +122,7 @@ void DataPersistenceManager::LoadApp() {
     // A participant that fails ends the fan-out; the failure goes on to the caller.
     FanOut(&IDataPersistence::LoadData, selectedProfileId, appData);
 
-    Log::Info("Loaded app data for profile " + selectedProfileId);
+    Log::Info("Loaded app data for profile " + Engine::Printable(selectedProfileId));
 }
 
 void DataPersistenceManager::SaveApp() {
@@ -156,7 +156,7 @@ bool DataPersistenceManager::EditRecord(const std::string& profileId, const std:
     } else if (auto loaded = dataHandler->Load(profileId, true)) {
         record = std::make_shared<AppData>(std::move(*loaded));
     } else {
-        Log::Warning("No data was found for profile " + profileId + ". Nothing was changed.");
+        Log::Warning("No data was found for profile " + Engine::Printable(profileId) + ". Nothing was changed.");
         return false;
     }
     change(*record);

@@ -19,7 +19,7 @@ void GenerateManageProfile::OnStart() {
     HasData = manager.dataHandler->HasSavedData(ProfileId);
     manager.ChangeSelectedProfileId(ProfileId, false);
     if (HasData) {
-        Log::Info("Profile data found for profile" + ProfileId);
+        Log::Info("Profile data found for profile" + Engine::Printable(ProfileId));
         return;
     }
     manager.NewApp();
@@ -38,7 +38,7 @@ void GenerateManageProfile::LoadData(AppData& data) {
     if (CompareVersionText(data.appVersion, current) >= 0)
         Log::Info("App version is up to date.");
     else
-        Log::Info("Last saved App version " + data.appVersion + " is lower than the current version " + current + ".");
+        Log::Info("Last saved App version " + Engine::Printable(data.appVersion) + " is lower than the current version " + current + ".");
 }
 
 int GenerateManageProfile::CompareVersionText(const std::string& a, const std::string& b) {

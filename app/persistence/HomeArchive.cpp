@@ -164,7 +164,7 @@ void HomeArchive::PickImport() {
 void HomeArchive::ImportChosen(std::string_view bytes) {
     const std::string error = Import(bytes);
     if (!error.empty()) {
-        Log::Warning("Import refused: " + error);
+        Log::Warning("Import refused: " + Engine::Printable(error));
         if (Info::WarningManager::Instance) Info::WarningManager::Instance->DisplayWarning(error + " Nothing was changed.");
         return;
     }

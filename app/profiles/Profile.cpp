@@ -59,7 +59,7 @@ void Profile::ShowChart(const std::string& id, const std::string& name, const st
 
 void Profile::LoadProfile() {
     if (!hasData_) {
-        Log::Error("No profile found under this profile id:" + profileId);
+        Log::Error("No profile found under this profile id:" + Engine::Printable(profileId));
         return;
     }
     if (loadProfileAudioClip)
@@ -67,7 +67,7 @@ void Profile::LoadProfile() {
     if (auto* vibration = Vibration::VibrationHandler::Instance.get(); vibration && vibration->canVibrate)
         vibration->VibrateStandard();
     OnLoadChartEvent.Raise(profileId);
-    Log::Info("Loading profile: " + profileId);
+    Log::Info("Loading profile: " + Engine::Printable(profileId));
 }
 
 void Profile::LoadData(DataPersistence::AppData& data) {

@@ -93,7 +93,7 @@ void ProfileCreator::CreateProfile() {
         profile->profileId = id;
         profile->profileName = name;
         profile->profileIconId = iconId;
-        Log::Info("Assigning iconId {0} to profile {1}", iconId, id);
+        Log::Info("Assigning iconId {0} to profile {1}", iconId, Engine::Printable(id));
         if (auto* icons = iconManager.get()) icons->TryGetIconSprite(iconId, profile->iconSprite);
     } else {
         Log::Error("The chart button template carries no Profile");
@@ -101,7 +101,7 @@ void ProfileCreator::CreateProfile() {
 
     manager.ChangeSelectedProfileId(id, false);
     manager.UpdateDataPersistenceObjectsList();
-    Log::Info("Creating and saving profile " + id);
+    Log::Info("Creating and saving profile " + Engine::Printable(id));
     manager.NewApp();
     manager.SaveApp();
     // The chart's first week begins with its first save.

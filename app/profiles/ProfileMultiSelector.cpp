@@ -40,13 +40,13 @@ void ProfileMultiSelector::OnSelectedProfile(bool selected, const std::string& p
     auto it = std::find(selectedProfileIDs.begin(), selectedProfileIDs.end(), profileId);
     if (selected) {
         if (it != selectedProfileIDs.end()) {
-            Log::Warning("Cannot add profile ID: " + profileId + " as it is already in the list");
+            Log::Warning("Cannot add profile ID: " + Engine::Printable(profileId) + " as it is already in the list");
             return;
         }
         selectedProfileIDs.push_back(profileId);
     } else {
         if (it == selectedProfileIDs.end()) {
-            Log::Warning("Cannot remove profile ID: " + profileId + " as it is not in the list");
+            Log::Warning("Cannot remove profile ID: " + Engine::Printable(profileId) + " as it is not in the list");
             return;
         }
         selectedProfileIDs.erase(it);

@@ -22,7 +22,7 @@ void SelectProfileInvoker::SelectStateChange() {
     // An item ticked in the frame it was built has not started yet.
     if (profileId.empty()) OnStart();
     const bool ticked = toggle && toggle->isOn();
-    Engine::Log::Info(std::string("Invoking OnSelectedProfileEvent: ") + (ticked ? "Selected" : "Deselected") + profileId);
+    Engine::Log::Info(std::string("Invoking OnSelectedProfileEvent: ") + (ticked ? "Selected" : "Deselected") + Engine::Printable(profileId));
     OnSelectedProfileEvent.Raise(ticked, profileId);
 }
 

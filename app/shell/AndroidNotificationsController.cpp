@@ -59,7 +59,7 @@ LocalDateTime AndroidNotificationsController::WeeklyFireTime(int day, int hour, 
 void AndroidNotificationsController::SendDailyNotification(const std::string& title, const std::string& body, int hour,
                                                            int minutes) {
     if (hour < 0 || hour > 23) {
-        Log::Warning("Invalid hour set for daily notification:" + title);
+        Log::Warning("Invalid hour set for daily notification:" + Engine::Printable(title));
         return;
     }
     auto scheduler = Scheduler();
@@ -77,7 +77,7 @@ void AndroidNotificationsController::SendDailyNotification(const std::string& ti
 void AndroidNotificationsController::SendWeeklyNotification(const std::string& title, const std::string& body, int day,
                                                             int hour, int minutes) {
     if (hour < 0 || hour > 23) {
-        Log::Warning("Invalid hour set for weekly notification:" + title);
+        Log::Warning("Invalid hour set for weekly notification:" + Engine::Printable(title));
         return;
     }
     auto scheduler = Scheduler();
@@ -101,7 +101,7 @@ void AndroidNotificationsController::SendNotification(const std::string& title, 
     n.text = body;
     n.fireTime = fireTime;
     scheduler->Schedule(n, kChannelId);
-    Log::Info("Android Notification sent: " + title);
+    Log::Info("Android Notification sent: " + Engine::Printable(title));
 }
 
 }  // namespace Larkspur::Notifications

@@ -98,7 +98,7 @@ void FBMessaging::OnTokenReceived(const std::string& token) {
 }
 
 void FBMessaging::OnMessageReceived(const Engine::FirebaseMessage& message) {
-    Log::Info("Received a new message from: " + message.from);
+    Log::Info("Received a new message from: " + Engine::Printable(message.from));
 }
 
 }  // namespace Larkspur::FB

@@ -94,7 +94,7 @@ void NotificationsManager::SetNotificationConfig() {
 
 void NotificationsManager::SendNotifications(const std::string& title, const std::string& body, const std::string&,
                                              int, Engine::LocalDateTime fireTime) {
-    Log::Info("Android notification sending: " + title);
+    Log::Info("Android notification sending: " + Engine::Printable(title));
     try {
         if (!androidNotificationsController) throw std::runtime_error("no notifications controller");
         androidNotificationsController->SendNotification(title, body, fireTime);

@@ -68,7 +68,7 @@ void GenerateDefaultTasks::CreateAndAddDefaultTask(const std::string& taskId, co
     const bool taken = std::any_of(tasksList->begin(), tasksList->end(),
                                    [&](const Task& t) { return t.taskId == taskId; });
     if (taken) {
-        Log::Warning("Cannot assign new taskId for " + taskName + ". Task Id already exists or is invalid");
+        Log::Warning("Cannot assign new taskId for " + Engine::Printable(taskName) + ". Task Id already exists or is invalid");
         return;
     }
     Task task;

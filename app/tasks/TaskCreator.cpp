@@ -98,7 +98,7 @@ bool TaskCreator::CreateNewTask() {
     }
 
     tasks->push_back(task);
-    Log::Info("Created new task " + task.taskName + " with taskId: " + task.taskId);
+    Log::Info("Created new task " + Engine::Printable(task.taskName) + " with taskId: " + Engine::Printable(task.taskId));
     drawer->UpdateTasklist();
     tasks->clear();
     drawer->DestroyAllChildrenOfObject();

@@ -72,7 +72,7 @@ bool TaskHandler::IsInTaskRow() const {
 }
 
 void TaskHandler::DeleteTask() {
-    Log::Info("Attemtping to delete task: " + taskId);
+    Log::Info("Attemtping to delete task: " + Engine::Printable(taskId));
     if (auto* drawer = taskListPopulate.get()) drawer->RemoveTask(taskId);
 }
 

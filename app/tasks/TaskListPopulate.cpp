@@ -106,7 +106,7 @@ void TaskListPopulate::RemoveTask(const std::string& id) {
             if (it->taskId != id) continue;
             const std::string name = it->taskName;
             tasks.erase(it);
-            Log::Info("Removed task " + name + " from the tasksList with id " + id);
+            Log::Info("Removed task " + Engine::Printable(name) + " from the tasksList with id " + Engine::Printable(id));
             if (auto* sound = Audio::SoundManager::Instance.get()) sound->PlayConfirmClip();
             SaveSelected();
             DestroyAllChildrenOfObject();
@@ -114,7 +114,7 @@ void TaskListPopulate::RemoveTask(const std::string& id) {
             return;
         }
     } catch (const std::exception& e) {
-        Log::Error("Could not get Task List or remove task {0}. Excepton: {1}", id, e.what());
+        Log::Error("Could not get Task List or remove task {0}. Excepton: {1}", Engine::Printable(id), e.what());
     }
 }
 

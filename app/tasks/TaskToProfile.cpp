@@ -31,7 +31,7 @@ void TaskToProfile::LoadData(DataPersistence::AppData& data) {
     for (const Task& entry : snapshot) {
         if (FindInCatalogue(entry.taskId)) continue;
         RemoveFirst(entry.taskId);
-        Log::Info("TTP\nRemoving task from profile addedTasksList: " + entry.taskId + "\nTask not found.");
+        Log::Info("TTP\nRemoving task from profile addedTasksList: " + Engine::Printable(entry.taskId) + "\nTask not found.");
         if (auto* manager = DataPersistenceManager::Instance.get()) manager->SaveApp();
     }
 }
@@ -72,13 +72,13 @@ void TaskToProfile::ToggleTaskToProfile(const std::string& _taskId) {
 
     auto* sound = Audio::SoundManager::Instance.get();
     if (RemoveFirst(_taskId)) {
-        Log::Info("Removing task from profile addedTasksList: " + _taskId);
+        Log::Info("Removing task from profile addedTasksList: " + Engine::Printable(_taskId));
         if (sound) sound->PlayBackClip();
     } else {
         // The chart's entry is a copy; the reload after the save replaces it with the stored one.
         Task entry = *task;
         addedTasksList->push_back(entry);
-        Log::Info("Adding task to profile addedTasksList: " + _taskId);
+        Log::Info("Adding task to profile addedTasksList: " + Engine::Printable(_taskId));
         if (sound) sound->PlayConfirmClip();
     }
     SaveAndReload();
@@ -100,10 +100,10 @@ void TaskToProfile::RemoveTaskFromProfile(const std::string& _taskId) {
     }
     if (!FindInCatalogue(_taskId)) return;
     if (!RemoveFirst(_taskId)) {
-        Log::Warning("Task not found with id: " + _taskId);
+        Log::Warning("Task not found with id: " + Engine::Printable(_taskId));
         return;
     }
-    Log::Info("Removing task from profile addedTasksList: " + _taskId);
+    Log::Info("Removing task from profile addedTasksList: " + Engine::Printable(_taskId));
     if (auto* sound = Audio::SoundManager::Instance.get()) sound->PlayBackClip();
     SaveAndReload();
 }

@@ -45,7 +45,7 @@ bool Component::IsInvoking(const std::string& name) const { return runtime().sch
 RoutineId Component::StartRoutine(Routine routine) {
     if (!alive()) return 0;
     if (!object_->activeInHierarchy()) {
-        Log::Warning("Routine couldn't be started because the object '" + object_->name + "' is inactive");
+        Log::Warning("Routine couldn't be started because the object '" + Printable(object_->name) + "' is inactive");
         return 0;
     }
     return runtime().scheduler().StartRoutine(*this, std::move(routine));

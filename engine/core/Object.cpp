@@ -48,7 +48,7 @@ void Object::SetSceneRecursive(Scene& s) {
 void Object::SetParent(Object* newParent) {
     if (newParent == parent_ && newParent) return;
     if (newParent == this || (newParent && newParent->IsChildOf(*this))) {
-        Log::Error("Cannot move object '" + name + "' under itself");
+        Log::Error("Cannot move object '" + Printable(name) + "' under itself");
         return;
     }
     const bool wasActive = activeInHierarchy();

@@ -248,7 +248,7 @@ void EventSystem::HandleScroll(Vector2 p, float delta) {
 
 void EventSystem::SetSelectedObject(Object* object) {
     if (selecting_) {
-        Log::Warning("Attempting to select " + (object ? object->name : std::string("nothing")) +
+        Log::Warning("Attempting to select " + (object ? Printable(object->name) : std::string("nothing")) +
                      " while already selecting an object.");
         return;
     }
