@@ -6,6 +6,9 @@
 #include <iostream>
 #include <system_error>
 #include <thread>
+#include <utility>
+
+#include <fmt/format.h>
 
 #include "app/scenes/App.h"
 #include "desktop/FrameLoop.h"
@@ -90,10 +93,13 @@ std::string AppHost::Prepare(const LaunchOptions& options, bool* homeBusy) {
     }
     homeLock = std::move(lock.lock);
     // Nothing under the home is reached through a symbolic link: a data directory that is one
-    // (a reset would empty its target) is refused.
-    if (std::filesystem::is_symlink(std::filesystem::symlink_status(data, ec)))
-        return "the app's data directory " + Engine::Printable(data.string()) +
-               " is a symbolic link, which Larkspur does not follow; move the data there instead";
+    // (a reset would empty its target) is refused, and so is a device directory (the reminders
+    // and the push-messaging client write their files there).
+    for (const auto& [dir, what] : {std::pair{data, "data"}, std::pair{Engine::Paths::DeviceDir(), "device"}})
+        if (std::filesystem::is_symlink(std::filesystem::symlink_status(dir, ec)))
+            return fmt::format("the app's {0} directory {1} is a symbolic link, which Larkspur does not follow; move "
+                               "the data there instead",
+                               what, Engine::Printable(dir.string()));
     std::filesystem::create_directories(data, ec);
     if (ec) return "cannot create the app's data directory " + Engine::Printable(data.string()) + ": " + ec.message();
     Engine::Log::OpenFile(Engine::Paths::PersistentDataPath() / "Player.log");
@@ -230,7 +236,9 @@ int AppHost::RunWindow(const LaunchOptions& options) {
 void AppHost::ShowStartError(const std::string& message) {
     if (!Window::HasDisplay()) return;
     // Needs no window of the app's own, but the video driver: without it SDL tries only an
-    // outside helper program, which may not be installed.
+    // outside helper program (zenity), which may not be installed. With it, SDL then draws the
+    // box itself with the X server's core fonts (an X server without them, such as Xvfb without
+    // xfonts-base, cannot show it, and stderr says so).
     const bool video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Larkspur", message.c_str(), nullptr) != 0)
         std::cerr << "larkspur: the message could not be shown in a window: " << SDL_GetError() << '\n';

@@ -10,6 +10,7 @@
 #include "app/persistence/PackedDate.h"
 #include "app/persistence/PersistenceConfig.h"
 #include "engine/store/AtomicFile.h"
+#include "engine/store/DirectoryHandle.h"
 #include "engine/store/Log.h"
 #include "engine/store/RecordSerializer.h"
 #include "engine/store/TextEncoding.h"
@@ -106,19 +107,26 @@ bool FileDataHandler::IsValidProfileId(std::string_view profileId) {
     return Engine::Printable(profileId) == profileId;
 }
 
+bool FileDataHandler::CheckIdOnly(const std::string& profileId, std::string_view operation) const {
+    if (IsValidProfileId(profileId)) return true;
+    Log::Error("Refused to {0} profile data: \"{1}\" is not a profile id. A profile id names one directory "
+               "inside {2}.",
+               operation, Printable(profileId), Printable(dataDirPath.string()));
+    return false;
+}
+
+void FileDataHandler::RefuseLink(const fs::path& dir, std::string_view operation) {
+    Log::Error("Refused to {0} profile data: {1} is a symbolic link, which is not followed.", operation,
+               Printable(dir.string()));
+}
+
 bool FileDataHandler::CheckProfileId(const std::string& profileId, std::string_view operation) const {
-    if (!IsValidProfileId(profileId)) {
-        Log::Error("Refused to {0} profile data: \"{1}\" is not a profile id. A profile id names one directory "
-                   "inside {2}.",
-                   operation, Printable(profileId), Printable(dataDirPath.string()));
-        return false;
-    }
+    if (!CheckIdOnly(profileId, operation)) return false;
     // Nothing is read, written or deleted through a symbolic link: the data directory or a
     // profile's directory that is one could lead anywhere.
     for (const fs::path& dir : {dataDirPath, ProfileDirectory(profileId)}) {
         if (!IsSymlink(dir)) continue;
-        Log::Error("Refused to {0} profile data: {1} is a symbolic link, which is not followed.", operation,
-                   Printable(dir.string()));
+        RefuseLink(dir, operation);
         return false;
     }
     return true;
@@ -240,18 +248,30 @@ FileDataHandler::SaveOutcome FileDataHandler::Save(const AppData& data, const st
 }
 
 void FileDataHandler::Delete(const std::string& profileId) {
-    if (!CheckProfileId(profileId, "delete")) return;
+    if (!CheckIdOnly(profileId, "delete")) return;
     const fs::path fullPath = SaveFilePath(profileId);
     try {
-        if (!AtomicFile::FileExists(fullPath)) {
+        // From the directories' descriptors, each opened without following a link: the data
+        // directory or the profile's directory that is a link (or is swapped for one while this
+        // runs) is refused, and what it points at stays as it is.
+        std::optional<Engine::DirectoryHandle> data, dir;
+        try {
+            data.emplace(Engine::DirectoryHandle::Open(dataDirPath));
+            dir.emplace(data->OpenChild(profileId));
+        } catch (const std::system_error& ex) {
+            for (const fs::path& path : {dataDirPath, ProfileDirectory(profileId)})
+                if (IsSymlink(path)) return RefuseLink(path, "delete");
+            if (ex.code() != std::errc::no_such_file_or_directory) throw;
+        }
+        if (!dir || !dir->HasFile(dataFileName)) {
             Log::Warning("Tried to delete profile data, but data was not found at path: " + Printable(fullPath.string()));
             return;
         }
         // The save file goes first: from then on the directory no longer counts as a profile,
         // even if removing the rest is interrupted.
-        fs::remove(fullPath);
+        dir->Remove(dataFileName);
         Forget(fullPath);
-        fs::remove_all(fullPath.parent_path());
+        data->Remove(profileId);
     } catch (const std::exception& ex) {
         Log::Error(fmt::format("Failed to delete profile data for profileId: {0} at path: {1}\n{2}",
                                Printable(profileId), Printable(fullPath.string()), ex.what()));

@@ -71,6 +71,9 @@ public:
 
 private:
     bool CheckProfileId(const std::string& profileId, std::string_view operation) const;
+    // The id part of the check alone, for work that opens the directories without following a link.
+    bool CheckIdOnly(const std::string& profileId, std::string_view operation) const;
+    static void RefuseLink(const std::filesystem::path& dir, std::string_view operation);
     // Load, also handing back the bytes of the file that read (for the backup of a save) and
     // whether there was no save file at all.
     std::optional<AppData> LoadFile(const std::string& profileId, bool allowRestoreFromBackup, std::string* bytes,

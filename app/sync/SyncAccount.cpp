@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/store/AtomicFile.h"
+#include "engine/store/Log.h"
 
 namespace Larkspur::Sync {
 
@@ -84,6 +85,11 @@ std::optional<SyncAccount> SyncAccount::Load(const fs::path& home) {
 
 void SyncAccount::Save(const fs::path& home, const SyncAccount& account, bool writePassword) {
     const fs::path dir = SyncDir(home);
+    // The password is not written through a symbolic link to wherever it leads.
+    std::error_code ec;
+    if (fs::is_symlink(fs::symlink_status(dir, ec)))
+        throw std::runtime_error("The sync's folder " + Engine::Printable(dir.string()) +
+                                 " is a symbolic link, which Larkspur does not follow.");
     fs::create_directories(dir);
     nlohmann::json json = {{"server", account.server}, {"user", account.user}, {"folder", account.folder}};
     AtomicFile::Write(dir / "account.json", json.dump(4));

@@ -1,9 +1,12 @@
 #include "app/sync/SyncEngine.h"
 
-#include <chrono>
-#include <deque>
-#include <fstream>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <deque>
 #include <stdexcept>
 
 #include <fmt/format.h>
@@ -38,15 +41,25 @@ std::string RecordPath(const std::string& id) { return id + "/" + kRecordFile; }
 // flushed to disk: a kill cannot tear them, and after a power cut an older or missing copy
 // only makes the next sync download and merge again, which loses nothing. Flushing each one
 // made a first sync of 1000 charts several times slower.
+// The temp file is made anew (O_EXCL, O_NOFOLLOW): a link left in its place is not written through.
 void WriteCopy(const fs::path& file, const std::string& bytes) {
     fs::create_directories(file.parent_path());
     const fs::path temp = file.string() + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) throw std::runtime_error("cannot write " + temp.string());
+    ::unlink(temp.c_str());
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) throw std::runtime_error("cannot create " + temp.string() + ": " + std::strerror(errno));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ::close(fd);
+            ::unlink(temp.c_str());
+            throw std::runtime_error("cannot write " + temp.string());
+        }
+        done += static_cast<std::size_t>(n);
     }
+    if (::close(fd) != 0) throw std::runtime_error("cannot write " + temp.string());
     fs::rename(temp, file);
 }
 
@@ -218,7 +231,7 @@ std::set<std::string> SyncEngine::BaseIds() const {
 
 void SyncEngine::Fail(const DavResponse& response, const std::string& what) const {
     if (!response.Answered()) {
-        Log::Warning("Sync: the server did not answer (" + what + "): " + response.error);
+        Log::Warning("Sync: the server did not answer (" + what + "): " + Engine::Printable(response.error));
         throw Stop{SyncReport::Outcome::Offline, "Offline: will sync when the server answers"};
     }
     Log::Warning(fmt::format("Sync: the server refused {0} with HTTP {1}", what, response.status));
@@ -352,7 +365,7 @@ std::optional<AppData> SyncEngine::FetchRecord(const std::string& id, std::strin
     etag = r.etag;
     auto record = ParseRecord(r.body);
     if (!record) {
-        Log::Warning("Sync: the server's copy of " + id + " does not read; it is left as it is");
+        Log::Warning("Sync: the server's copy of " + Engine::Printable(id) + " does not read; it is left as it is");
         throw std::runtime_error("unreadable");
     }
     record->profileId = id;
@@ -441,7 +454,7 @@ void SyncEngine::MoveLocal(const std::string& id, const AppData& ours) {
     if (!there || !SameRecord(*there, copy)) SetLocal(to, there, copy);
     localIds_.insert(to);
     report_.moved.emplace_back(id, to);
-    Log::Info("Sync: chart " + id + " made here moved to " + to + ", another device made a chart with the same id");
+    Log::Info("Sync: chart " + Engine::Printable(id) + " made here moved to " + Engine::Printable(to) + ", another device made a chart with the same id");
 }
 
 void SyncEngine::EndIncoming(const std::string& id) {
@@ -474,7 +487,7 @@ void SyncEngine::SyncOne(const std::string& id) {
             } else if (L) {
                 SetLocal(id, L, std::nullopt);
                 report_.deletedHere.push_back(id);
-                Log::Info("Sync: chart " + id + " was deleted on another device");
+                Log::Info("Sync: chart " + Engine::Printable(id) + " was deleted on another device");
             }
             if (hasRemote) {
                 const DavResponse r = client_.Delete(id + "/");
@@ -628,6 +641,18 @@ SyncReport SyncEngine::Run() {
     report_ = SyncReport{};
     remote_.clear();
     folders_.clear();
+    // Nothing is written through a symbolic link: the sync's folder or one of its own that is one
+    // could lead anywhere. Refused before anything is written, the last result included.
+    for (const fs::path& dir :
+         {syncDir_, syncDir_ / "base", syncDir_ / "pending", syncDir_ / "moves", syncDir_ / "incoming"}) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(dir, ec))) continue;
+        report_.outcome = SyncReport::Outcome::Refused;
+        report_.message =
+            "The sync's folder " + Engine::Printable(dir.string()) + " is a symbolic link, which Larkspur does not follow.";
+        Log::Error(report_.message);
+        return report_;
+    }
     try {
         fs::create_directories(syncDir_ / "base");
         fs::create_directories(syncDir_ / "pending");

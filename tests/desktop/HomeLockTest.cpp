@@ -18,6 +18,13 @@
 #include <gtest/gtest.h>
 
 #include "support/TempHome.h"
+#include "tests/desktop/VirtualDisplay.h"
+
+#ifdef LARKSPUR_HAVE_X11
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#endif
 
 extern char** environ;
 
@@ -54,23 +61,39 @@ protected:
         std::ofstream(script) << "wait 0.1\n";
     }
     void TearDown() override {
-        if (holder > 0) {
-            ::kill(holder, SIGKILL);
-            ::waitpid(holder, nullptr, 0);
-        }
+        for (pid_t pid : {holder, second})
+            if (pid > 0) {
+                ::kill(-pid, SIGKILL);
+                ::waitpid(pid, nullptr, 0);
+            }
+    }
+    // The app on the home in a process group of its own, its output to `out`, with more
+    // environment (NAME=VALUE) before the process's own.
+    static pid_t Spawn(std::vector<std::string> args, const fs::path& out, std::vector<std::string> env = {}) {
+        args.insert(args.begin(), kApp);
+        std::vector<char*> argv, envp;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        for (auto& e : env) envp.push_back(e.data());
+        for (char** e = environ; *e; ++e) envp.push_back(*e);
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        posix_spawnattr_t attr;
+        posix_spawnattr_init(&attr);
+        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+        pid_t pid = -1;
+        if (posix_spawn(&pid, kApp.c_str(), &actions, &attr, argv.data(), envp.data()) != 0) pid = -1;
+        posix_spawnattr_destroy(&attr);
+        posix_spawn_file_actions_destroy(&actions);
+        return pid;
     }
     // The app running headless in real time on the home, as a person's would.
     void StartHolder() {
-        const std::string homeDir = appHome.string();
-        std::vector<std::string> args{kApp, "--headless", "--home", homeDir};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        ASSERT_EQ(posix_spawn(&holder, kApp.c_str(), &actions, nullptr, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
+        holder = Spawn({"--headless", "--home", appHome.string()}, home.path() / "holder.txt");
+        ASSERT_GT(holder, 0);
         // The log is opened once the home is locked; its first line says the app is under way.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (ReadBytes(appHome / "data" / "Player.log").find("[info]") == std::string::npos) {
@@ -85,6 +108,7 @@ protected:
     const fs::path script = home.path() / "steps.lark";
     const fs::path output = home.path() / "output.txt";
     pid_t holder = -1;
+    pid_t second = -1;
 };
 
 TEST_F(HomeLock, ASecondAppOnAHeldHomeStopsWithTheMessageAndAKilledHolderLeavesNoLock) {
@@ -103,27 +127,93 @@ TEST_F(HomeLock, ASecondAppOnAHeldHomeStopsWithTheMessageAndAKilledHolderLeavesN
     EXPECT_EQ(ReadBytes(appHome / "data" / "Player.log").find("already running"), std::string::npos);
 
     // A holder that is killed, as a phone kills apps: the kernel drops its lock.
-    ASSERT_EQ(::kill(holder, SIGKILL), 0);
+    ASSERT_EQ(::kill(-holder, SIGKILL), 0);
     ASSERT_EQ(::waitpid(holder, nullptr, 0), holder);
     holder = -1;
     const AppRun after = App("--headless --script '" + script.string() + "' --home '" + appHome.string() + "'", output);
     EXPECT_EQ(after.status, 0) << after.output;
 }
 
-TEST_F(HomeLock, ADataDirectoryThatIsALinkIsRefusedAndItsTargetLeftAlone) {
-    const fs::path elsewhere = home.path() / "elsewhere";
-    fs::create_directories(elsewhere / "1");
-    std::ofstream(elsewhere / "1" / "data.json") << "{}";
-    fs::create_directory_symlink(elsewhere, appHome / "data");
-    const AppRun run = App("--headless --script '" + script.string() + "' --home '" + appHome.string() + "'", output);
-    EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.output.find("larkspur: the app's data directory " + (appHome / "data").string() +
-                              " is a symbolic link, which Larkspur does not follow"),
-              std::string::npos)
-        << run.output;
-    std::vector<std::string> names;
-    for (const auto& e : fs::recursive_directory_iterator(elsewhere)) names.push_back(e.path().string());
-    EXPECT_EQ(names, (std::vector<std::string>{(elsewhere / "1").string(), (elsewhere / "1" / "data.json").string()}));
+#ifdef LARKSPUR_HAVE_X11
+// Asked for the window on a held home, the second app shows the message in a box on the display
+// (drawn by SDL itself with the X server's core fonts when no outside helper is installed, as
+// under the virtual display) and stops with its status once the box is closed with Return.
+TEST_F(HomeLock, ASecondAppAskedForTheWindowShowsTheMessageInABox) {
+    TestSupport::VirtualDisplay display;
+    if (!display.ok()) GTEST_SKIP() << "Xvfb is not installed";
+    StartHolder();
+    second = Spawn({"--home", appHome.string()}, output, {"DISPLAY=" + display.display()});
+    ASSERT_GT(second, 0);
+    Display* x = XOpenDisplay(display.display().c_str());
+    ASSERT_NE(x, nullptr);
+    // The box: the one window shown on the display, which has no other client.
+    Window box = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!box) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << ReadBytes(output);
+        ASSERT_EQ(::waitpid(second, nullptr, WNOHANG), 0) << "the second app ended without a box: " << ReadBytes(output);
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count);
+        for (unsigned i = 0; i < count && !box; ++i) {
+            XWindowAttributes a;
+            if (XGetWindowAttributes(x, children[i], &a) && a.map_state == IsViewable) box = children[i];
+        }
+        if (children) XFree(children);
+        if (!box) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    XWindowAttributes a;
+    XGetWindowAttributes(x, box, &a);
+    // On the screen, and smaller than it (the covering window that centres it is never shown).
+    EXPECT_GE(a.x, 0);
+    EXPECT_GE(a.y, 0);
+    EXPECT_LE(a.x + a.width, WidthOfScreen(a.screen));
+    EXPECT_LE(a.y + a.height, HeightOfScreen(a.screen));
+    EXPECT_LT(a.width, WidthOfScreen(a.screen));
+    for (int type : {KeyPress, KeyRelease}) {
+        XKeyEvent key{};
+        key.type = type;
+        key.display = x;
+        key.window = box;
+        key.root = DefaultRootWindow(x);
+        key.same_screen = True;
+        key.keycode = XKeysymToKeycode(x, XK_Return);
+        XSendEvent(x, box, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, reinterpret_cast<XEvent*>(&key));
+    }
+    XFlush(x);
+    int status = 0;
+    ASSERT_EQ(::waitpid(second, &status, 0), second);
+    second = -1;
+    XCloseDisplay(x);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 3);
+    EXPECT_EQ(ReadBytes(output), "larkspur: Larkspur is already running on this home: " + appHome.string() + "\n");
+}
+#endif
+
+// The home's own directories that the app writes into (the charts in data/, the reminders' and
+// the push-messaging client's files in device/), each a link in turn: the start is refused and
+// the link's target left as it was. On the simulated Android device both would be written to.
+TEST_F(HomeLock, AHomeDirectoryThatIsALinkIsRefusedAndItsTargetLeftAlone) {
+    for (const std::string dir : {"data", "device"}) {
+        SCOPED_TRACE(dir);
+        const fs::path elsewhere = home.path() / ("elsewhere-" + dir);
+        fs::create_directories(elsewhere / "1");
+        std::ofstream(elsewhere / "1" / "data.json") << "{}";
+        fs::create_directory_symlink(elsewhere, appHome / dir);
+        const AppRun run = App("--headless --device android --script '" + script.string() + "' --home '" +
+                                   appHome.string() + "'",
+                               output);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.output.find("larkspur: the app's " + dir + " directory " + (appHome / dir).string() +
+                                  " is a symbolic link, which Larkspur does not follow"),
+                  std::string::npos)
+            << run.output;
+        std::vector<std::string> names;
+        for (const auto& e : fs::recursive_directory_iterator(elsewhere)) names.push_back(e.path().string());
+        EXPECT_EQ(names, (std::vector<std::string>{(elsewhere / "1").string(), (elsewhere / "1" / "data.json").string()}));
+        fs::remove(appHome / dir);
+    }
 }
 
 }  // namespace

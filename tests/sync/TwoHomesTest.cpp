@@ -1,3 +1,8 @@
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "sync/SyncHomes.h"
@@ -339,6 +344,61 @@ TEST_F(TwoHomes, OfAThousandChartsOnlyTheChangedOneIsUploaded) {
     EXPECT_EQ(one.uploaded, std::vector<std::string>{"617"});
     EXPECT_EQ(answers, (std::vector<std::pair<std::string, int>>{{"PROPFIND ", 207}, {"PUT 617/data.json", 204}}));
     EXPECT_TRUE(Star(*ServerRecord(*server, "617"), "read", 3));
+}
+
+}  // namespace
+}  // namespace SyncTests
+
+namespace SyncTests {
+namespace {
+
+std::map<std::string, std::string> TreeOf(const fs::path& root) {
+    std::map<std::string, std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        std::ifstream in(e.path(), std::ios::binary);
+        out[e.path().lexically_relative(root).string()] =
+            e.is_regular_file() ? std::string(std::istreambuf_iterator<char>(in), {}) : std::string();
+    }
+    return out;
+}
+
+// Nothing of the sync is written through a symbolic link: the sync's folder, or one of the
+// folders it keeps, that is a link stops the sync before it writes anything (the link's target
+// keeps what it held), the account is not saved through one, and a link left where a copy's temp
+// file goes is replaced, not written through.
+TEST_F(TwoHomes, NothingIsWrittenThroughALinkInTheSyncsFolder) {
+    a->Save(Chart("1", "Ann"));
+    ASSERT_EQ(a->Sync().outcome, Outcome::Synced);
+    const fs::path sync = SyncAccount::SyncDir(a->path());
+    const fs::path outside = a->path() / "elsewhere";
+    fs::create_directories(outside / "base");
+    std::ofstream(outside / "kept.txt") << "kept";
+    fs::copy(sync / "account.json", outside / "account.json");
+    fs::copy(sync / "password", outside / "password");
+    const auto before = TreeOf(outside);
+    for (const std::string dir : {"", "base", "pending", "moves", "incoming"}) {
+        SCOPED_TRACE(dir);
+        const fs::path linked = dir.empty() ? sync : sync / dir;
+        const fs::path aside = linked.string() + ".real";
+        if (fs::exists(linked)) fs::rename(linked, aside);
+        fs::create_directory_symlink(outside, linked);
+        a->Edit("1", [&](AppData& d) { d.profileName = "Ann " + dir; });
+        const SyncReport r = a->Sync();
+        EXPECT_EQ(r.outcome, Outcome::Refused);
+        EXPECT_EQ(r.message, "The sync's folder " + linked.string() + " is a symbolic link, which Larkspur does not follow.");
+        if (dir.empty()) {
+            EXPECT_THROW(SyncAccount::Save(a->path(), *SyncAccount::Load(a->path()), true), std::runtime_error);
+        }
+        EXPECT_EQ(TreeOf(outside), before);
+        fs::remove(linked);
+        if (fs::exists(aside)) fs::rename(aside, linked);
+    }
+    fs::create_symlink(outside / "kept.txt", sync / "base" / "1.json.tmp");
+    a->Edit("1", [](AppData& d) { d.profileName = "Ann again"; });
+    ASSERT_EQ(a->Sync().outcome, Outcome::Synced);
+    EXPECT_EQ(TreeOf(outside), before);
+    EXPECT_FALSE(fs::is_symlink(fs::symlink_status(sync / "base" / "1.json.tmp")));
+    EXPECT_EQ(ServerRecord(*server, "1")->profileName, "Ann again");
 }
 
 }  // namespace
