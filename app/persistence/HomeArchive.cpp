@@ -88,7 +88,7 @@ std::string HomeArchive::Import(std::string_view bytes, const fs::path& homeArg)
     for (const auto& [name, value] : archive["files"].items()) {
         std::string id, leaf;
         if (!IsArchivedName(name, &id, &leaf) || !value.is_string())
-            return "The file holds something that is not part of a Larkspur home (" + name + ").";
+            return "The file holds something that is not part of a Larkspur home (" + Engine::Printable(name) + ").";
         files[name] = value.get<std::string>();
         if (name == "settings.json") {
             const auto settings = nlohmann::json::parse(files[name], nullptr, false);

@@ -23,7 +23,7 @@ void WarningManager::OnCreate() {
 }
 
 void WarningManager::DisplayWarning(const std::string& _warningText) {
-    Log::Warning("Displaying warning: " + Engine::Printable(_warningText));
+    Log::Warning("Displaying warning: " + _warningText);
     InfoManager::Instance->DisplayInfo(_warningText, warningHeaderText);
     try {
         Audio::SoundManager::Instance->PlayWarningClip();
