@@ -272,6 +272,39 @@ export const pageTests = [
     },
   },
   {
+    // The on-screen keyboard of an emulated phone: a touch on a text field brings it up (the
+    // hidden input takes the focus), an accent composed by the keyboard arrives once, as the
+    // letter it makes, and emoji and plain letters go in as typed.
+    name: "page.keyboard-composes-accents",
+    async run({ browser, base }) {
+      const page = await open(browser, base + "?test", { viewport: PHONE, touch: true });
+      await page.evaluate((files) => window.larkspur.seedHome(files), readTree(path.join(root, "tests/e2e/charts.home")));
+      const toList = fs.readFileSync(path.join(root, "tests/web/chart-screen.lark"), "utf8").split("\n")
+        .filter((l) => !/^(tap name:ProfileButton|tap StarChartCanvas|expect StarChartCanvas|wait 3|screenshot|quit)/.test(l)).join("\n");
+      const result = await page.evaluate((t) => window.larkspur.runScript(t, "desktop", true), toList);
+      assert(result.startsWith("ok"), result);
+      await page.evaluate(() => window.larkspur.runLive());
+      await touch(page, "ProfileCanvas/Page/NewChartButton", 600);
+      await touch(page, "ProfileCanvas/Page/CreateChartPanel/Card/NameInput", 300);
+      assert(await page.evaluate(() => document.activeElement && document.activeElement.id === "keys"),
+             "a touch on the name field did not bring up the keyboard");
+      const ime = await page.target().createCDPSession();
+      await page.keyboard.type("Zo");
+      // The keyboard shows "e", then "é" while composing, then commits it.
+      await ime.send("Input.imeSetComposition", { text: "e", selectionStart: 1, selectionEnd: 1 });
+      await ime.send("Input.imeSetComposition", { text: "é", selectionStart: 1, selectionEnd: 1 });
+      await ime.send("Input.insertText", { text: "é" });
+      await page.keyboard.sendCharacter(" 🦊");
+      await sleep(300);
+      // Read through the driver, in the same app, between two of the page's frames.
+      const read = await page.evaluate(() => window.larkspur.runScript(
+        'expect ProfileCanvas/Page/CreateChartPanel/Card/NameInput text "Zoé 🦊"', "desktop", true));
+      if (!read.startsWith("ok") && globalThis.larkspurShots)
+        fs.writeFileSync(path.join(globalThis.larkspurShots, "composed.png"), await page.screenshot());
+      assert(read.startsWith("ok"), `the name field as composed (composed.png has the screen): ${read}`);
+    },
+  },
+  {
     // Installed once, the app starts with the network off, from the service worker's copy.
     name: "page.offline-start-from-the-service-worker",
     async run({ browser, base }) {
