@@ -6,6 +6,7 @@ import path from "node:path";
 import zlib from "node:zlib";
 import { launch, open, root, serve, site, waitReady } from "../../tests/web/browser.mjs";
 import { readTree } from "../../tests/web/e2e.mjs";
+import { liveAt, scriptTo } from "../../tests/web/page-tests.mjs";
 
 const runs = Number(process.argv[process.argv.indexOf("--runs") + 1]) || 5;
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
@@ -68,15 +69,10 @@ try {
   line(`Navigation to the splash's first frame, service worker (${cached.length})`, fmt(median(cached)), "< 500 ms");
 
   // The page's own loop, from where a script left the app (a home with one chart).
-  const toChart = fs.readFileSync(path.join(root, "tests/web/chart-screen.lark"), "utf8")
-    .split("\n").filter((l) => !/^(tap StarChartCanvas\/GridArea|wait 3|screenshot|quit)/.test(l)).join("\n");
-  const toList = toChart.split("\n").filter((l) => !/^(tap name:ProfileButton|expect StarChartCanvas)/.test(l)).join("\n");
-  async function live(browser, script) {
+  const toChart = scriptTo("chart");
+  async function live(browser, where) {
     const page = await open(browser, server.base + "?test");
-    await page.evaluate((files) => window.larkspur.seedHome(files), readTree(path.join(root, "tests/e2e/charts.home")));
-    const ok = await page.evaluate((t) => window.larkspur.runScript(t, "desktop", true), script);
-    if (!ok.startsWith("ok")) throw new Error(ok);
-    await page.evaluate(() => {
+    await liveAt(page, where, () => {
       // Each frame the loop runs is timed (the export replaces itself at its first call).
       const L = window.larkspur, M = L.module;
       M._larkspur_frame(1 / 60);
@@ -88,7 +84,6 @@ try {
         L.frameTimes.push(performance.now() - t0);
         return quit;
       };
-      L.runLive();
     });
     await sleep(1500);
     return page;
@@ -99,7 +94,7 @@ try {
   {
     const browser = await launch();
     try {
-      const page = await live(browser, toList);
+      const page = await live(browser, "list");
       const counts = () => page.evaluate(() => [window.larkspur.engineFrames, window.larkspur.drawer.frames]);
       const m0 = await page.metrics(), c0 = await counts();
       await sleep(5000);
@@ -121,7 +116,7 @@ try {
   {
     const browser = await launch();
     try {
-      const page = await live(browser, toChart);
+      const page = await live(browser, "chart");
       const falls = [];
       for (let i = 0; i < 1 + runs; i++) {
         await page.evaluate((day) => {

@@ -54,6 +54,25 @@ const toSettings = ["wait 0.5", "tap Start/Splash/ContinuePanel", "wait 2", "tap
   'type Login/Panel/PinInput "1234"', 'type Login/Panel/PinInput "1234"', "tap NavBar/Bar/ToggleButton", "wait 0.4",
   "tap NavBar/Bar/SettingsButton", "wait 0.3", 'expect SettingsCanvas/Page/Title text "Settings"'].join("\n");
 
+// The chart screen's script (tests/web/chart-screen.lark) up to the chart list or the open chart,
+// without its star tap and screenshot.
+export function scriptTo(where) {
+  const drop = where === "list" ? /^(tap name:ProfileButton|tap StarChartCanvas|expect StarChartCanvas|wait 3|screenshot|quit)/
+                                : /^(tap StarChartCanvas|wait 3|screenshot|quit)/;
+  return fs.readFileSync(path.join(root, "tests/web/chart-screen.lark"), "utf8").split("\n").filter((l) => !drop.test(l)).join("\n");
+}
+
+// A page opened with ?test, on the home with one chart (tests/e2e/charts.home), brought to the
+// chart list or the open chart by the script, then left to the page's own loop (before is run in
+// the page just before the loop starts).
+export async function liveAt(page, where, before = () => {}) {
+  await page.evaluate((files) => window.larkspur.seedHome(files), readTree(path.join(root, "tests/e2e/charts.home")));
+  const result = await page.evaluate((t) => window.larkspur.runScript(t, "desktop", true), scriptTo(where));
+  assert(result.startsWith("ok"), result);
+  await page.evaluate(before);
+  await page.evaluate(() => window.larkspur.runLive());
+}
+
 export const pageTests = [
   {
     // Settings hands the whole home over as one file and takes one back through the page's file
@@ -203,12 +222,7 @@ export const pageTests = [
 
       // A home with a chart, brought to the chart list by a script, then left to the page's loop.
       const page = await open(browser, base + "?test");
-      await page.evaluate((files) => window.larkspur.seedHome(files), readTree(path.join(root, "tests/e2e/charts.home")));
-      const toList = fs.readFileSync(path.join(root, "tests/web/chart-screen.lark"), "utf8").split("\n")
-        .filter((l) => !/^(tap name:ProfileButton|tap StarChartCanvas|expect StarChartCanvas|wait 3|screenshot|quit)/.test(l)).join("\n");
-      const result = await page.evaluate((t) => window.larkspur.runScript(t, "desktop", true), toList);
-      assert(result.startsWith("ok"), result);
-      await page.evaluate(() => window.larkspur.runLive());
+      await liveAt(page, "list");
       await sleep(1000);
       still("the chart list", await watch(page, 1000));
       const before = await page.evaluate(() => window.larkspur.drawer.frames);
@@ -230,8 +244,6 @@ export const pageTests = [
     // browser has it; where it has none the app finds no vibrator and calls nothing.
     name: "page.vibration-where-the-phone-has-it",
     async run({ browser, base }) {
-      const toChart = fs.readFileSync(path.join(root, "tests/web/chart-screen.lark"), "utf8").split("\n")
-        .filter((l) => !/^(tap StarChartCanvas|wait 3|screenshot|quit)/.test(l)).join("\n");
       const cases = [
         { name: "with a vibrator", vibrate: true },
         { name: "without one", vibrate: false },
@@ -247,15 +259,11 @@ export const pageTests = [
         }, c.vibrate);
         await page.goto(base + "?test", { waitUntil: "load" });
         await waitReady(page);
-        await page.evaluate((files) => window.larkspur.seedHome(files), readTree(path.join(root, "tests/e2e/charts.home")));
-        const result = await page.evaluate((t) => window.larkspur.runScript(t, "desktop", true), toChart);
-        assert(result.startsWith("ok"), `${c.name}: ${result}`);
-        const logged = await page.evaluate(() => {
-          window.larkspur.runLive();
+        await liveAt(page, "chart", () => {
           window.vibrateCalls.length = 0;
           window.larkspur.vibrationCount = 0;
-          return window.larkspur.sessionLog().length;
         });
+        const logged = await page.evaluate(() => window.larkspur.sessionLog().length);
         await touch(page, "StarChartCanvas/GridArea/GridView/Grid/Row1/Star5", 600);
         const seen = await page.evaluate((from) => ({ calls: window.vibrateCalls, handed: window.larkspur.vibrationCount,
                                                        log: window.larkspur.sessionLog().slice(from) }), logged);
@@ -278,12 +286,7 @@ export const pageTests = [
     name: "page.keyboard-composes-accents",
     async run({ browser, base }) {
       const page = await open(browser, base + "?test", { viewport: PHONE, touch: true });
-      await page.evaluate((files) => window.larkspur.seedHome(files), readTree(path.join(root, "tests/e2e/charts.home")));
-      const toList = fs.readFileSync(path.join(root, "tests/web/chart-screen.lark"), "utf8").split("\n")
-        .filter((l) => !/^(tap name:ProfileButton|tap StarChartCanvas|expect StarChartCanvas|wait 3|screenshot|quit)/.test(l)).join("\n");
-      const result = await page.evaluate((t) => window.larkspur.runScript(t, "desktop", true), toList);
-      assert(result.startsWith("ok"), result);
-      await page.evaluate(() => window.larkspur.runLive());
+      await liveAt(page, "list");
       await touch(page, "ProfileCanvas/Page/NewChartButton", 600);
       await touch(page, "ProfileCanvas/Page/CreateChartPanel/Card/NameInput", 300);
       assert(await page.evaluate(() => document.activeElement && document.activeElement.id === "keys"),
