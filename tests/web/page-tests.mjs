@@ -308,6 +308,34 @@ export const pageTests = [
     },
   },
   {
+    // What the page keeps of a long session stays bounded: the lines the app printed and the
+    // vibrations it handed over, the latest always kept and the vibrations all counted.
+    name: "page.a-long-session-keeps-what-it-records-bounded",
+    async run({ browser, base }) {
+      const page = await open(browser, base + "?test");
+      let consoleCalls = 0;
+      page.on("console", () => consoleCalls++);
+      const kept = await page.evaluate(async () => {
+        const L = window.larkspur, M = L.module;
+        for (let i = 1; i <= 20000; i++) M.print(`line ${i}`);
+        for (let i = 1; i <= 500; i++) M.vibrate([i]);
+        await new Promise((r) => setTimeout(r, 100));
+        return { lines: L.log.length, lastLine: L.log[L.log.length - 1], vibrations: L.vibrations.length,
+                 lastVibration: L.vibrations[L.vibrations.length - 1], counted: L.vibrationCount };
+      });
+      const cases = [
+        ["lines kept", kept.lines > 0 && kept.lines <= 4000],
+        ["the last line kept", kept.lastLine === "line 20000"],
+        ["vibrations kept", kept.vibrations > 0 && kept.vibrations <= 50],
+        ["the last vibration kept", JSON.stringify(kept.lastVibration) === "[500]"],
+        ["vibrations counted", kept.counted === 500],
+        ["console calls", consoleCalls < 100],
+      ];
+      const wrong = cases.filter(([, ok]) => !ok).map(([what]) => what);
+      assert(wrong.length === 0, `${wrong.join(", ")}: ${JSON.stringify({ ...kept, consoleCalls })}`);
+    },
+  },
+  {
     // Installed once, the app starts with the network off, from the service worker's copy.
     name: "page.offline-start-from-the-service-worker",
     async run({ browser, base }) {

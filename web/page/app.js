@@ -31,6 +31,19 @@
   };
   window.larkspur = api;
 
+  // What the app prints: kept for the tests (the last few thousand lines; a session can run for
+  // days) and handed to the console once per task, a frame's lines together (with the browser's
+  // tools open a console call can cost a millisecond).
+  const pendingOut = [];
+  function say(text, warning) {
+    log.push(text);
+    if (log.length > 4000) log.splice(0, 2000);
+    if (warning) { console.warn(text); return; }
+    if (pendingOut.push(text) === 1) {
+      setTimeout(() => console.log(pendingOut.splice(0).join("\n")), 0);
+    }
+  }
+
   function showNotice(text) {
     notice.textContent = text;
     notice.style.display = text ? "block" : "none";
@@ -434,8 +447,8 @@
           return true;
         },
         pickFile: () => importPicker.click(),
-        print: (t) => { log.push(t); console.log(t); },
-        printErr: (t) => { log.push(t); console.warn(t); },
+        print: (t) => say(t, false),
+        printErr: (t) => say(t, true),
       });
       api.module = M;
       M.FS.mkdir(HOME);
