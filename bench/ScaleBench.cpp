@@ -5,6 +5,7 @@
 // memory on that home is measured by running the app binary itself.
 #include <dirent.h>
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -20,6 +21,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -176,7 +178,9 @@ std::size_t ListedCharts(Engine::Runtime& rt) {
 }
 
 // Runs the step in a child process that has read nothing of the home yet (the file store keeps
-// records it read for the life of a process), and sets the iteration's time to the step's.
+// records it read for the life of a process), and sets the iteration's time to the one the step
+// measured (negative when it failed). The step times only its own part: what it sets up before
+// and tears down after is not the step.
 template <typename Step>
 void FirstInProcess(benchmark::State& state, Step step) {
     int fds[2];
@@ -187,10 +191,7 @@ void FirstInProcess(benchmark::State& state, Step step) {
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(fds[0]);
-        const auto start = std::chrono::steady_clock::now();
-        const bool ok = step();
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const double answer = ok ? seconds : -1;
+        const double answer = step();
         if (::write(fds[1], &answer, sizeof answer) != sizeof answer) ::_exit(2);
         ::_exit(0);
     }
@@ -207,18 +208,28 @@ void FirstInProcess(benchmark::State& state, Step step) {
     state.SetIterationTime(seconds);
 }
 
-// The main scene's load as the first in a process: from the request to its first frame.
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The main scene's load as the first in a process: from the request to its first frame (the
+// app configured before, the runtime torn down after, neither timed).
 void MainSceneLoadFirst(benchmark::State& state) {
     const int charts = static_cast<int>(state.range(0));
     Home(charts);
     for (auto _ : state) {
         FirstInProcess(state, [charts] {
             Engine::Settings::Reload();
-            Engine::Runtime rt;
-            Larkspur::Scenes::App::Configure(rt);
-            rt.Start(Larkspur::Scenes::kMainScene);
-            rt.Frame();
-            return ListedCharts(rt) == static_cast<std::size_t>(charts);
+            auto rt = std::make_unique<Engine::Runtime>();
+            Larkspur::Scenes::App::Configure(*rt);
+            const auto start = std::chrono::steady_clock::now();
+            rt->Start(Larkspur::Scenes::kMainScene);
+            rt->Frame();
+            const double seconds = SecondsSince(start);
+            const bool ok = ListedCharts(*rt) == static_cast<std::size_t>(charts);
+            // Left for the process's exit, as the app itself leaves it.
+            static_cast<void>(rt.release());
+            return ok ? seconds : -1.0;
         });
     }
 }
@@ -230,8 +241,12 @@ void StartToChartList(benchmark::State& state) {
     Home(charts);
     for (auto _ : state) {
         FirstInProcess(state, [charts] {
+            const auto start = std::chrono::steady_clock::now();
             auto rt = LaunchToChartList(charts);
-            return ListedCharts(*rt) == static_cast<std::size_t>(charts);
+            const double seconds = SecondsSince(start);
+            const bool ok = ListedCharts(*rt) == static_cast<std::size_t>(charts);
+            static_cast<void>(rt.release());
+            return ok ? seconds : -1.0;
         });
     }
 }
@@ -375,16 +390,23 @@ void AppPeakMemory(benchmark::State& state) {
                                    kPin));
     double peakMb = 0, lastMb = 0;
     for (auto _ : state) {
-        const pid_t child = ::fork();
-        if (child == 0) {
-            const int null = ::open("/dev/null", O_WRONLY);
-            ::dup2(null, 1);
-            ::execl(LARKSPUR_APP, LARKSPUR_APP, "--headless", "--script", script.c_str(), "--home",
-                    home.path().c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
+        // Spawned, not forked: a forked child's memory counts this process's pages until it
+        // starts the app, and would be read as the app's.
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        const std::string app = LARKSPUR_APP, scriptPath = script.string(), homePath = home.path().string();
+        std::vector<char*> argv{const_cast<char*>(app.c_str()), const_cast<char*>("--headless"),
+                                const_cast<char*>("--script"), const_cast<char*>(scriptPath.c_str()),
+                                const_cast<char*>("--home"), const_cast<char*>(homePath.c_str()), nullptr};
+        pid_t child = -1;
+        const int spawned = ::posix_spawn(&child, app.c_str(), &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) {
+            state.SkipWithError("the app could not be started");
+            return;
         }
-        // The high-water mark of the app's own memory, read while it runs: the child's resource
-        // usage would also count the pages it shared with this process before the exec.
+        // The high-water mark of the app's own memory, read while it runs.
         const std::string status = fmt::format("/proc/{0}/status", child);
         int exit = 0;
         for (;;) {

@@ -37,7 +37,9 @@ void AppDataDictionaryHandler::FillDictionary() {
         return;
     }
     // The scene's one listing (its records are read-only snapshots, like the dictionary's).
-    for (const auto& [profileId, data] : manager->SceneProfiles()) SetValue(profileId, data);
+    const ProfileDictionary& profiles = manager->SceneProfiles();
+    _dictionary->Reserve(profiles.size());
+    for (const auto& [profileId, data] : profiles) SetValue(profileId, data);
 }
 
 }  // namespace Larkspur::DataPersistence

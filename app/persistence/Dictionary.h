@@ -47,6 +47,8 @@ public:
         entries_.emplace_back(key, std::move(value));
     }
     bool ContainsKey(const TKey& key) const { return index_.count(key) != 0; }
+    // Room for this many entries, so filling it from a listing of known size does not regrow it.
+    void Reserve(std::size_t count) { entries_.reserve(count); }
     void Clear() {
         entries_.clear();
         index_.clear();

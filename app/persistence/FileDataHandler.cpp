@@ -61,6 +61,11 @@ std::mutex FileDataHandler::cacheMutex_;
 std::unordered_map<std::string, FileDataHandler::CachedRecord> FileDataHandler::cache_;
 
 std::optional<AppData> FileDataHandler::Recall(const fs::path& file) const {
+    {
+        // A file never read needs no look at the disk.
+        std::lock_guard lock(cacheMutex_);
+        if (!cache_.count(file.string())) return std::nullopt;
+    }
     // In a listing the data directory is open: the save file is looked at from there.
     const auto identity =
         listing_ ? listing_->Identify(file.lexically_relative(listing_->path())) : AtomicFile::Identify(file);
@@ -71,7 +76,8 @@ std::optional<AppData> FileDataHandler::Recall(const fs::path& file) const {
     const CachedRecord& c = it->second;
     if (!(c.identity == *identity) || c.scrambled != useEncryption || (useEncryption && c.codeWord != encryptionCodeWord))
         return std::nullopt;
-    return CopyOf(c.record);
+    // A listing's records are only read: they share the lists kept here.
+    return listing_ ? c.record : CopyOf(c.record);
 }
 
 void FileDataHandler::Remember(const fs::path& file, const AtomicFile::Identity& identity, const AppData& record) const {
@@ -86,7 +92,7 @@ void FileDataHandler::Remember(const fs::path& file, const AtomicFile::Identity&
     // Full (with files of homes long gone, say): one record makes room for the new one.
     if (cache_.size() >= kMaxCachedRecords && !cache_.count(file.string())) cache_.erase(cache_.begin());
     cache_[file.string()] = CachedRecord{identity, useEncryption, useEncryption ? encryptionCodeWord : std::string(),
-                                         CopyOf(record)};
+                                         listing_ ? record : CopyOf(record)};
 }
 
 void FileDataHandler::Forget(const fs::path& file) {
@@ -176,24 +182,29 @@ std::optional<AppData> FileDataHandler::Load(const std::string& profileId, bool 
 std::optional<AppData> FileDataHandler::LoadFile(const std::string& profileId, bool allowRestoreFromBackup,
                                                  std::string* bytes, bool* missing) {
     const fs::path fullPath = SaveFilePath(profileId);
+    const fs::path backupPath = fs::path(fullPath.string() + backupExtension);
     try {
         if (!bytes)
             if (auto known = Recall(fullPath)) return known;
         std::string content;
         AtomicFile::Identity identity;
+        // In a listing the file is opened from the data directory held open.
+        const bool read = listing_ ? listing_->TryRead(fs::path(profileId) / dataFileName, kMaxFileSize, content, &identity)
+                                   : AtomicFile::TryRead(fullPath, kMaxFileSize, content, &identity);
         // A save file that is gone or empty while its backup is there was lost, not never
         // written (a crash or a full disk on another system, a copy cut short): it is damaged,
         // and the backup is rolled back like any other damaged file's.
-        const bool backedUp = AtomicFile::FileExists(fs::path(fullPath.string() + backupExtension));
-        if (!AtomicFile::TryRead(fullPath, kMaxFileSize, content, &identity)) {
+        if (!read) {
             Forget(fullPath);
-            if (backedUp) throw std::runtime_error("There is no save file at " + fullPath.string() + ", only its backup.");
+            if (AtomicFile::FileExists(backupPath))
+                throw std::runtime_error("There is no save file at " + fullPath.string() + ", only its backup.");
             if (missing) *missing = true;
             return std::nullopt;
         }
         if (bytes) *bytes = content;
         auto record = ParseText(std::move(content), fullPath);
-        if (!record && backedUp) throw std::runtime_error("The save file at " + fullPath.string() + " is empty.");
+        if (!record && AtomicFile::FileExists(backupPath))
+            throw std::runtime_error("The save file at " + fullPath.string() + " is empty.");
         if (record) Remember(fullPath, identity, *record);
         return record;
     } catch (const std::exception& ex) {
@@ -305,16 +316,18 @@ ProfileDictionary FileDataHandler::LoadAllProfiles() {
     } listing{listing_};
     listing_ = &directory;
     try {
-        for (const fs::directory_entry& entry : fs::directory_iterator(dataDirPath)) {
-            std::error_code typeError;
-            // The entry's own type: a link to a directory is not a profile's directory.
-            if (!fs::is_directory(entry.symlink_status(typeError))) {
-                if (entry.is_symlink(typeError) && fs::is_directory(entry.status(typeError)))
+        const auto entries = directory.List();
+        profiles.Reserve(entries.size());
+        for (const AtomicFile::Directory::Entry& entry : entries) {
+            using Kind = AtomicFile::Directory::EntryKind;
+            // The entry's own kind: a link to a directory is not a profile's directory.
+            if (entry.kind != Kind::Directory) {
+                if (entry.kind == Kind::LinkToDirectory)
                     Log::Warning("Skipping directory when loading all profiles because it is a symbolic link: " +
-                                 Printable(entry.path().filename().string()));
+                                 Printable(entry.name));
                 continue;
             }
-            const std::string profileId = entry.path().filename().string();
+            const std::string& profileId = entry.name;
             if (!IsValidProfileId(profileId)) {
                 Log::Warning("Skipping directory when loading all profiles because its name is not a profile id: " +
                              Printable(profileId));

@@ -37,6 +37,9 @@ public:
     std::optional<AppData> Load(const std::string& profileId, bool allowRestoreFromBackup = true);
     SaveOutcome Save(const AppData& data, const std::string& profileId);
     void Delete(const std::string& profileId);
+    // Every profile on disk, in the order the data directory lists them. The records are to be
+    // read, not changed: their lists are shared with the records kept for the next listing (take a
+    // copy with lists of its own, or Load the profile, to change one).
     ProfileDictionary LoadAllProfiles();
     // Whether the profile has a save file or a backup on disk, whether or not they read.
     bool HasSavedData(const std::string& profileId) const;
@@ -84,7 +87,8 @@ private:
     // each do) costs a look at each file rather than reading and parsing it. A record is handed
     // out only while its file is exactly the one it was read from, and only files that had
     // stood unchanged for a moment are kept, so a change within the file system's clock tick
-    // cannot go unseen. Every caller gets a copy with lists of its own.
+    // cannot go unseen. A load gets a copy with lists of its own; a listing shares the lists kept
+    // here, so a home's records are held once however often they are listed.
     struct CachedRecord {
         Engine::AtomicFile::Identity identity;
         bool scrambled = false;

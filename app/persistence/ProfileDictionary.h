@@ -34,6 +34,12 @@ public:
         for (std::size_t i = 0; i < entries_.size(); ++i) index_.emplace(entries_[i].first, i);
     }
 
+    // Room for this many profiles, so a listing of known size does not regrow it.
+    void Reserve(std::size_t count) {
+        entries_.reserve(count);
+        index_.reserve(count);
+    }
+
     bool Contains(const std::string& profileId) const { return index_.count(profileId) != 0; }
     const AppData* Find(const std::string& profileId) const {
         auto it = index_.find(profileId);

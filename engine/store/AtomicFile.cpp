@@ -1,5 +1,6 @@
 #include "engine/store/AtomicFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -123,7 +124,9 @@ std::optional<AtomicFile::Identity> AtomicFile::Identify(const std::filesystem::
 }
 
 AtomicFile::Directory::Directory(std::filesystem::path path)
-    : path_(std::move(path)), fd_(::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+    : path_(std::move(path)), fd_(::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (fd_ < 0) openError_ = errno;
+}
 
 AtomicFile::Directory::~Directory() {
     if (fd_ >= 0) ::close(fd_);
@@ -136,23 +139,26 @@ std::optional<AtomicFile::Identity> AtomicFile::Directory::Identify(const std::f
     return IdentityOf(st);
 }
 
-bool AtomicFile::TryRead(const std::filesystem::path& file, std::size_t maxSize, std::string& out,
-                         Identity* identity) {
+namespace {
+// Reads the regular file at `name`, relative to the directory `at` (or absolute); `shown` names it
+// in errors. False when there is no file there (nothing or a directory).
+bool TryReadAt(int at, const char* name, const std::filesystem::path& shown, std::size_t maxSize, std::string& out,
+               AtomicFile::Identity* identity) {
     // Non-blocking, so a pipe in place of the file cannot hang the open; a symbolic link is not
     // followed (it could lead anywhere, /dev/zero included).
-    Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW));
+    Descriptor fd(::openat(at, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW));
     if (fd.get() < 0) {
         if (errno == ENOENT || errno == ENOTDIR) return false;
-        if (errno == ELOOP) throw std::runtime_error(fmt::format("A symbolic link, not followed: {0}", file.string()));
-        throw std::runtime_error(Failure("Could not open", file, errno));
+        if (errno == ELOOP) throw std::runtime_error(fmt::format("A symbolic link, not followed: {0}", shown.string()));
+        throw std::runtime_error(Failure("Could not open", shown, errno));
     }
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) throw std::runtime_error(Failure("Could not read", file, errno));
+    if (::fstat(fd.get(), &st) != 0) throw std::runtime_error(Failure("Could not read", shown, errno));
     if (S_ISDIR(st.st_mode)) return false;
-    if (!S_ISREG(st.st_mode)) throw std::runtime_error(fmt::format("Not a regular file: {0}", file.string()));
+    if (!S_ISREG(st.st_mode)) throw std::runtime_error(fmt::format("Not a regular file: {0}", shown.string()));
     if (identity) *identity = IdentityOf(st);
     if (static_cast<std::uint64_t>(st.st_size) > maxSize)
-        throw std::runtime_error(fmt::format("The file {0} is larger than {1} bytes.", file.string(), maxSize));
+        throw std::runtime_error(fmt::format("The file {0} is larger than {1} bytes.", shown.string(), maxSize));
     const auto size = static_cast<std::size_t>(st.st_size);
     out.resize(size);
     std::size_t done = 0;
@@ -161,13 +167,58 @@ bool AtomicFile::TryRead(const std::filesystem::path& file, std::size_t maxSize,
         const ssize_t n = ::read(fd.get(), out.data() + done, size - done);
         if (n < 0) {
             if (errno == EINTR) continue;
-            throw std::runtime_error(Failure("Could not read", file, errno));
+            throw std::runtime_error(Failure("Could not read", shown, errno));
         }
         if (n == 0) break;
         done += static_cast<std::size_t>(n);
     }
     out.resize(done);
     return true;
+}
+}  // namespace
+
+bool AtomicFile::TryRead(const std::filesystem::path& file, std::size_t maxSize, std::string& out,
+                         Identity* identity) {
+    return TryReadAt(AT_FDCWD, file.c_str(), file, maxSize, out, identity);
+}
+
+bool AtomicFile::Directory::TryRead(const std::filesystem::path& relative, std::size_t maxSize, std::string& out,
+                                    Identity* identity) const {
+    if (fd_ < 0) return AtomicFile::TryRead(path_ / relative, maxSize, out, identity);
+    return TryReadAt(fd_, relative.c_str(), path_ / relative, maxSize, out, identity);
+}
+
+std::vector<AtomicFile::Directory::Entry> AtomicFile::Directory::List() const {
+    if (fd_ < 0) throw std::runtime_error(Failure("Could not open the directory", path_, openError_));
+    // A listing of its own: the held descriptor keeps its place for the next listing.
+    const int copy = ::openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = copy < 0 ? nullptr : ::fdopendir(copy);
+    if (!dir) {
+        const int error = errno;
+        if (copy >= 0) ::close(copy);
+        throw std::runtime_error(Failure("Could not list", path_, error));
+    }
+    std::vector<Entry> entries;
+    errno = 0;
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string_view name(e->d_name);
+        if (name == "." || name == "..") continue;
+        unsigned char type = e->d_type;
+        struct stat st {};
+        // Where the listing does not tell, the entry itself is looked at.
+        if (type == DT_UNKNOWN && ::fstatat(fd_, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+            type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : DT_REG;
+        EntryKind kind = EntryKind::Other;
+        if (type == DT_DIR) kind = EntryKind::Directory;
+        else if (type == DT_LNK && ::fstatat(fd_, e->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode))
+            kind = EntryKind::LinkToDirectory;
+        entries.push_back({std::string(name), kind});
+        errno = 0;
+    }
+    const int error = errno;
+    ::closedir(dir);
+    if (error != 0) throw std::runtime_error(Failure("Could not list", path_, error));
+    return entries;
 }
 
 std::string AtomicFile::Read(const std::filesystem::path& file, std::size_t maxSize) {

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Engine {
 
@@ -65,10 +66,24 @@ public:
         // The identity of the regular file at a path relative to this directory now; nothing
         // when there is none. A symbolic link in the last place is not followed.
         std::optional<Identity> Identify(const std::filesystem::path& relative) const;
+        // AtomicFile::TryRead of a path relative to this directory.
+        bool TryRead(const std::filesystem::path& relative, std::size_t maxSize, std::string& out,
+                     Identity* identity = nullptr) const;
+
+        enum class EntryKind { Directory, LinkToDirectory, Other };
+        struct Entry {
+            std::string name;
+            EntryKind kind;
+        };
+        // What the directory holds (without "." and ".."), in the order the file system lists it,
+        // each entry's own kind taken from the listing where it tells (a symbolic link is not a
+        // directory). Throws std::runtime_error when the directory cannot be listed.
+        std::vector<Entry> List() const;
 
     private:
         std::filesystem::path path_;
         int fd_ = -1;
+        int openError_ = 0;
     };
 
     // Whether a file (anything but a directory; a symbolic link counts as a file) exists at the path.

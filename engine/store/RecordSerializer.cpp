@@ -124,6 +124,12 @@ bool JsonValue::GetString(std::string& out) const {
 
 bool JsonValue::GetBool(bool& out) const { return ElementOf(*this).get_bool().get(out) == simdjson::SUCCESS; }
 
+std::size_t JsonValue::ElementCount() const {
+    simdjson::dom::array array;
+    if (ElementOf(*this).get_array().get(array) != simdjson::SUCCESS) return 0;
+    return array.size();
+}
+
 bool JsonValue::GetInteger(std::int64_t& out) const {
     const Element e = ElementOf(*this);
     if (e.type() != simdjson::dom::element_type::INT64 && e.type() != simdjson::dom::element_type::UINT64)
@@ -218,6 +224,8 @@ bool JsonValue::GetBool(bool& out) const {
     out = JsonOf(*this).get<bool>();
     return true;
 }
+
+std::size_t JsonValue::ElementCount() const { return JsonOf(*this).is_array() ? JsonOf(*this).size() : 0; }
 
 bool JsonValue::GetInteger(std::int64_t& out) const {
     const Json& j = JsonOf(*this);

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -53,6 +54,8 @@ public:
     bool GetBool(bool& out) const;
     // False for anything but an integer that fits 64 signed bits.
     bool GetInteger(std::int64_t& out) const;
+    // The number of elements of an array (0 for anything else).
+    std::size_t ElementCount() const;
 
     // f(std::string_view key, const JsonValue& value) for each member, in text order.
     template <typename F>
@@ -113,6 +116,8 @@ public:
 
     static constexpr std::size_t kMaxDepth = 64;
     static constexpr int kIndent = 4;
+    // The most elements of a list that reading makes room for before it has read them.
+    static constexpr std::size_t kReservedElements = 1024;
 
     template <Record R>
     static std::string ToJson(const R& record) {
@@ -258,6 +263,10 @@ private:
             value = M{};
             if (!in.IsArray()) return;
             auto list = std::make_shared<std::vector<E>>();
+            // Room for every element at once: a list grown by doubling keeps up to twice the room
+            // it needs for as long as the record is held. Bounded, as elements that are left
+            // out take no room.
+            list->reserve(std::min(in.ElementCount(), kReservedElements));
             std::size_t index = 0;
             in.ForEachElement([&](const JsonValue& element) {
                 if (element.IsObject()) {

@@ -113,3 +113,21 @@ TEST_F(FileStoreCache, AListingLooksAtEachFileFromTheOpenDirectoryAndSeesAChange
     ASSERT_TRUE(listed.Contains("1"));
     EXPECT_EQ(listed.begin()->second.profileName, "Ben");
 }
+
+TEST_F(FileStoreCache, ListingsShareTheKeptRecordWhileALoadStillGetsListsOfItsOwn) {
+    SaveSettled(Chart("Ava"));
+    // The first listing keeps what it read; the next hands out the very same lists, so a home's
+    // records are held once however often it is listed.
+    const auto first = handler.LoadAllProfiles();
+    const auto second = handler.LoadAllProfiles();
+    ASSERT_TRUE(first.Find("1") && second.Find("1"));
+    EXPECT_EQ(first.Find("1")->addedTasksList, second.Find("1")->addedTasksList);
+    // A load after a listing changes nothing any listing holds.
+    auto loaded = handler.Load("1");
+    ASSERT_TRUE(loaded && loaded->addedTasksList);
+    EXPECT_NE(loaded->addedTasksList, second.Find("1")->addedTasksList);
+    loaded->addedTasksList->clear();
+    EXPECT_EQ(second.Find("1")->addedTasksList->size(), 2u);
+    EXPECT_EQ(handler.LoadAllProfiles().Find("1")->addedTasksList->size(), 2u);
+    EXPECT_EQ(handler.Load("1")->addedTasksList->size(), 2u);
+}
