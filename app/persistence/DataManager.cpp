@@ -7,6 +7,8 @@
 
 #include "app/persistence/DataPersistenceManager.h"
 #include "app/shell/SceneHandler.h"
+#include "app/sync/SyncAccount.h"
+#include "app/sync/SyncEngine.h"
 #include "engine/core/Runtime.h"
 #include "engine/store/DirectoryHandle.h"
 #include "engine/store/Log.h"
@@ -50,6 +52,12 @@ void DataManager::DeleteStoredSettings() {
 
 bool DataManager::DeleteAllData() {
     DeleteStoredSettings();
+
+    // This device stops sharing before any chart goes: a sync would otherwise take the charts
+    // gone here for charts deleted, and delete them on every other device of the family. The
+    // account, the copies agreed on and the sync's state go; connected again, the device
+    // downloads the family's charts as a new one does.
+    if (!Sync::SyncEngine::Forget(Sync::SyncAccount::SyncDir(Engine::Paths::Home()))) return false;
 
     const fs::path root = Engine::Paths::PersistentDataPath();
     std::error_code ec;

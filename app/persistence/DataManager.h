@@ -6,8 +6,9 @@
 
 namespace Larkspur::DataPersistence {
 
-// Wipes everything the app keeps (every settings-store key, every file and directory in the
-// persistent data directory but the log) and starts the app again from its start scene.
+// Wipes everything the app keeps (every settings-store key, this device's sharing of the charts,
+// every file and directory in the persistent data directory but the log) and starts the app
+// again from its start scene.
 class DataManager : public Engine::Component {
 public:
     static Engine::Ref<DataManager> Instance;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <mutex>
 #include <stdexcept>
 #include <system_error>
 
@@ -289,12 +290,28 @@ WeekHistory WeekArchive::Load() const {
     return {};
 }
 
+namespace {
+std::mutex& ArchiveWrites() {
+    static std::mutex writes;
+    return writes;
+}
+}  // namespace
+
 bool WeekArchive::Append(const ArchivedWeek& week) const {
+    return Update([&](WeekHistory& history) {
+               history.weeks.push_back(week);
+               if (history.weeks.size() > kMaxWeeks)
+                   history.weeks.erase(history.weeks.begin(),
+                                       history.weeks.begin() +
+                                           static_cast<std::ptrdiff_t>(history.weeks.size() - kMaxWeeks));
+           })
+        .has_value();
+}
+
+std::optional<std::string> WeekArchive::Update(const std::function<void(WeekHistory&)>& change) const {
+    const std::lock_guard<std::mutex> lock(ArchiveWrites());
     WeekHistory history = Load();
-    history.weeks.push_back(week);
-    if (history.weeks.size() > kMaxWeeks)
-        history.weeks.erase(history.weeks.begin(),
-                            history.weeks.begin() + static_cast<std::ptrdiff_t>(history.weeks.size() - kMaxWeeks));
+    change(history);
     try {
         fs::create_directories(directory_);
         const std::string text = Serialize(history);
@@ -304,10 +321,10 @@ bool WeekArchive::Append(const ArchivedWeek& week) const {
         if (written != text) throw std::runtime_error("The file did not read back as written.");
         Parse(written);
         AtomicFile::Write(BackupPath(), written);
-        return true;
+        return written;
     } catch (const std::exception& ex) {
-        Log::Error(fmt::format("Could not keep the finished week in {0}\n{1}", FilePath().string(), ex.what()));
-        return false;
+        Log::Error(fmt::format("Could not write the past weeks in {0}\n{1}", FilePath().string(), ex.what()));
+        return std::nullopt;
     }
 }
 

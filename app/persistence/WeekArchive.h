@@ -2,6 +2,7 @@
 #include <array>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -74,6 +75,11 @@ public:
     // Appends the week (the oldest go once the cap is reached). False, with an error logged,
     // when it could not be written.
     bool Append(const ArchivedWeek& week) const;
+    // Changes the history as it stands and writes it whole with its backup. Changes of one
+    // archive in this process follow one another (a reset on the frame loop and a sync on its
+    // worker never lose each other's weeks). The text written; nothing, with an error logged,
+    // when it could not be written.
+    std::optional<std::string> Update(const std::function<void(WeekHistory&)>& change) const;
     // Writes an empty history beginning now when the chart has no archive yet (its first save).
     void MarkStart(const Engine::LocalDateTime& now) const;
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,9 @@ public:
     // none). False when it changed meanwhile, and then nothing was written.
     virtual bool Replace(const std::string& profileId, const std::optional<DataPersistence::AppData>& expected,
                          const std::optional<DataPersistence::AppData>& record) = 0;
+    // The record's directory, where its past weeks are kept beside its save file. The sync
+    // reads and writes them through the archive itself (DataPersistence::WeekArchive).
+    virtual std::filesystem::path ProfileDirectory(const std::string& profileId) = 0;
 };
 
 }  // namespace Larkspur::Sync

@@ -1,5 +1,6 @@
 #include "app/sync/RecordMerge.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <utility>
@@ -11,6 +12,9 @@ namespace Larkspur::Sync {
 
 using DataPersistence::AppData;
 using DataPersistence::PackedDate;
+using DataPersistence::ArchivedWeek;
+using DataPersistence::WeekArchive;
+using DataPersistence::WeekHistory;
 using Tasks::Task;
 
 namespace {
@@ -130,6 +134,107 @@ AppData MergeRecords(const std::optional<AppData>& base, const AppData& ours, co
 
 bool SameRecord(const AppData& a, const AppData& b) {
     return Engine::RecordSerializer::ToJson(a) == Engine::RecordSerializer::ToJson(b);
+}
+
+}  // namespace Larkspur::Sync
+
+namespace Larkspur::Sync {
+
+namespace {
+
+int StarsOf(const ArchivedWeek& week) {
+    int stars = 0;
+    for (const auto& row : week.rows)
+        for (bool day : row.days) stars += day ? 1 : 0;
+    return stars;
+}
+
+// The fuller of two copies of one week leads (more rows, then more stars, then the later end,
+// then its text), so the merge is the same whichever side is which, and merging the result
+// with either copy again changes nothing.
+bool Leads(const ArchivedWeek& a, const ArchivedWeek& b) {
+    if (a.rows.size() != b.rows.size()) return a.rows.size() > b.rows.size();
+    const int sa = StarsOf(a), sb = StarsOf(b);
+    if (sa != sb) return sa > sb;
+    if (a.ended != b.ended) return a.ended > b.ended;
+    return WeekArchive::Serialize({std::nullopt, {a}}) >= WeekArchive::Serialize({std::nullopt, {b}});
+}
+
+ArchivedWeek SameWeek(const ArchivedWeek& x, const ArchivedWeek& y) {
+    const bool xLeads = Leads(x, y);
+    const ArchivedWeek& lead = xLeads ? x : y;
+    const ArchivedWeek& other = xLeads ? y : x;
+    ArchivedWeek out = lead;
+    out.began = std::min(x.began, y.began);
+    out.ended = std::max(x.ended, y.ended);
+    for (const auto& row : other.rows) {
+        auto it = std::find_if(out.rows.begin(), out.rows.end(), [&](const auto& r) { return r.taskId == row.taskId; });
+        if (it == out.rows.end()) {
+            if (out.rows.size() < WeekArchive::kMaxRows) out.rows.push_back(row);
+            continue;
+        }
+        for (std::size_t d = 0; d < 7; ++d) it->days[d] = it->days[d] || row.days[d];
+    }
+    out.starsGiven = StarsOf(out);
+    out.goalReached = out.goalAmount > 0 && out.starsGiven >= out.goalAmount;
+    return out;
+}
+
+}  // namespace
+
+WeekHistory MergeWeeks(const WeekHistory& ours, const WeekHistory& theirs) {
+    WeekHistory out;
+    if (ours.since && theirs.since) out.since = std::min(*ours.since, *theirs.since);
+    else out.since = ours.since ? ours.since : theirs.since;
+
+    // By end: a week on both sides is one (a side's own repeated end counts once too).
+    std::map<std::int64_t, ArchivedWeek> mine, others;
+    for (const auto& w : ours.weeks) {
+        auto [it, fresh] = mine.emplace(w.ended.seconds(), w);
+        if (!fresh) it->second = SameWeek(it->second, w);
+    }
+    for (const auto& w : theirs.weeks) {
+        auto [it, fresh] = others.emplace(w.ended.seconds(), w);
+        if (!fresh) it->second = SameWeek(it->second, w);
+    }
+    std::map<std::int64_t, ArchivedWeek> all;
+    std::vector<ArchivedWeek> onlyMine, onlyOthers;
+    for (auto& [end, w] : mine) {
+        const auto there = others.find(end);
+        if (there != others.end()) all.emplace(end, SameWeek(w, there->second));
+        else onlyMine.push_back(w);
+    }
+    for (auto& [end, w] : others)
+        if (!mine.count(end)) onlyOthers.push_back(w);
+
+    // A week reset on each device apart: the n-th of one side's own weeks of a calendar week
+    // pairs with the n-th of the other side's own weeks of that calendar week.
+    std::map<std::int64_t, std::vector<ArchivedWeek>> byMonday;
+    for (const auto& w : onlyOthers) byMonday[WeekArchive::SpanOf(w).monday.seconds()].push_back(w);
+    std::map<std::int64_t, std::size_t> paired;
+    for (const auto& w : onlyMine) {
+        const std::int64_t monday = WeekArchive::SpanOf(w).monday.seconds();
+        auto group = byMonday.find(monday);
+        std::size_t& n = paired[monday];
+        if (group != byMonday.end() && n < group->second.size()) {
+            const ArchivedWeek one = SameWeek(w, group->second[n++]);
+            auto [it, fresh] = all.emplace(one.ended.seconds(), one);
+            if (!fresh) it->second = SameWeek(it->second, one);
+        } else {
+            all.emplace(w.ended.seconds(), w);
+        }
+    }
+    for (auto& [monday, group] : byMonday)
+        for (std::size_t i = paired[monday]; i < group.size(); ++i) {
+            auto [it, fresh] = all.emplace(group[i].ended.seconds(), group[i]);
+            if (!fresh) it->second = SameWeek(it->second, group[i]);
+        }
+
+    for (auto& [end, w] : all) out.weeks.push_back(std::move(w));
+    if (out.weeks.size() > WeekArchive::kMaxWeeks)
+        out.weeks.erase(out.weeks.begin(),
+                        out.weeks.begin() + static_cast<std::ptrdiff_t>(out.weeks.size() - WeekArchive::kMaxWeeks));
+    return out;
 }
 
 }  // namespace Larkspur::Sync

@@ -2,6 +2,7 @@
 #include <optional>
 
 #include "app/persistence/AppData.h"
+#include "app/persistence/WeekArchive.h"
 
 namespace Larkspur::Sync {
 
@@ -15,6 +16,15 @@ namespace Larkspur::Sync {
 DataPersistence::AppData MergeRecords(const std::optional<DataPersistence::AppData>& base,
                                       const DataPersistence::AppData& ours,
                                       const DataPersistence::AppData& theirs);
+
+// The union of two devices' past weeks of one chart, oldest first. Weeks are told apart by
+// their end (the reset that kept them): one on both sides is kept once. A week kept on one
+// side only and a week kept on the other side only that stand for the same calendar week are
+// the same week, reset on both devices before they synced: they become one, ending at the later
+// reset, with the rows of both and every star either held. Past the archive's cap the oldest
+// go. The same whichever side is `ours`, so every device settles on the same history.
+DataPersistence::WeekHistory MergeWeeks(const DataPersistence::WeekHistory& ours,
+                                        const DataPersistence::WeekHistory& theirs);
 
 // Whether two records hold the same content (their files would be the same).
 bool SameRecord(const DataPersistence::AppData& a, const DataPersistence::AppData& b);

@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <deque>
+#include <mutex>
 #include <stdexcept>
 
 #include <fmt/format.h>
@@ -14,6 +16,7 @@
 
 #include "app/persistence/FileDataHandler.h"
 #include "app/persistence/PackedDate.h"
+#include "app/persistence/WeekArchive.h"
 #include "app/sync/RecordMerge.h"
 #include "engine/store/AtomicFile.h"
 #include "engine/store/Log.h"
@@ -25,6 +28,8 @@ namespace fs = std::filesystem;
 using DataPersistence::AppData;
 using DataPersistence::FileDataHandler;
 using DataPersistence::PackedDate;
+using DataPersistence::WeekArchive;
+using DataPersistence::WeekHistory;
 using Engine::AtomicFile;
 using Engine::Log;
 using Engine::RecordSerializer;
@@ -34,8 +39,29 @@ namespace {
 constexpr std::size_t kMaxFile = FileDataHandler::kMaxFileSize;
 constexpr const char* kDeletedFile = "deleted.json";
 constexpr const char* kRecordFile = "data.json";
+constexpr const char* kWeeksFile = "weeks.json";
 
 std::string RecordPath(const std::string& id) { return id + "/" + kRecordFile; }
+std::string WeeksPath(const std::string& id) { return id + "/" + kWeeksFile; }
+
+// The sharing's generation in this process: a reset that forgets it counts one up, and a sync
+// begun before stops at its next write. Writes into the sync's own directory and the count
+// take turns, so none lands once the directory is gone.
+std::atomic<std::uint64_t> sharingGeneration{0};
+std::mutex& SyncDirWrites() {
+    static std::mutex writes;
+    return writes;
+}
+
+// FNV-1a: whether a past-weeks file changed since the two sides last agreed.
+std::string HashOf(const std::string& bytes) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : bytes) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    return fmt::format("{0:016x}", h);
+}
 
 // The sync's own copies are written whole (a temp file renamed over the old one) but not
 // flushed to disk: a kill cannot tear them, and after a power cut an older or missing copy
@@ -95,6 +121,8 @@ std::vector<std::string> SyncReport::Lines() const {
     for (const auto& id : deletedThere) lines.push_back("deleted on the server " + id);
     for (const auto& [from, to] : moved)
         lines.push_back("moved " + from + " to " + to + " (another device made a chart with the same id)");
+    for (const auto& id : weeksUploaded) lines.push_back("uploaded the past weeks of " + id);
+    for (const auto& id : weeksDownloaded) lines.push_back("downloaded the past weeks of " + id);
     return lines;
 }
 
@@ -110,6 +138,8 @@ std::string SyncReport::ToJson() const {
     nlohmann::json moves = nlohmann::json::array();
     for (const auto& [from, to] : moved) moves.push_back({from, to});
     j["moved"] = moves;
+    j["weeksUploaded"] = weeksUploaded;
+    j["weeksDownloaded"] = weeksDownloaded;
     return j.dump(4);
 }
 
@@ -127,6 +157,8 @@ std::optional<SyncReport> SyncReport::FromJson(const std::string& text) {
         r.deletedThere = j.value("deletedThere", std::vector<std::string>{});
         for (const auto& m : j.value("moved", nlohmann::json::array()))
             r.moved.emplace_back(m.at(0).get<std::string>(), m.at(1).get<std::string>());
+        r.weeksUploaded = j.value("weeksUploaded", std::vector<std::string>{});
+        r.weeksDownloaded = j.value("weeksDownloaded", std::vector<std::string>{});
         return r;
     } catch (const std::exception&) {
         return std::nullopt;
@@ -158,6 +190,9 @@ void SyncEngine::LoadState() {
         state_.deletedEtag = j.value("deletedEtag", std::string());
         for (const auto& d : j.value("deleted", nlohmann::json::array()))
             state_.deleted.push_back({d.at("profileId").get<std::string>(), d.at("deletedAt").get<std::int64_t>()});
+        if (const auto weeks = j.find("weeks"); weeks != j.end() && weeks->is_object())
+            for (const auto& [id, w] : weeks->items())
+                state_.weeks[id] = {w.at("etag").get<std::string>(), w.at("hash").get<std::string>()};
     } catch (const std::exception& ex) {
         // The bases still tell what was agreed; the ETags only save downloads.
         Log::Warning(std::string("The sync state does not read and is started again: ") + ex.what());
@@ -182,7 +217,41 @@ void SyncEngine::SaveState() {
     nlohmann::json list = nlohmann::json::array();
     for (const auto& d : state_.deleted) list.push_back({{"profileId", d.profileId}, {"deletedAt", d.deletedAt}});
     j["deleted"] = list;
+    nlohmann::json weeks = nlohmann::json::object();
+    for (const auto& [id, w] : state_.weeks) weeks[id] = {{"etag", w.etag}, {"hash", w.hash}};
+    j["weeks"] = weeks;
+    const std::lock_guard<std::mutex> lock(SyncDirWrites());
+    CheckShared();
     AtomicFile::Write(syncDir_ / "state.json", j.dump(1));
+}
+
+void SyncEngine::CheckShared() const {
+    if (sharingGeneration.load() != generation_)
+        throw Stop{SyncReport::Outcome::Refused, "This device no longer shares its charts."};
+}
+
+void SyncEngine::Keep(const fs::path& file, const std::string& bytes) {
+    const std::lock_guard<std::mutex> lock(SyncDirWrites());
+    CheckShared();
+    WriteCopy(file, bytes);
+}
+
+bool SyncEngine::Forget(const fs::path& syncDir) {
+    const std::lock_guard<std::mutex> lock(SyncDirWrites());
+    ++sharingGeneration;
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(syncDir, ec))) return true;
+    try {
+        // The account first: whatever else stays behind, no sync starts from it.
+        fs::remove(syncDir / "account.json");
+        fs::remove(syncDir / "password");
+        fs::remove_all(syncDir);
+    } catch (const std::exception& ex) {
+        Log::Error(std::string("Could not forget this device's sharing: ") + ex.what());
+        return false;
+    }
+    Log::Info("This device no longer shares its charts: " + syncDir.string() + " removed");
+    return true;
 }
 
 std::optional<AppData> SyncEngine::ReadBase(const std::string& id) const {
@@ -192,7 +261,7 @@ std::optional<AppData> SyncEngine::ReadBase(const std::string& id) const {
 }
 
 void SyncEngine::WriteBase(const std::string& id, const AppData& record) {
-    WriteCopy(syncDir_ / "base" / (id + ".json"), RecordSerializer::ToJson(record));
+    Keep(syncDir_ / "base" / (id + ".json"), RecordSerializer::ToJson(record));
 }
 
 void SyncEngine::RemoveBase(const std::string& id) {
@@ -207,7 +276,7 @@ std::optional<AppData> SyncEngine::ReadPending(const std::string& id) const {
 }
 
 void SyncEngine::WritePending(const std::string& id, const AppData& record) {
-    WriteCopy(syncDir_ / "pending" / (id + ".json"), RecordSerializer::ToJson(record));
+    Keep(syncDir_ / "pending" / (id + ".json"), RecordSerializer::ToJson(record));
 }
 
 void SyncEngine::RemovePending(const std::string& id) {
@@ -262,6 +331,7 @@ std::map<std::string, std::string> SyncEngine::ListRemote() {
             if (!FileDataHandler::IsValidProfileId(id)) continue;
             if (rest.empty() && e.isCollection) folders_.insert(id);
             if (rest == kRecordFile && !e.isCollection) remote[id] = e.etag;
+            if (rest == kWeeksFile && !e.isCollection) remoteWeeks_[id] = e.etag;
         }
     };
 
@@ -334,6 +404,7 @@ void SyncEngine::RecordDeletion(const std::string& id) {
         const nlohmann::json doc = {{"deleted", list}};
         std::optional<std::string> ifMatch;
         if (!state_.deletedEtag.empty()) ifMatch = state_.deletedEtag;
+        CheckShared();
         const DavResponse r = client_.Put(kDeletedFile, doc.dump(1), ifMatch);
         if (r.Ok()) {
             state_.deletedEtag = r.etag;
@@ -373,6 +444,7 @@ std::optional<AppData> SyncEngine::FetchRecord(const std::string& id, std::strin
 }
 
 bool SyncEngine::Upload(const std::string& id, const AppData& record, const std::optional<std::string>& ifMatch) {
+    CheckShared();
     EnsureFolder(id);
     const DavResponse r = client_.Put(RecordPath(id), RecordSerializer::ToJson(record), ifMatch);
     if (r.status == 412) return false;
@@ -390,6 +462,7 @@ void SyncEngine::SetLocal(const std::string& id, const std::optional<AppData>& e
     std::optional<AppData> expected = expectedIn;
     std::optional<AppData> record = recordIn;
     for (;;) {
+        CheckShared();
         if (local_.Replace(id, expected, record)) return;
         // Changed here while the sync ran: keep that change on top of what the server had.
         std::optional<AppData> current = local_.Read(id);
@@ -440,7 +513,7 @@ void SyncEngine::MoveLocal(const std::string& id, const AppData& ours) {
     }
     if (to.empty()) {
         to = NextFreeId();
-        WriteCopy(syncDir_ / "moves" / (id + ".json"),
+        Keep(syncDir_ / "moves" / (id + ".json"),
                   nlohmann::json{{"to", to}, {"record", RecordSerializer::ToJson(ours)}}.dump());
     }
     AppData copy = ours;
@@ -452,6 +525,7 @@ void SyncEngine::MoveLocal(const std::string& id, const AppData& ours) {
         copy = MergeRecords(notedRecord, *there, copy);
     }
     if (!there || !SameRecord(*there, copy)) SetLocal(to, there, copy);
+    CopyWeeks(id, to);  // before the chart leaves its id, which takes its folder with it
     localIds_.insert(to);
     report_.moved.emplace_back(id, to);
     Log::Info("Sync: chart " + Engine::Printable(id) + " made here moved to " + Engine::Printable(to) + ", another device made a chart with the same id");
@@ -469,7 +543,17 @@ void SyncEngine::EndMove(const std::string& id) {
 
 // ---------------------------------------------------------------------------------------- one record
 
-void SyncEngine::SyncOne(const std::string& id) {
+void SyncEngine::DeleteRemote(const std::string& id) {
+    // The chart's folder goes whole: its record and its past weeks.
+    if (!remote_.count(id) && !remoteWeeks_.count(id)) return;
+    CheckShared();
+    const DavResponse r = client_.Delete(id + "/");
+    if (!r.Ok() && r.status != 404) Fail(r, "the deletion of " + id);
+    remote_.erase(id);
+    remoteWeeks_.erase(id);
+}
+
+bool SyncEngine::SyncOne(const std::string& id) {
     bool pause = false;
     for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
         if (pause) sleep_(200 << (attempt - 1));
@@ -489,30 +573,27 @@ void SyncEngine::SyncOne(const std::string& id) {
                 report_.deletedHere.push_back(id);
                 Log::Info("Sync: chart " + Engine::Printable(id) + " was deleted on another device");
             }
-            if (hasRemote) {
-                const DavResponse r = client_.Delete(id + "/");
-                if (!r.Ok() && r.status != 404) Fail(r, "the deletion of " + id);
-                remote_.erase(id);
-            }
+            DeleteRemote(id);
             RemoveBase(id);
             RemovePending(id);
             state_.etags.erase(id);
+            state_.weeks.erase(id);
             NoteState();
-            return;
+            return false;
         }
 
         if (!L) {
             if (!B) {
-                if (!hasRemote) return;
+                if (!hasRemote) return false;
                 std::string etag;
                 std::optional<AppData> R = FetchRecord(id, etag);
                 if (!R) {
                     remote_.erase(id);
-                    return;
+                    return false;
                 }
                 // Noted first: a kill between the local write and the base would otherwise
                 // leave a chart here that looks made on this device.
-                WriteCopy(syncDir_ / "incoming" / id, R->profileName);
+                Keep(syncDir_ / "incoming" / id, R->profileName);
                 SetLocal(id, std::nullopt, R);
                 WriteBase(id, *R);
                 state_.etags[id] = etag;
@@ -520,21 +601,18 @@ void SyncEngine::SyncOne(const std::string& id) {
                 EndIncoming(id);
                 EndMove(id);  // the other half of a move, if this id's own chart moved away
                 report_.downloaded.push_back(id);
-                return;
+                return true;
             }
             // Deleted here since the last sync: the deletion goes to the server first, so no
             // other device brings the chart back from an old copy.
             RecordDeletion(id);
-            if (hasRemote) {
-                const DavResponse r = client_.Delete(id + "/");
-                if (!r.Ok() && r.status != 404) Fail(r, "the deletion of " + id);
-                remote_.erase(id);
-            }
+            DeleteRemote(id);
             RemoveBase(id);
             state_.etags.erase(id);
+            state_.weeks.erase(id);
             NoteState();
             report_.deletedThere.push_back(id);
-            return;
+            return false;
         }
 
         if (!hasRemote) {
@@ -544,7 +622,7 @@ void SyncEngine::SyncOne(const std::string& id) {
                 WriteBase(id, *L);
                 RemovePending(id);
                 NoteState();
-                return;
+                return true;
             }
             RemovePending(id);  // refused: someone else made it meanwhile; fetch and merge
             remote_[id] = "";
@@ -554,11 +632,11 @@ void SyncEngine::SyncOne(const std::string& id) {
         const std::string listed = remote_[id];
         const auto known = state_.etags.find(id);
         if (B && known != state_.etags.end() && !listed.empty() && StrongPart(listed) == StrongPart(known->second)) {
-            if (SameRecord(*L, *B)) return;  // nothing changed on either side
+            if (SameRecord(*L, *B)) return true;  // nothing changed on either side
             if (Upload(id, *L, listed)) {
                 WriteBase(id, *L);
                 NoteState();
-                return;
+                return true;
             }
             remote_[id] = "";
             continue;
@@ -569,7 +647,7 @@ void SyncEngine::SyncOne(const std::string& id) {
         try {
             R = FetchRecord(id, etag);
         } catch (const std::runtime_error&) {
-            return;  // the server's copy does not read: left alone
+            return true;  // the server's copy does not read: left alone
         }
         if (!R) {
             remote_.erase(id);
@@ -594,7 +672,7 @@ void SyncEngine::SyncOne(const std::string& id) {
                 state_.etags[id] = etag;
                 RemovePending(id);
                 NoteState();
-                return;
+                return true;
             } else if (std::string name; AtomicFile::TryRead(syncDir_ / "incoming" / id, kMaxFile, name) &&
                                           name == L->profileName) {
                 // Downloaded by a sync cut short before it kept the base: it merges. (The note
@@ -630,9 +708,100 @@ void SyncEngine::SyncOne(const std::string& id) {
         EndIncoming(id);
         EndMove(id);
         NoteState();
-        return;
+        return true;
     }
     throw Stop{SyncReport::Outcome::Refused, "The server kept refusing the upload of " + id + "; try again later."};
+}
+
+// ---------------------------------------------------------------------------------------- past weeks
+
+void SyncEngine::CopyWeeks(const std::string& from, const std::string& to) {
+    const WeekArchive source(local_.ProfileDirectory(from));
+    if (!AtomicFile::FileExists(source.FilePath()) && !AtomicFile::FileExists(source.BackupPath())) return;
+    const WeekHistory weeks = source.Load();
+    CheckShared();
+    // A union: made again by a sync that finishes a move cut short, it adds nothing.
+    if (!WeekArchive(local_.ProfileDirectory(to)).Update([&](WeekHistory& h) { h = MergeWeeks(h, weeks); }))
+        throw std::runtime_error("the past weeks of " + from + " could not be copied to " + to);
+}
+
+void SyncEngine::SyncWeeks(const std::string& id) {
+    const WeekArchive archive(local_.ProfileDirectory(id));
+    auto localHash = [&]() -> std::optional<std::string> {
+        std::string bytes;
+        try {
+            if (!AtomicFile::TryRead(archive.FilePath(), WeekArchive::kMaxFileSize, bytes)) return std::nullopt;
+        } catch (const std::exception&) {
+            return "unreadable";  // matches no hash: the archive's own reader decides below
+        }
+        return HashOf(bytes);
+    };
+    const std::optional<std::string> hashBefore = localHash();
+    const auto listed = remoteWeeks_.find(id);
+    const auto known = state_.weeks.find(id);
+    if (!hashBefore && listed == remoteWeeks_.end() && !AtomicFile::FileExists(archive.BackupPath())) return;
+    if (hashBefore && known != state_.weeks.end() && known->second.hash == *hashBefore && listed != remoteWeeks_.end() &&
+        !known->second.etag.empty() && StrongPart(listed->second) == StrongPart(known->second.etag))
+        return;  // nothing changed on either side
+
+    bool onServer = listed != remoteWeeks_.end();
+    for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
+        if (attempt > 0) sleep_(200 << (attempt - 1));
+        // This device's weeks through the archive's reader: a damaged file is rolled back from
+        // its backup (or started anew) before anything of it is merged or sent.
+        const WeekHistory mine = archive.Load();
+        WeekHistory theirs;
+        std::string etag;
+        bool readable = true;
+        if (onServer) {
+            const DavResponse r = client_.Get(WeeksPath(id));
+            if (r.status == 404) {
+                onServer = false;
+            } else {
+                if (!r.Ok()) Fail(r, "the download of the past weeks of " + id);
+                etag = r.etag;
+                try {
+                    std::vector<std::string> problems;
+                    theirs = WeekArchive::Parse(r.body, &problems);
+                    for (const auto& p : problems) Log::Warning("Sync: the server's past weeks of " + id + ": " + p);
+                } catch (const std::exception& ex) {
+                    // Not spread: replaced by the weeks this device holds.
+                    Log::Warning("Sync: the server's past weeks of " + id + " do not read and are replaced: " + ex.what());
+                    readable = false;
+                }
+            }
+        }
+        const WeekHistory merged = MergeWeeks(mine, theirs);
+        const std::string text = WeekArchive::Serialize(merged);
+        if (!onServer || !readable || text != WeekArchive::Serialize(theirs)) {
+            CheckShared();
+            EnsureFolder(id);
+            const DavResponse r =
+                client_.Put(WeeksPath(id), text, onServer ? std::optional<std::string>(etag) : std::nullopt);
+            if (r.status == 412) {
+                onServer = true;  // made or changed meanwhile: fetched and merged again
+                continue;
+            }
+            if (!r.Ok()) Fail(r, "the upload of the past weeks of " + id);
+            etag = r.etag;
+            report_.weeksUploaded.push_back(id);
+        }
+        if (text != WeekArchive::Serialize(mine)) {
+            // Merged into the archive as it stands then: a week kept here meanwhile stays, and
+            // the next sync sends it. Not into a chart deleted here meanwhile.
+            CheckShared();
+            if (!local_.Read(id)) return;
+            if (!archive.Update([&](WeekHistory& h) { h = MergeWeeks(h, merged); })) return;
+            report_.weeksDownloaded.push_back(id);
+        }
+        const std::optional<std::string> hashAfter = localHash();
+        state_.weeks[id] = {etag, hashAfter.value_or("")};
+        remoteWeeks_[id] = etag;
+        NoteState();
+        return;
+    }
+    throw Stop{SyncReport::Outcome::Refused, "The server kept refusing the upload of the past weeks of " + id +
+                                                 "; try again later."};
 }
 
 // ---------------------------------------------------------------------------------------- run
@@ -640,11 +809,14 @@ void SyncEngine::SyncOne(const std::string& id) {
 SyncReport SyncEngine::Run() {
     report_ = SyncReport{};
     remote_.clear();
+    remoteWeeks_.clear();
     folders_.clear();
+    generation_ = sharingGeneration.load();
     // Nothing is written through a symbolic link: the sync's folder or one of its own that is one
     // could lead anywhere. Refused before anything is written, the last result included.
     for (const fs::path& dir :
-         {syncDir_, syncDir_ / "base", syncDir_ / "pending", syncDir_ / "moves", syncDir_ / "incoming"}) {
+         {syncDir_, syncDir_ / "base", syncDir_ / "pending", syncDir_ / "moves", syncDir_ / "incoming",
+          syncDir_ / "weeks"}) {
         std::error_code ec;
         if (!fs::is_symlink(fs::symlink_status(dir, ec))) continue;
         report_.outcome = SyncReport::Outcome::Refused;
@@ -654,8 +826,16 @@ SyncReport SyncEngine::Run() {
         return report_;
     }
     try {
-        fs::create_directories(syncDir_ / "base");
-        fs::create_directories(syncDir_ / "pending");
+        {
+            // A home whose sharing was forgotten (reset) is not brought back by a sync that
+            // still held its account.
+            const std::lock_guard<std::mutex> lock(SyncDirWrites());
+            CheckShared();
+            if (!AtomicFile::FileExists(syncDir_ / "account.json"))
+                throw Stop{SyncReport::Outcome::Refused, "This device does not share its charts."};
+            fs::create_directories(syncDir_ / "base");
+            fs::create_directories(syncDir_ / "pending");
+        }
         LoadState();
         std::map<std::string, std::string> listed = ListRemote();
         FetchDeletions(listed);
@@ -677,7 +857,7 @@ SyncReport SyncEngine::Run() {
             queue.pop_front();
             if (!done.insert(id).second) continue;
             const std::size_t moves = report_.moved.size();
-            SyncOne(id);
+            if (SyncOne(id) && id != manageProfileId) SyncWeeks(id);
             for (std::size_t i = moves; i < report_.moved.size(); ++i) queue.push_back(report_.moved[i].second);
         }
         report_.outcome = SyncReport::Outcome::Synced;
@@ -693,14 +873,15 @@ SyncReport SyncEngine::Run() {
     if (report_.outcome != SyncReport::Outcome::Synced) {
         try {
             SaveState();
-        } catch (const std::exception&) {
+        } catch (...) {  // a stop included: the state stays as it was
         }
     }
     report_.finishedAt = std::chrono::duration_cast<std::chrono::seconds>(
                              std::chrono::system_clock::now().time_since_epoch())
                              .count();
     try {
-        AtomicFile::Write(syncDir_ / "last.json", report_.ToJson());
+        const std::lock_guard<std::mutex> lock(SyncDirWrites());
+        if (sharingGeneration.load() == generation_) AtomicFile::Write(syncDir_ / "last.json", report_.ToJson());
     } catch (const std::exception& ex) {
         Log::Warning(std::string("Sync: the last result could not be written: ") + ex.what());
     }

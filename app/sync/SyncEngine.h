@@ -25,6 +25,8 @@ struct SyncReport {
     std::vector<std::string> deletedHere;  // charts deleted here because another device deleted them
     std::vector<std::string> deletedThere; // charts deleted on the server because they were deleted here
     std::vector<std::pair<std::string, std::string>> moved;  // a chart made here moved to a free id
+    std::vector<std::string> weeksUploaded;    // charts whose past weeks were sent to the server
+    std::vector<std::string> weeksDownloaded;  // charts whose past weeks changed here from the server
     std::int64_t finishedAt = 0;  // Unix seconds
 
     bool Changed() const { return !downloaded.empty() || !deletedHere.empty() || !moved.empty(); }
@@ -35,7 +37,7 @@ struct SyncReport {
 };
 
 // One sync of a home's records with a WebDAV folder. Each record is "<id>/data.json" in the
-// folder; "deleted.json" lists the ids of charts deleted on any device, with the time. The
+// folder, a chart's past weeks "<id>/weeks.json" beside it; "deleted.json" lists the ids of charts deleted on any device, with the time. The
 // copy both sides last agreed on is kept under "<home>/sync/base/", with the server's ETags in
 // "<home>/sync/state.json", so the next sync merges three ways and uploads only what changed.
 // Each step is written before the next one starts, so a sync killed at any point loses
@@ -54,13 +56,24 @@ public:
     // The manage record is merged, never moved to another id.
     std::string manageProfileId = "manage";
 
+    // Ends this device's sharing (a reset of its data): a sync running in this process stops
+    // before its next write, then the account, the copies agreed on and the sync's state go
+    // (the whole of `syncDir`, the account first), so no later sync takes the home's emptiness
+    // for deletions. False, with an error logged, when something could not be removed.
+    static bool Forget(const std::filesystem::path& syncDir);
+
 private:
     struct Deletion {
         std::string profileId;
         std::int64_t deletedAt = 0;  // packed date
     };
+    struct WeeksState {
+        std::string etag;  // of the server's "<id>/weeks.json" when the two last agreed
+        std::string hash;  // of this device's weeks.json then
+    };
     struct State {
         std::map<std::string, std::string> etags;  // id -> ETag of the server's copy at the base
+        std::map<std::string, WeeksState> weeks;
         std::string deletedEtag;
         std::vector<Deletion> deleted;
     };
@@ -87,7 +100,15 @@ private:
     void RecordDeletion(const std::string& id);
     bool IsDeleted(const std::string& id) const;
 
-    void SyncOne(const std::string& id);
+    // True when the record stands here and on the server once it is done.
+    bool SyncOne(const std::string& id);
+    void SyncWeeks(const std::string& id);
+    void DeleteRemote(const std::string& id);
+    void CopyWeeks(const std::string& from, const std::string& to);
+    // Stops the run (throws Stop) when this device's sharing was forgotten since it began.
+    void CheckShared() const;
+    // A file of the sync's own, written unless the sharing was forgotten.
+    void Keep(const std::filesystem::path& file, const std::string& bytes);
     std::optional<DataPersistence::AppData> FetchRecord(const std::string& id, std::string& etag);
     // Uploads; true on success, false on 412 (the caller fetches and merges again).
     bool Upload(const std::string& id, const DataPersistence::AppData& record,
@@ -109,9 +130,11 @@ private:
     State state_;
     SyncReport report_;
     std::map<std::string, std::string> remote_;  // id -> ETag of "<id>/data.json" on the server
+    std::map<std::string, std::string> remoteWeeks_;  // id -> ETag of "<id>/weeks.json" on the server
+    std::uint64_t generation_ = 0;  // of the sharing, when the run began
     std::set<std::string> localIds_;
-    std::set<std::string> folders_;
-    std::chrono::steady_clock::time_point lastStateWrite_{};              // profile folders known to exist on the server
+    std::set<std::string> folders_;  // profile folders known to exist on the server
+    std::chrono::steady_clock::time_point lastStateWrite_{};
 };
 
 }  // namespace Larkspur::Sync

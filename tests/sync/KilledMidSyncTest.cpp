@@ -40,9 +40,11 @@ int WaitTool(pid_t pid) {
 }
 
 // The data tool's sync of A is killed with SIGKILL at random moments while both homes keep
-// changing: stars on either device, and now and then a chart made on both with the same id.
-// Afterwards nothing given on either device is lost, no chart is doubled, and the two homes
-// are equal after the next syncs.
+// changing: stars on either device, now and then a new week on either (its week kept in the
+// chart's past weeks), and now and then a chart made on both with the same id. Afterwards
+// nothing given on either device is lost (each star is in its chart or in one of the chart's
+// past weeks), no week kept is lost, no chart is doubled, and the two homes (records and past
+// weeks) are equal after the next syncs.
 TEST(KilledMidSync, NothingIsLostAndTheHomesAgreeAfterTheNextSync) {
     const std::string why = DavServer::Unavailable();
     if (!why.empty()) GTEST_SKIP() << why;
@@ -75,6 +77,18 @@ TEST(KilledMidSync, NothingIsLostAndTheHomesAgreeAfterTheNextSync) {
             given[d.profileName].insert({task, day});
         });
     };
+    // The end of each week kept, by chart name; each new week a calendar week of its own.
+    std::map<std::string, std::set<std::int64_t>> kept;
+    const Engine::LocalDateTime firstWeek = Engine::LocalDateTime::FromParts(2026, 1, 5, 8);
+    auto newWeek = [&](Home& h, int i) {
+        const auto profiles = h.files().LoadAllProfiles();
+        auto it = profiles.begin();
+        std::advance(it, static_cast<long>(rng() % profiles.size()));
+        const std::string id = it->first;
+        const Engine::LocalDateTime ended = firstWeek.AddDays(7 * i);
+        h.NewWeek(id, ended);
+        if (!h.Weeks(id).empty() && h.Weeks(id).back().ended == ended) kept[h.Load(id).profileName].insert(ended.seconds());
+    };
     auto nextFreeId = [](Home& h) {
         for (int n = 1;; ++n)
             if (!h.Has(std::to_string(n))) return std::to_string(n);
@@ -103,6 +117,12 @@ TEST(KilledMidSync, NothingIsLostAndTheHomesAgreeAfterTheNextSync) {
         if (i % 3 == 0) {
             giveStar(b);
             ASSERT_EQ(b.Sync().outcome, Outcome::Synced);
+        }
+        if (i % 7 == 3) {
+            newWeek(i % 2 ? a : b, i);
+            if (i % 2 == 0) {
+                ASSERT_EQ(b.Sync().outcome, Outcome::Synced);
+            }
         }
         if (i % 10 == 5) {
             // A chart made on each device with the same id before either synced.
@@ -135,11 +155,25 @@ TEST(KilledMidSync, NothingIsLostAndTheHomesAgreeAfterTheNextSync) {
     for (const auto& [id, d] : a.files().LoadAllProfiles()) ++charts[d.profileName];
     for (const std::string& name : names) EXPECT_EQ(charts[name], 1) << name;
     EXPECT_EQ(charts.size(), names.size());
-    for (const auto& [id, d] : a.files().LoadAllProfiles())
-        for (const auto& [task, day] : given[d.profileName]) EXPECT_TRUE(Star(d, task, day)) << d.profileName << " " << task << " " << day;
+    int weeksChecked = 0;
+    for (const auto& [id, d] : a.files().LoadAllProfiles()) {
+        const auto weeks = a.Weeks(id);
+        std::set<std::int64_t> ends;
+        for (const auto& w : weeks) ends.insert(w.ended.seconds());
+        for (const std::int64_t end : kept[d.profileName]) {
+            EXPECT_TRUE(ends.count(end)) << d.profileName << " lost the week ending " << end;
+            ++weeksChecked;
+        }
+        for (const auto& [task, day] : given[d.profileName]) {
+            bool archived = false;
+            for (const auto& w : weeks)
+                for (const auto& row : w.rows) archived = archived || (row.taskId == task && row.days[static_cast<std::size_t>(day)]);
+            EXPECT_TRUE(Star(d, task, day) || archived) << d.profileName << " " << task << " " << day;
+        }
+    }
     std::cout << kills << " kills, " << killedRunning << " while the sync ran (a sync takes about "
               << syncMicros / 1000 << " ms here), " << names.size() << " charts, " << given.size()
-              << " charts with stars checked\n";
+              << " charts with stars checked, " << weeksChecked << " past weeks checked\n";
     EXPECT_GT(killedRunning, kills / 4);  // the kills did fall within syncs
 }
 

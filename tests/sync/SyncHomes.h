@@ -14,6 +14,7 @@
 
 #include "app/persistence/FileDataHandler.h"
 #include "app/persistence/PackedDate.h"
+#include "app/persistence/WeekArchive.h"
 #include "app/sync/FileLocalRecords.h"
 #include "app/sync/RecordMerge.h"
 #include "app/sync/SyncAccount.h"
@@ -27,6 +28,9 @@ namespace fs = std::filesystem;
 using Larkspur::DataPersistence::AppData;
 using Larkspur::DataPersistence::FileDataHandler;
 using Larkspur::DataPersistence::PackedDate;
+using Larkspur::DataPersistence::ArchivedWeek;
+using Larkspur::DataPersistence::WeekArchive;
+using Larkspur::DataPersistence::WeekHistory;
 using Larkspur::Sync::SyncAccount;
 using Larkspur::Sync::SyncReport;
 using Larkspur::Tasks::Task;
@@ -96,15 +100,33 @@ public:
         Save(d);
     }
 
-    // Every record, as text, for comparing two homes.
+    // Every record and every chart's past weeks, as text, for comparing two homes.
     std::map<std::string, std::string> Snapshot() {
         std::map<std::string, std::string> out;
         for (const auto& [id, d] : handler_->LoadAllProfiles()) {
             AppData copy = d;
             copy.profileId = id;
             out[id] = Engine::RecordSerializer::ToJson(copy);
+            const WeekArchive archive = Archive(id);
+            if (fs::exists(archive.FilePath()) || fs::exists(archive.BackupPath()))
+                out[id + " weeks"] = WeekArchive::Serialize(archive.Load());
         }
         return out;
+    }
+
+    WeekArchive Archive(const std::string& id) const { return WeekArchive(handler_->ProfileDirectory(id)); }
+    std::vector<ArchivedWeek> Weeks(const std::string& id) const { return Archive(id).Load().weeks; }
+    // A new week as the app starts one: the week as the chart holds it is kept in the archive
+    // (ending at `ended`), then the chart's stars are cleared and it is saved.
+    void NewWeek(const std::string& id, const Engine::LocalDateTime& ended) {
+        AppData d = Load(id);
+        const WeekArchive archive = Archive(id);
+        const auto week = WeekArchive::WeekOf(d, WeekArchive::BeganOf(archive.Load(), ended), ended);
+        if (week && !archive.Append(*week)) throw std::runtime_error("the week could not be kept");
+        for (Task& t : *d.addedTasksList)
+            t.mondayStar = t.tuesdayStar = t.wednesdayStar = t.thursdayStar = t.fridayStar = t.saturdayStar =
+                t.sundayStar = false;
+        Save(d);
     }
 
     SyncReport Sync(Larkspur::Sync::DavClient* client = nullptr) {

@@ -5,54 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include "sync/SyncHomes.h"
+#include "sync/TwoHomes.h"
 
 namespace SyncTests {
 namespace {
 
 using Outcome = SyncReport::Outcome;
-
-// Two devices of one family, A and B, syncing through a real WebDAV server.
-class TwoHomes : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        const std::string why = DavServer::Unavailable();
-        if (!why.empty()) return;
-        server = new DavServer();
-    }
-    static void TearDownTestSuite() {
-        delete server;
-        server = nullptr;
-    }
-    void SetUp() override {
-        if (!server) GTEST_SKIP() << DavServer::Unavailable();
-        Http("DELETE", server->Url() + "/Larkspur/");
-        a = std::make_unique<Home>("A", server->Url());
-        b = std::make_unique<Home>("B", server->Url());
-    }
-
-    // A chart made on A and shared with B.
-    void Shared(const AppData& chart) {
-        a->Save(chart);
-        ASSERT_EQ(a->Sync().outcome, Outcome::Synced);
-        ASSERT_EQ(b->Sync().outcome, Outcome::Synced);
-        ASSERT_TRUE(b->Has(chart.profileId));
-    }
-    // Both sync until neither has anything to tell the other.
-    void Settle() {
-        ASSERT_EQ(a->Sync().outcome, Outcome::Synced);
-        ASSERT_EQ(b->Sync().outcome, Outcome::Synced);
-        ASSERT_EQ(a->Sync().outcome, Outcome::Synced);
-        EXPECT_EQ(a->Snapshot(), b->Snapshot());
-        // Settled: neither has anything more to send.
-        EXPECT_TRUE(b->Sync().uploaded.empty());
-        EXPECT_TRUE(a->Sync().uploaded.empty());
-    }
-
-    static DavServer* server;
-    std::unique_ptr<Home> a, b;
-};
-DavServer* TwoHomes::server = nullptr;
 
 TEST_F(TwoHomes, ChartMadeOnOneDeviceReachesTheOtherAndTheServer) {
     a->Save(Chart("1", "Ann"));
@@ -319,15 +277,22 @@ TEST_F(TwoHomes, OfflineWhenNoServerAnswers) {
 namespace SyncTests {
 namespace {
 
-// A home of 1000 charts, all on the server: one chart changes, and its sync lists the folder
-// once and uploads that chart only.
+// A home of 1000 charts, each with a past week, all on the server: one chart changes, and its
+// sync lists the folder once and uploads that chart only.
 TEST_F(TwoHomes, OfAThousandChartsOnlyTheChangedOneIsUploaded) {
-    for (int i = 1; i <= 1000; ++i) a->Save(Chart(std::to_string(i), "Child " + std::to_string(i)));
+    const auto ended = Engine::LocalDateTime::FromParts(2026, 12, 21, 8);
+    for (int i = 1; i <= 1000; ++i) {
+        AppData chart = Chart(std::to_string(i), "Child " + std::to_string(i));
+        SetStar(chart, "brush", i % 7);
+        a->Save(chart);
+        ASSERT_TRUE(a->Archive(chart.profileId).Append(*WeekArchive::WeekOf(chart, ended.AddDays(-7), ended)));
+    }
     auto T0 = std::chrono::steady_clock::now();
     const SyncReport first = a->Sync();
     std::cerr << "first " << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now()-T0).count() << " ms\n";
     ASSERT_EQ(first.outcome, Outcome::Synced) << first.message;
     ASSERT_EQ(first.uploaded.size(), 1000u);
+    ASSERT_EQ(first.weeksUploaded.size(), 1000u);
     // The server sends no ETag with an upload: one more sync reads them (and finds no change).
     const SyncReport second = a->Sync();
     ASSERT_EQ(second.outcome, Outcome::Synced);
@@ -344,6 +309,12 @@ TEST_F(TwoHomes, OfAThousandChartsOnlyTheChangedOneIsUploaded) {
     EXPECT_EQ(one.uploaded, std::vector<std::string>{"617"});
     EXPECT_EQ(answers, (std::vector<std::pair<std::string, int>>{{"PROPFIND ", 207}, {"PUT 617/data.json", 204}}));
     EXPECT_TRUE(Star(*ServerRecord(*server, "617"), "read", 3));
+
+    a->NewWeek("618", ended.AddDays(7));
+    const SyncReport week = SyncThrough(*a, [](InterposedClient&) {}, &answers);
+    ASSERT_EQ(week.outcome, Outcome::Synced) << week.message;
+    EXPECT_EQ(answers, (std::vector<std::pair<std::string, int>>{
+                           {"PROPFIND ", 207}, {"PUT 618/data.json", 204}, {"PUT 618/weeks.json", 204}}));
 }
 
 }  // namespace
