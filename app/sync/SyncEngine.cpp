@@ -267,6 +267,7 @@ void SyncEngine::WriteBase(const std::string& id, const AppData& record) {
 void SyncEngine::RemoveBase(const std::string& id) {
     std::error_code ec;
     fs::remove(syncDir_ / "base" / (id + ".json"), ec);
+    fs::remove(syncDir_ / "weeks" / (id + ".json"), ec);
 }
 
 std::optional<AppData> SyncEngine::ReadPending(const std::string& id) const {
@@ -715,6 +716,16 @@ bool SyncEngine::SyncOne(const std::string& id) {
 
 // ---------------------------------------------------------------------------------------- past weeks
 
+std::optional<WeekHistory> SyncEngine::ReadWeeksBase(const std::string& id) const {
+    std::string text;
+    try {
+        if (!AtomicFile::TryRead(syncDir_ / "weeks" / (id + ".json"), WeekArchive::kMaxFileSize, text)) return std::nullopt;
+        return WeekArchive::Parse(text);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
 void SyncEngine::CopyWeeks(const std::string& from, const std::string& to) {
     const WeekArchive source(local_.ProfileDirectory(from));
     if (!AtomicFile::FileExists(source.FilePath()) && !AtomicFile::FileExists(source.BackupPath())) return;
@@ -745,6 +756,12 @@ void SyncEngine::SyncWeeks(const std::string& id) {
         return;  // nothing changed on either side
 
     bool onServer = listed != remoteWeeks_.end();
+    // Unchanged on the server since the two agreed: the copy agreed on stands for it, and only
+    // a refused upload fetches it.
+    std::optional<WeekHistory> agreed;
+    if (onServer && known != state_.weeks.end() && !known->second.etag.empty() &&
+        StrongPart(listed->second) == StrongPart(known->second.etag))
+        agreed = ReadWeeksBase(id);
     for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
         if (attempt > 0) sleep_(200 << (attempt - 1));
         // This device's weeks through the archive's reader: a damaged file is rolled back from
@@ -753,7 +770,11 @@ void SyncEngine::SyncWeeks(const std::string& id) {
         WeekHistory theirs;
         std::string etag;
         bool readable = true;
-        if (onServer) {
+        if (agreed) {
+            theirs = *agreed;
+            etag = listed->second;
+            agreed.reset();
+        } else if (onServer) {
             const DavResponse r = client_.Get(WeeksPath(id));
             if (r.status == 404) {
                 onServer = false;
@@ -794,6 +815,7 @@ void SyncEngine::SyncWeeks(const std::string& id) {
             if (!archive.Update([&](WeekHistory& h) { h = MergeWeeks(h, merged); })) return;
             report_.weeksDownloaded.push_back(id);
         }
+        Keep(syncDir_ / "weeks" / (id + ".json"), text);
         const std::optional<std::string> hashAfter = localHash();
         state_.weeks[id] = {etag, hashAfter.value_or("")};
         remoteWeeks_[id] = etag;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/persistence/AppData.h"
+#include "app/persistence/WeekArchive.h"
 #include "app/sync/DavClient.h"
 #include "app/sync/LocalRecords.h"
 
@@ -37,11 +38,13 @@ struct SyncReport {
 };
 
 // One sync of a home's records with a WebDAV folder. Each record is "<id>/data.json" in the
-// folder, a chart's past weeks "<id>/weeks.json" beside it; "deleted.json" lists the ids of charts deleted on any device, with the time. The
-// copy both sides last agreed on is kept under "<home>/sync/base/", with the server's ETags in
-// "<home>/sync/state.json", so the next sync merges three ways and uploads only what changed.
-// Each step is written before the next one starts, so a sync killed at any point loses
-// nothing and the next one finishes the work. Blocking: run it on a worker thread.
+// folder, a chart's past weeks "<id>/weeks.json" beside it; "deleted.json" lists the ids of
+// charts deleted on any device, with the time. The copy both sides last agreed on is kept
+// under "<home>/sync/base/" (the past weeks under "<home>/sync/weeks/"), with the server's
+// ETags in "<home>/sync/state.json", so the next sync merges three ways (the past weeks as a
+// union) and uploads only what changed. Each step is written before the next one starts, so a
+// sync killed at any point loses nothing and the next one finishes the work. Blocking: run it
+// on a worker thread.
 class SyncEngine {
 public:
     static constexpr int kMaxAttempts = 6;  // per record, when the server keeps refusing with 412
@@ -105,6 +108,8 @@ private:
     void SyncWeeks(const std::string& id);
     void DeleteRemote(const std::string& id);
     void CopyWeeks(const std::string& from, const std::string& to);
+    // The server's past weeks of a chart as the two last agreed ("<syncDir>/weeks/<id>.json").
+    std::optional<DataPersistence::WeekHistory> ReadWeeksBase(const std::string& id) const;
     // Stops the run (throws Stop) when this device's sharing was forgotten since it began.
     void CheckShared() const;
     // A file of the sync's own, written unless the sharing was forgotten.

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -129,6 +130,72 @@ TEST(RecordMerge, RecordsMadeApartMergeFieldByFieldWithStarsFromBoth) {
     EXPECT_EQ(m.loginPin, "hash-b");
     EXPECT_TRUE(Star(m, "brush", 0));
     EXPECT_TRUE(Star(m, "bed", 3));
+}
+
+
+// The union of two sides' past weeks: the same whichever side is which, and merging the result
+// with either side again changes nothing, so devices that merge in any order settle on one
+// history. Weeks are kept by their end, a calendar week reset on both sides apart is one week,
+// and the union keeps the archive's cap.
+TEST(WeekMerge, TheUnionIsTheSameFromEitherSideAndSettles) {
+    using Engine::LocalDateTime;
+    using Larkspur::Sync::MergeWeeks;
+    auto week = [](LocalDateTime ended, std::vector<std::pair<std::string, int>> stars) {
+        ArchivedWeek w;
+        w.ended = ended;
+        w.began = ended.AddDays(-7);
+        w.goalAmount = 2;
+        for (const auto& [task, day] : stars) {
+            auto it = std::find_if(w.rows.begin(), w.rows.end(), [&](const auto& r) { return r.taskId == task; });
+            if (it == w.rows.end()) it = w.rows.insert(w.rows.end(), {task, task, 1, "FFAA00", {}});
+            it->days[static_cast<std::size_t>(day)] = true;
+            ++w.starsGiven;
+        }
+        return w;
+    };
+    const LocalDateTime mon14 = LocalDateTime::FromParts(2026, 12, 14, 8), mon21 = mon14.AddDays(7);
+    const LocalDateTime sun20 = mon21.AddHours(-11), tue22 = mon21.AddDays(1);
+    struct Case {
+        const char* name;
+        WeekHistory ours, theirs;
+        std::vector<std::pair<LocalDateTime, int>> expected;  // end and stars of each week kept
+    };
+    const Case cases[] = {
+        {"one side only", {std::nullopt, {week(mon14, {{"a", 0}})}}, {}, {{mon14, 1}}},
+        {"the same week on both", {std::nullopt, {week(mon14, {{"a", 0}})}}, {std::nullopt, {week(mon14, {{"a", 0}})}},
+         {{mon14, 1}}},
+        {"weeks apart", {std::nullopt, {week(mon14, {{"a", 0}})}}, {std::nullopt, {week(mon21, {{"b", 1}})}},
+         {{mon14, 1}, {mon21, 1}}},
+        {"one week reset on both, Sunday and Monday",
+         {std::nullopt, {week(mon14, {}), week(sun20, {{"a", 0}, {"b", 2}})}},
+         {std::nullopt, {week(mon14, {}), week(mon21, {{"a", 0}, {"c", 4}})}},
+         {{mon14, 0}, {mon21, 3}}},
+        {"reset on both, and again on one", {std::nullopt, {week(mon21, {{"a", 0}}), week(tue22, {{"a", 1}})}},
+         {std::nullopt, {week(sun20, {{"b", 0}})}}, {{mon21, 2}, {tue22, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const WeekHistory m = MergeWeeks(c.ours, c.theirs);
+        EXPECT_EQ(WeekArchive::Serialize(m), WeekArchive::Serialize(MergeWeeks(c.theirs, c.ours)));
+        EXPECT_EQ(WeekArchive::Serialize(MergeWeeks(m, c.ours)), WeekArchive::Serialize(m));
+        EXPECT_EQ(WeekArchive::Serialize(MergeWeeks(c.theirs, m)), WeekArchive::Serialize(m));
+        ASSERT_EQ(m.weeks.size(), c.expected.size());
+        for (std::size_t i = 0; i < m.weeks.size(); ++i) {
+            EXPECT_EQ(m.weeks[i].ended, c.expected[i].first) << i;
+            EXPECT_EQ(m.weeks[i].starsGiven, c.expected[i].second) << i;
+        }
+    }
+
+    // Past the cap the oldest go, as when the archive itself reads a longer history.
+    WeekHistory older, newer;
+    older.since = mon14.AddDays(-7 * 2801);
+    newer.since = mon14.AddDays(-7 * 2800);
+    for (int i = 0; i < 1400; ++i) older.weeks.push_back(week(mon14.AddDays(-7 * (2800 - 2 * i)), {}));
+    for (int i = 0; i < 1400; ++i) newer.weeks.push_back(week(mon14.AddDays(-7 * (2799 - 2 * i)), {}));
+    const WeekHistory capped = MergeWeeks(older, newer);
+    ASSERT_EQ(capped.weeks.size(), WeekArchive::kMaxWeeks);
+    EXPECT_EQ(capped.weeks.back().ended, newer.weeks.back().ended);
+    EXPECT_EQ(capped.since, older.since);
 }
 
 }  // namespace

@@ -310,6 +310,7 @@ TEST_F(TwoHomes, OfAThousandChartsOnlyTheChangedOneIsUploaded) {
     EXPECT_EQ(answers, (std::vector<std::pair<std::string, int>>{{"PROPFIND ", 207}, {"PUT 617/data.json", 204}}));
     EXPECT_TRUE(Star(*ServerRecord(*server, "617"), "read", 3));
 
+    ASSERT_EQ(a->Sync().outcome, Outcome::Synced);  // learns the ETag of 617's upload
     a->NewWeek("618", ended.AddDays(7));
     const SyncReport week = SyncThrough(*a, [](InterposedClient&) {}, &answers);
     ASSERT_EQ(week.outcome, Outcome::Synced) << week.message;
