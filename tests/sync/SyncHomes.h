@@ -158,7 +158,8 @@ inline size_t CollectBody(char* data, size_t size, size_t n, void* user) {
     return size * n;
 }
 
-inline HttpAnswer Http(const std::string& method, const std::string& url, const std::string& body = {}) {
+inline HttpAnswer Http(const std::string& method, const std::string& url, const std::string& body = {},
+                       const std::vector<std::string>& headers = {}) {
     HttpAnswer a;
     CURL* c = curl_easy_init();
     curl_easy_setopt(c, CURLOPT_URL, url.c_str());
@@ -172,7 +173,11 @@ inline HttpAnswer Http(const std::string& method, const std::string& url, const 
         curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.data());
         curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
     }
+    curl_slist* list = nullptr;
+    for (const auto& h : headers) list = curl_slist_append(list, h.c_str());
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, list);
     if (curl_easy_perform(c) == CURLE_OK) curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &a.status);
+    curl_slist_free_all(list);
     curl_easy_cleanup(c);
     return a;
 }

@@ -1,4 +1,7 @@
+#include <algorithm>
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <iterator>
 #include <map>
 #include <string>
@@ -287,9 +290,7 @@ TEST_F(TwoHomes, OfAThousandChartsOnlyTheChangedOneIsUploaded) {
         a->Save(chart);
         ASSERT_TRUE(a->Archive(chart.profileId).Append(*WeekArchive::WeekOf(chart, ended.AddDays(-7), ended)));
     }
-    auto T0 = std::chrono::steady_clock::now();
     const SyncReport first = a->Sync();
-    std::cerr << "first " << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now()-T0).count() << " ms\n";
     ASSERT_EQ(first.outcome, Outcome::Synced) << first.message;
     ASSERT_EQ(first.uploaded.size(), 1000u);
     ASSERT_EQ(first.weeksUploaded.size(), 1000u);
@@ -302,6 +303,22 @@ TEST_F(TwoHomes, OfAThousandChartsOnlyTheChangedOneIsUploaded) {
     std::vector<std::pair<std::string, int>> answers;
     ASSERT_EQ(SyncThrough(*a, [](InterposedClient&) {}, &answers).outcome, Outcome::Synced);
     EXPECT_EQ(answers, (std::vector<std::pair<std::string, int>>{{"PROPFIND ", 207}}));
+    // The figures the README gives (printed, not judged): a sync with nothing changed against
+    // the one PROPFIND it sends, each the median of five.
+    auto median = [](const std::function<void()>& run) {
+        std::vector<long> ms;
+        for (int i = 0; i < 5; ++i) {
+            const auto t0 = std::chrono::steady_clock::now();
+            run();
+            ms.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count());
+        }
+        std::sort(ms.begin(), ms.end());
+        return ms[2];
+    };
+    const long unchanged = median([&] { a->Sync(); });
+    const long listing = median([&] { Http("PROPFIND", server->Url() + "/Larkspur/", "", {"Depth: infinity"}); });
+    std::cout << "1000 charts with their past weeks: a sync with nothing changed " << unchanged
+              << " ms, its PROPFIND alone " << listing << " ms\n";
 
     a->Edit("617", [](AppData& d) { SetStar(d, "read", 3); });
     const SyncReport one = SyncThrough(*a, [](InterposedClient&) {}, &answers);
