@@ -807,17 +807,21 @@ void SyncEngine::SyncWeeks(const std::string& id) {
             etag = r.etag;
             report_.weeksUploaded.push_back(id);
         }
+        // What this device's file is taken to hold as agreed: the bytes read before its weeks
+        // were, or the merged text written. A week kept here meanwhile (after that read, or
+        // merged into the write) leaves the file unlike it, so the next sync sends that week.
+        std::string agreedHash = hashBefore.value_or("");
         if (text != WeekArchive::Serialize(mine)) {
-            // Merged into the archive as it stands then: a week kept here meanwhile stays, and
-            // the next sync sends it. Not into a chart deleted here meanwhile.
+            // Merged into the archive as it stands then: a week kept here meanwhile stays. Not
+            // into a chart deleted here meanwhile.
             CheckShared();
             if (!local_.Read(id)) return;
             if (!archive.Update([&](WeekHistory& h) { h = MergeWeeks(h, merged); })) return;
             report_.weeksDownloaded.push_back(id);
+            agreedHash = HashOf(text);
         }
         Keep(syncDir_ / "weeks" / (id + ".json"), text);
-        const std::optional<std::string> hashAfter = localHash();
-        state_.weeks[id] = {etag, hashAfter.value_or("")};
+        state_.weeks[id] = {etag, agreedHash};
         remoteWeeks_[id] = etag;
         NoteState();
         return;

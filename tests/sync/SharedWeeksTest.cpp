@@ -92,6 +92,34 @@ TEST_F(TwoHomes, ANewWeekOnOneDeviceWhileTheOtherGivesAStarEndsTheSameOnBoth) {
     EXPECT_TRUE(Star(*ServerRecord(*server, "1"), "read", 2));
 }
 
+// A week kept on A while A's sync downloads B's weeks (the app's new week on the frame loop, the
+// sync on its worker) is neither lost nor taken as agreed: the next sync sends it.
+TEST_F(TwoHomes, AWeekKeptWhileTheSyncRunsIsSentByTheNext) {
+    AppData chart = Chart("1", "Ann");
+    SetStar(chart, "bed", 2);
+    Shared(chart);
+    b->NewWeek("1", At(12, 14, 8));
+    ASSERT_EQ(b->Sync().outcome, Outcome::Synced);
+    bool kept = false;
+    const SyncReport r = SyncThrough(*a, [&](InterposedClient& c) {
+        c.before = [&](int, const std::string& method, const std::string& path) {
+            if (method != "GET" || path != "1/weeks.json" || kept) return;
+            kept = true;
+            a->Edit("1", [](AppData& d) { SetStar(d, "read", 0); });
+            a->NewWeek("1", At(12, 21, 8));
+        };
+    });
+    ASSERT_EQ(r.outcome, Outcome::Synced) << r.message;
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(a->Weeks("1").size(), 2u);
+    const SyncReport next = a->Sync();
+    EXPECT_EQ(next.weeksUploaded, std::vector<std::string>{"1"});
+    Settle();
+    ASSERT_EQ(b->Weeks("1").size(), 2u);
+    EXPECT_EQ(StarsOf(b->Weeks("1")[1]), (std::set<Given>{{"read", 0}}));
+    EXPECT_EQ(ServerWeeks(*server, "1")->weeks.size(), 2u);
+}
+
 // Each device keeps a week before either synced.
 TEST_F(TwoHomes, WeeksKeptOnBothDevicesAreUnitedOnBoth) {
     struct Kept {
