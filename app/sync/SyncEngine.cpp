@@ -19,6 +19,7 @@
 #include "app/persistence/WeekArchive.h"
 #include "app/sync/RecordMerge.h"
 #include "engine/store/AtomicFile.h"
+#include "engine/store/DirectoryHandle.h"
 #include "engine/store/Log.h"
 #include "engine/store/RecordSerializer.h"
 
@@ -242,15 +243,21 @@ bool SyncEngine::Forget(const fs::path& syncDir) {
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(syncDir, ec))) return true;
     try {
-        // The account first: whatever else stays behind, no sync starts from it.
-        fs::remove(syncDir / "account.json");
-        fs::remove(syncDir / "password");
-        fs::remove_all(syncDir);
+        // From the home's descriptor: a link in the way is removed itself, never followed.
+        const Engine::DirectoryHandle home = Engine::DirectoryHandle::Open(syncDir.parent_path());
+        const std::string name = syncDir.filename().string();
+        if (home.IsDirectory(name)) {
+            // The account first: whatever else stays behind, no sync starts from it.
+            const Engine::DirectoryHandle dir = home.OpenChild(name);
+            for (const char* file : {"account.json", "password"})
+                if (dir.HasFile(file)) dir.Remove(file);
+        }
+        home.Remove(name);
     } catch (const std::exception& ex) {
         Log::Error(std::string("Could not forget this device's sharing: ") + ex.what());
         return false;
     }
-    Log::Info("This device no longer shares its charts: " + syncDir.string() + " removed");
+    Log::Info("This device no longer shares its charts: " + Engine::Printable(syncDir.string()) + " removed");
     return true;
 }
 

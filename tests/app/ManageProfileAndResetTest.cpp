@@ -192,10 +192,13 @@ protected:
 };
 
 TEST_F(ResetTest, ResetDeletesEverythingButTheLogFollowsNoLinkAndRestartsAtTheStartScene) {
+    // The sharing's folder beside the data directory goes too (here a link, removed as it is).
+    fs::create_directory_symlink(outside() / "keep", home.path() / "sync");
     runtime->Start();
     runtime->Frame();
     ASSERT_EQ(builds, 1);
     dataManager->ResetApp();
+    EXPECT_FALSE(fs::exists(fs::symlink_status(home.path() / "sync")));
 
     EXPECT_TRUE(log.Contains(LogLevel::Info, "Resetting app and destroying all persistent data"));
     EXPECT_EQ(Names(data()), (std::set<std::string>{"Player.log"}));
