@@ -13,8 +13,10 @@
 
 #include <fmt/format.h>
 
+#include "app/tasks/GenerateDefaultTasks.h"
 #include "engine/device/Browser.h"
 #include "engine/store/Log.h"
+#include "engine/locale/Translation.h"
 
 extern char** environ;
 
@@ -60,7 +62,7 @@ std::vector<ArchivedRow> RowsOf(const AppData& record) {
     if (!record.addedTasksList) return rows;
     for (auto it = record.addedTasksList->rbegin(); it != record.addedTasksList->rend(); ++it) {
         const auto& t = *it;
-        rows.push_back({t.taskId, t.taskName, t.taskIconId, t.taskColourId,
+        rows.push_back({t.taskId, Tasks::GenerateDefaultTasks::ShownName(t.taskId, t.taskName), t.taskIconId, t.taskColourId,
                         {t.mondayStar, t.tuesdayStar, t.wednesdayStar, t.thursdayStar, t.fridayStar, t.saturdayStar,
                          t.sundayStar}});
     }
@@ -173,7 +175,7 @@ std::string ChartPrint::FileNameFor(const PrintableChart& chart) {
 
 std::optional<fs::path> ChartPrint::Write(const PrintableChart& chart, std::string& error, fs::path file) {
     if (!writer) {
-        error = "Printing is not available in this version of the app.";
+        error = Engine::Tr("Printing is not available in this version of the app.");
         return std::nullopt;
     }
     try {

@@ -8,6 +8,7 @@
 #include "app/presentation/WarningManager.h"
 #include "app/widgets/PanelOpenCloseAnim.h"
 #include "engine/device/LocalDateTime.h"
+#include "engine/locale/Translation.h"
 
 namespace Larkspur {
 
@@ -25,7 +26,7 @@ const DataPersistence::AppData* ChartPrintPanel::OpenRecord() const {
 template <class Make>
 std::optional<std::filesystem::path> ChartPrintPanel::Print(Make make) {
     const DataPersistence::AppData* record = OpenRecord();
-    std::string error = "No chart is open.";
+    std::string error = Engine::Tr("No chart is open.");
     std::optional<std::filesystem::path> file;
     if (record) file = ChartPrint::PrintAndOpen(make(*record), error);
     if (auto* p = panel.get()) {
@@ -34,10 +35,11 @@ std::optional<std::filesystem::path> ChartPrintPanel::Print(Make make) {
     }
     if (file) {
         if (auto* info = Info::InfoManager::Instance.get())
-            info->DisplayInfo("The chart is saved as\n" + file->filename().string() + "\nin " + file->parent_path().string(),
-                              "Printed");
+            info->DisplayInfo(Engine::TrF("The chart is saved as\n{0}\nin {1}", file->filename().string(),
+                                          file->parent_path().string()),
+                              Engine::Tr("Printed"));
     } else if (auto* warnings = Info::WarningManager::Instance.get()) {
-        warnings->DisplayWarning("The chart could not be printed.\n" + error);
+        warnings->DisplayWarning(Engine::TrF("The chart could not be printed.\n{0}", error));
     }
     return file;
 }

@@ -12,6 +12,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/store/Log.h"
 #include "engine/ui/Text.h"
+#include "engine/locale/Translation.h"
 
 namespace Larkspur {
 
@@ -79,7 +80,7 @@ void ChartSceneManager::UpdateStarchart() {
         Engine::Object* title = view->child(1)->child(1);
         auto* titleText = title->GetComponent<Engine::Text>();
         if (!titleText) throw std::runtime_error("The chart title carries no text");
-        titleText->text = profileName + "'s Star Chart";
+        titleText->text = Engine::TrF("{0}'s Star Chart", profileName);
 
         if (title->childCount() < 1) throw std::runtime_error("The chart title has no icon child");
         auto* iconImage = title->child(0)->GetComponent<Engine::Image>();
@@ -125,7 +126,7 @@ void ChartSceneManager::ChangeChartColour() {
     if (!colourId.empty() && colourId != "#FFFFFF") hasChangedColour = true;
     if (!hasChangedColour) {
         Log::Info("Has not changed profile colour");
-        ShowWarning("No colour selected. Please select a colour or close the window.");
+        ShowWarning(Engine::Tr("No colour selected. Please select a colour or close the window."));
         return;
     }
     const std::string picked = colourId;
@@ -143,7 +144,7 @@ void ChartSceneManager::GetIconId(int _iconId) {
 void ChartSceneManager::ChangeChartIcon() {
     if (!hasChangedIcon) {
         Log::Info("Has not changed profile icon");
-        ShowWarning("No icon selected. Please select an icon or close the window.");
+        ShowWarning(Engine::Tr("No icon selected. Please select an icon or close the window."));
         return;
     }
     const std::int32_t picked = pickedIconId;

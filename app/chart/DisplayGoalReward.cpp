@@ -9,10 +9,18 @@
 #include "engine/core/Object.h"
 #include "engine/core/Runtime.h"
 #include "engine/store/Log.h"
+#include "engine/locale/Translation.h"
 
 namespace Larkspur::Goal {
 
 using Engine::Log;
+
+namespace {
+// The stand-in kept for a missing reward is shown in the language in use; a parent's reward as typed.
+std::string ShownReward(const std::string& reward) {
+    return reward == DisplayGoalReward::kNoReward ? std::string(Engine::Tr(DisplayGoalReward::kNoReward)) : reward;
+}
+}  // namespace
 
 void DisplayGoalReward::OnEnable() {
     if (subscribed_) return;
@@ -90,13 +98,13 @@ void DisplayGoalReward::DisplayProgress() {
     line->object().SetActive(true);
     if (auto* bar = progressBarGO.get()) bar->SetActive(goalAmount > 0);
     if (goalAmount <= 0) {
-        line->text = kNoGoalYet;
+        line->text = Engine::Tr(kNoGoalYet);
         return;
     }
     // The reward as the parent typed it: the stand-in for a missing one is not a reward.
     const std::string reward = goalReward == kNoReward ? std::string() : goalReward;
-    line->text = reward.empty() ? fmt::format("{0} of {1} \u2605", starCount, goalAmount)
-                                : fmt::format("{0} of {1} \u2605 for {2}", starCount, goalAmount, reward);
+    line->text = reward.empty() ? Engine::TrF("{0} of {1} \u2605", starCount, goalAmount)
+                                : Engine::TrF("{0} of {1} \u2605 for {2}", starCount, goalAmount, reward);
     if (auto* fill = progressFill.get())
         fill->fillAmount = std::clamp(static_cast<float>(starCount) / static_cast<float>(goalAmount), 0.0f, 1.0f);
 }
@@ -104,9 +112,9 @@ void DisplayGoalReward::DisplayProgress() {
 void DisplayGoalReward::UpdateGoal() {
     Log::Info("Updating goal");
     DisplayGoal();
-    if (auto* t = goalText.get()) t->text = "Stars Until Goal: " + std::to_string(goalAmount - starCount);
+    if (auto* t = goalText.get()) t->text = Engine::TrF("Stars Until Goal: {0}", goalAmount - starCount);
     if (!goalReward.empty()) {
-        if (auto* t = rewardText.get()) t->text = "Reward: " + goalReward;
+        if (auto* t = rewardText.get()) t->text = Engine::TrF("Reward: {0}", ShownReward(goalReward));
     } else {
         if (auto* t = rewardText.get()) t->text.clear();
         Log::Info("Goal Not Set");
@@ -143,8 +151,14 @@ Engine::Routine DisplayGoalReward::GoalReachedAfterFall() {
 void DisplayGoalReward::DisplayGoalReachedModal() {
     if (auto* modal = goalReachedModal.get()) modal->SetActive(true);
     if (goalReward.empty()) goalReward = kNoReward;
-    if (auto* t = goalReachedModalText.get())
-        t->text = "You have hit your goal for this week!\r\n\r\nYour reward is:\r\n" + goalReward;
+    if (auto* t = goalReachedModalText.get()) {
+        // The lines end in CR LF, as the modal has always shown them; the catalogue keeps plain ones.
+        constexpr const char* kReached = Engine::N_("You have hit your goal for this week!\n\nYour reward is:\n{0}");
+        std::string format;
+        for (const char* c = Engine::Tr(kReached); *c; ++c) format += *c == '\n' ? std::string("\r\n") : std::string(1, *c);
+        const std::string reward = ShownReward(goalReward);
+        t->text = Engine::FormatTranslated(format.c_str(), kReached, fmt::make_format_args(reward));
+    }
 }
 
 }  // namespace Larkspur::Goal

@@ -14,6 +14,7 @@
 #include "engine/media/ParticleSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "engine/locale/Translation.h"
 
 namespace Larkspur::Goal {
 
@@ -22,8 +23,8 @@ namespace Larkspur::Goal {
 class DisplayGoalReward : public Engine::Component, public DataPersistence::IDataPersistence {
 public:
     static constexpr double kRecountDelay = 0.1;  // after a chart's load, past the grid's rebuild
-    static constexpr const char* kNoReward = "No Reward Added. Please ask for a reward.";
-    static constexpr const char* kNoGoalYet = "No goal set yet";
+    static constexpr const char* kNoReward = Engine::N_("No Reward Added. Please ask for a reward.");
+    static constexpr const char* kNoGoalYet = Engine::N_("No goal set yet");
 
     Engine::Ref<Engine::Object> setGoalBtn;
     Engine::Ref<Engine::Text> goalText;

@@ -15,6 +15,7 @@
 #include "engine/core/Object.h"
 #include "engine/device/LocalDateTime.h"
 #include "engine/store/Log.h"
+#include "engine/locale/Translation.h"
 
 namespace Larkspur {
 
@@ -37,7 +38,7 @@ void EditCharts::StartNewWeek() {
     const bool nothingTicked = SelectedCount() == 0 && !onlyActiveChart;
     if (isEditChartsPanelOpen || nothingTicked) {
         EndNewWeek();
-        if (nothingTicked) Warn("Please select at least one chart to edit.");
+        if (nothingTicked) Warn(Engine::Tr("Please select at least one chart to edit."));
         return;
     }
     if (auto* sound = Audio::SoundManager::Instance.get()) sound->PlayNormalClip();
@@ -57,13 +58,13 @@ void EditCharts::AppDataCheck() {
     const auto dictionary = handler ? handler->GetDictionary() : nullptr;
     if (!dictionary) {
         Log::Error("No profiles found, including manage profile");
-        Warn("An error has occured with the saving system. \nPlease restart the application and create a new chart.");
+        Warn(Engine::Tr("An error has occured with the saving system. \nPlease restart the application and create a new chart."));
         EndNewWeek();
         return;
     }
     for (const auto& [id, record] : *dictionary)
         if (record.profileId != "manage") return;
-    Warn("No charts found. Please add at least one chart.");
+    Warn(Engine::Tr("No charts found. Please add at least one chart."));
     EndNewWeek();
 }
 

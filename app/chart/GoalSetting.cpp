@@ -6,6 +6,7 @@
 #include "app/widgets/PanelOpenCloseAnim.h"
 #include "engine/core/Object.h"
 #include "engine/store/Log.h"
+#include "engine/locale/Translation.h"
 
 namespace Larkspur::Goal {
 
@@ -37,7 +38,7 @@ void GoalSetting::LoadData(DataPersistence::AppData& data) {
     goalReward = data.goalReward;
     goalAmount = data.goalAmount;
     profileName = data.profileName;
-    if (auto* header = headerText.get()) header->text = "Manage goal & Reward for \n" + profileName;
+    if (auto* header = headerText.get()) header->text = Engine::TrF("Manage goal & Reward for \n{0}", profileName);
     if (auto* amount = goalAmountInput.get()) amount->SetTextWithoutNotify(std::to_string(goalAmount));
     if (auto* reward = rewardInput.get()) reward->SetTextWithoutNotify(goalReward);
 }

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "app/chart/PastWeeksList.h"
+#include "app/tasks/GenerateDefaultTasks.h"
 #include "app/chart/Star.h"
 #include "app/presentation/ColourConverter.h"
 #include "app/presentation/IconCatalogue.h"
@@ -37,7 +38,8 @@ void PastWeekView::Show(const DataPersistence::ArchivedWeek& shown) {
                     image->SetEnabled(image->sprite != nullptr);
                 }
             if (auto* name = o.FindChild("TaskTile/Tile/Name"))
-                if (auto* text = name->GetComponent<Engine::Text>()) text->text = row.taskName;
+                if (auto* text = name->GetComponent<Engine::Text>())
+                    text->text = Tasks::GenerateDefaultTasks::ShownName(row.taskId, row.taskName);
             for (int d = 0; d < 7; ++d) {
                 auto* cell = o.FindChild("Star" + std::to_string(d + 1));
                 auto* image = cell ? cell->GetComponent<Engine::Image>() : nullptr;

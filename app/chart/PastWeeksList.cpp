@@ -12,6 +12,7 @@
 #include "engine/store/Log.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectLayout.h"
+#include "engine/locale/Translation.h"
 
 namespace Larkspur {
 
@@ -19,20 +20,20 @@ using DataPersistence::ArchivedWeek;
 using DataPersistence::WeekArchive;
 
 std::string PastWeeksList::StarsText(const ArchivedWeek& week) {
-    return fmt::format("{0} of {1} \xE2\x98\x85", week.starsGiven, week.Slots());
+    return Engine::TrF("{0} of {1} \xE2\x98\x85", week.starsGiven, week.Slots());
 }
 
 std::string PastWeeksList::GoalText(const ArchivedWeek& week) {
-    if (week.goalAmount <= 0) return week.goalReward.empty() ? "No goal" : "No goal: " + week.goalReward;
-    const std::string goal = week.goalReward.empty() ? fmt::format("Goal {0}", week.goalAmount)
-                                                     : fmt::format("Goal {0}: {1}", week.goalAmount, week.goalReward);
+    if (week.goalAmount <= 0)
+        return week.goalReward.empty() ? std::string(Engine::Tr("No goal")) : Engine::TrF("No goal: {0}", week.goalReward);
+    const std::string goal = week.goalReward.empty() ? Engine::TrF("Goal {0}", week.goalAmount)
+                                                     : Engine::TrF("Goal {0}: {1}", week.goalAmount, week.goalReward);
     return goal + (week.goalReached ? "  \xE2\x9C\x93" : "");
 }
 
 std::string PastWeeksList::StreakText(int streak) {
-    if (streak <= 0) return "No streak yet: reach the goal to start one";
-    if (streak == 1) return "1 week at the goal";
-    return fmt::format("{0} weeks in a row at the goal", streak);
+    if (streak <= 0) return Engine::Tr("No streak yet: reach the goal to start one");
+    return Engine::TrNF("{0} week at the goal", "{0} weeks in a row at the goal", static_cast<unsigned long>(streak), streak);
 }
 
 void PastWeeksList::Open(const std::string& profileId) {

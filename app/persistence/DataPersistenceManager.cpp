@@ -7,6 +7,7 @@
 #include "engine/device/AppInfo.h"
 #include "engine/store/Log.h"
 #include "engine/store/Paths.h"
+#include "engine/locale/Translation.h"
 
 namespace Larkspur::DataPersistence {
 
@@ -187,8 +188,8 @@ bool DataPersistenceManager::StampAndWrite(AppData& record, const std::string& p
         // Once per failing spell: the parent learns that changes are not being kept, and why,
         // without a warning for every star.
         saveFailing_ = true;
-        const std::string text = "Your change could not be saved: " + outcome.reason +
-                                 ". It will be lost when the app closes.";
+        const std::string text =
+            Engine::TrF("Your change could not be saved: {0}. It will be lost when the app closes.", outcome.reason);
         if (auto* warnings = Info::WarningManager::Instance.get()) warnings->DisplayWarning(text);
         else Log::Warning("No warning panel to show: " + text);
     }

@@ -13,6 +13,7 @@
 #include "engine/store/AtomicFile.h"
 #include "engine/store/Log.h"
 #include "engine/store/RecordSerializer.h"
+#include "engine/locale/Translation.h"
 
 namespace Larkspur::DataPersistence {
 
@@ -24,8 +25,10 @@ using Json = Engine::RecordSerializer::Json;
 
 namespace {
 
-constexpr std::array<const char*, 12> kMonths{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+// TRANSLATORS: the months, short, as in "1-7 Dec 2026".
+constexpr std::array<const char*, 12> kMonths{Engine::N_("Jan"), Engine::N_("Feb"), Engine::N_("Mar"), Engine::N_("Apr"),
+                                              Engine::N_("May"), Engine::N_("Jun"), Engine::N_("Jul"), Engine::N_("Aug"),
+                                              Engine::N_("Sep"), Engine::N_("Oct"), Engine::N_("Nov"), Engine::N_("Dec")};
 
 // Text cut to the cap at a character boundary (the parser has checked it is UTF-8).
 std::string Capped(const std::string& text) {
@@ -389,8 +392,8 @@ WeekSpan WeekArchive::SpanOf(const ArchivedWeek& week) {
 std::string WeekArchive::Label(const WeekSpan& span, bool withYear) {
     const LocalDateTime& a = span.monday;
     const LocalDateTime& b = span.sunday;
-    const char* ma = kMonths[static_cast<std::size_t>(a.Month() - 1)];
-    const char* mb = kMonths[static_cast<std::size_t>(b.Month() - 1)];
+    const char* ma = Engine::Tr(kMonths[static_cast<std::size_t>(a.Month() - 1)]);
+    const char* mb = Engine::Tr(kMonths[static_cast<std::size_t>(b.Month() - 1)]);
     if (a.Year() != b.Year())
         return withYear ? fmt::format("{0} {1} {2} - {3} {4} {5}", a.Day(), ma, a.Year(), b.Day(), mb, b.Year())
                         : fmt::format("{0} {1} - {2} {3}", a.Day(), ma, b.Day(), mb);

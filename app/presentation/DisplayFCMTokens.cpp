@@ -5,6 +5,7 @@
 #include "app/presentation/InfoManager.h"
 #include "app/shell/FBMessaging.h"
 #include "engine/store/Log.h"
+#include "engine/locale/Translation.h"
 
 namespace Larkspur::Info {
 
@@ -16,10 +17,11 @@ void DisplayFCMTokens::DisplayDeviceFCMToken() {
         // The log gets a shortened token; the panel, read by the developer, the whole of it.
         Log::Info("FCM Token: " + FB::FBMessaging::TokenForLog(token));
         if (!InfoManager::Instance) throw std::runtime_error("no information panel in the scene");
-        InfoManager::Instance->DisplayInfo("FCM Token: " + token, "Debug Info");
+        InfoManager::Instance->DisplayInfo(Engine::TrF("FCM Token: {0}", token), Engine::Tr("Debug Info"));
     } catch (const std::exception& ex) {
         Log::Warning("No FBMessaging instance found." + std::string(ex.what()));
-        if (InfoManager::Instance) InfoManager::Instance->DisplayInfo("No FBMessaging instance found.", "Debug Info");
+        if (InfoManager::Instance)
+            InfoManager::Instance->DisplayInfo(Engine::Tr("No FBMessaging instance found."), Engine::Tr("Debug Info"));
     }
 }
 

@@ -6,6 +6,7 @@
 #include "engine/device/AppInfo.h"
 #include "engine/device/Browser.h"
 #include "engine/device/LocalDateTime.h"
+#include "engine/locale/Translation.h"
 #include "engine/store/Log.h"
 #include "engine/ui/Text.h"
 
@@ -15,7 +16,7 @@ using Engine::Log;
 
 void SettingsMenu::OnStart() {
     appVer = Engine::AppInfo::Version();
-    if (appVerText) appVerText->text = "App Version: " + appVer;
+    if (appVerText) appVerText->text = Engine::TrF("App Version: {0}", appVer);
     if (copywriteTMPText)
         copywriteTMPText->text = CopywriteText(Engine::LocalDateTime::Now().Year(), Engine::AppInfo::CompanyName());
 }

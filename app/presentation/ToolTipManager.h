@@ -4,6 +4,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/locale/Translation.h"
 
 namespace Engine {
 class Object;
@@ -16,7 +17,7 @@ namespace Larkspur::Info {
 class ToolTipManager : public Engine::Component {
 public:
     std::vector<Engine::Ref<Engine::Object>> toolTipButtons;
-    std::string toolTipHeaderText = "Information!";
+    std::string toolTipHeaderText = Engine::Tr("Information!");
 
     void OnCreate() override;
     void OnEnable() override;

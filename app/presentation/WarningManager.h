@@ -3,6 +3,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/locale/Translation.h"
 
 namespace Larkspur::Info {
 
@@ -10,7 +11,7 @@ namespace Larkspur::Info {
 // header, with the warning click. One per scene.
 class WarningManager : public Engine::Component {
 public:
-    std::string warningHeaderText = "Warning!";
+    std::string warningHeaderText = Engine::Tr("Warning!");
 
     static Engine::Ref<WarningManager> Instance;
 

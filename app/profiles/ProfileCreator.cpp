@@ -9,6 +9,7 @@
 #include "app/profiles/Profile.h"
 #include "engine/device/LocalDateTime.h"
 #include "engine/store/Log.h"
+#include "engine/locale/Translation.h"
 
 namespace Larkspur::Profiles {
 
@@ -74,12 +75,12 @@ void ProfileCreator::CreateProfile() {
     const std::string name = input->text();
     if (name.empty()) {
         Log::Warning("Profile name input field is empty!");
-        ShowWarning("Chart name cannot be empty!");
+        ShowWarning(Engine::Tr("Chart name cannot be empty!"));
         return;
     }
     if (iconId <= 0) {
         Log::Warning("Profile icon not selected!");
-        ShowWarning("Please select an icon for your chart!");
+        ShowWarning(Engine::Tr("Please select an icon for your chart!"));
         return;
     }
 

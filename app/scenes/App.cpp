@@ -1,5 +1,6 @@
 #include "app/scenes/App.h"
 
+#include "app/presentation/LanguageChooser.h"
 #include "app/scenes/FallbackScene.h"
 #include "app/scenes/MainScene.h"
 #include "app/scenes/SettingsScene.h"
@@ -26,11 +27,18 @@ void App::Configure(Engine::Runtime& runtime) {
     Engine::Canvas::screenColor = Theme::background;
 
     auto& scenes = runtime.sceneManager();
-    scenes.AddScene("Start", StartScene::Build);
-    scenes.AddScene("Fallback", FallbackScene::Build);
-    scenes.AddScene("Main", MainScene::Build);
-    scenes.AddScene("Tasks", TaskScene::Build);
-    scenes.AddScene("Settings", SettingsScene::Build);
+    // Every scene is built in the language stored in the settings store at its load.
+    auto inLanguage = [](void (*build)(Engine::Scene&)) {
+        return [build](Engine::Scene& scene) {
+            Info::LanguageChooser::ApplyStored();
+            build(scene);
+        };
+    };
+    scenes.AddScene("Start", inLanguage(StartScene::Build));
+    scenes.AddScene("Fallback", inLanguage(FallbackScene::Build));
+    scenes.AddScene("Main", inLanguage(MainScene::Build));
+    scenes.AddScene("Tasks", inLanguage(TaskScene::Build));
+    scenes.AddScene("Settings", inLanguage(SettingsScene::Build));
     scenes.fallbackIndex = kFallbackScene;
 }
 

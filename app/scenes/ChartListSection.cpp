@@ -86,7 +86,7 @@ ChartListParts BuildChartList(Object& canvasRoot, ChartSceneManager* chartSceneM
     parts.scroll = scroll.scroll;
     parts.populator = &populator;
 
-    auto& newChart = UiKit::MakeButton(canvasRoot, "NewChartButton", "+ New Chart");
+    auto& newChart = UiKit::MakeButton(canvasRoot, "NewChartButton", Engine::Tr("+ New Chart"));
     UiKit::BottomStrip(newChart.object(), 80, 40);
     newChart.object().rect.sizeDelta.x = -120;
 
@@ -96,9 +96,9 @@ ChartListParts BuildChartList(Object& canvasRoot, ChartSceneManager* chartSceneM
     auto& emptyStar = UiKit::MakeText(empty, "Icon", "\xE2\xAD\x90", 88);  // a star
     emptyStar.font = Theme::emojiFont;
     UiKit::PlaceAt(emptyStar.object(), {0.5f, 1}, {0, -150}, {120, 120});
-    auto& emptyTitle = UiKit::MakeHeading(empty, "Title", "No charts yet", Theme::headingSize);
+    auto& emptyTitle = UiKit::MakeHeading(empty, "Title", Engine::Tr("No charts yet"), Theme::headingSize);
     UiKit::PlaceAt(emptyTitle.object(), {0.5f, 1}, {0, -260}, {460, 50});
-    auto& emptyText = UiKit::MakeText(empty, "Text", "Tap + New Chart below to make a star chart for each child.",
+    auto& emptyText = UiKit::MakeText(empty, "Text", Engine::Tr("Tap + New Chart below to make a star chart for each child."),
                                       Theme::bodySize, Engine::TextAnchor::UpperCenter);
     UiKit::PlaceAt(emptyText.object(), {0.5f, 1}, {0, -300}, {420, 100});
     auto& emptyArrow = UiKit::MakeText(empty, "Arrow", "\xF0\x9F\x91\x87", 48);  // a hand pointing down
@@ -110,22 +110,22 @@ ChartListParts BuildChartList(Object& canvasRoot, ChartSceneManager* chartSceneM
     emptyState.emptyStateGO = empty;
 
     // The creation pop-up: the name, the chosen icon, and confirm.
-    Object& card = W::MakePopup(canvasRoot, "CreateChartPanel", "New Chart", {460, 420});
+    Object& card = W::MakePopup(canvasRoot, "CreateChartPanel", Engine::Tr("New Chart"), {460, 420});
     Object& panel = W::PopupRoot(card);
-    auto& nameInput = W::MakeInputField(card, "NameInput", "Child's name", kChartNameLimit);
+    auto& nameInput = W::MakeInputField(card, "NameInput", Engine::Tr("Child's name"), kChartNameLimit);
     UiKit::PlaceAt(nameInput.object(), {0.5f, 1}, {0, -100}, {400, 64});
-    auto& chooseIcon = UiKit::MakeButton(card, "ChooseIconButton", "Choose Icon", Theme::secondary);
+    auto& chooseIcon = UiKit::MakeButton(card, "ChooseIconButton", Engine::Tr("Choose Icon"), Theme::secondary);
     UiKit::PlaceAt(chooseIcon.object(), {0.5f, 1}, {-60, -190}, {260, 64});
     auto& preview = UiKit::MakeTile(card, "IconPreview", Theme::surfaceAlt);
     UiKit::PlaceAt(preview.object(), {0.5f, 1}, {140, -190}, {72, 72});
-    auto& confirm = UiKit::MakeButton(card, "ConfirmButton", "Create");
+    auto& confirm = UiKit::MakeButton(card, "ConfirmButton", Engine::Tr("Create"));
     UiKit::PlaceAt(confirm.object(), {0.5f, 0}, {100, 30}, {180, 64});
-    auto& cancel = UiKit::MakeButton(card, "CancelButton", "Cancel", Theme::surfaceAlt, Theme::ink);
+    auto& cancel = UiKit::MakeButton(card, "CancelButton", Engine::Tr("Cancel"), Theme::surfaceAlt, Theme::ink);
     UiKit::PlaceAt(cancel.object(), {0.5f, 0}, {-100, 30}, {180, 64});
 
     // The icon pop-up, above the creation pop-up.
     const auto choices = Icons::IconListBuilder::From(Icons::IconCatalogue::firstChoiceId);
-    Icons::IconManager& icons = W::MakeIconPanel(canvasRoot, "ChartIconPanel", "Choose an Icon", choices);
+    Icons::IconManager& icons = W::MakeIconPanel(canvasRoot, "ChartIconPanel", Engine::Tr("Choose an Icon"), choices);
     Object& iconPanel = icons.object();
 
     populator.iconManager = icons;

@@ -51,7 +51,18 @@ constexpr float kRowWidth = kTaskTileWidth + 7 * (kCellSize + kCellSpacing);
 constexpr float kRowSpacing = 6;
 constexpr float kDayHeaderHeight = 40;
 constexpr float kGridInset = 10;
-constexpr std::array<const char*, 7> kDayLetters{"M", "T", "W", "T", "F", "S", "S"};
+// A day's initial over its column, in context: "T" is Tuesday and Thursday.
+const char* DayLetter(int day) {
+    switch (day) {
+        case 0: return Engine::TrC("Monday", "M");
+        case 1: return Engine::TrC("Tuesday", "T");
+        case 2: return Engine::TrC("Wednesday", "W");
+        case 3: return Engine::TrC("Thursday", "T");
+        case 4: return Engine::TrC("Friday", "F");
+        case 5: return Engine::TrC("Saturday", "S");
+        default: return Engine::TrC("Sunday", "S");
+    }
+}
 
 std::shared_ptr<Engine::Sprite> StarSprite(const char* name) { return Engine::Sprite::FromEmoji(name, "\u2B50"); }
 const std::shared_ptr<Engine::Sprite>& GreyStar() {
@@ -105,7 +116,7 @@ Engine::ParticleSystem& Trail(Object& parent, const std::string& name, const Tra
 Engine::Button& PopupButtons(Object& card, const std::string& confirmLabel, Object& popup) {
     auto& confirm = UiKit::MakeButton(card, "ConfirmButton", confirmLabel);
     UiKit::PlaceAt(confirm.object(), {0.5f, 0}, {100, 30}, {180, 64});
-    auto& close = UiKit::MakeButton(card, "CloseButton", "Close", Theme::surfaceAlt, Theme::ink);
+    auto& close = UiKit::MakeButton(card, "CloseButton", Engine::Tr("Close"), Theme::surfaceAlt, Theme::ink);
     UiKit::PlaceAt(close.object(), {0.5f, 0}, {-100, 30}, {180, 64});
     W::OnClick(close, [p = Engine::Ref<Object>(popup)] {
         if (!p) return;
@@ -222,7 +233,7 @@ void TaskRowTemplate(Object& root) {
     auto& tapHint = UiKit::MakeTile(tile.object(), "HoldHint", Theme::ink, 0.3f);
     tapHint.object().rect.Fill();
     tapHint.raycastTarget = false;
-    auto& tapHintText = UiKit::MakeText(tapHint.object(), "Text", "Hold \xE2\x9C\x95 to remove", kTaskNameSize,
+    auto& tapHintText = UiKit::MakeText(tapHint.object(), "Text", Engine::Tr("Hold \xE2\x9C\x95 to remove"), kTaskNameSize,
                                         Engine::TextAnchor::MiddleCenter, Theme::onPrimary);
     UiKit::Stretch(tapHintText.object(), 4, 2, 4, 2);
     tapHintText.bold = true;
@@ -325,7 +336,7 @@ Object& BuildReadOnlyGrid(Object& parent) {
     RowLayout(days);
     days.AddChild("Corner").rect.sizeDelta = {kTaskTileWidth, kDayHeaderHeight};
     for (int day = 0; day < 7; ++day) {
-        auto& label = UiKit::MakeText(days, std::string("Day") + std::to_string(day + 1), kDayLetters[day],
+        auto& label = UiKit::MakeText(days, std::string("Day") + std::to_string(day + 1), DayLetter(day),
                                       Theme::bodySize);
         label.bold = true;
         label.object().rect.sizeDelta = {kCellSize, kDayHeaderHeight};
@@ -355,15 +366,15 @@ ChartViewParts BuildChartView(Object& canvasRoot, Tasks::TaskList* taskList) {
     // [0] The top bar: back to the chart list, and the edit controls.
     auto& bar = UiKit::MakeImage(canvasRoot, "TopBar", Theme::surfaceAlt);
     UiKit::TopStrip(bar.object(), 80);
-    auto& back = TopButton(bar.object(), "BackButton", "< Charts", 10, 120);
+    auto& back = TopButton(bar.object(), "BackButton", Engine::Tr("< Charts"), 10, 120);
     W::OnClick(back, [] {
         if (auto* scenes = Scenes::SceneHandler::Instance.get()) scenes->LoadScene(kMainSceneIndex, 0);
         else if (auto* rt = Engine::Runtime::Current()) rt->LoadScene(kMainSceneIndex);
     });
-    auto& rename = TopButton(bar.object(), "RenameButton", "Name", 140, 90);
-    auto& colour = TopButton(bar.object(), "ColourButton", "Colour", 236, 96);
-    auto& iconButton = TopButton(bar.object(), "IconButton", "Icon", 338, 80);
-    auto& goalButton = TopButton(bar.object(), "GoalButton", "Goal", 424, 106);
+    auto& rename = TopButton(bar.object(), "RenameButton", Engine::Tr("Name"), 140, 90);
+    auto& colour = TopButton(bar.object(), "ColourButton", Engine::Tr("Colour"), 236, 96);
+    auto& iconButton = TopButton(bar.object(), "IconButton", Engine::Tr("Icon"), 338, 80);
+    auto& goalButton = TopButton(bar.object(), "GoalButton", Engine::Tr("Goal"), 424, 106);
 
     // [1] The header: child 1 is the title, whose child 0 is the chart's icon.
     Object& header = canvasRoot.AddChild("Header");
@@ -417,7 +428,7 @@ ChartViewParts BuildChartView(Object& canvasRoot, Tasks::TaskList* taskList) {
     RowLayout(days);
     days.AddChild("Corner").rect.sizeDelta = {kTaskTileWidth, kDayHeaderHeight};
     for (int day = 0; day < 7; ++day) {
-        auto& label = UiKit::MakeText(days, std::string("Day") + std::to_string(day + 1), kDayLetters[day],
+        auto& label = UiKit::MakeText(days, std::string("Day") + std::to_string(day + 1), DayLetter(day),
                                       Theme::bodySize);
         label.bold = true;
         label.object().rect.sizeDelta = {kCellSize, kDayHeaderHeight};
@@ -426,7 +437,7 @@ ChartViewParts BuildChartView(Object& canvasRoot, Tasks::TaskList* taskList) {
             auto& disc = UiKit::MakeTile(label.object(), "Today", Theme::star, 0.5f);
             UiKit::PlaceAt(disc.object(), {0.5f, 0.5f}, {0, 0}, {kDayHeaderHeight, kDayHeaderHeight});
             disc.raycastTarget = false;
-            auto& letter = UiKit::MakeText(disc.object(), "Letter", kDayLetters[day], Theme::bodySize);
+            auto& letter = UiKit::MakeText(disc.object(), "Letter", DayLetter(day), Theme::bodySize);
             letter.bold = true;
             // The letter's lines are taller than the disc: centred on it, they may stand out.
             UiKit::PlaceAt(letter.object(), {0.5f, 0.5f}, {0, 0}, {kCellSize, kCellSize});
@@ -466,9 +477,9 @@ ChartViewParts BuildChartView(Object& canvasRoot, Tasks::TaskList* taskList) {
     emptyChartBack.raycastTarget = false;
     Object& emptyChart = emptyChartBack.object();
     UiKit::Stretch(emptyChart, 4, kGridInset / 2, 4, kGridInset + kDayHeaderHeight + kRowSpacing);
-    auto& emptyTitle = UiKit::MakeHeading(emptyChart, "Title", "No tasks yet", Theme::headingSize);
+    auto& emptyTitle = UiKit::MakeHeading(emptyChart, "Title", Engine::Tr("No tasks yet"), Theme::headingSize);
     UiKit::PlaceAt(emptyTitle.object(), {0.5f, 1}, {0, -90}, {420, 50});
-    auto& emptyText = UiKit::MakeText(emptyChart, "Text", "Tap Tasks below to add the first task to this chart.",
+    auto& emptyText = UiKit::MakeText(emptyChart, "Text", Engine::Tr("Tap Tasks below to add the first task to this chart."),
                                       Theme::bodySize, Engine::TextAnchor::UpperCenter);
     UiKit::PlaceAt(emptyText.object(), {0.5f, 1}, {0, -150}, {400, 100});
     auto& emptyArrow = UiKit::MakeText(emptyChart, "Arrow", "\xF0\x9F\x91\x87", 44);  // a hand pointing down
@@ -485,7 +496,7 @@ ChartViewParts BuildChartView(Object& canvasRoot, Tasks::TaskList* taskList) {
     Object& goalArea = canvasRoot.AddChild("GoalDisplay");
     // Beside the Tasks button (bottom left, 20 to 116 across), never under it.
     UiKit::Place(goalArea, {0, 0}, {1, 0}, {128, 20}, {-16, 140});
-    auto& setGoal = UiKit::MakeButton(goalArea, "SetGoalButton", "Set a Goal", Theme::secondary);
+    auto& setGoal = UiKit::MakeButton(goalArea, "SetGoalButton", Engine::Tr("Set a Goal"), Theme::secondary);
     UiKit::PlaceAt(setGoal.object(), {0.5f, 0.5f}, {0, 0}, {300, 72});
     auto& goalText = UiKit::MakeHeading(goalArea, "GoalText", "", Theme::headingSize);
     goalText.object().rect.Fill();
@@ -529,11 +540,11 @@ ChartViewParts BuildChartView(Object& canvasRoot, Tasks::TaskList* taskList) {
     parts.goalDisplay = &goalDisplay;
 
     // The rename pop-up.
-    Object& renameCard = W::MakePopup(canvasRoot, "RenamePanel", "Rename Chart", {460, 300});
-    auto& nameInput = W::MakeInputField(renameCard, "NameInput", "New name", 14);
+    Object& renameCard = W::MakePopup(canvasRoot, "RenamePanel", Engine::Tr("Rename Chart"), {460, 300});
+    auto& nameInput = W::MakeInputField(renameCard, "NameInput", Engine::Tr("New name"), 14);
     UiKit::PlaceAt(nameInput.object(), {0.5f, 1}, {0, -110}, {400, 64});
     chart.nameChangeInput = nameInput;
-    auto& renameConfirm = PopupButtons(renameCard, "Rename", W::PopupRoot(renameCard));
+    auto& renameConfirm = PopupButtons(renameCard, Engine::Tr("Rename"), W::PopupRoot(renameCard));
     W::OnClick(renameConfirm, [c = Engine::Ref<ChartSceneManager>(chart), p = Engine::Ref<Object>(W::PopupRoot(renameCard))] {
         if (c) c->ChangeChartName();
         if (p) p->SetActive(false);
@@ -542,7 +553,7 @@ ChartViewParts BuildChartView(Object& canvasRoot, Tasks::TaskList* taskList) {
     parts.renamePanel = &W::PopupRoot(renameCard);
 
     // The colour pop-up: swatches, a preview of the pick, confirm.
-    Object& colourCard = W::MakePopup(canvasRoot, "ColourPanel", "Chart Colour", {460, 400});
+    Object& colourCard = W::MakePopup(canvasRoot, "ColourPanel", Engine::Tr("Chart Colour"), {460, 400});
     Object& swatches = colourCard.AddChild("Swatches");
     UiKit::Stretch(swatches, 30, 110, 30, 90);
     auto& swatchGrid = swatches.AddComponent<Engine::GridLayoutGroup>();
@@ -584,7 +595,7 @@ ChartViewParts BuildChartView(Object& canvasRoot, Tasks::TaskList* taskList) {
             },
             &chart);
     }
-    auto& colourConfirm = PopupButtons(colourCard, "Use Colour", W::PopupRoot(colourCard));
+    auto& colourConfirm = PopupButtons(colourCard, Engine::Tr("Use Colour"), W::PopupRoot(colourCard));
     W::OnClick(colourConfirm, [c = Engine::Ref<ChartSceneManager>(chart), p = Engine::Ref<Object>(W::PopupRoot(colourCard))] {
         if (!c) return;
         // A refused confirmation leaves the swatches open to pick from.
@@ -606,10 +617,10 @@ ChartViewParts BuildChartView(Object& canvasRoot, Tasks::TaskList* taskList) {
 
     // The icon pop-up: picking an icon marks it; Confirm in the small icon bar writes it.
     const auto choices = Icons::IconListBuilder::From(Icons::IconCatalogue::firstChoiceId);
-    Icons::IconManager& icons = W::MakeIconPanel(canvasRoot, "ChartIconPanel", "Chart Icon", choices);
+    Icons::IconManager& icons = W::MakeIconPanel(canvasRoot, "ChartIconPanel", Engine::Tr("Chart Icon"), choices);
     chart.chartIconManager = icons;
     chart.chartIconSelectPanelGO = icons.object();
-    Object& iconConfirmCard = W::MakePopup(canvasRoot, "IconConfirmPanel", "Use this icon?", {420, 300});
+    Object& iconConfirmCard = W::MakePopup(canvasRoot, "IconConfirmPanel", Engine::Tr("Use this icon?"), {420, 300});
     // The icon asked about, large, between the question and the buttons.
     auto& iconAsked = UiKit::MakeTile(iconConfirmCard, "IconPreview", Theme::surfaceAlt);
     UiKit::PlaceAt(iconAsked.object(), {0.5f, 1}, {0, -82}, {96, 96});
@@ -623,7 +634,7 @@ ChartViewParts BuildChartView(Object& canvasRoot, Tasks::TaskList* taskList) {
             if (m && img) m->AssignIconSprite(id, *img);
         },
         &iconAskedPicture);
-    auto& iconConfirm = PopupButtons(iconConfirmCard, "Use Icon", W::PopupRoot(iconConfirmCard));
+    auto& iconConfirm = PopupButtons(iconConfirmCard, Engine::Tr("Use Icon"), W::PopupRoot(iconConfirmCard));
     W::OnClick(iconConfirm, [c = Engine::Ref<ChartSceneManager>(chart), p = Engine::Ref<Object>(W::PopupRoot(iconConfirmCard))] {
         if (c) c->ChangeChartIcon();
         if (p) p->SetActive(false);
@@ -645,19 +656,19 @@ ChartViewParts BuildChartView(Object& canvasRoot, Tasks::TaskList* taskList) {
     auto& goalHeader = *goalCard.FindChild("Title")->GetComponent<Engine::Text>();
     goalHeader.fontSize = Theme::bodySize;
     goalHeader.object().rect.sizeDelta.y = 90;
-    auto& amountLabel = UiKit::MakeText(goalCard, "GoalAmountLabel", "Stars this week", Theme::smallSize);
+    auto& amountLabel = UiKit::MakeText(goalCard, "GoalAmountLabel", Engine::Tr("Stars this week"), Theme::smallSize);
     UiKit::PlaceAt(amountLabel.object(), {0.5f, 1}, {0, -120}, {400, 30});
-    auto& amountInput = W::MakeInputField(goalCard, "GoalAmountInput", "e.g. 10", kGoalLimit);
+    auto& amountInput = W::MakeInputField(goalCard, "GoalAmountInput", Engine::Tr("e.g. 10"), kGoalLimit);
     UiKit::PlaceAt(amountInput.object(), {0.5f, 1}, {0, -165}, {400, 60});
-    auto& rewardLabel = UiKit::MakeText(goalCard, "RewardLabel", "Reward", Theme::smallSize);
+    auto& rewardLabel = UiKit::MakeText(goalCard, "RewardLabel", Engine::Tr("Reward"), Theme::smallSize);
     UiKit::PlaceAt(rewardLabel.object(), {0.5f, 1}, {0, -240}, {400, 30});
-    auto& rewardInput = W::MakeInputField(goalCard, "RewardInput", "e.g. Trip to the park", kRewardLimit);
+    auto& rewardInput = W::MakeInputField(goalCard, "RewardInput", Engine::Tr("e.g. Trip to the park"), kRewardLimit);
     UiKit::PlaceAt(rewardInput.object(), {0.5f, 1}, {0, -285}, {400, 60});
     auto& goalSetting = goalPanel.AddComponent<Goal::GoalSetting>();
     goalSetting.headerText = goalHeader;
     goalSetting.goalAmountInput = amountInput;
     goalSetting.rewardInput = rewardInput;
-    auto& goalConfirm = PopupButtons(goalCard, "Save Goal", goalPanel);
+    auto& goalConfirm = PopupButtons(goalCard, Engine::Tr("Save Goal"), goalPanel);
     W::OnClick(goalConfirm, [g = Engine::Ref<Goal::GoalSetting>(goalSetting)] {
         if (g) g->ConfirmGoal();
     });
@@ -667,7 +678,7 @@ ChartViewParts BuildChartView(Object& canvasRoot, Tasks::TaskList* taskList) {
     parts.goalPanel = &goalPanel;
 
     // The goal-reached window.
-    Object& reachedCard = W::MakePopup(canvasRoot, "GoalReachedModal", "Well done!", {460, 480});
+    Object& reachedCard = W::MakePopup(canvasRoot, "GoalReachedModal", Engine::Tr("Well done!"), {460, 480});
     Object& reached = W::PopupRoot(reachedCard);
     auto& reachedIcon = UiKit::MakeImage(reachedCard, "ChartIcon", Engine::Color::White());
     UiKit::PlaceAt(reachedIcon.object(), {0.5f, 1}, {0, -78}, {90, 90});
@@ -675,7 +686,7 @@ ChartViewParts BuildChartView(Object& canvasRoot, Tasks::TaskList* taskList) {
     // The text starts below the chart's picture and runs down towards the button.
     auto& reachedText = UiKit::MakeText(reachedCard, "Text", "", Theme::bodySize, Engine::TextAnchor::UpperCenter);
     UiKit::Stretch(reachedText.object(), 24, 104, 24, 180);
-    auto& reachedClose = UiKit::MakeButton(reachedCard, "CloseButton", "Yay!");
+    auto& reachedClose = UiKit::MakeButton(reachedCard, "CloseButton", Engine::Tr("Yay!"));
     UiKit::PlaceAt(reachedClose.object(), {0.5f, 0}, {0, 30}, {200, 64});
     W::OnClick(reachedClose, [p = Engine::Ref<Object>(reached)] {
         if (p) p->SetActive(false);

@@ -101,7 +101,7 @@ InfoPanelParts BuildInfoPanel(Engine::Scene& scene, Object& managers) {
     auto& card = MakeTile(panel, "Card", Theme::surface);
     Place(card.object(), {0.06f, 0.28f}, {0.94f, 0.72f});
 
-    auto& header = MakeHeading(card.object(), "Header", "Information!");
+    auto& header = MakeHeading(card.object(), "Header", Tr("Information!"));
     TopStrip(header.object(), 70, 10);
 
     // The scrolling content between the header and the buttons.
@@ -148,13 +148,13 @@ InfoPanelParts BuildInfoPanel(Engine::Scene& scene, Object& managers) {
     auto& tooltips = managers.AddComponent<Info::ToolTipManager>();
 
     // The close control of the back key's question, and the control that dismisses the panel.
-    auto& close = MakeButton(card.object(), "CloseAppButton", "Close app", Theme::danger);
+    auto& close = MakeButton(card.object(), "CloseAppButton", Tr("Close app"), Theme::danger);
     PlaceAt(close.object(), {0.25f, 0}, {0, 24}, {200, 70});
     close.object().rect.pivot = {0.5f, 0};
     close.object().SetActive(false);
     parts.closeAppButton = &close.object();
 
-    auto& ok = MakeButton(card.object(), "OkButton", "OK", Theme::secondary);
+    auto& ok = MakeButton(card.object(), "OkButton", Tr("OK"), Theme::secondary);
     PlaceAt(ok.object(), {0.75f, 0}, {0, 24}, {200, 70});
     ok.object().rect.pivot = {0.5f, 0};
 

@@ -91,7 +91,7 @@ Engine::Button& ActionButton(Object& parent, const std::string& name, const std:
 
 Object& BuildNewWeekButton(Object& page) {
     // Left of the row under the title; the task catalogue's button is on its right.
-    auto& newWeek = MakeButton(page, "NewWeekButton", "\xF0\x9F\x93\x85 New week", Theme::secondary, Theme::onPrimary,
+    auto& newWeek = MakeButton(page, "NewWeekButton", Tr("\xF0\x9F\x93\x85 New week"), Theme::secondary, Theme::onPrimary,
                                Theme::smallSize);  // calendar
     PlaceAt(newWeek.object(), {0.5f, 1}, {-8, -122}, {190, 50});
     newWeek.object().rect.pivot = {1, 1};
@@ -103,7 +103,7 @@ EditChartsParts BuildEditCharts(Object& page, Object& newWeekButton, Icons::Icon
     auto& newWeek = *newWeekButton.GetComponent<Engine::Button>();
     parts.newWeekButton = &newWeekButton;
 
-    Object& card = W::MakePopup(page, "EditChartsPanel", "New Week", {480, 760});
+    Object& card = W::MakePopup(page, "EditChartsPanel", Tr("New Week"), {480, 760});
     Object& panel = W::PopupRoot(card);
     panel.AddComponent<Engine::CanvasGroup>();
     panel.AddComponent<PanelOpenCloseAnim>().fadeTime = 0.3f;
@@ -115,7 +115,7 @@ EditChartsParts BuildEditCharts(Object& page, Object& newWeekButton, Icons::Icon
     Object& choose = card.AddChild("ChoosePage");
     choose.rect.Fill();
     parts.choosePage = &choose;
-    auto& hint = MakeText(choose, "Hint", "Tick the charts for the new week", Theme::smallSize,
+    auto& hint = MakeText(choose, "Hint", Tr("Tick the charts for the new week"), Theme::smallSize,
                           Engine::TextAnchor::MiddleCenter, Theme::inkSoft);
     TopStrip(hint.object(), 30, 80);
 
@@ -146,13 +146,13 @@ EditChartsParts BuildEditCharts(Object& page, Object& newWeekButton, Icons::Icon
     if (icons) populator.iconManager = *icons;
     parts.populator = &populator;
 
-    auto& tickAll = MakeButton(choose, "TickAllButton", "Tick all", Theme::surfaceAlt, Theme::ink);
+    auto& tickAll = MakeButton(choose, "TickAllButton", Tr("Tick all"), Theme::surfaceAlt, Theme::ink);
     PlaceAt(tickAll.object(), {0.5f, 0}, {0, 116}, {360, 64});
     tickAll.object().rect.pivot = {0.5f, 0};
     auto& next = MakeButton(choose, "NextButton", "Next");
     PlaceAt(next.object(), {0.5f, 0}, {95, 30}, {170, 64});
     next.object().rect.pivot = {0.5f, 0};
-    auto& close = MakeButton(choose, "CloseButton", "Close", Theme::surfaceAlt, Theme::ink);
+    auto& close = MakeButton(choose, "CloseButton", Tr("Close"), Theme::surfaceAlt, Theme::ink);
     PlaceAt(close.object(), {0.5f, 0}, {-95, 30}, {170, 64});
     close.object().rect.pivot = {0.5f, 0};
 
@@ -160,10 +160,10 @@ EditChartsParts BuildEditCharts(Object& page, Object& newWeekButton, Icons::Icon
     Object& actions = card.AddChild("ActionsPage");
     actions.rect.Fill();
     parts.actionsPage = &actions;
-    auto& stars = ActionButton(actions, "ResetStarsButton", "Reset Stars", -100);
-    auto& goals = ActionButton(actions, "ResetGoalsButton", "Reset Goals", -180);
-    auto& tasks = ActionButton(actions, "ResetTasksButton", "Reset Tasks", -260);
-    auto& all = ActionButton(actions, "ResetAllButton", "Reset All", -340);
+    auto& stars = ActionButton(actions, "ResetStarsButton", Tr("Reset Stars"), -100);
+    auto& goals = ActionButton(actions, "ResetGoalsButton", Tr("Reset Goals"), -180);
+    auto& tasks = ActionButton(actions, "ResetTasksButton", Tr("Reset Tasks"), -260);
+    auto& all = ActionButton(actions, "ResetAllButton", Tr("Reset All"), -340);
     // Deleting is a long press, with its buzz and wiggle; a tap does nothing.
     auto& del = MakeTile(actions, "DeleteChartsButton", Theme::danger, Theme::buttonRadius);
     PlaceAt(del.object(), {0.5f, 1}, {0, -460}, {360, 64});
@@ -173,14 +173,14 @@ EditChartsParts BuildEditCharts(Object& page, Object& newWeekButton, Icons::Icon
     delFill.object().rect.Fill();
     delFill.raycastTarget = false;
     delFill.object().SetActive(false);
-    auto& delLabel = MakeText(del.object(), "Label", "Hold to Delete Charts", Theme::bodySize,
+    auto& delLabel = MakeText(del.object(), "Label", Tr("Hold to Delete Charts"), Theme::bodySize,
                               Engine::TextAnchor::MiddleCenter, Theme::onPrimary);
     delLabel.object().rect.Fill();
     delLabel.raycastTarget = false;
     auto& hold = del.object().AddComponent<HoldButton>();
     hold.requiredHoldTime = 1.5f;
     hold.holdFill = delFill;
-    auto& back = MakeButton(actions, "CancelButton", "Cancel", Theme::surfaceAlt, Theme::ink);
+    auto& back = MakeButton(actions, "CancelButton", Tr("Cancel"), Theme::surfaceAlt, Theme::ink);
     PlaceAt(back.object(), {0.5f, 0}, {0, 30}, {200, 64});
     back.object().rect.pivot = {0.5f, 0};
     actions.SetActive(false);

@@ -15,13 +15,13 @@ void FallbackScene::Build(Engine::Scene& scene) {
     Engine::Object& canvas = MakeCanvas(scene, "Fallback");
     Engine::Object& page = MakePanel(canvas, "Page", Theme::background);
 
-    auto& title = MakeHeading(page, "Title", "Oops!", 56);
+    auto& title = MakeHeading(page, "Title", Tr("Oops!"), 56);
     PlaceAt(title.object(), {0.5f, 0.62f}, {0, 0}, {480, 90});
-    auto& message = MakeText(page, "Message", "That screen could not be opened. Your charts are safe.",
+    auto& message = MakeText(page, "Message", Tr("That screen could not be opened. Your charts are safe."),
                              Theme::bodySize, Engine::TextAnchor::MiddleCenter, Theme::inkSoft);
     PlaceAt(message.object(), {0.5f, 0.52f}, {0, 0}, {440, 100});
 
-    auto& back = MakeButton(page, "BackToChartsButton", "Back to my charts");
+    auto& back = MakeButton(page, "BackToChartsButton", Tr("Back to my charts"));
     PlaceAt(back.object(), {0.5f, 0.38f}, {0, 0}, {360, 80});
     auto& switcher = back.object().AddComponent<SwitchScenes>();
     switcher.sceneNum = kMainScene;

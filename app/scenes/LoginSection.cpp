@@ -42,12 +42,12 @@ Login::LoginHandler& BuildLogin(Engine::Scene& scene, Object& parentCanvas) {
     lock.font = Theme::emojiFont;
     lock.object().rect.Fill();
 
-    auto& heading = MakeHeading(panel, "Heading", "Login", Theme::titleSize);
+    auto& heading = MakeHeading(panel, "Heading", Tr("Login"), Theme::titleSize);
     PlaceAt(heading.object(), {0.5f, 1}, {0, -200}, {480, 60});
     auto& message = MakeText(panel, "Message", "", Theme::bodySize, Engine::TextAnchor::MiddleCenter, Theme::ink);
     PlaceAt(message.object(), {0.5f, 1}, {0, -262}, {500, 60});
     // The PIN as dots, the eye that shows it, and the button that submits it (Enter does too).
-    auto& pin = PinField(panel, "PinInput", "PIN: 4+ letters or digits");
+    auto& pin = PinField(panel, "PinInput", Tr("PIN: 4+ letters or digits"));
     PlaceAt(pin.object(), {0.5f, 1}, {-42, -340}, {336, 70});
     auto& eye = MakeButton(panel, "ShowPinButton", "", Theme::surfaceAlt, Theme::ink);
     PlaceAt(eye.object(), {0.5f, 1}, {176, -340}, {70, 70});
@@ -56,28 +56,28 @@ Login::LoginHandler& BuildLogin(Engine::Scene& scene, Object& parentCanvas) {
     eyeIcon.font = Theme::emojiFont;
     eyeIcon.object().rect.Fill();
     eyeIcon.raycastTarget = false;
-    auto& unlock = MakeButton(panel, "UnlockButton", "Unlock", Theme::primary);
+    auto& unlock = MakeButton(panel, "UnlockButton", Tr("Unlock"), Theme::primary);
     PlaceAt(unlock.object(), {0.5f, 1}, {0, -428}, {416, 68});
-    auto& hint = MakeText(panel, "Hint", "Only grown-ups past this point!", Theme::smallSize,
+    auto& hint = MakeText(panel, "Hint", Tr("Only grown-ups past this point!"), Theme::smallSize,
                           Engine::TextAnchor::MiddleCenter, Theme::inkSoft);
     PlaceAt(hint.object(), {0.5f, 1}, {0, -494}, {480, 40});
 
     // The form that replaces the PIN, behind its own button.
-    auto& change = MakeButton(panel, "ChangePinButton", "Change pin", Theme::secondary);
+    auto& change = MakeButton(panel, "ChangePinButton", Tr("Change pin"), Theme::secondary);
     PlaceAt(change.object(), {0.5f, 0}, {0, 60}, {240, 64});
     Object& resetPanel = panel.AddChild("ResetPanel");
     PlaceAt(resetPanel, {0.5f, 0}, {0, 126}, {460, 290});
     resetPanel.AddComponent<Engine::Image>().color = Theme::surface;
     Round(*resetPanel.GetComponent<Engine::Image>(), 0.08f);
-    auto& resetTitle = MakeHeading(resetPanel, "Title", "Change pin");
+    auto& resetTitle = MakeHeading(resetPanel, "Title", Tr("Change pin"));
     TopStrip(resetTitle.object(), 56, 8);
-    auto& oldPin = PinField(resetPanel, "OldPinInput", "Old pin");
+    auto& oldPin = PinField(resetPanel, "OldPinInput", Tr("Old pin"));
     PlaceAt(oldPin.object(), {0.5f, 1}, {0, -70}, {380, 56});
-    auto& newPin = PinField(resetPanel, "NewPinInput", "New pin (4 letters or digits)");
+    auto& newPin = PinField(resetPanel, "NewPinInput", Tr("New pin (4 letters or digits)"));
     PlaceAt(newPin.object(), {0.5f, 1}, {0, -136}, {380, 56});
     auto& result = MakeText(resetPanel, "ResultText", "", Theme::smallSize, Engine::TextAnchor::MiddleCenter, Theme::inkSoft);
     PlaceAt(result.object(), {0.5f, 1}, {0, -196}, {420, 36});
-    auto& resetButton = MakeButton(resetPanel, "ResetButton", "Save new pin", Theme::primary);
+    auto& resetButton = MakeButton(resetPanel, "ResetButton", Tr("Save new pin"), Theme::primary);
     PlaceAt(resetButton.object(), {0.5f, 0}, {0, 16}, {240, 60});
     auto& toggle = change.object().AddComponent<Utility::PanelToggle>();
     toggle.toPanel = resetPanel;

@@ -29,9 +29,9 @@ void MainScene::Build(Engine::Scene& scene) {
     Engine::Object& profiles = MakeCanvas(scene, "ProfileCanvas");
     profiles.tag = "ProfileCanvas";
     Engine::Object& page = MakePanel(profiles, "Page", Theme::background);
-    auto& title = MakeHeading(page, "Title", "My Star Charts", Theme::titleSize);
+    auto& title = MakeHeading(page, "Title", Tr("My Star Charts"), Theme::titleSize);
     TopStrip(title.object(), 110, 20);
-    BuildInfoButton(page, "Here are your children's star charts. Tap a chart to give stars for the tasks done today.");
+    BuildInfoButton(page, Tr("Here are your children's star charts. Tap a chart to give stars for the tasks done today."));
 
     // The chart view, above the list, and the list's buttons and creation flow.
     Engine::Object& chart = MakeCanvas(scene, "StarChartCanvas", 1);

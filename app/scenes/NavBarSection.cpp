@@ -54,9 +54,9 @@ NavBarSlideAnim& BuildNavBar(Engine::Scene& scene, bool startHidden) {
         int scene;
     };
     const Entry entries[] = {
-        {"ChartsButton", "\xE2\xAD\x90", "Charts", kMainScene},         // a star
-        {"TasksButton", "\xF0\x9F\x93\x8B", "Tasks", kTaskScene},       // a clipboard
-        {"SettingsButton", "\xE2\x9A\x99\xEF\xB8\x8F", "Settings", kSettingsScene},  // a gear
+        {"ChartsButton", "\xE2\xAD\x90", N_("Charts"), kMainScene},         // a star
+        {"TasksButton", "\xF0\x9F\x93\x8B", N_("Tasks"), kTaskScene},       // a clipboard
+        {"SettingsButton", "\xE2\x9A\x99\xEF\xB8\x8F", N_("Settings"), kSettingsScene},  // a gear
     };
     Engine::Ref<Navigation::NavBarHandler> handlerRef(handler);
     float y = -20;
@@ -67,7 +67,7 @@ NavBarSlideAnim& BuildNavBar(Engine::Scene& scene, bool startHidden) {
         auto& icon = MakeText(button.object(), "Icon", e.icon, 36);
         icon.font = Theme::emojiFont;
         Stretch(icon.object(), 0, 30, 0, 0);
-        auto& label = MakeText(button.object(), "Name", e.label, 16, Engine::TextAnchor::MiddleCenter,
+        auto& label = MakeText(button.object(), "Name", Tr(e.label), 16, Engine::TextAnchor::MiddleCenter,
                                Theme::onPrimary);
         BottomStrip(label.object(), 30, 2);
         const int index = e.scene;

@@ -72,17 +72,17 @@ PastWeeksParts BuildPastWeeks(Object& chartCanvas, ChartSceneManager& chart) {
     // Drawn before the chart's pop-ups, which cover it like the rest of the chart.
     if (Object* first = chartCanvas.FindChild("RenamePanel")) strip.SetSiblingIndex(first->siblingIndex());
     UiKit::Place(strip, {0, 0}, {1, 0}, {0, 152}, {0, 200});
-    auto& pastButton = UiKit::MakeButton(strip, "PastWeeksButton", "Past weeks", Theme::surface, Theme::ink,
+    auto& pastButton = UiKit::MakeButton(strip, "PastWeeksButton", Engine::Tr("Past weeks"), Theme::surface, Theme::ink,
                                          Theme::smallSize);
     UiKit::Place(pastButton.object(), {0, 0}, {0.5f, 1}, {16, 0}, {-6, 0});
-    auto& printButton = UiKit::MakeButton(strip, "PrintButton", "Print", Theme::surface, Theme::ink, Theme::smallSize);
+    auto& printButton = UiKit::MakeButton(strip, "PrintButton", Engine::Tr("Print"), Theme::surface, Theme::ink, Theme::smallSize);
     UiKit::Place(printButton.object(), {0.5f, 0}, {1, 1}, {6, 0}, {-16, 0});
     parts.pastWeeksButton = &pastButton.object();
     parts.printButton = &printButton.object();
 
     // The past weeks: the streak above a list that builds only the rows in view.
     Object& listScreen = UiKit::MakePanel(chartCanvas, "PastWeeksPanel", Theme::background);
-    auto& listBack = TopBar(listScreen, "< Chart", "Past weeks", 120);
+    auto& listBack = TopBar(listScreen, Engine::Tr("< Chart"), Engine::Tr("Past weeks"), 120);
     auto& streak = UiKit::MakeHeading(listScreen, "Streak", "", Theme::bodySize);
     streak.color = Theme::primaryDark;
     // Beside the navigation tab on the left, the list below it.
@@ -93,7 +93,7 @@ PastWeeksParts BuildPastWeeks(Object& chartCanvas, ChartSceneManager& chart) {
     // The list sets its content's height itself: one pitch per week.
     rows.content->GetComponent<Engine::ContentSizeFitter>()->verticalFit = Engine::ContentSizeFitter::FitMode::Unconstrained;
     auto& empty = UiKit::MakeText(listScreen, "EmptyNote",
-                                  "No past weeks yet.\nA week is kept here when its stars are reset for a new week.",
+                                  Engine::Tr("No past weeks yet.\nA week is kept here when its stars are reset for a new week."),
                                   Theme::bodySize, Engine::TextAnchor::MiddleCenter, Theme::inkSoft);
     UiKit::Stretch(empty.object(), 40, 200, 40, 200);
     empty.raycastTarget = false;
@@ -114,8 +114,8 @@ PastWeeksParts BuildPastWeeks(Object& chartCanvas, ChartSceneManager& chart) {
 
     // A past week's grid as it was, with its own print button.
     Object& weekScreen = UiKit::MakePanel(chartCanvas, "PastWeekPanel", Theme::background);
-    auto& weekBack = TopBar(weekScreen, "< Weeks", "", 120);
-    auto& weekPrint = UiKit::MakeButton(*weekScreen.FindChild("TopBar"), "PrintButton", "Print", Theme::surface,
+    auto& weekBack = TopBar(weekScreen, Engine::Tr("< Weeks"), "", 120);
+    auto& weekPrint = UiKit::MakeButton(*weekScreen.FindChild("TopBar"), "PrintButton", Engine::Tr("Print"), Theme::surface,
                                         Theme::ink, Theme::smallSize);
     UiKit::PlaceAt(weekPrint.object(), {1, 0.5f}, {-10, 0}, {110, 56});
     weekPrint.object().rect.pivot = {1, 0.5f};
@@ -139,7 +139,7 @@ PastWeeksParts BuildPastWeeks(Object& chartCanvas, ChartSceneManager& chart) {
     weekScreen.SetActive(false);
 
     // The print choices.
-    Object& printCard = W::MakePopup(chartCanvas, "PrintPanel", "Print the chart", {460, 470});
+    Object& printCard = W::MakePopup(chartCanvas, "PrintPanel", Engine::Tr("Print the chart"), {460, 470});
     Object& printRoot = W::PopupRoot(printCard);
     auto& printer = printRoot.AddComponent<ChartPrintPanel>();
     printer.panel = printRoot;
@@ -150,12 +150,12 @@ PastWeeksParts BuildPastWeeks(Object& chartCanvas, ChartSceneManager& chart) {
         const char* label;
         float y;
     };
-    const Choice choices[] = {{"ThisWeekButton", "This week", -110},
-                              {"PastWeekButton", "A past week", -190},
-                              {"BlankButton", "Blank for next week", -270}};
+    const Choice choices[] = {{"ThisWeekButton", Engine::N_("This week"), -110},
+                              {"PastWeekButton", Engine::N_("A past week"), -190},
+                              {"BlankButton", Engine::N_("Blank for next week"), -270}};
     for (const Choice& c : choices) {
         // Gold, as the stars: the dark label reads on it.
-        auto& b = UiKit::MakeButton(printCard, c.name, c.label, Theme::star, Theme::ink);
+        auto& b = UiKit::MakeButton(printCard, c.name, Engine::Tr(c.label), Theme::star, Theme::ink);
         UiKit::PlaceAt(b.object(), {0.5f, 1}, {0, c.y}, {380, 64});
         const std::string name = c.name;
         W::OnClick(b, [p = Engine::Ref<ChartPrintPanel>(printer), name] {
@@ -165,7 +165,7 @@ PastWeeksParts BuildPastWeeks(Object& chartCanvas, ChartSceneManager& chart) {
             else p->ChoosePastWeek();
         });
     }
-    auto& close = UiKit::MakeButton(printCard, "CloseButton", "Close", Theme::surfaceAlt, Theme::ink);
+    auto& close = UiKit::MakeButton(printCard, "CloseButton", Engine::Tr("Close"), Theme::surfaceAlt, Theme::ink);
     UiKit::PlaceAt(close.object(), {0.5f, 0}, {0, 30}, {180, 64});
     Hides(close, printRoot);
     printRoot.AddComponent<Utility::CloseOnBack>();

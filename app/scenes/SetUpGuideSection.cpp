@@ -17,12 +17,12 @@ namespace {
 // Above the login canvas: the guide is read first, then the PIN is made.
 constexpr int kGuideSortingOrder = 60;
 
-constexpr const char* kSteps =
+constexpr const char* kSteps = N_(
     "1. Create a pin so that only grown-ups can change the charts.\n\n"
     "2. Tap \"New Chart\" and give each child a chart with a name and an icon.\n\n"
     "3. Open a chart and add the tasks your child works on this week.\n\n"
     "4. Tap a day's star each time a task is done, and set a goal with a reward.\n\n"
-    "5. At the start of a new week, clear the stars and begin again.";
+    "5. At the start of a new week, clear the stars and begin again.");
 }  // namespace
 
 Guides::FirstSetUpGuide& BuildSetUpGuide(Engine::Scene& scene) {
@@ -34,11 +34,11 @@ Guides::FirstSetUpGuide& BuildSetUpGuide(Engine::Scene& scene) {
     panel.AddComponent<PanelOpenCloseAnim>().fadeTime = 0.3f;
     auto& card = MakeTile(panel, "Card", Theme::surface, 0.08f);
     Place(card.object(), {0.05f, 0.04f}, {0.95f, 0.96f});
-    auto& title = MakeHeading(card.object(), "Title", "Welcome to Larkspur!", Theme::titleSize);
+    auto& title = MakeHeading(card.object(), "Title", Tr("Welcome to Larkspur!"), Theme::titleSize);
     TopStrip(title.object(), 80, 20);
-    auto& steps = MakeText(card.object(), "Steps", kSteps, Theme::bodySize, Engine::TextAnchor::UpperLeft);
+    auto& steps = MakeText(card.object(), "Steps", Tr(kSteps), Theme::bodySize, Engine::TextAnchor::UpperLeft);
     Stretch(steps.object(), 30, 120, 30, 115);
-    auto& close = MakeButton(card.object(), "CloseButton", "Let's start!", Theme::primary);
+    auto& close = MakeButton(card.object(), "CloseButton", Tr("Let's start!"), Theme::primary);
     PlaceAt(close.object(), {0.5f, 0}, {0, 30}, {260, 70});
     close.object().rect.pivot = {0.5f, 0};
 

@@ -12,7 +12,9 @@
 #include "app/persistence/DataManager.h"
 #include "app/persistence/HomeArchive.h"
 #include "app/presentation/DisplayFCMTokens.h"
+#include "app/presentation/LanguageChooser.h"
 #include "app/presentation/SettingsMenu.h"
+#include "app/scenes/App.h"
 #include "app/scenes/AppAssets.h"
 #include "app/scenes/CommonSections.h"
 #include "app/scenes/NavBarSection.h"
@@ -108,40 +110,51 @@ Engine::Slider& MakeSlider(Object& parent, const char* name, float lo, float hi,
     return slider;
 }
 
-// The reminder panel: the day, the hour and the minute of the daily reminder.
-void BuildReminderPanel(Object& page, Engine::Button& opener) {
-    Object& card = W::MakePopup(page, "ReminderPanel", "Reminders", {480, 560});
-    Object& root = W::PopupRoot(card);
-    root.AddComponent<Engine::CanvasGroup>();
-    root.AddComponent<PanelOpenCloseAnim>().fadeTime = 0.3f;
-    auto& config = root.AddComponent<Notifications::NotificationConfig>();
-    config.confirmClip = Audio::AppClips::Get(Audio::AppClips::ReminderConfirmed);
-
-    auto& dayLabel = MakeText(card, "DayLabel", "Day", Theme::bodySize, Engine::TextAnchor::MiddleLeft);
-    PlaceAt(dayLabel.object(), {0.5f, 1}, {0, -88}, {340, 40});
-    auto& dayBox = MakeTile(card, "DayDropdown", Theme::surfaceAlt);
-    PlaceAt(dayBox.object(), {0.5f, 1}, {0, -130}, {340, 56});
-    auto& dropdown = dayBox.object().AddComponent<Engine::Dropdown>();
-    auto& caption = MakeText(dayBox.object(), "Label", "", Theme::bodySize, Engine::TextAnchor::MiddleLeft);
-    Stretch(caption.object(), 16, 0, 16, 0);
+// A dropdown on its box: the caption inside, the open list in rows a finger can hit, in the
+// app's type and colours.
+Engine::Dropdown& MakeDropdown(Object& box) {
+    auto& dropdown = box.AddComponent<Engine::Dropdown>();
+    auto& caption = MakeText(box, "Label", "", Theme::bodySize, Engine::TextAnchor::MiddleLeft);
+    Stretch(caption.object(), 16, 0, 40, 0);
+    ShrinkToFit(caption, Theme::smallSize);
+    // The arrow that says the box opens a list.
+    auto& arrow = MakeText(box, "Arrow", "\xE2\x96\xBE", Theme::bodySize, Engine::TextAnchor::MiddleCenter, Theme::inkSoft);
+    PlaceAt(arrow.object(), {1, 0.5f}, {-6, 0}, {32, 40});
+    arrow.object().rect.pivot = {1, 0.5f};
     dropdown.captionText = caption;
-    // The open list: rows a finger can hit, in the app's type and colours.
     dropdown.itemHeight = 52;
     dropdown.itemFontSize = Theme::bodySize;
     dropdown.listColor = Theme::surface;
     dropdown.chosenColor = Theme::surfaceAlt;
     dropdown.itemTextColor = Theme::ink;
     dropdown.rimColor = Theme::inkSoft;
-    dropdown.AddOptions({"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"});
+    return dropdown;
+}
+
+// The reminder panel: the day, the hour and the minute of the daily reminder.
+void BuildReminderPanel(Object& page, Engine::Button& opener) {
+    Object& card = W::MakePopup(page, "ReminderPanel", Tr("Reminders"), {480, 560});
+    Object& root = W::PopupRoot(card);
+    root.AddComponent<Engine::CanvasGroup>();
+    root.AddComponent<PanelOpenCloseAnim>().fadeTime = 0.3f;
+    auto& config = root.AddComponent<Notifications::NotificationConfig>();
+    config.confirmClip = Audio::AppClips::Get(Audio::AppClips::ReminderConfirmed);
+
+    auto& dayLabel = MakeText(card, "DayLabel", Tr("Day"), Theme::bodySize, Engine::TextAnchor::MiddleLeft);
+    PlaceAt(dayLabel.object(), {0.5f, 1}, {0, -88}, {340, 40});
+    auto& dayBox = MakeTile(card, "DayDropdown", Theme::surfaceAlt);
+    PlaceAt(dayBox.object(), {0.5f, 1}, {0, -130}, {340, 56});
+    auto& dropdown = MakeDropdown(dayBox.object());
+    dropdown.AddOptions({Tr("Monday"), Tr("Tuesday"), Tr("Wednesday"), Tr("Thursday"), Tr("Friday"), Tr("Saturday"), Tr("Sunday")});
 
     auto& time = MakeHeading(card, "TimeText", config.timeText);
     PlaceAt(time.object(), {0.5f, 1}, {0, -210}, {340, 44});
-    auto& hourLabel = MakeText(card, "HourLabel", "Hour", Theme::smallSize, Engine::TextAnchor::MiddleLeft);
+    auto& hourLabel = MakeText(card, "HourLabel", Tr("Hour"), Theme::smallSize, Engine::TextAnchor::MiddleLeft);
     PlaceAt(hourLabel.object(), {0.5f, 1}, {-50, -262}, {240, 30});
     auto& hourText = MakeText(card, "HourText", "", Theme::smallSize, Engine::TextAnchor::MiddleRight);
     PlaceAt(hourText.object(), {0.5f, 1}, {120, -262}, {100, 30});
     auto& hour = MakeSlider(card, "HourSlider", 0, 23, -300);
-    auto& minuteLabel = MakeText(card, "MinuteLabel", "Minute", Theme::smallSize, Engine::TextAnchor::MiddleLeft);
+    auto& minuteLabel = MakeText(card, "MinuteLabel", Tr("Minute"), Theme::smallSize, Engine::TextAnchor::MiddleLeft);
     PlaceAt(minuteLabel.object(), {0.5f, 1}, {-50, -352}, {240, 30});
     auto& minuteText = MakeText(card, "MinuteText", "", Theme::smallSize, Engine::TextAnchor::MiddleRight);
     PlaceAt(minuteText.object(), {0.5f, 1}, {120, -352}, {100, 30});
@@ -154,9 +167,9 @@ void BuildReminderPanel(Object& page, Engine::Button& opener) {
     config.hourTMPText = hourText;
     config.minuteTMPText = minuteText;
 
-    auto& confirm = MakeButton(card, "ConfirmButton", "Save", Theme::primary);
+    auto& confirm = MakeButton(card, "ConfirmButton", Tr("Save"), Theme::primary);
     PlaceAt(confirm.object(), {0.5f, 0}, {100, 30}, {180, 64});
-    auto& cancel = MakeButton(card, "CancelButton", "Cancel", Theme::secondary);
+    auto& cancel = MakeButton(card, "CancelButton", Tr("Cancel"), Theme::secondary);
     PlaceAt(cancel.object(), {0.5f, 0}, {-100, 30}, {180, 64});
     Engine::Ref<Notifications::NotificationConfig> configRef(config);
     Engine::Ref<PanelOpenCloseAnim> anim(*root.GetComponent<PanelOpenCloseAnim>());
@@ -176,15 +189,15 @@ void BuildReminderPanel(Object& page, Engine::Button& opener) {
 
 // The question before everything is deleted.
 void BuildResetQuestion(Object& page, HoldButton& hold) {
-    Object& card = W::MakePopup(page, "ResetPanel", "Delete all data?", {480, 380});
+    Object& card = W::MakePopup(page, "ResetPanel", Tr("Delete all data?"), {480, 380});
     Object& root = W::PopupRoot(card);
     auto& text = MakeText(card, "Text",
-                          "Every chart, every task you made and every setting will be deleted. This cannot be undone.",
+                          Tr("Every chart, every task you made and every setting will be deleted. This cannot be undone."),
                           Theme::bodySize);
     Stretch(text.object(), 30, 120, 30, 90);
-    auto& yes = MakeButton(card, "YesButton", "Delete", Theme::danger);
+    auto& yes = MakeButton(card, "YesButton", Tr("Delete"), Theme::danger);
     PlaceAt(yes.object(), {0.5f, 0}, {100, 30}, {180, 64});
-    auto& no = MakeButton(card, "NoButton", "Keep", Theme::secondary);
+    auto& no = MakeButton(card, "NoButton", Tr("Keep"), Theme::secondary);
     PlaceAt(no.object(), {0.5f, 0}, {-100, 30}, {180, 64});
     Engine::Ref<Object> rootRef(root);
     hold.OnLongPress.Subscribe([rootRef] {
@@ -224,10 +237,10 @@ void BuildTileSample(Engine::Scene& scene, const std::shared_ptr<Engine::Materia
 
 // Opened by five taps on the version: the push token and the rounded-tile material controls.
 Object& BuildDeveloperPanel(Engine::Scene& scene, Object& page) {
-    Object& card = W::MakePopup(page, "DeveloperPanel", "Developer", {480, 620});
+    Object& card = W::MakePopup(page, "DeveloperPanel", Tr("Developer"), {480, 620});
     Object& root = W::PopupRoot(card);
 
-    auto& token = MakeButton(card, "TokenButton", "Show push token", Theme::secondary);
+    auto& token = MakeButton(card, "TokenButton", Tr("Show push token"), Theme::secondary);
     PlaceAt(token.object(), {0.5f, 1}, {0, -100}, {340, 60});
     auto& display = token.object().AddComponent<Info::DisplayFCMTokens>();
     Engine::Ref<Info::DisplayFCMTokens> displayRef(display);
@@ -243,11 +256,11 @@ Object& BuildDeveloperPanel(Engine::Scene& scene, Object& page) {
     preview.material = material;
     auto& manager = card.AddComponent<MaterialManager>();
     manager.roundedSquare = material;
-    manager.TopLeftToggle = MakeSwitchRow(card, "TopLeft", "Top left corner", -290);
-    manager.TopRightToggle = MakeSwitchRow(card, "TopRight", "Top right corner", -340);
-    manager.BottomLeftToggle = MakeSwitchRow(card, "BottomLeft", "Bottom left corner", -390);
-    manager.BottomRightToggle = MakeSwitchRow(card, "BottomRight", "Bottom right corner", -440);
-    manager.InvertToggle = MakeSwitchRow(card, "Invert", "Inverted", -490);
+    manager.TopLeftToggle = MakeSwitchRow(card, "TopLeft", Tr("Top left corner"), -290);
+    manager.TopRightToggle = MakeSwitchRow(card, "TopRight", Tr("Top right corner"), -340);
+    manager.BottomLeftToggle = MakeSwitchRow(card, "BottomLeft", Tr("Bottom left corner"), -390);
+    manager.BottomRightToggle = MakeSwitchRow(card, "BottomRight", Tr("Bottom right corner"), -440);
+    manager.InvertToggle = MakeSwitchRow(card, "Invert", Tr("Inverted"), -490);
     manager.RoundnessSlider = MakeSlider(card, "RoundnessSlider", 0, 1, -555);
     manager.RoundnessSlider->wholeNumbers = false;
     Engine::Ref<MaterialManager> managerRef(manager);
@@ -262,7 +275,7 @@ Object& BuildDeveloperPanel(Engine::Scene& scene, Object& page) {
     });
     BuildTileSample(scene, material);
 
-    auto& close = MakeButton(card, "CloseButton", "Close", Theme::secondary);
+    auto& close = MakeButton(card, "CloseButton", Tr("Close"), Theme::secondary);
     PlaceAt(close.object(), {1, 1}, {-16, -16}, {120, 50});
     close.object().rect.pivot = {1, 1};
     Engine::Ref<Object> rootRef(root);
@@ -280,11 +293,11 @@ void SettingsScene::Build(Engine::Scene& scene) {
 
     Object& canvas = MakeCanvas(scene, "SettingsCanvas");
     Object& page = MakePanel(canvas, "Page", Theme::background);
-    auto& title = MakeHeading(page, "Title", "Settings", Theme::titleSize);
+    auto& title = MakeHeading(page, "Title", Tr("Settings"), Theme::titleSize);
     TopStrip(title.object(), 90, 20);
 
     auto& menu = page.AddComponent<Navigation::SettingsMenu>();
-    auto& version = MakeText(page, "VersionText", "App Version: ", Theme::bodySize);
+    auto& version = MakeText(page, "VersionText", Tr("App Version: "), Theme::bodySize);
     // A thumb's height, and clear of the navigation tab on the left edge.
     PlaceAt(version.object(), {0.5f, 1}, {0, -124}, {kRowWidth - 40, 44});
     auto& rights = MakeText(page, "RightsText", "", Theme::smallSize, Engine::TextAnchor::MiddleCenter, Theme::inkSoft);
@@ -310,20 +323,34 @@ void SettingsScene::Build(Engine::Scene& scene) {
     });
 
     // The switches, each read from and stored in the settings store.
-    auto& sound = MakeSwitchRow(page, "SoundRow", "Sound", -210);
+    auto& sound = MakeSwitchRow(page, "SoundRow", Tr("Sound"), -210);
     sound.object().AddComponent<Audio::AudioToggler>().mixerGroup = AppAssets::Get().mixer->master();
-    auto& vibration = MakeSwitchRow(page, "VibrationRow", "Vibration", -270);
+    auto& vibration = MakeSwitchRow(page, "VibrationRow", Tr("Vibration"), -270);
     vibration.object().AddComponent<Vibration::VibrationToggler>();
-    auto& logging = MakeSwitchRow(page, "LoggingRow", "Full logging", -330);
+    auto& logging = MakeSwitchRow(page, "LoggingRow", Tr("Full logging"), -330);
     logging.object().AddComponent<LoggingToggler>();
 
-    auto& reminders = MakeButton(page, "RemindersButton", "Reminders", Theme::primary);
-    PlaceAt(reminders.object(), {0.5f, 1}, {0, -410}, {kRowWidth, 60});
-    auto& notifications = MakeButton(page, "NotificationSettingsButton", "Notification settings", Theme::primary);
-    PlaceAt(notifications.object(), {0.5f, 1}, {0, -480}, {kRowWidth, 60});
+    // The language: the system's, or one chosen here; each name in its own language.
+    Object& languageRow = page.AddChild("LanguageRow");
+    PlaceAt(languageRow, {0.5f, 1}, {0, -390}, {kRowWidth, 56});
+    auto& languageLabel = MakeText(languageRow, "Label", Tr("Language"), Theme::bodySize, Engine::TextAnchor::MiddleLeft);
+    Stretch(languageLabel.object(), 0, 0, 230, 0);
+    auto& languageBox = MakeTile(languageRow, "LanguageDropdown", Theme::surfaceAlt);
+    PlaceAt(languageBox.object(), {1, 0.5f}, {0, 0}, {220, 52});
+    languageBox.object().rect.pivot = {1, 0.5f};
+    auto& languages = MakeDropdown(languageBox.object());
+    languages.AddOptions({Tr("System"), "English", "Espa\xC3\xB1ol"});
+    auto& chooser = languageBox.object().AddComponent<Info::LanguageChooser>();
+    chooser.dropdown = languages;
+    chooser.sceneIndex = kSettingsScene;
+
+    auto& reminders = MakeButton(page, "RemindersButton", Tr("Reminders"), Theme::primary);
+    PlaceAt(reminders.object(), {0.5f, 1}, {0, -460}, {kRowWidth, 60});
+    auto& notifications = MakeButton(page, "NotificationSettingsButton", Tr("Notification settings"), Theme::primary);
+    PlaceAt(notifications.object(), {0.5f, 1}, {0, -526}, {kRowWidth, 60});
     notifications.object().AddComponent<Notifications::NotificationButton>();
-    auto& guideButton = MakeButton(page, "GuideButton", "Show the set-up guide", Theme::primary);
-    PlaceAt(guideButton.object(), {0.5f, 1}, {0, -550}, {kRowWidth, 60});
+    auto& guideButton = MakeButton(page, "GuideButton", Tr("Show the set-up guide"), Theme::primary);
+    PlaceAt(guideButton.object(), {0.5f, 1}, {0, -592}, {kRowWidth, 60});
 
     // The maker's web pages.
     struct Page {
@@ -333,14 +360,14 @@ void SettingsScene::Build(Engine::Scene& scene) {
         Engine::Vector2 at;
     };
     const Page pages[] = {
-        {"HomeButton", "Website", &Navigation::SettingsMenu::OpenCompanyWebURL, {-112, -630}},
-        {"ContactButton", "Contact us", &Navigation::SettingsMenu::OpenCompanyWebContactURL, {112, -630}},
-        {"PrivacyButton", "Privacy", &Navigation::SettingsMenu::OpenCompanyWebPrivacyPolicyURL, {-112, -700}},
-        {"TermsButton", "Terms", &Navigation::SettingsMenu::OpenCompanyWebTermsURL, {112, -700}},
+        {"HomeButton", N_("Website"), &Navigation::SettingsMenu::OpenCompanyWebURL, {-112, -668}},
+        {"ContactButton", N_("Contact us"), &Navigation::SettingsMenu::OpenCompanyWebContactURL, {112, -668}},
+        {"PrivacyButton", N_("Privacy"), &Navigation::SettingsMenu::OpenCompanyWebPrivacyPolicyURL, {-112, -732}},
+        {"TermsButton", N_("Terms"), &Navigation::SettingsMenu::OpenCompanyWebTermsURL, {112, -732}},
     };
     Engine::Ref<Navigation::SettingsMenu> menuRef(menu);
     for (const auto& p : pages) {
-        auto& b = MakeButton(page, p.name, p.label, Theme::secondary);
+        auto& b = MakeButton(page, p.name, Tr(p.label), Theme::secondary);
         PlaceAt(b.object(), {0.5f, 1}, p.at, {216, 56});
         auto open = p.open;
         W::OnClick(b, [menuRef, open] {
@@ -348,8 +375,8 @@ void SettingsScene::Build(Engine::Scene& scene) {
         });
     }
 
-    auto& reset = MakeButton(page, "ResetButton", "Hold to delete all data", Theme::danger);
-    PlaceAt(reset.object(), {0.5f, 1}, {0, -790}, {kRowWidth, 64});
+    auto& reset = MakeButton(page, "ResetButton", Tr("Hold to delete all data"), Theme::danger);
+    PlaceAt(reset.object(), {0.5f, 1}, {0, -808}, {kRowWidth, 64});
     auto& hold = reset.object().AddComponent<HoldButton>();
     hold.requiredHoldTime = 1.5f;
     // Fills from the left, under the label, while held.
@@ -363,11 +390,11 @@ void SettingsScene::Build(Engine::Scene& scene) {
     // Where the front end can hand over and pick files (the browser), the whole home goes out
     // as one file and comes back from one.
     if (DataPersistence::HomeArchive::Available()) {
-        auto& exportButton = MakeButton(page, "ExportButton", "Export the home", Theme::secondary);
-        PlaceAt(exportButton.object(), {0.5f, 1}, {-112, -870}, {216, 56});
+        auto& exportButton = MakeButton(page, "ExportButton", Tr("Export the home"), Theme::secondary);
+        PlaceAt(exportButton.object(), {0.5f, 1}, {-112, -886}, {216, 56});
         W::OnClick(exportButton, [] { DataPersistence::HomeArchive::ExportToDevice(); });
-        auto& importButton = MakeButton(page, "ImportButton", "Import a home", Theme::secondary);
-        PlaceAt(importButton.object(), {0.5f, 1}, {112, -870}, {216, 56});
+        auto& importButton = MakeButton(page, "ImportButton", Tr("Import a home"), Theme::secondary);
+        PlaceAt(importButton.object(), {0.5f, 1}, {112, -886}, {216, 56});
         W::OnClick(importButton, [] { DataPersistence::HomeArchive::PickImport(); });
     }
 

@@ -28,7 +28,7 @@ void StartScene::Build(Engine::Scene& scene) {
 
     auto& title = MakeHeading(splash, "Title", "Larkspur", 64);
     PlaceAt(title.object(), {0.5f, 0.42f}, {0, 0}, {480, 90});
-    auto& subtitle = MakeText(splash, "Subtitle", "A star for every little win", Theme::bodySize,
+    auto& subtitle = MakeText(splash, "Subtitle", Tr("A star for every little win"), Theme::bodySize,
                               Engine::TextAnchor::MiddleCenter, Theme::inkSoft);
     PlaceAt(subtitle.object(), {0.5f, 0.35f}, {0, 0}, {480, 50});
 
@@ -36,7 +36,7 @@ void StartScene::Build(Engine::Scene& scene) {
     auto& prompt = MakeButton(splash, "ContinuePanel", "", Rgb(0xFFFFFF, 0));
     prompt.object().rect.Fill();
     prompt.colorTint = false;
-    auto& hint = MakeText(prompt.object(), "ContinueText", "Tap to continue", Theme::headingSize,
+    auto& hint = MakeText(prompt.object(), "ContinueText", Tr("Tap to continue"), Theme::headingSize,
                           Engine::TextAnchor::MiddleCenter, Theme::primary);
     hint.bold = true;
     PlaceAt(hint.object(), {0.5f, 0.16f}, {0, 0}, {420, 70});

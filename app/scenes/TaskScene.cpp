@@ -43,7 +43,7 @@ void GoTo(int index) {
 
 Object& BuildTaskSceneButton(Object& parent) {
     // Right of the row under the chart list's title, beside the new week's button.
-    auto& button = MakeButton(parent, "TaskSceneButton", "\xE2\x9C\x8F Tasks", Theme::secondary, Theme::onPrimary,
+    auto& button = MakeButton(parent, "TaskSceneButton", Tr("\xE2\x9C\x8F Tasks"), Theme::secondary, Theme::onPrimary,
                               Theme::smallSize);  // pencil
     PlaceAt(button.object(), {0.5f, 1}, {8, -122}, {190, 50});
     button.object().rect.pivot = {0, 1};
@@ -63,17 +63,17 @@ void TaskScene::Build(Engine::Scene& scene) {
 
     auto& bar = MakeImage(page, "TopBar", Theme::surfaceAlt);
     TopStrip(bar.object(), 80);
-    auto& back = MakeButton(bar.object(), "BackButton", "< Charts", Theme::surface, Theme::ink, Theme::smallSize);
+    auto& back = MakeButton(bar.object(), "BackButton", Tr("< Charts"), Theme::surface, Theme::ink, Theme::smallSize);
     PlaceAt(back.object(), {0, 0.5f}, {10, 0}, {120, 56});
     back.object().rect.pivot = {0, 0.5f};
     W::OnClick(back, [] {
         if (auto* sound = Audio::SoundManager::Instance.get()) sound->PlayBackClip();
         GoTo(kMainScene);
     });
-    auto& title = MakeHeading(bar.object(), "Title", "Tasks");
+    auto& title = MakeHeading(bar.object(), "Title", Tr("Tasks"));
     Stretch(title.object(), 140, 0, 80, 0);
-    BuildInfoButton(page, "These are the tasks you can put on a chart. Make your own with New Task; "
-                          "tap the bin on one of yours to delete it.");
+    BuildInfoButton(page, Tr("These are the tasks you can put on a chart. Make your own with New Task; "
+                             "tap the bin on one of yours to delete it."));
 
     // The icons a task can show, in their own pop-up; the drawers look pictures up there too.
     const auto icons = Icons::IconListBuilder::From(1);
@@ -81,18 +81,18 @@ void TaskScene::Build(Engine::Scene& scene) {
     // The task menu: the catalogue, and the ways to a new task and to the premium tasks.
     Object& menu = page.AddChild("TaskMenu");
     menu.rect.Fill();
-    auto& newTask = MakeButton(menu, "NewTaskButton", "+ New Task");
+    auto& newTask = MakeButton(menu, "NewTaskButton", Tr("+ New Task"));
     PlaceAt(newTask.object(), {0, 0}, {30, 30}, {260, 72});
     newTask.object().rect.pivot = {0, 0};
-    auto& more = MakeButton(menu, "PremiumTasksButton", "More tasks", Theme::star, Theme::ink);
+    auto& more = MakeButton(menu, "PremiumTasksButton", Tr("More tasks"), Theme::star, Theme::ink);
     PlaceAt(more.object(), {1, 0}, {-30, 30}, {200, 72});
     more.object().rect.pivot = {1, 0};
     more.object().AddComponent<ShowPremiumTasks>();
 
     // The pop-ups, above the menu: the creator, the premium tasks, then the icons.
-    Object& creatorCard = W::MakePopup(page, "TaskCreatorPanel", "New Task", {480, 760});
+    Object& creatorCard = W::MakePopup(page, "TaskCreatorPanel", Tr("New Task"), {480, 760});
     Object& creatorPanel = W::PopupRoot(creatorCard);
-    auto& nameInput = W::MakeInputField(creatorCard, "NameInput", "Task name", kTaskNameLimit);
+    auto& nameInput = W::MakeInputField(creatorCard, "NameInput", Tr("Task name"), kTaskNameLimit);
     PlaceAt(nameInput.object(), {0.5f, 1}, {0, -100}, {420, 64});
 
     // The preview of the task button: [0] its background, [1] its name, [2] the icon's holder.
@@ -100,7 +100,7 @@ void TaskScene::Build(Engine::Scene& scene) {
     PlaceAt(preview, {0.5f, 1}, {0, -190}, {420, 84});
     auto& previewBg = MakeTile(preview, "Background", Rgb(0xC0C0C0), 0.3f);
     previewBg.object().rect.Fill();
-    auto& previewName = MakeText(preview, "Name", "Task", Theme::bodySize, Engine::TextAnchor::MiddleLeft);
+    auto& previewName = MakeText(preview, "Name", Tr("Task"), Theme::bodySize, Engine::TextAnchor::MiddleLeft);
     Stretch(previewName.object(), 84, 0, 12, 0);
     ShrinkToFit(previewName, 16);
     Object& iconHolder = preview.AddChild("IconHolder");
@@ -110,7 +110,7 @@ void TaskScene::Build(Engine::Scene& scene) {
     previewIcon.object().rect.Fill();
     previewIcon.preserveAspect = true;
 
-    auto& chooseIcon = MakeButton(creatorCard, "ChooseIconButton", "Choose Icon", Theme::secondary);
+    auto& chooseIcon = MakeButton(creatorCard, "ChooseIconButton", Tr("Choose Icon"), Theme::secondary);
     PlaceAt(chooseIcon.object(), {0.5f, 1}, {0, -310}, {260, 64});
 
     Object& swatches = creatorCard.AddChild("Swatches");
@@ -123,15 +123,15 @@ void TaskScene::Build(Engine::Scene& scene) {
 
     auto& confirm = MakeButton(creatorCard, "ConfirmButton", "Create");
     PlaceAt(confirm.object(), {0.5f, 0}, {100, 30}, {180, 64});
-    auto& cancel = MakeButton(creatorCard, "CancelButton", "Cancel", Theme::surfaceAlt, Theme::ink);
+    auto& cancel = MakeButton(creatorCard, "CancelButton", Tr("Cancel"), Theme::surfaceAlt, Theme::ink);
     PlaceAt(cancel.object(), {0.5f, 0}, {-100, 30}, {180, 64});
 
-    Object& premiumCard = W::MakePopup(page, "PremiumTasksPanel", "More tasks", {500, 820});
+    Object& premiumCard = W::MakePopup(page, "PremiumTasksPanel", Tr("More tasks"), {500, 820});
     Object& premiumPanel = W::PopupRoot(premiumCard);
-    auto& premiumClose = MakeButton(premiumCard, "CloseButton", "Done", Theme::secondary);
+    auto& premiumClose = MakeButton(premiumCard, "CloseButton", Tr("Done"), Theme::secondary);
     PlaceAt(premiumClose.object(), {0.5f, 0}, {0, 20}, {220, 64});
 
-    Icons::IconManager& iconManager = W::MakeIconPanel(page, "TaskIconPanel", "Task Icon", icons);
+    Icons::IconManager& iconManager = W::MakeIconPanel(page, "TaskIconPanel", Tr("Task Icon"), icons);
 
     auto& drawer = MakeTaskDrawer(menu, "TaskDrawer", true, false, taskList, &iconManager);
     // Clear of the navigation tab on the left edge.

@@ -52,7 +52,7 @@ Object& MakeSheet(Object& parent, const std::string& name, const std::string& ti
     auto& head = MakeHeading(card.object(), "Title", title);
     TopStrip(head.object(), 70, 10);
     if (heading) *heading = &head;
-    auto& close = MakeButton(card.object(), "CloseButton", "Done", Theme::secondary);
+    auto& close = MakeButton(card.object(), "CloseButton", Tr("Done"), Theme::secondary);
     PlaceAt(close.object(), {0.5f, 0}, {0, 20}, {220, 70});
     close.object().rect.pivot = {0.5f, 0};
     Engine::Ref<Object> rootRef(root);
@@ -103,7 +103,7 @@ void TaskButtonTemplate(Object& root) {
     reveal.object().SetActive(false);
     handler.delTaskTogBtn = reveal;
 
-    auto& del = MakeButton(root, "DeleteButton", "Delete", Theme::danger);
+    auto& del = MakeButton(root, "DeleteButton", Tr("Delete"), Theme::danger);
     PlaceAt(del.object(), {1, 0.5f}, {-84, 0}, {120, 64});
     del.object().rect.pivot = {1, 0.5f};
     del.object().SetActive(false);
@@ -157,19 +157,19 @@ TasksPanelParts BuildTasksPanel(Engine::Scene& scene, Tasks::TaskList* taskList)
     Icons::IconManager& icons = MakeTaskIcons(canvas);
 
     Engine::Text* heading = nullptr;
-    Object& card = MakeSheet(canvas, "TasksPanel", "Add tasks", &heading);
+    Object& card = MakeSheet(canvas, "TasksPanel", Tr("Add tasks"), &heading);
     parts.tasksPanel = card.parent();
     auto& drawer = MakeTaskDrawer(card, "TaskDrawer", false, false, taskList, &icons);
     Stretch(*drawer.object().parent(), 20, 180, 20, 90);
     drawer.object().tag = "TaskListPopulate";
     parts.drawer = &drawer;
 
-    auto& premium = MakeButton(card, "PremiumTasksButton", "More tasks", Theme::star, Theme::ink);
+    auto& premium = MakeButton(card, "PremiumTasksButton", Tr("More tasks"), Theme::star, Theme::ink);
     PlaceAt(premium.object(), {0.5f, 0}, {0, 100}, {260, 64});
     premium.object().rect.pivot = {0.5f, 0};
     premium.object().AddComponent<ShowPremiumTasks>();
 
-    Object& premiumCard = MakeSheet(canvas, "PremiumTasksPanel", "More tasks", nullptr);
+    Object& premiumCard = MakeSheet(canvas, "PremiumTasksPanel", Tr("More tasks"), nullptr);
     parts.premiumPanel = premiumCard.parent();
     auto& premiumDrawer = MakeTaskDrawer(premiumCard, "PremiumTaskDrawer", false, true, taskList, &icons);
     Stretch(*premiumDrawer.object().parent(), 20, 110, 20, 90);
@@ -188,7 +188,7 @@ TasksPanelParts BuildTasksPanel(Engine::Scene& scene, Tasks::TaskList* taskList)
 }
 
 Object& BuildTasksButton(Object& parent, const TasksPanelParts& parts) {
-    auto& button = MakeButton(parent, "TasksButton", "Tasks", Theme::secondary);
+    auto& button = MakeButton(parent, "TasksButton", Tr("Tasks"), Theme::secondary);
     Engine::Ref<Object> panel(parts.tasksPanel);
     button.onClick.Subscribe([panel] {
         if (auto* sound = Audio::SoundManager::Instance.get()) sound->PlayNormalClip();

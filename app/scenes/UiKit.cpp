@@ -78,6 +78,10 @@ Engine::Image& MakeTile(Object& parent, const std::string& name, Color color, fl
     return image;
 }
 
+namespace {
+constexpr float kShrinkFloor = 0.7f;
+}
+
 Engine::Text& MakeText(Object& parent, const std::string& name, const std::string& text, float size,
                        Engine::TextAnchor align, Color color) {
     Object& o = parent.AddChild(name);
@@ -88,6 +92,9 @@ Engine::Text& MakeText(Object& parent, const std::string& name, const std::strin
     t.color = color;
     t.font = Theme::bodyFont;
     t.raycastTarget = false;
+    // A text longer than its box (a translation runs longer than the English) is drawn smaller
+    // rather than cut.
+    t.minFontSize = size * kShrinkFloor;
     return t;
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
+#include "engine/locale/Translation.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -14,6 +15,14 @@ namespace Larkspur::Scenes {
 
 // Small helpers that keep the scene builders reading like a description of the screen.
 namespace UiKit {
+
+// The user's texts go through the catalogue of the language in use.
+using Engine::N_;
+using Engine::Tr;
+using Engine::TrC;
+using Engine::TrF;
+using Engine::TrN;
+using Engine::TrNF;
 
 // A screen-covering canvas root with the app's background (or none when clear).
 Engine::Object& MakeCanvas(Engine::Scene& scene, const std::string& name, int sortingOrder = 0);

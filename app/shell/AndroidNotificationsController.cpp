@@ -3,6 +3,7 @@
 #include "engine/device/NotificationScheduler.h"
 #include "engine/store/Log.h"
 #include "engine/store/Settings.h"
+#include "engine/locale/Translation.h"
 
 namespace Larkspur::Notifications {
 
@@ -16,8 +17,8 @@ constexpr std::int64_t kDay = 86400;
 Engine::NotificationChannel AndroidNotificationsController::ReminderChannel() {
     Engine::NotificationChannel c;
     c.id = kChannelId;
-    c.name = "Default";
-    c.description = "Generic notifications";
+    c.name = Engine::Tr("Default");
+    c.description = Engine::Tr("Generic notifications");
     c.importance = 4;
     return c;
 }

@@ -7,6 +7,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/device/AppInfo.h"
 #include "engine/store/Log.h"
+#include "engine/locale/Translation.h"
 
 namespace Larkspur::Scenes {
 
@@ -22,7 +23,7 @@ void CloseAppHandler::OnUpdate() {
     }
     backButtonPressed = true;
     if (SceneHandler::Instance->SceneIndex == 2) {
-        Info::WarningManager::Instance->DisplayWarning("Are you sure you want to close the app?");
+        Info::WarningManager::Instance->DisplayWarning(Engine::Tr("Are you sure you want to close the app?"));
         if (closeButton) closeButton->SetActive(true);
         return;  // further presses wait for ResetPressedState
     }

@@ -6,6 +6,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
+#include "engine/locale/Translation.h"
 
 namespace Engine {
 class AudioClip;
@@ -33,7 +34,7 @@ public:
     Engine::Ref<Engine::InputField> oldPinInput;
     Engine::Ref<Engine::InputField> newPinInput;
     Engine::Ref<Engine::Text> pinResetMessageText;
-    // The button that submits the entry beside Enter, and its label ("Next" while creating).
+    // The button that submits the entry beside Enter, and its label (Engine::Tr("Next") while creating).
     Engine::Ref<Engine::Button> unlockButton;
     Engine::Ref<Engine::Text> unlockLabel;
     // Offered only once there is a PIN to change.
@@ -41,18 +42,18 @@ public:
     std::shared_ptr<Engine::AudioClip> pinEnterAudioClip;
     std::shared_ptr<Engine::AudioClip> pinIncorrectAudioClip;
 
-    std::string loginHeadText = "Login";
-    std::string loginHeadCreateText = "Create login pin";
-    std::string loginMessageEnterText = "Please enter pin";
-    std::string loginMessageFailedText = "Incorrect pin, Please try again!";
-    std::string pinResetSuccessfulText = "Pin successfully reset!";
-    std::string pinResetFailedText = "Old pin is incorrect. Try again";
-    std::string loginMessageRepeatText = "Enter your new PIN again to unlock";
-    std::string pinTooShortText = "At least 4 letters or digits";
+    std::string loginHeadText = Engine::Tr("Login");
+    std::string loginHeadCreateText = Engine::Tr("Create login pin");
+    std::string loginMessageEnterText = Engine::Tr("Please enter pin");
+    std::string loginMessageFailedText = Engine::Tr("Incorrect pin, Please try again!");
+    std::string pinResetSuccessfulText = Engine::Tr("Pin successfully reset!");
+    std::string pinResetFailedText = Engine::Tr("Old pin is incorrect. Try again");
+    std::string loginMessageRepeatText = Engine::Tr("Enter your new PIN again to unlock");
+    std::string pinTooShortText = Engine::Tr("At least 4 letters or digits");
     // {0}: the time left, as 0:30 or 14:59.
-    std::string pinWaitText = "Too many wrong tries. Try again in {0}";
-    std::string unlockText = "Unlock";
-    std::string unlockCreateText = "Next";
+    std::string pinWaitText = Engine::Tr("Too many wrong tries. Try again in {0}");
+    std::string unlockText = Engine::Tr("Unlock");
+    std::string unlockCreateText = Engine::Tr("Next");
 
     // State.
     bool HasPin = false;

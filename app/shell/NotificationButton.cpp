@@ -8,6 +8,7 @@
 #include "engine/device/JavaBridge.h"
 #include "engine/store/Log.h"
 #include "engine/ui/Button.h"
+#include "engine/locale/Translation.h"
 
 namespace Larkspur::Notifications {
 
@@ -40,8 +41,10 @@ void NotificationButton::OpenNotificationSettings() {
         activity.CallVoid("startActivity", {intent.Ref()});
         Log::Info("Opened Android Notification Settings");
     } catch (const std::exception& ex) {
-        const std::string text = "Cannot open notification settings. An error has occurred: " + std::string(ex.what()) +
-                                 "\nGo to app settings within your device settings app to configure notifications.";
+        const std::string text = Engine::TrF(
+            "Cannot open notification settings. An error has occurred: {0}\nGo to app settings within your device "
+            "settings app to configure notifications.",
+            ex.what());
         if (Info::WarningManager::Instance) Info::WarningManager::Instance->DisplayWarning(text);
         else Log::Warning(text);
     }

@@ -13,6 +13,7 @@
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "engine/locale/Translation.h"
 
 namespace Larkspur::Notifications {
 
@@ -75,7 +76,7 @@ void NotificationConfig::UpdateMinute() {
 }
 
 void NotificationConfig::UpdateTimeText() {
-    timeText = fmt::format("Time: {0:02}:{1:02}", hour, minute);
+    timeText = Engine::TrF("Time: {0:02}:{1:02}", hour, minute);
     if (timeTMPText) timeTMPText->text = timeText;
 }
 

@@ -5,6 +5,7 @@
 #include "app/shell/DayOfWeek.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/locale/Translation.h"
 
 namespace Engine {
 class AudioClip;
@@ -35,7 +36,7 @@ public:
     DayOfWeek dayOfWeek = DayOfWeek::Monday;
     int hour = 0;
     int minute = 0;
-    std::string timeText = "Time: 00:00";
+    std::string timeText = Engine::TrF("Time: {0:02}:{1:02}", 0, 0);
 
     void OnEnable() override;
     void OnDisable() override;

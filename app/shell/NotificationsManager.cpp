@@ -6,6 +6,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/store/Log.h"
 #include "engine/store/Settings.h"
+#include "engine/locale/Translation.h"
 
 namespace Larkspur::Notifications {
 
@@ -78,8 +79,8 @@ void NotificationsManager::SendDefaultNotification() {
     }
     if (!androidNotificationsController) return;
     // The weekly reminder goes on the day the parent chose (Monday until one is chosen), at 08:00.
-    androidNotificationsController->SendWeeklyNotification(kWeeklyTitle, kWeeklyText, static_cast<int>(dayOfWeek), 8, 0);
-    androidNotificationsController->SendDailyNotification(kDailyTitle, kDailyText, hour, minutes);
+    androidNotificationsController->SendWeeklyNotification(Engine::Tr(kWeeklyTitle), Engine::Tr(kWeeklyText), static_cast<int>(dayOfWeek), 8, 0);
+    androidNotificationsController->SendDailyNotification(Engine::Tr(kDailyTitle), Engine::Tr(kDailyText), hour, minutes);
     Log::Info("Android default notifications sent");
 }
 

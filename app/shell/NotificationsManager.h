@@ -5,6 +5,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/device/LocalDateTime.h"
+#include "engine/locale/Translation.h"
 
 namespace Larkspur::Notifications {
 
@@ -17,10 +18,10 @@ class NotificationsManager : public Engine::Component {
 public:
     static const Engine::Ref<NotificationsManager>& Instance;
 
-    static constexpr const char* kDailyTitle = "Give Stars!";
-    static constexpr const char* kDailyText = "Remember to give a star for each task completed today!";
-    static constexpr const char* kWeeklyTitle = "Clear Stars!";
-    static constexpr const char* kWeeklyText = "Remember to clear all stars or tasks from last week!";
+    static constexpr const char* kDailyTitle = Engine::N_("Give Stars!");
+    static constexpr const char* kDailyText = Engine::N_("Remember to give a star for each task completed today!");
+    static constexpr const char* kWeeklyTitle = Engine::N_("Clear Stars!");
+    static constexpr const char* kWeeklyText = Engine::N_("Remember to clear all stars or tasks from last week!");
 
     // Set in the scene; taken from the object tagged "Managers" when left unset.
     Engine::Ref<AndroidNotificationsController> androidNotificationsController;

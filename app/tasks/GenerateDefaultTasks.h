@@ -24,6 +24,9 @@ public:
     };
     // The default tasks, in the order they are added.
     static const std::array<DefaultTask, 17> kDefaultTasks;
+    // A task's name as shown: a default task still under its stored English name in the language
+    // in use, any other name as it was typed. The records keep the stored name either way.
+    static std::string ShownName(std::string_view taskId, const std::string& taskName);
 
     // The catalogue: after a load of the manage profile, that record's very list.
     std::shared_ptr<std::vector<Task>> tasksList = std::make_shared<std::vector<Task>>();

@@ -11,6 +11,7 @@
 #include "app/widgets/PanelOpenCloseAnim.h"
 #include "engine/core/Object.h"
 #include "engine/store/Log.h"
+#include "engine/locale/Translation.h"
 
 namespace Larkspur::Tasks {
 
@@ -60,7 +61,7 @@ bool TaskCreator::CreateNewTask() {
     auto* input = taskNameInput.get();
     if (!input || input->text().empty()) {
         Log::Warning("taskNameInput is blank or missing reference.");
-        DisplayWarning("You need to enter a task name");
+        DisplayWarning(Engine::Tr("You need to enter a task name"));
         return false;
     }
     // Taken as typed: a name of blanks is a name.
@@ -68,14 +69,14 @@ bool TaskCreator::CreateNewTask() {
 
     if (iconId <= 0) {
         Log::Warning("Cannot assign iconId due to a bad IconId value");
-        DisplayWarning("You need to select a task icon");
+        DisplayWarning(Engine::Tr("You need to select a task icon"));
         return false;
     }
     task.taskIconId = iconId;
 
     if (colourId.empty()) {
         Log::Warning("No colourId value assigned");
-        DisplayWarning("You need to assign a colour");
+        DisplayWarning(Engine::Tr("You need to assign a colour"));
         return false;
     }
     task.taskColourId = colourId;
@@ -86,7 +87,7 @@ bool TaskCreator::CreateNewTask() {
         std::any_of(catalogue->tasksList->begin(), catalogue->tasksList->end(),
                     [&](const Task& t) { return t.taskId == task.taskId; })) {
         Log::Warning("Cannot assign new taskId. Task Id already exists or is invald");
-        DisplayWarning("Failed to create a new task. It may already exist. Please restart the app and try again");
+        DisplayWarning(Engine::Tr("Failed to create a new task. It may already exist. Please restart the app and try again"));
         return false;
     }
 
@@ -136,7 +137,7 @@ void TaskCreator::UpdatePreview() {
 
 void TaskCreator::ResetPreview() {
     if (!taskPreviewGO) return;
-    if (auto* text = taskPreviewText.get()) text->text = "Task";
+    if (auto* text = taskPreviewText.get()) text->text = Engine::Tr("Task");
     if (auto* image = taskPreviewIcon.get()) image->sprite = defaultSprite;
     SelectedImage = defaultSprite;
     bgColour = colourConverter.GetColourFromHex(defaultColourId);

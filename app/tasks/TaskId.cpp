@@ -4,12 +4,13 @@
 #include <stdexcept>
 
 #include "app/presentation/ReadableText.h"
+#include "app/tasks/GenerateDefaultTasks.h"
 #include "engine/store/Log.h"
 
 namespace Larkspur::Tasks {
 
 void TaskId::SetTaskVisualElements() {
-    if (auto* t = taskNameText.get()) t->text = taskName;
+    if (auto* t = taskNameText.get()) t->text = GenerateDefaultTasks::ShownName(taskId, taskName);
     if (auto* i = icon.get()) i->sprite = taskSprite;
     try {
         auto* background = bgImage.get();

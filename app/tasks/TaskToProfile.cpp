@@ -8,6 +8,7 @@
 #include "app/widgets/PanelOpenCloseAnim.h"
 #include "engine/core/Object.h"
 #include "engine/store/Log.h"
+#include "engine/locale/Translation.h"
 
 namespace Larkspur::Tasks {
 
@@ -16,7 +17,7 @@ using Engine::Log;
 
 void TaskToProfile::LoadData(DataPersistence::AppData& data) {
     profileName = data.profileName;
-    if (auto* head = tasksHeadText.get()) head->text = "Add tasks for " + profileName;
+    if (auto* head = tasksHeadText.get()) head->text = Engine::TrF("Add tasks for {0}", profileName);
     // A record without rows gets an empty list of its own, so that a task added now reaches it.
     if (!data.addedTasksList) data.addedTasksList = std::make_shared<std::vector<Task>>();
     addedTasksList = data.addedTasksList;
