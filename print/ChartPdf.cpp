@@ -15,6 +15,7 @@
 
 #include "app/presentation/ColourConverter.h"
 #include "app/presentation/IconCatalogue.h"
+#include "engine/locale/Translation.h"
 
 namespace Larkspur::Print {
 
@@ -47,7 +48,9 @@ constexpr double kTableTop = kMargin + kHeaderHeight;
 constexpr double kRowsTop = kTableTop + kDayHeaderHeight;
 constexpr double kRowsBottom = ChartPdf::kPageHeight - kMargin - kFooterHeight;
 constexpr double kDayColumn = (ChartPdf::kPageWidth - 2 * kMargin - kTaskColumn) / 7;
-constexpr std::array<const char*, 7> kDayNames{"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+// TRANSLATORS: the days of the week, short, over the printed chart's columns.
+constexpr std::array<const char*, 7> kDayNames{Engine::N_("Mon"), Engine::N_("Tue"), Engine::N_("Wed"), Engine::N_("Thu"),
+                                               Engine::N_("Fri"), Engine::N_("Sat"), Engine::N_("Sun")};
 
 double RowHeight(int rowCount) {
     if (rowCount <= 0) return kMaxRowHeight;
@@ -225,12 +228,13 @@ void ChartPdf::Write(const PrintableChart& chart, const std::filesystem::path& f
     Draw(cr, nameX, kMargin + 44, Fit(cr, chart.name, title, right - 18 - nameX), title);
     const Style dates{kBodyFace, 16, false, kInk};
     Draw(cr, nameX, kMargin + 68,
-         fmt::format("{0}{1}", chart.blank ? "Week of " : "", WeekArchive::Label(chart.span, true)), dates);
+         chart.blank ? Engine::TrF("Week of {0}", WeekArchive::Label(chart.span, true)) : WeekArchive::Label(chart.span, true),
+         dates);
 
     // The day headers: the day's name and its date.
     for (int d = 0; d < 7; ++d) {
         const double cx = kMargin + kTaskColumn + (d + 0.5) * kDayColumn;
-        DrawCentred(cr, cx, kTableTop + 18, kDayNames[static_cast<std::size_t>(d)], {kBodyFace, 14, true, kInk});
+        DrawCentred(cr, cx, kTableTop + 18, Engine::Tr(kDayNames[static_cast<std::size_t>(d)]), {kBodyFace, 14, true, kInk});
         DrawCentred(cr, cx, kTableTop + 34, std::to_string(chart.span.monday.AddDays(d).Day()),
                     {kBodyFace, 12, false, kInkSoft});
     }
@@ -277,11 +281,11 @@ void ChartPdf::Write(const PrintableChart& chart, const std::filesystem::path& f
     }
     double y = kRowsTop + shown * h + 26;
     if (rowCount == 0) {
-        DrawCentred(cr, kPageWidth / 2, kRowsTop + 40, "No tasks on this chart yet.", {kBodyFace, 14, false, kInkSoft});
+        DrawCentred(cr, kPageWidth / 2, kRowsTop + 40, Engine::Tr("No tasks on this chart yet."), {kBodyFace, 14, false, kInkSoft});
         y = kRowsTop + 80;
     }
     if (shown < rowCount) {
-        Draw(cr, kMargin, y - 8, fmt::format("and {0} more tasks", rowCount - shown), {kBodyFace, 11, false, kInkSoft});
+        Draw(cr, kMargin, y - 8, Engine::TrNF("and {0} more task", "and {0} more tasks", static_cast<unsigned long>(rowCount - shown), rowCount - shown), {kBodyFace, 11, false, kInkSoft});
         y += 10;
     }
 
@@ -289,21 +293,22 @@ void ChartPdf::Write(const PrintableChart& chart, const std::filesystem::path& f
     const Style label{kBodyFace, 16, true, kInk};
     const Style value{kBodyFace, 16, false, kInk};
     y += 14;
-    double x = kMargin + Draw(cr, kMargin, y, "Goal: ", label);
-    if (chart.goalAmount > 0) x += Draw(cr, x, y, fmt::format("{0} stars", chart.goalAmount), value);
-    else x += Draw(cr, x, y, "________ stars", value);
+    double x = kMargin + Draw(cr, kMargin, y, Engine::Tr("Goal: "), label);
+    if (chart.goalAmount > 0)
+        x += Draw(cr, x, y, Engine::TrNF("{0} star", "{0} stars", static_cast<unsigned long>(chart.goalAmount), chart.goalAmount), value);
+    else x += Draw(cr, x, y, Engine::Tr("________ stars"), value);
     if (!chart.blank) {
         const int given = chart.StarsGiven();
-        std::string tally = fmt::format("    {0} of {1} stars given", given, rowCount * 7);
+        std::string tally = "    " + Engine::TrNF("{0} of {1} star given", "{0} of {1} stars given", static_cast<unsigned long>(rowCount * 7), given, rowCount * 7);
         const bool reached = chart.goalAmount > 0 && given >= chart.goalAmount;
         Draw(cr, x, y, tally, {kBodyFace, 16, false, kInkSoft});
         if (reached) {
             x += Width(cr, tally, value);
-            Draw(cr, x, y, "  \xE2\x9C\x94 goal reached", {kBodyFace, 16, true, kSuccess});
+            Draw(cr, x, y, Engine::Tr("  \xE2\x9C\x94 goal reached"), {kBodyFace, 16, true, kSuccess});
         }
     }
     y += 28;
-    x = kMargin + Draw(cr, kMargin, y, "Reward: ", label);
+    x = kMargin + Draw(cr, kMargin, y, Engine::Tr("Reward: "), label);
     const std::string reward = chart.goalReward.empty() ? "______________________" : chart.goalReward;
     Draw(cr, x, y, Fit(cr, reward, value, right - x), value);
 

@@ -1,5 +1,6 @@
 #include "web/WebHost.h"
 
+#include <cstdlib>
 #include <emscripten.h>
 
 #include <algorithm>
@@ -28,6 +29,7 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UIFrame.h"
+#include "engine/locale/Translation.h"
 #include "web/CanvasRenderer.h"
 #include "web/CanvasText.h"
 #include "web/WebAudio.h"
@@ -45,6 +47,15 @@ EM_JS(void, larkspur_vibrate, (const double* pattern, int count), {
   Module.vibrate(Array.from(HEAPF64.subarray(pattern >> 3, (pattern >> 3) + count)));
 });
 EM_JS(void, larkspur_screenshot, (const char* file), { Module.screenshot(UTF8ToString(file)); });
+// The browser's languages, most wanted first, as "es-ES:en" (freed by the caller).
+EM_JS(char*, larkspur_browser_languages, (), {
+  var list = navigator.languages && navigator.languages.length ? navigator.languages : [navigator.language || ""];
+  var text = list.join(":");
+  var size = lengthBytesUTF8(text) + 1;
+  var out = _malloc(size);
+  stringToUTF8(text, out, size);
+  return out;
+});
 // clang-format on
 
 namespace Web {
@@ -58,6 +69,9 @@ WebHost::WebHost()
       text_(std::make_unique<CanvasText>()),
       renderer_(std::make_unique<CanvasRenderer>(*text_)),
       audio_(std::make_unique<WebAudio>()) {
+    char* languages = larkspur_browser_languages();
+    Engine::Translation::SetBrowserLanguages(languages);
+    std::free(languages);
     Larkspur::Scenes::App::Configure(*runtime_);
     Engine::Text::SetMetrics(text_.get());
 }

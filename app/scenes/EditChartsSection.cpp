@@ -149,7 +149,7 @@ EditChartsParts BuildEditCharts(Object& page, Object& newWeekButton, Icons::Icon
     auto& tickAll = MakeButton(choose, "TickAllButton", Tr("Tick all"), Theme::surfaceAlt, Theme::ink);
     PlaceAt(tickAll.object(), {0.5f, 0}, {0, 116}, {360, 64});
     tickAll.object().rect.pivot = {0.5f, 0};
-    auto& next = MakeButton(choose, "NextButton", "Next");
+    auto& next = MakeButton(choose, "NextButton", Tr("Next"));
     PlaceAt(next.object(), {0.5f, 0}, {95, 30}, {170, 64});
     next.object().rect.pivot = {0.5f, 0};
     auto& close = MakeButton(choose, "CloseButton", Tr("Close"), Theme::surfaceAlt, Theme::ink);

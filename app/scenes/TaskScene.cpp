@@ -121,7 +121,7 @@ void TaskScene::Build(Engine::Scene& scene) {
     swatchGrid.constraint = Engine::GridLayoutGroup::Constraint::FixedColumnCount;
     swatchGrid.constraintCount = 5;
 
-    auto& confirm = MakeButton(creatorCard, "ConfirmButton", "Create");
+    auto& confirm = MakeButton(creatorCard, "ConfirmButton", Tr("Create"));
     PlaceAt(confirm.object(), {0.5f, 0}, {100, 30}, {180, 64});
     auto& cancel = MakeButton(creatorCard, "CancelButton", Tr("Cancel"), Theme::surfaceAlt, Theme::ink);
     PlaceAt(cancel.object(), {0.5f, 0}, {-100, 30}, {180, 64});

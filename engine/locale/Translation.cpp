@@ -8,7 +8,14 @@
 
 #include "engine/store/Log.h"
 
-#if !defined(__EMSCRIPTEN__)
+#if defined(__EMSCRIPTEN__)
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+
+#include "engine/locale/MoCatalogue.h"
+#else
 #include <libintl.h>
 #include <locale.h>
 #endif
@@ -31,6 +38,13 @@ struct State {
     fs::path directory;
     bool directoryChosen = false;
     bool bound = false;
+#if defined(__EMSCRIPTEN__)
+    // The browser's languages ("es-ES:en"), told by the page.
+    std::string browserLanguages;
+    // Every catalogue read stays: texts handed out point into it.
+    std::map<std::string, std::unique_ptr<MoCatalogue>> catalogues;
+    const MoCatalogue* catalogue = nullptr;
+#endif
 };
 
 State& state() {
@@ -40,7 +54,7 @@ State& state() {
 
 // "es_ES.UTF-8@euro" -> "es"; "C.UTF-8" -> "c".
 std::string LanguageCode(std::string_view entry) {
-    const auto end = entry.find_first_of("_.@");
+    const auto end = entry.find_first_of("_-.@");
     std::string code(entry.substr(0, end));
     std::transform(code.begin(), code.end(), code.begin(), [](unsigned char c) { return std::tolower(c); });
     return code;
@@ -108,12 +122,10 @@ std::string Translation::FromEnvironment(std::string_view language, std::string_
 }
 
 std::string Translation::Resolve(std::string_view choice) {
-#if defined(__EMSCRIPTEN__)
-    // The browser build has no gettext: English only.
-    (void)choice;
-    return "en";
-#else
     if (Speaks(choice)) return std::string(choice);
+#if defined(__EMSCRIPTEN__)
+    return FromEnvironment(state().browserLanguages, "", "", "");
+#else
     return FromEnvironment(SystemLanguageVariable(), Env("LC_ALL"), Env("LC_MESSAGES"), Env("LANG"));
 #endif
 }
@@ -125,18 +137,38 @@ void Translation::Use(std::string_view choice) {
     if (language == s.current) return;
     s.current = language;
     if (language == "en") return;  // the source texts themselves
-#if !defined(__EMSCRIPTEN__)
+#if defined(__EMSCRIPTEN__)
+    auto& kept = s.catalogues[language];
+    if (!kept) {
+        std::ifstream in(CatalogueDirectory() / language / "LC_MESSAGES" / (std::string(kDomain) + ".mo"), std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        kept = MoCatalogue::Read(bytes.str());
+        if (!kept) Log::Warning("No translations found for " + language + "; texts stay English.");
+    }
+    s.catalogue = kept.get();
+#else
     Bind();
     if (!HasCatalogues(CatalogueDirectory())) {
         Log::Warning("No translations found under " + CatalogueDirectory().string() + "; texts stay English.");
     }
     setenv("LANGUAGE", language.c_str(), 1);
-    // gettext keeps the translations it found; a new text domain call forgets them.
+    // gettext keeps the translations it found, by locale and not by LANGUAGE: a text domain
+    // call forgets them (a setlocale to the same name does not), for a change between two
+    // catalogues. English never asks gettext.
     textdomain(textdomain(nullptr));
 #endif
 }
 
 const std::string& Translation::Current() { return state().current; }
+
+void Translation::SetBrowserLanguages(std::string_view languages) {
+#if defined(__EMSCRIPTEN__)
+    state().browserLanguages = std::string(languages);
+#else
+    (void)languages;
+#endif
+}
 
 void Translation::SetCatalogueDirectory(const fs::path& dir) {
     State& s = state();
@@ -152,6 +184,10 @@ void Translation::SetCatalogueDirectory(const fs::path& dir) {
 
 fs::path Translation::CatalogueDirectory() {
     State& s = state();
+#if defined(__EMSCRIPTEN__)
+    // The page's file system carries the catalogues (embedded at link time).
+    if (!s.directoryChosen) s.directory = "/locale", s.directoryChosen = true;
+#endif
     if (!s.directoryChosen) {
         s.directoryChosen = true;
         const fs::path program = ProgramDirectory();
@@ -170,7 +206,8 @@ fs::path Translation::CatalogueDirectory() {
 const char* Translation::Text(const char* msgid) {
     if (state().current == "en") return msgid;
 #if defined(__EMSCRIPTEN__)
-    return msgid;
+    const char* found = state().catalogue ? state().catalogue->Find(msgid) : nullptr;
+    return found ? found : msgid;
 #else
     return dgettext(kDomain, msgid);
 #endif
@@ -179,7 +216,8 @@ const char* Translation::Text(const char* msgid) {
 const char* Translation::Plural(const char* singular, const char* plural, unsigned long n) {
     if (state().current == "en") return n == 1 ? singular : plural;
 #if defined(__EMSCRIPTEN__)
-    return n == 1 ? singular : plural;
+    const char* found = state().catalogue ? state().catalogue->FindPlural(singular, n) : nullptr;
+    return found ? found : n == 1 ? singular : plural;
 #else
     return dngettext(kDomain, singular, plural, n);
 #endif
@@ -188,8 +226,8 @@ const char* Translation::Plural(const char* singular, const char* plural, unsign
 const char* Translation::InContext(const char* context, const char* msgid) {
     if (state().current == "en") return msgid;
 #if defined(__EMSCRIPTEN__)
-    (void)context;
-    return msgid;
+    const char* found = state().catalogue ? state().catalogue->Find(std::string(context) + '\x04' + msgid) : nullptr;
+    return found ? found : msgid;
 #else
     // A text in context is kept under "context\x04text" in the catalogue.
     const std::string key = std::string(context) + '\x04' + msgid;

@@ -31,6 +31,9 @@ public:
     static void Use(std::string_view choice);
     // The language in use: "en" or "es".
     static const std::string& Current();
+    // The browser build's system languages: the browser's, most wanted first ("es-ES:en"), told
+    // by the page before the first scene. Elsewhere the environment's are used.
+    static void SetBrowserLanguages(std::string_view languages);
 
     // Where the catalogues are: set by a test or a front end; otherwise found beside the program
     // (<dir of the program>/share/locale in the build tree, <dir>/../share/locale installed),

@@ -38,6 +38,8 @@ TEST(Translation, TheSystemLanguageIsTheFirstSpokenOneOfTheEnvironment) {
         {"", "", "", "ES_es", "es"},
         {"", "", "", "de_DE.UTF-8", "en"},
         {"pt_BR:de", "", "", "", "en"},
+        // The browser's languages, as the page tells them.
+        {"es-ES:en-GB", "", "", "", "es"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Translation::FromEnvironment(c.language, c.lcAll, c.lcMessages, c.lang), c.expected)
@@ -63,7 +65,7 @@ TEST_F(TranslationCatalogue, SpanishTextsComeFromTheBuiltCatalogueAndEnglishOnes
     // A text the catalogue does not have stays as it is.
     EXPECT_STREQ(Engine::Tr("Not a text of the app"), "Not a text of the app");
 
-    // Back and forth: gettext's memory of earlier answers does not outlive a change.
+    // Back and forth: English is the source texts themselves, Spanish the catalogue's again.
     Translation::Use("en");
     EXPECT_STREQ(Engine::Tr("Settings"), "Settings");
     EXPECT_STREQ(Engine::TrC("Thursday", "T"), "T");

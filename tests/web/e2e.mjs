@@ -52,12 +52,20 @@ export async function runE2E(browser, base, name, dataTool) {
   try {
     const page = await context.newPage();
     await page.setViewport({ width: 540, height: 960 });
+    // The browser's language: the first of the scripts' "# languages:" line (English when none),
+    // as navigator.languages tells it to the page.
+    const scripts = scriptsOf(name);
+    const first = scripts.length ? fs.readFileSync(path.join(dir, scripts[0]), "utf8") : "";
+    const language = ((first.match(/^# languages: *(\S+)/m) || [])[1]) || "en";
+    await page.evaluateOnNewDocument((l) => {
+      Object.defineProperty(navigator, "languages", { get: () => [l] });
+      Object.defineProperty(navigator, "language", { get: () => l });
+    }, language);
     page.on("pageerror", (e) => lines.push("page error: " + e.message));
     await page.goto(base + "?test", { waitUntil: "load" });
     await waitReady(page);
     const seed = path.join(dir, `${name}.home`);
     if (fs.existsSync(seed)) await page.evaluate((files) => window.larkspur.seedHome(files), readTree(seed));
-    const scripts = scriptsOf(name);
     // The page keeps its log for the session only: the runs' logs together stand for the
     // home's log in the checks after them.
     let log = "";
@@ -69,7 +77,7 @@ export async function runE2E(browser, base, name, dataTool) {
       }
       const text = fs.readFileSync(path.join(dir, script), "utf8");
       const device = (text.match(/^# device: *(\S+)/m) || [])[1] || "desktop";
-      lines.push(`== ${script} in the page (${device})`);
+      lines.push(`== ${script} in the page (${device}, ${language})`);
       const result = await page.evaluate((t, d) => window.larkspur.runScript(t, d), text, device);
       log += await page.evaluate(() => window.larkspur.sessionLog());
       const [status, ...printed] = result.split("\n");
