@@ -41,20 +41,9 @@ void Profile::OnStart() {
 
 void Profile::ShowChart(const std::string& id, const std::string& name, const std::string& colourId, int iconId,
                         std::shared_ptr<Engine::Sprite> sprite) {
-    if (id == profileId && name == profileName && colourId == profileColourId && iconId == profileIconId &&
-        sprite == iconSprite)
-        return;
-    profileId = id;
-    profileName = name;
-    profileColourId = colourId;
-    profileIconId = iconId;
-    iconSprite = std::move(sprite);
+    if (!ProfileId::ShowChart(id, name, colourId, iconId, std::move(sprite))) return;
     auto* dictionary = AppDataDictionaryHandler::Instance.get();
     hasData_ = dictionary && dictionary->ContainsKey(profileId);
-    // The letter shows unless the chart has an icon (which AssignVariables shows).
-    if (auto* letter = letterText.get()) letter->object().SetActive(true);
-    if (auto* iconGO = profileIconImageGO.get()) iconGO->SetActive(false);
-    AssignVariables();
 }
 
 void Profile::LoadProfile() {

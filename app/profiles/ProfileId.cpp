@@ -16,6 +16,23 @@ std::string ProfileId::FirstLetter(const std::string& name) {
     return Engine::Utf8::Encode(upper);
 }
 
+bool ProfileId::ShowChart(const std::string& id, const std::string& name, const std::string& colourId, int iconId,
+                          std::shared_ptr<Engine::Sprite> sprite) {
+    if (id == profileId && name == profileName && colourId == profileColourId && iconId == profileIconId &&
+        sprite == iconSprite)
+        return false;
+    profileId = id;
+    profileName = name;
+    profileColourId = colourId;
+    profileIconId = iconId;
+    iconSprite = std::move(sprite);
+    // The letter shows unless the chart has an icon (which AssignVariables shows).
+    if (auto* letter = letterText.get()) letter->object().SetActive(true);
+    if (auto* iconGO = profileIconImageGO.get()) iconGO->SetActive(false);
+    AssignVariables();
+    return true;
+}
+
 void ProfileId::AssignVariables() {
     if (auto* t = nameText.get()) t->text = profileName;
 

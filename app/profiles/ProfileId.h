@@ -35,6 +35,10 @@ public:
     const std::string& GetProfileId() const { return profileId; }
     // Draws the button from the fields.
     void AssignVariables();
+    // Shows another chart on this button (a list that builds only the buttons in view reuses
+    // them as it scrolls); false when it showed that chart already.
+    bool ShowChart(const std::string& id, const std::string& name, const std::string& colourId, int iconId,
+                   std::shared_ptr<Engine::Sprite> sprite);
 
     // The first character of a name, upper-cased (a whole code point, never half of one).
     static std::string FirstLetter(const std::string& name);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/profiles/EditProfilePopulator.h"
 #include "engine/core/Object.h"
 #include "engine/store/Log.h"
 
@@ -31,6 +32,10 @@ void ProfileMultiSelector::CollectInvokers() {
 void ProfileMultiSelector::SelectAll() {
     // Items built since the start are listed too.
     CollectInvokers();
+    if (auto* list = populator.get(); list && list->object().activeInHierarchy()) {
+        list->TickAll();
+        return;
+    }
     const auto invokers = profileInvokers;
     for (const auto& invoker : invokers)
         if (auto* item = invoker.get()) item->SelectThis();

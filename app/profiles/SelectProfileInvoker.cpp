@@ -21,8 +21,12 @@ void SelectProfileInvoker::SelectThis() {
 void SelectProfileInvoker::SelectStateChange() {
     // An item ticked in the frame it was built has not started yet.
     if (profileId.empty()) OnStart();
-    const bool ticked = toggle && toggle->isOn();
-    Engine::Log::Info(std::string("Invoking OnSelectedProfileEvent: ") + (ticked ? "Selected" : "Deselected") + Engine::Printable(profileId));
+    Report(toggle && toggle->isOn(), profileId);
+}
+
+void SelectProfileInvoker::Report(bool ticked, const std::string& profileId) {
+    Engine::Log::Info(std::string("Invoking OnSelectedProfileEvent: ") + (ticked ? "Selected" : "Deselected") +
+                      Engine::Printable(profileId));
     OnSelectedProfileEvent.Raise(ticked, profileId);
 }
 

@@ -25,6 +25,9 @@ public:
     void SelectThis();
     // Wired to the value change of the tick box in the item template.
     void SelectStateChange();
+    // Reports a tick change of the chart's item: the log line, then the event. A list that has
+    // not built the chart's item reports for it.
+    static void Report(bool ticked, const std::string& profileId);
 };
 
 }  // namespace Larkspur::Profiles

@@ -138,13 +138,14 @@ EditChartsParts BuildEditCharts(Object& page, Object& newWeekButton, Icons::Icon
     parts.selector = &selector;
     edit.profileMultiSelector = selector;
 
-    // The populator lives on the always-shown button, so the list is built once at start and
-    // again at every opening.
+    // The populator lives on the always-shown button: the list is built at every opening, and
+    // follows the list's scrolling while it is shown.
     auto& populator = newWeek.object().AddComponent<Profiles::EditProfilePopulator>();
     populator.profileEditGO = EditChartItemTemplate;
     populator.parentObjectGO = list;
     if (icons) populator.iconManager = *icons;
     parts.populator = &populator;
+    selector.populator = populator;
 
     auto& tickAll = MakeButton(choose, "TickAllButton", Tr("Tick all"), Theme::surfaceAlt, Theme::ink);
     PlaceAt(tickAll.object(), {0.5f, 0}, {0, 116}, {360, 64});
@@ -189,7 +190,6 @@ EditChartsParts BuildEditCharts(Object& page, Object& newWeekButton, Icons::Icon
     Engine::Ref<Object> choosePage(choose), actionsPage(actions), panelRef(panel);
     Engine::Ref<Profiles::ProfileMultiSelector> sel(selector);
     Engine::Ref<Profiles::EditProfilePopulator> pop(populator);
-    Engine::Ref<Object> listRef(list);
 
     W::OnClick(newWeek, [=] {
         if (auto* sound = Audio::SoundManager::Instance.get()) sound->PlayNormalClip();
@@ -197,10 +197,6 @@ EditChartsParts BuildEditCharts(Object& page, Object& newWeekButton, Icons::Icon
         // on charts whose boxes show empty after the rebuild.
         if (sel) sel->selectedProfileIDs.clear();
         if (pop) pop->ClearThenPopulate();
-        if (listRef)
-            for (Object* item : listRef->children())
-                if (auto* id = item->GetComponent<Profiles::ProfileId>(); id && !item->isDestroyed())
-                    item->name = "EditChart" + id->profileId;
         if (choosePage) choosePage->SetActive(true);
         if (actionsPage) actionsPage->SetActive(false);
         if (panelRef) panelRef->SetActive(true);

@@ -7,10 +7,12 @@
 #include "TaskSceneSupport.h"
 #include "app/chart/EditCharts.h"
 #include "app/presentation/InfoManager.h"
+#include "app/profiles/EditProfilePopulator.h"
 #include "app/profiles/ProfileMultiSelector.h"
 #include "app/profiles/SelectProfileInvoker.h"
 #include "app/scenes/EditChartsSection.h"
 #include "app/scenes/UiKit.h"
+#include "engine/ui/RectLayout.h"
 #include "engine/ui/Toggle.h"
 
 namespace {
@@ -201,6 +203,54 @@ TEST_F(EditChartsTest, DeletingRemovesEveryTickedChartButManageThenReloadsTheSce
     EXPECT_EQ(loads, before + 1);
     Open();
     EXPECT_EQ(parts.list->childCount(), 0);
+}
+
+// A long list builds only the items in view and a few beyond and reuses them as it scrolls; each
+// chart keeps its tick wherever the list stands, and tick-all ticks the charts not built too.
+TEST_F(EditChartsTest, ALongListBuildsTheItemsInViewAndKeepsEveryChartsTick) {
+    constexpr int kCharts = 60;
+    for (int i = 3; i <= kCharts; ++i) WriteChart(std::to_string(i), "Child " + std::to_string(i), {Row("a1", "Tidy")});
+    runtime->LoadScene(2);
+    runtime->RunFor(0.2);
+    Open();
+    Larkspur::Profiles::EditProfilePopulator& list = *parts.populator;
+    ASSERT_EQ(list.ItemCount(), kCharts);
+    const auto built = list.BuiltItems();
+    EXPECT_LT(built.size(), 16u);
+    EXPECT_EQ(parts.list->childCount(), static_cast<int>(built.size()));
+    // The list is as tall as all its charts: the items' places are kept for those not built.
+    const float itemsTall = Engine::RectLayout::Size(*parts.list).y;
+    EXPECT_NEAR(itemsTall, kCharts * 72 + (kCharts - 1) * 8, 1.0f);
+
+    // The list shows the charts in the order the file system lists them.
+    const auto idOf = [](const Engine::Object* item) { return item->name.substr(std::string("EditChart").size()); };
+    const std::string first = idOf(built[0]), second = idOf(built[1]);
+    Box(first).SetIsOn(true);
+    list.BringIntoView(kCharts - 1);
+    runtime->Frame();
+    const auto atEnd = list.BuiltItems();
+    ASSERT_EQ(atEnd.size(), built.size()) << "the items are reused, not built again";
+    const std::string last = idOf(atEnd.back()), beforeLast = idOf(atEnd[atEnd.size() - 2]);
+    EXPECT_EQ(parts.list->FindChild("EditChart" + first), nullptr) << "its item shows another chart now";
+    EXPECT_FALSE(Box(last).isOn());
+    Box(last).SetIsOn(true);
+    list.BringIntoView(0);
+    runtime->Frame();
+    EXPECT_TRUE(Box(first).isOn());
+    EXPECT_FALSE(Box(second).isOn());
+    EXPECT_EQ(ticked(), (std::vector<std::string>{first, last}));
+
+    log.Clear();
+    parts.selector->SelectAll();
+    ASSERT_EQ(ticked().size(), static_cast<std::size_t>(kCharts));
+    EXPECT_EQ(ticked()[2], second);
+    EXPECT_EQ(ticked().back(), beforeLast);
+    EXPECT_TRUE(log.Contains(LogLevel::Info, "Invoking OnSelectedProfileEvent: Selected" + beforeLast));
+    EXPECT_EQ(log.Count(LogLevel::Warning), 0);
+    list.BringIntoView(kCharts / 2);
+    runtime->Frame();
+    for (Engine::Object* item : list.BuiltItems())
+        EXPECT_TRUE(item->GetComponent<Engine::Toggle>()->isOn()) << "a chart ticked while not built shows its tick";
 }
 
 // The app may be closed in the frame between the deletion and the scene's reload: the save on
