@@ -236,7 +236,17 @@ private:
                 list->BringIntoView(index);
                 Frame();
                 if (runtime_.hasQuit()) return nullptr;
-                if (Engine::Object* o = t.Find(runtime_)) return o;
+                Engine::Object* o = t.Find(runtime_);
+                if (!o) continue;
+                // Built may be in the margin beyond the view: the item's own place is brought
+                // into view, where the list may show it on another of its objects.
+                if (const int at = list->IndexOf(*o); at >= 0) {
+                    list->BringIntoView(at);
+                    Frame();
+                    if (runtime_.hasQuit()) return nullptr;
+                    return t.Find(runtime_);
+                }
+                return o;
             }
         }
         return nullptr;

@@ -180,4 +180,10 @@ void EditProfilePopulator::BringIntoView(int index) {
     ShowFrom(FirstForView());
 }
 
+int EditProfilePopulator::IndexOf(const Engine::Object& item) const {
+    for (std::size_t i = 0; i < items_.size(); ++i)
+        if (items_[i].get() == &item && item.activeSelf() && first_ >= 0) return first_ + static_cast<int>(i);
+    return -1;
+}
+
 }  // namespace Larkspur::Profiles

@@ -43,6 +43,7 @@ public:
     int ItemCount() const override;
     std::vector<Engine::Object*> BuiltItems() const override;
     void BringIntoView(int index) override;
+    int IndexOf(const Engine::Object& item) const override;
 
 private:
     struct Chart {

@@ -46,6 +46,7 @@ public:
     int ItemCount() const override { return static_cast<int>(charts_.size()); }
     std::vector<Engine::Object*> BuiltItems() const override;
     void BringIntoView(int index) override;
+    int IndexOf(const Engine::Object& item) const override;
 
 private:
     struct Chart {

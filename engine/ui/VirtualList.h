@@ -16,6 +16,8 @@ public:
     virtual std::vector<Object*> BuiltItems() const = 0;
     // Scrolls so that the item at the index is built and in view.
     virtual void BringIntoView(int index) = 0;
+    // The index of the item a built object shows now, or -1 for an object that is none of them.
+    virtual int IndexOf(const Object& item) const = 0;
 };
 
 }  // namespace Engine
