@@ -60,8 +60,11 @@ std::string HomeArchive::Export(const fs::path& homeArg) {
     if (AtomicFile::TryRead(home / "settings.json", kMaxFile, text)) files["settings.json"] = text;
     std::error_code ec;
     std::map<std::string, fs::path> profiles;
-    for (fs::directory_iterator it(home / "data", ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_directory(ec) && FileDataHandler::IsValidProfileId(it->path().filename().string()))
+    // A data directory or a profile directory that is a symbolic link is not followed: what it
+    // points at is not part of this home.
+    const bool dataIsLink = fs::is_symlink(fs::symlink_status(home / "data", ec));
+    for (fs::directory_iterator it(home / "data", ec), end; !dataIsLink && !ec && it != end; it.increment(ec))
+        if (fs::is_directory(it->symlink_status(ec)) && FileDataHandler::IsValidProfileId(it->path().filename().string()))
             profiles[it->path().filename().string()] = it->path();
     for (const auto& [id, dir] : profiles)
         for (const char* f : kProfileFiles)

@@ -74,6 +74,19 @@ TEST(HomeArchive, AHomeExportedAndImportedElsewhereReadsTheSame) {
     EXPECT_TRUE(parsed["files"].contains("settings.json"));
 }
 
+// A profile directory, or the data directory, that is a link to charts elsewhere is not exported.
+TEST(HomeArchive, WhatALinkInTheHomePointsAtIsNotExported) {
+    TestSupport::TempHome from, elsewhere;
+    SeedCharts(from.path());
+    SeedCharts(elsewhere.path());
+    fs::create_directory_symlink(elsewhere.data() / "1", from.data() / "8");
+    EXPECT_FALSE(nlohmann::json::parse(HomeArchive::Export(from.path()))["files"].contains("data/8/data.json"));
+    fs::remove(from.data() / "8");
+    fs::remove_all(from.data());
+    fs::create_directory_symlink(elsewhere.data(), from.data());
+    EXPECT_FALSE(nlohmann::json::parse(HomeArchive::Export(from.path()))["files"].contains("data/1/data.json"));
+}
+
 TEST(HomeArchive, ADamagedOrForeignFileChangesNothing) {
     TestSupport::TempHome from;
     SeedCharts(from.path());
