@@ -239,17 +239,20 @@ FileDataHandler::SaveOutcome FileDataHandler::Save(const AppData& data, const st
     const fs::path fullPath = SaveFilePath(profileId);
     const fs::path backupPath = BackupFilePath(profileId);
     try {
-        fs::create_directories(fullPath.parent_path());
+        // The profile's directory, made if need be, is held open without following a link: one
+        // swapped for a link after the check above is refused, not written through.
+        fs::create_directories(dataDirPath);
+        const Engine::DirectoryHandle dir = Engine::DirectoryHandle::Open(dataDirPath).OpenOrMakeChild(profileId);
         std::string text = Engine::RecordSerializer::ToJson(data);
         if (useEncryption) text = EncryptDecrypt(text);
-        AtomicFile::Write(fullPath, text);
+        AtomicFile::Write(dir, dataFileName, text);
 
         // The check reads the file back as a load would (rolling back if it does not read);
         // the backup then takes the bytes that read, which are the save file's content.
         std::string verified;
         if (!LoadFile(profileId, true, &verified, nullptr))
             throw std::runtime_error("Save file could not be verified and backup could not be created.");
-        AtomicFile::Write(backupPath, verified);
+        AtomicFile::Write(dir, backupPath.filename().string(), verified);
         return {true, {}};
     } catch (const std::exception& ex) {
         Log::Error(

@@ -15,6 +15,8 @@
 
 #include <fmt/format.h>
 
+#include "engine/store/DirectoryHandle.h"
+
 namespace Engine {
 namespace {
 
@@ -46,39 +48,43 @@ std::string TempPrefix(const std::filesystem::path& file) { return "." + file.fi
 // A process killed between creating its temp file and the rename leaves the temp behind. The
 // next write of the same file removes those of processes that are gone; a live writer's (another
 // program on the same home) is left alone, and so is this process's own.
+bool IsStaleTemp(const std::string& name, const std::string& prefix) {
+    if (name.compare(0, prefix.size(), prefix) != 0) return false;
+    char* rest = nullptr;
+    const long pid = std::strtol(name.c_str() + prefix.size(), &rest, 10);
+    if (pid <= 0 || rest == nullptr || *rest != '.' || pid == ::getpid()) return false;
+    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
 void RemoveStaleTemps(const std::filesystem::path& dir, const std::filesystem::path& file) {
     const std::string prefix = TempPrefix(file);
     std::error_code ec;
     std::filesystem::directory_iterator it(dir, ec), end;
-    for (; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.compare(0, prefix.size(), prefix) != 0) continue;
-        char* rest = nullptr;
-        const long pid = std::strtol(name.c_str() + prefix.size(), &rest, 10);
-        if (pid <= 0 || rest == nullptr || *rest != '.' || pid == ::getpid()) continue;
-        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
-        ::unlink(it->path().c_str());
-    }
+    for (; !ec && it != end; it.increment(ec))
+        if (IsStaleTemp(it->path().filename().string(), prefix)) ::unlink(it->path().c_str());
 }
 
-}  // namespace
-
-void AtomicFile::Write(const std::filesystem::path& file, std::string_view bytes) {
+std::string TempName(const std::filesystem::path& file) {
     static std::atomic<unsigned> counter{0};
-    const std::filesystem::path dir = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
-    RemoveStaleTemps(dir, file);
-    const std::filesystem::path temp = dir / fmt::format("{0}{1}.{2}", TempPrefix(file), ::getpid(), counter++);
+    return fmt::format("{0}{1}.{2}", TempPrefix(file), ::getpid(), counter++);
+}
 
-    Descriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+// Writes the bytes whole into a temp file made anew (O_EXCL: never through a link), flushes it and
+// renames it over the file. `dirFd` is the directory the names are relative to (AT_FDCWD for
+// whole paths); `shownDir` is where they are, for the messages. Throws WriteError naming the step.
+void WriteAndReplace(int dirFd, const std::filesystem::path& temp, const std::filesystem::path& file,
+                     const std::filesystem::path& shownDir, std::string_view bytes) {
+    const std::filesystem::path shownTemp = shownDir / temp.filename(), shownFile = shownDir / file.filename();
+    Descriptor fd(::openat(dirFd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
     if (fd.get() < 0) {
         const int error = errno;
-        throw WriteError(Failure("Could not create", temp, error), error);
+        throw AtomicFile::WriteError(Failure("Could not create", shownTemp, error), error);
     }
     auto fail = [&](std::string_view what) {
         const int error = errno;
         ::close(fd.release());
-        ::unlink(temp.c_str());
-        throw WriteError(Failure(what, temp, error), error);
+        ::unlinkat(dirFd, temp.c_str(), 0);
+        throw AtomicFile::WriteError(Failure(what, shownTemp, error), error);
     };
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -92,17 +98,33 @@ void AtomicFile::Write(const std::filesystem::path& file, std::string_view bytes
     if (::fsync(fd.get()) != 0) fail("Could not flush");
     if (::close(fd.release()) != 0) {
         const int error = errno;
-        ::unlink(temp.c_str());
-        throw WriteError(Failure("Could not close", temp, error), error);
+        ::unlinkat(dirFd, temp.c_str(), 0);
+        throw AtomicFile::WriteError(Failure("Could not close", shownTemp, error), error);
     }
-    if (::rename(temp.c_str(), file.c_str()) != 0) {
+    if (::renameat(dirFd, temp.c_str(), dirFd, file.c_str()) != 0) {
         const int error = errno;
-        ::unlink(temp.c_str());
-        throw WriteError(Failure("Could not replace", file, error), error);
+        ::unlinkat(dirFd, temp.c_str(), 0);
+        throw AtomicFile::WriteError(Failure("Could not replace", shownFile, error), error);
     }
+}
+
+}  // namespace
+
+void AtomicFile::Write(const std::filesystem::path& file, std::string_view bytes) {
+    const std::filesystem::path dir = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+    RemoveStaleTemps(dir, file);
+    WriteAndReplace(AT_FDCWD, dir / TempName(file), file, dir, bytes);
     // The rename itself must reach the disk too.
     Descriptor dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dirFd.get() >= 0) ::fsync(dirFd.get());
+}
+
+void AtomicFile::Write(const DirectoryHandle& dir, const std::string& name, std::string_view bytes) {
+    const std::string prefix = TempPrefix(name);
+    for (const std::string& entry : dir.Names())
+        if (IsStaleTemp(entry, prefix)) ::unlinkat(dir.fd(), entry.c_str(), 0);
+    WriteAndReplace(dir.fd(), TempName(name), name, dir.path(), bytes);
+    ::fsync(dir.fd());
 }
 
 namespace {

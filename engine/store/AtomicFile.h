@@ -10,6 +10,8 @@
 
 namespace Engine {
 
+class DirectoryHandle;
+
 // Whole-file writes that never leave a half-written file behind, and bounded whole-file reads.
 class AtomicFile {
 public:
@@ -30,6 +32,10 @@ public:
     // Temp files of the same file left by a process that died in the middle of a write are
     // removed first.
     static void Write(const std::filesystem::path& file, std::string_view bytes);
+    // The same for the file `name` in a directory held open: the temp file, the rename and the
+    // flush work from the directory's descriptor, so a directory swapped for a link meanwhile
+    // cannot lead the write elsewhere.
+    static void Write(const DirectoryHandle& dir, const std::string& name, std::string_view bytes);
 
     // Reads a whole regular file. Throws std::runtime_error when it cannot be read, is not a
     // regular file (a pipe would block), is a symbolic link (never followed) or is larger than

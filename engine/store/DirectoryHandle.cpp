@@ -39,6 +39,11 @@ DirectoryHandle DirectoryHandle::OpenChild(const std::string& name) const {
     return DirectoryHandle(path_ / name, fd);
 }
 
+DirectoryHandle DirectoryHandle::OpenOrMakeChild(const std::string& name) const {
+    if (::mkdirat(fd_, name.c_str(), 0777) != 0 && errno != EEXIST) Fail("Could not make the directory", path_ / name);
+    return OpenChild(name);
+}
+
 std::vector<std::string> DirectoryHandle::Names() const {
     const int dup = ::dup(fd_);
     if (dup < 0) Fail("Could not read the directory", path_);
@@ -47,6 +52,8 @@ std::vector<std::string> DirectoryHandle::Names() const {
         ::close(dup);
         Fail("Could not read the directory", path_);
     }
+    // The copy shares the descriptor's position, where an earlier listing may have left it.
+    ::rewinddir(d);
     std::vector<std::string> out;
     errno = 0;
     while (dirent* e = ::readdir(d)) {

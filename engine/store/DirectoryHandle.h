@@ -20,8 +20,11 @@ public:
     DirectoryHandle& operator=(DirectoryHandle&&) = delete;
 
     const std::filesystem::path& path() const { return path_; }
+    int fd() const { return fd_; }
     // The directory `name` inside this one, opened the same way.
     DirectoryHandle OpenChild(const std::string& name) const;
+    // The same, making the directory first when there is none.
+    DirectoryHandle OpenOrMakeChild(const std::string& name) const;
     // The names in the directory, without "." and "..".
     std::vector<std::string> Names() const;
     // Whether `name` is a directory itself (a link to one is not).
