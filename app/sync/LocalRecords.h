@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/persistence/AppData.h"
+#include "engine/store/Paths.h"
 
 namespace Larkspur::Sync {
 
@@ -21,9 +22,13 @@ public:
     // none). False when it changed meanwhile, and then nothing was written.
     virtual bool Replace(const std::string& profileId, const std::optional<DataPersistence::AppData>& expected,
                          const std::optional<DataPersistence::AppData>& record) = 0;
-    // The record's directory, where its past weeks are kept beside its save file. The sync
-    // reads and writes them through the archive itself (DataPersistence::WeekArchive).
-    virtual std::filesystem::path ProfileDirectory(const std::string& profileId) = 0;
+    // The record's directory, where its past weeks are kept beside its save file: by default
+    // the app's own (in its persistent data directory). The sync reads and writes the past
+    // weeks through their archive itself (DataPersistence::WeekArchive), from any thread: the
+    // archive's writes in one process take turns.
+    virtual std::filesystem::path ProfileDirectory(const std::string& profileId) {
+        return Engine::Paths::PersistentDataPath() / profileId;
+    }
 };
 
 }  // namespace Larkspur::Sync
