@@ -32,6 +32,7 @@ namespace {
 
 // Sizes are compared with a unit of slack: layout rounds, fonts round to pixels.
 constexpr float kSlack = 1.0f;
+constexpr float kLineRoom = 4.0f;
 
 Rect Intersect(const Rect& a, const Rect& b) {
     const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
@@ -247,6 +248,39 @@ std::vector<LayoutAudit::Violation> LayoutAudit::Run(const Engine::Runtime&, con
             out.push_back({c.element->object->path(),
                            fmt::format("control is {0}, smaller than {1:g}x{1:g}", Size(c.hit.width, c.hit.height),
                                        kMinTarget)});
+    }
+    // A text that runs under a control drawn over it (not its own button, not a pop-up that
+    // covers it whole) is partly hidden and reads as the control's.
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        const UIElement& e = elements[i];
+        if (!Shown(e)) continue;
+        const auto* t = e.object->GetComponent<Engine::Text>();
+        if (!t || !t->enabled() || t->text.empty() || DrawColour(*t, e).a <= 0.01f) continue;
+        Rect block = BlockOnScreen(e, *t, t->Lines({e.localRect.width, e.localRect.height}));
+        if (e.clipped) block = Intersect(block, e.clip);
+        if (block.width <= kSlack || block.height <= kSlack) continue;
+        // A text whose middle is under something drawn after it is under a pop-up: it is judged
+        // when the pop-up has gone.
+        if (const UIElement* top = frame.Raycast(block.center());
+            top && static_cast<std::size_t>(top - elements.data()) > i && !top->object->IsChildOf(*e.object))
+            continue;
+        const Control* over = nullptr;
+        bool covered = false;
+        for (const Control* c : uncovered) {
+            if (static_cast<std::size_t>(c->element - elements.data()) <= i) continue;  // drawn before
+            if (e.object->IsChildOf(*c->element->object) || c->element->object->IsChildOf(*e.object)) continue;
+            if (Inside(block, c->visible)) {
+                covered = true;  // under a pop-up or a backdrop: judged when that has gone
+                break;
+            }
+            const Rect both = Intersect(block, c->visible);
+            // A line's box has room above and below its letters: a touch of a few units hides none.
+            if (!over && both.width > kLineRoom && both.height > kLineRoom) over = c;
+        }
+        if (over && !covered)
+            out.push_back({e.object->path(), fmt::format("text runs under {0} by {1}", over->element->object->path(),
+                                                         Size(Intersect(block, over->visible).width,
+                                                              Intersect(block, over->visible).height))});
     }
     for (std::size_t a = 0; a < uncovered.size(); ++a)
         for (std::size_t b = a + 1; b < uncovered.size(); ++b) {

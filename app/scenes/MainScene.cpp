@@ -31,6 +31,10 @@ void MainScene::Build(Engine::Scene& scene) {
     Engine::Object& page = MakePanel(profiles, "Page", Theme::background);
     auto& title = MakeHeading(page, "Title", Tr("My Star Charts"), Theme::titleSize);
     TopStrip(title.object(), 110, 20);
+    // Clear of the navigation tab on the left and the information button on the right, so a
+    // longer title (a translation) shrinks on its line instead of running under the button.
+    title.object().rect.sizeDelta.x = -2 * 80;
+    title.wrapping = false;
     BuildInfoButton(page, Tr("Here are your children's star charts. Tap a chart to give stars for the tasks done today."));
 
     // The chart view, above the list, and the list's buttons and creation flow.

@@ -140,6 +140,12 @@ TEST(LayoutAudit, EachKindOfFaultIsFoundAndNamedByItsPath) {
              TextBox(b.object(), "Label", {0, 0, 200, 60}, "Go", 20, Color::White());
          },
          "Main/Pale/Label", "below 4.5:1"},
+        {"a title that runs under a button drawn after it",
+         [](Object& m) {
+             TextBox(m, "Heading", {20, 100, 400, 40}, "My star charts", 30).wrapping = false;
+             ButtonBox(m, "Info", {200, 90, 60, 60});
+         },
+         "Main/Heading", "runs under Main/Info by"},
         {"text faded by its alpha",
          [](Object& m) { TextBox(m, "Ghost", {20, 100, 200, 30}, "Nearly gone", 30, {0.1f, 0.1f, 0.1f, 0.2f}); },
          "Main/Ghost", "below 3.0:1"},
@@ -171,6 +177,14 @@ TEST(LayoutAudit, WhatIsCoveredOrNotThereIsNotJudged) {
          }},
         {"a small control that takes no input",
          [](Object& m) { ButtonBox(m, "Tiny", {20, 20, 30, 30}).interactable = false; }},
+        {"a label inside its own button, and a text under a pop-up with a button over it",
+         [](Object& m) {
+             auto& b = ButtonBox(m, "Wide", {20, 20, 200, 60});
+             TextBox(b.object(), "Label", {-10, 0, 220, 60}, "Give stars", 20);
+             TextBox(m, "Below", {20, 300, 300, 40}, "Under the pop-up", 20);
+             Box(m, "Popup", {0, 250, 500, 200}).AddComponent<Image>();
+             ButtonBox(m, "Close", {20, 300, 100, 60});
+         }},
         {"a hidden text that would not fit",
          [](Object& m) {
              TextBox(m, "Long", {20, 100, 100, 30}, "A sentence far too long for this box").object().SetActive(false);
