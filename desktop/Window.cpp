@@ -148,13 +148,12 @@ void Window::Attach(Engine::Runtime& runtime) {
     if (auto* events = Engine::EventSystem::Of(runtime)) events->screenSize = {kWidth, kHeight};
     Engine::Text::SetMetrics(&text_->metrics());
     // A reminder falling due while the app runs comes up as a banner, as a phone shows it.
-    Engine::NotificationScheduler::OnNotificationDue.Subscribe(
-        [this](const Engine::ScheduledNotification& due) {
+    notificationDue_ =
+        Engine::NotificationScheduler::OnNotificationDue.SubscribeScoped([this](const Engine::ScheduledNotification& due) {
             const double now = attached_ ? attached_->time().time : 0;
             banner_.Show(due.notification.title, due.notification.text, now);
             Engine::Log::Info("reminder shown: " + Engine::Printable(due.notification.title));
-        },
-        this);
+        });
     pendingShake_ = std::make_shared<PendingShake>();
     if (auto device = Engine::Device::Simulated()) {
         std::weak_ptr<PendingShake> pending = pendingShake_;
@@ -170,7 +169,7 @@ void Window::Attach(Engine::Runtime& runtime) {
 void Window::Detach() {
     if (!attached_) return;
     Engine::Text::SetMetrics(nullptr);
-    Engine::NotificationScheduler::OnNotificationDue.UnsubscribeOwner(this);
+    notificationDue_.Reset();
     if (auto device = Engine::Device::Simulated()) device->SetVibrationListener(nullptr);
     pendingShake_.reset();
     attached_ = nullptr;

@@ -12,6 +12,7 @@
 #include "desktop/TextRenderer.h"
 #include "desktop/UiRenderer.h"
 #include "desktop/WindowShake.h"
+#include "engine/core/Event.h"
 #include "engine/core/Math.h"
 
 namespace Engine {
@@ -110,6 +111,8 @@ private:
     // Vibrations arrive from the device layer; they are turned into shakes on the next frame.
     struct PendingShake;
     std::shared_ptr<PendingShake> pendingShake_;
+    // Shows due reminders as banners while attached; declared last, so it goes before banner_.
+    Engine::Subscription notificationDue_;
 };
 
 }  // namespace Desktop

@@ -34,22 +34,16 @@ void ChartSceneManager::OnCreate() {
 }
 
 void ChartSceneManager::OnEnable() {
-    if (!chartSubscribed_) {
-        chartHandle_ = Profiles::Profile::OnLoadChartEvent.Subscribe(
-            [this](const std::string& id) { LoadStarchartView(id); }, this);
-        chartSubscribed_ = true;
-    }
-    if (auto* icons = chartIconManager.get(); icons && !registeredIcons_) {
-        iconHandle_ = icons->SelectedIconIdEvent.Subscribe([this](int id) { GetIconId(id); }, this);
-        registeredIcons_ = icons;
-    }
+    if (!chart_)
+        chart_ = Profiles::Profile::OnLoadChartEvent.SubscribeScoped(
+            [this](const std::string& id) { LoadStarchartView(id); });
+    if (auto* icons = chartIconManager.get(); icons && !icon_)
+        icon_ = icons->SelectedIconIdEvent.SubscribeScoped([this](int id) { GetIconId(id); });
 }
 
 void ChartSceneManager::OnDisable() {
-    if (chartSubscribed_) Profiles::Profile::OnLoadChartEvent.Unsubscribe(chartHandle_);
-    chartSubscribed_ = false;
-    if (auto* icons = registeredIcons_.get()) icons->SelectedIconIdEvent.Unsubscribe(iconHandle_);
-    registeredIcons_.reset();
+    chart_.Reset();
+    icon_.Reset();
 }
 
 void ChartSceneManager::LoadStarchartView(const std::string& _profileId) {

@@ -77,10 +77,8 @@ private:
     // then load again) and redraws.
     void EditChart(const std::function<void(DataPersistence::AppData&)>& change);
 
-    Engine::Event<std::string>::Handle chartHandle_ = 0;
-    bool chartSubscribed_ = false;
-    Engine::Ref<Icons::IconManager> registeredIcons_;
-    Engine::Event<int>::Handle iconHandle_ = 0;
+    Engine::Subscription chart_;
+    Engine::Subscription icon_;
 };
 
 }  // namespace Larkspur

@@ -23,15 +23,11 @@ std::string ShownReward(const std::string& reward) {
 }  // namespace
 
 void DisplayGoalReward::OnEnable() {
-    if (subscribed_) return;
-    starHandle_ = Stars::Star::starEvent.Subscribe([this](const std::string& v) { OnStarEvent(v); }, this);
-    subscribed_ = true;
+    if (star_) return;
+    star_ = Stars::Star::starEvent.SubscribeScoped([this](const std::string& v) { OnStarEvent(v); });
 }
 
-void DisplayGoalReward::OnDisable() {
-    if (subscribed_) Stars::Star::starEvent.Unsubscribe(starHandle_);
-    subscribed_ = false;
-}
+void DisplayGoalReward::OnDisable() { star_.Reset(); }
 
 void DisplayGoalReward::LoadData(DataPersistence::AppData& data) {
     if (data.profileId == "manage" || data.profileId.empty()) {

@@ -71,8 +71,7 @@ private:
     // every reload (a rename, a new colour) while the count stays where it was.
     std::string countedProfileId_;
     bool atGoal_ = false;
-    bool subscribed_ = false;
-    Stars::StarEvent::Handle starHandle_ = 0;
+    Engine::Subscription star_;
 };
 
 }  // namespace Larkspur::Goal

@@ -78,7 +78,7 @@ void PastWeeksList::Layout(bool force) {
         const int slot = static_cast<int>(pool_.size());
         Engine::Object& row = runtime().Instantiate(rowTemplate, *c, "Week" + std::to_string(slot + 1));
         if (auto* button = row.GetComponent<Engine::Button>())
-            button->onClick.Subscribe([this, slot] { Tapped(slot); }, this);
+            taps_.push_back(button->onClick.SubscribeScoped([this, slot] { Tapped(slot); }));
         pool_.emplace_back(row);
         bound_.push_back(-1);
         grew = true;

@@ -5,6 +5,7 @@
 
 #include "app/persistence/WeekArchive.h"
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/ScrollRect.h"
@@ -59,6 +60,7 @@ private:
     void Tapped(int slot);
 
     std::vector<Engine::Ref<Engine::Object>> pool_;
+    std::vector<Engine::Subscription> taps_;  // each row's button calls Tapped while this list lives
     std::vector<int> bound_;
     int first_ = -1;
 };

@@ -32,12 +32,10 @@ void AudioToggler::OnCreate() {
 }
 
 void AudioToggler::OnEnable() {
-    changeHandle_ = toggle->onValueChanged.Subscribe([this](bool) { ToggleAudio(); }, this);
+    change_ = toggle->onValueChanged.SubscribeScoped([this](bool) { ToggleAudio(); });
 }
 
-void AudioToggler::OnDisable() {
-    if (auto* t = toggle.get()) t->onValueChanged.Unsubscribe(changeHandle_);
-}
+void AudioToggler::OnDisable() { change_.Reset(); }
 
 void AudioToggler::SetToggleState() {
     if (!mixerGroup) {

@@ -35,7 +35,7 @@ public:
     void ToggleAudio();
 
 private:
-    Engine::Event<bool>::Handle changeHandle_ = 0;
+    Engine::Subscription change_;
 };
 
 }  // namespace Larkspur::Audio

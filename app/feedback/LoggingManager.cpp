@@ -29,13 +29,10 @@ void LoggingManager::OnCreate() {
 
 void LoggingManager::OnEnable() {
     if (instance_.get() != this) return;
-    OnToggleLog.UnsubscribeOwner(this);
-    OnToggleLog.Subscribe([this] { GetLoggingState(); }, this);
+    toggleLog_ = OnToggleLog.SubscribeScoped([this] { GetLoggingState(); });
 }
 
-void LoggingManager::OnDisable() { OnToggleLog.UnsubscribeOwner(this); }
-
-void LoggingManager::OnDestroy() { OnToggleLog.UnsubscribeOwner(this); }
+void LoggingManager::OnDisable() { toggleLog_.Reset(); }
 
 void LoggingManager::EnableFullLogging() {
     Log::SetEnabled(true);

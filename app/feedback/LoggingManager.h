@@ -24,7 +24,6 @@ public:
     void OnCreate() override;
     void OnEnable() override;
     void OnDisable() override;
-    void OnDestroy() override;
 
     void EnableFullLogging();
     // On in a development build, off in any other.
@@ -40,6 +39,7 @@ public:
 
 private:
     static Engine::Ref<LoggingManager> instance_;
+    Engine::Subscription toggleLog_;
 };
 
 }  // namespace Larkspur::Logging

@@ -23,12 +23,10 @@ void LoggingToggler::OnCreate() {
 
 void LoggingToggler::OnEnable() {
     if (auto* t = loggingToggle.get())
-        changeHandle_ = t->onValueChanged.Subscribe([this](bool on) { ToggleLogging(on); }, this);
+        change_ = t->onValueChanged.SubscribeScoped([this](bool on) { ToggleLogging(on); });
 }
 
-void LoggingToggler::OnDisable() {
-    if (auto* t = loggingToggle.get()) t->onValueChanged.Unsubscribe(changeHandle_);
-}
+void LoggingToggler::OnDisable() { change_.Reset(); }
 
 void LoggingToggler::ToggleLogging(bool isLogOn) {
     try {

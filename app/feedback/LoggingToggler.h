@@ -25,7 +25,7 @@ public:
     void ToggleLogging(bool isLogOn);
 
 private:
-    Engine::Event<bool>::Handle changeHandle_ = 0;
+    Engine::Subscription change_;
 };
 
 }  // namespace Larkspur

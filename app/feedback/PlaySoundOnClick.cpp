@@ -8,11 +8,11 @@ namespace Larkspur::Audio {
 
 void PlaySoundOnClick::OnCreate() { button = GetComponent<Engine::Button>(); }
 
-void PlaySoundOnClick::OnEnable() { clickHandle_ = button->onClick.Subscribe([this] { OnClick(); }, this); }
-
-void PlaySoundOnClick::OnDisable() {
-    if (auto* b = button.get()) b->onClick.Unsubscribe(clickHandle_);
+void PlaySoundOnClick::OnEnable() {
+    click_ = button->onClick.SubscribeScoped([this] { OnClick(); });
 }
+
+void PlaySoundOnClick::OnDisable() { click_.Reset(); }
 
 void PlaySoundOnClick::OnClick() {
     auto* sound = SoundManager::Instance.get();

@@ -30,7 +30,7 @@ public:
     void OnClick();
 
 private:
-    Engine::Event<>::Handle clickHandle_ = 0;
+    Engine::Subscription click_;
 };
 
 }  // namespace Larkspur::Audio

@@ -8,11 +8,11 @@ namespace Larkspur::Vibration {
 
 void VibrateOnClick::OnCreate() { button = GetComponent<Engine::Button>(); }
 
-void VibrateOnClick::OnEnable() { clickHandle_ = button->onClick.Subscribe([this] { OnClick(); }, this); }
-
-void VibrateOnClick::OnDisable() {
-    if (auto* b = button.get()) b->onClick.Unsubscribe(clickHandle_);
+void VibrateOnClick::OnEnable() {
+    click_ = button->onClick.SubscribeScoped([this] { OnClick(); });
 }
+
+void VibrateOnClick::OnDisable() { click_.Reset(); }
 
 void VibrateOnClick::OnClick() { VibrationHandler::Instance->Vibrate(strength); }
 

@@ -25,7 +25,7 @@ public:
     void OnClick();
 
 private:
-    Engine::Event<>::Handle clickHandle_ = 0;
+    Engine::Subscription click_;
 };
 
 }  // namespace Larkspur::Vibration

@@ -28,13 +28,10 @@ void VibrationHandler::OnCreate() {
 
 void VibrationHandler::OnEnable() {
     if (instance_.get() != this) return;
-    OnVibrationToggle.UnsubscribeOwner(this);
-    OnVibrationToggle.Subscribe([this] { GetCanVibrateState(); }, this);
+    vibrationToggle_ = OnVibrationToggle.SubscribeScoped([this] { GetCanVibrateState(); });
 }
 
-void VibrationHandler::OnDisable() { OnVibrationToggle.UnsubscribeOwner(this); }
-
-void VibrationHandler::OnDestroy() { OnVibrationToggle.UnsubscribeOwner(this); }
+void VibrationHandler::OnDisable() { vibrationToggle_.Reset(); }
 
 void VibrationHandler::Vibrate(VibrationStrength _strength) {
     if (!canVibrate) return;

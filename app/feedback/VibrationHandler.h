@@ -36,7 +36,6 @@ public:
     void OnCreate() override;
     void OnEnable() override;
     void OnDisable() override;
-    void OnDestroy() override;
 
     // Nothing while canVibrate is off; otherwise the strength's operation.
     void Vibrate(VibrationStrength _strength);
@@ -51,6 +50,7 @@ private:
     void OneShot(bool strengthOn, int milliseconds, const char* message);
 
     static Engine::Ref<VibrationHandler> instance_;
+    Engine::Subscription vibrationToggle_;
 };
 
 }  // namespace Larkspur::Vibration

@@ -22,12 +22,10 @@ void VibrationToggler::OnCreate() {
 
 void VibrationToggler::OnEnable() {
     if (auto* t = vibrationToggle.get())
-        changeHandle_ = t->onValueChanged.Subscribe([this](bool on) { ToggleVibrate(on); }, this);
+        change_ = t->onValueChanged.SubscribeScoped([this](bool on) { ToggleVibrate(on); });
 }
 
-void VibrationToggler::OnDisable() {
-    if (auto* t = vibrationToggle.get()) t->onValueChanged.Unsubscribe(changeHandle_);
-}
+void VibrationToggler::OnDisable() { change_.Reset(); }
 
 void VibrationToggler::ToggleVibrate(bool isVibrateOn) {
     // The setting before this change decides: switching off buzzes, switching on does not.

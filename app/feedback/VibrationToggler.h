@@ -26,7 +26,7 @@ public:
     void ToggleVibrate(bool isVibrateOn);
 
 private:
-    Engine::Event<bool>::Handle changeHandle_ = 0;
+    Engine::Subscription change_;
 };
 
 }  // namespace Larkspur::Vibration

@@ -44,15 +44,11 @@ void DataPersistenceManager::OnCreate() {
 }
 
 void DataPersistenceManager::OnEnable() {
-    if (isDuplicate_ || sceneLoadedHandle_) return;
-    sceneLoadedHandle_ = runtime().sceneLoaded.Subscribe([this](Engine::Scene& scene) { OnSceneLoaded(scene); }, this);
+    if (isDuplicate_ || sceneLoaded_) return;
+    sceneLoaded_ = runtime().sceneLoaded.SubscribeScoped([this](Engine::Scene& scene) { OnSceneLoaded(scene); });
 }
 
-void DataPersistenceManager::OnDisable() {
-    if (!sceneLoadedHandle_) return;
-    runtime().sceneLoaded.Unsubscribe(*sceneLoadedHandle_);
-    sceneLoadedHandle_.reset();
-}
+void DataPersistenceManager::OnDisable() { sceneLoaded_.Reset(); }
 
 void DataPersistenceManager::OnQuit() {
     if (isDuplicate_) return;

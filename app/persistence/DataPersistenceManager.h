@@ -98,7 +98,7 @@ private:
     std::optional<ProfileDictionary> sceneProfiles_;
     bool saveFailing_ = false;
     bool isDuplicate_ = false;
-    std::optional<Engine::Event<Engine::Scene&>::Handle> sceneLoadedHandle_;
+    Engine::Subscription sceneLoaded_;
 };
 
 }  // namespace Larkspur::DataPersistence

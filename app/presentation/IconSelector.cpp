@@ -18,13 +18,10 @@ void IconSelector::OnCreate() {
 void IconSelector::OnStart() { AssignSprite(); }
 
 void IconSelector::OnEnable() {
-    if (auto* button = iconButton.get()) clickHandle_ = button->onClick.Subscribe([this] { SelectImage(); }, this);
+    if (auto* button = iconButton.get()) click_ = button->onClick.SubscribeScoped([this] { SelectImage(); });
 }
 
-void IconSelector::OnDisable() {
-    if (auto* button = iconButton.get()) button->onClick.Unsubscribe(clickHandle_);
-    clickHandle_ = 0;
-}
+void IconSelector::OnDisable() { click_.Reset(); }
 
 void IconSelector::AssignSprite() {
     if (object().childCount() == 0) return;

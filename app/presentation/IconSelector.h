@@ -33,7 +33,7 @@ public:
     void SelectImage();
 
 private:
-    Engine::Event<>::Handle clickHandle_ = 0;
+    Engine::Subscription click_;
 };
 
 }  // namespace Larkspur::Icons

@@ -11,15 +11,14 @@ void NavBarSlideAnim::OnStart() {
 }
 
 void NavBarSlideAnim::OnEnable() {
-    Profiles::Profile::OnLoadChartEvent.UnsubscribeOwner(this);
-    OnSlideEvent.UnsubscribeOwner(this);
-    Profiles::Profile::OnLoadChartEvent.Subscribe([this](std::string id) { HideOnChartLoad(id); }, this);
-    OnSlideEvent.Subscribe([this] { SetToggleArrow(); }, this);
+    chartLoaded_ = Profiles::Profile::OnLoadChartEvent.SubscribeScoped(
+        [this](const std::string& id) { HideOnChartLoad(id); });
+    slid_ = OnSlideEvent.SubscribeScoped([this] { SetToggleArrow(); });
 }
 
 void NavBarSlideAnim::OnDisable() {
-    Profiles::Profile::OnLoadChartEvent.UnsubscribeOwner(this);
-    OnSlideEvent.UnsubscribeOwner(this);
+    chartLoaded_.Reset();
+    slid_.Reset();
 }
 
 void NavBarSlideAnim::HideOnChartLoad(const std::string&) { SlideOut(); }

@@ -29,6 +29,9 @@ public:
 
     void HideOnChartLoad(const std::string& _id);
     void SetToggleArrow();
+
+private:
+    Engine::Subscription chartLoaded_, slid_;
 };
 
 }  // namespace Larkspur

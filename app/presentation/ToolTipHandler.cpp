@@ -10,12 +10,10 @@ Engine::Event<const std::string&> ToolTipHandler::OnToolTipInvoke;
 void ToolTipHandler::OnCreate() { infoButton = GetComponent<Engine::Button>(); }
 
 void ToolTipHandler::OnEnable() {
-    if (infoButton) infoButton->onClick.Subscribe([this] { InvokeToolTip(); }, this);
+    if (infoButton) click_ = infoButton->onClick.SubscribeScoped([this] { InvokeToolTip(); });
 }
 
-void ToolTipHandler::OnDisable() {
-    if (infoButton) infoButton->onClick.UnsubscribeOwner(this);
-}
+void ToolTipHandler::OnDisable() { click_.Reset(); }
 
 void ToolTipHandler::InvokeToolTip() {
     if (OnToolTipInvoke.Count() > 0) OnToolTipInvoke.Raise(tooltipText);

@@ -23,6 +23,9 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     void InvokeToolTip();
+
+private:
+    Engine::Subscription click_;
 };
 
 }  // namespace Larkspur::Info

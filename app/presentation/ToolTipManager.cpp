@@ -13,10 +13,11 @@ void ToolTipManager::OnCreate() {
 }
 
 void ToolTipManager::OnEnable() {
-    ToolTipHandler::OnToolTipInvoke.Subscribe([this](const std::string& text) { DisplayToolTip(text); }, this);
+    toolTipInvoked_ = ToolTipHandler::OnToolTipInvoke.SubscribeScoped(
+        [this](const std::string& text) { DisplayToolTip(text); });
 }
 
-void ToolTipManager::OnDisable() { ToolTipHandler::OnToolTipInvoke.UnsubscribeOwner(this); }
+void ToolTipManager::OnDisable() { toolTipInvoked_.Reset(); }
 
 void ToolTipManager::DisplayToolTip(const std::string& _toolTipText) {
     InfoManager::Instance->DisplayInfo(_toolTipText, toolTipHeaderText);

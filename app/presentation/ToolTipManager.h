@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 #include "engine/locale/Translation.h"
 
@@ -26,6 +27,9 @@ public:
     void DisplayToolTip(const std::string& _toolTipText);
     void DisableAllButtons();
     void EnableAllButtons();
+
+private:
+    Engine::Subscription toolTipInvoked_;
 };
 
 }  // namespace Larkspur::Info

@@ -16,19 +16,15 @@ Engine::Event<std::string> Profile::OnLoadChartEvent;
 
 void Profile::OnEnable() { Register(); }
 
-void Profile::OnDisable() {
-    if (auto* b = registeredButton_.get()) b->onClick.Unsubscribe(clickHandle_);
-    registeredButton_.reset();
-}
+void Profile::OnDisable() { click_.Reset(); }
 
 void Profile::Register() {
     // The template may leave the button unset; the own button serves from the first activation
     // on, so a button is never left dead until it is next re-activated.
     if (!profileButton) profileButton = GetComponent<Engine::Button>();
     auto* b = profileButton.get();
-    if (!b || registeredButton_) return;
-    clickHandle_ = b->onClick.Subscribe([this] { LoadProfile(); }, this);
-    registeredButton_ = b;
+    if (!b || click_) return;
+    click_ = b->onClick.SubscribeScoped([this] { LoadProfile(); });
 }
 
 void Profile::OnStart() {

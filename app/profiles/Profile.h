@@ -45,8 +45,7 @@ private:
     void Register();
 
     bool hasData_ = false;
-    Engine::Ref<Engine::Button> registeredButton_;
-    Engine::Event<>::Handle clickHandle_ = 0;
+    Engine::Subscription click_;
 };
 
 }  // namespace Larkspur::Profiles

@@ -25,21 +25,14 @@ void ShowWarning(const std::string& text) {
 }  // namespace
 
 void ProfileCreator::OnEnable() {
-    if (auto* b = newProfileButton.get()) {
-        clickHandle_ = b->onClick.Subscribe([this] { NewProfileButtonClick(); }, this);
-        registeredButton_ = b;
-    }
-    if (auto* icons = iconManager.get()) {
-        iconHandle_ = icons->SelectedIconIdEvent.Subscribe([this](int id) { GetIconId(id); }, this);
-        registeredIcons_ = icons;
-    }
+    if (auto* b = newProfileButton.get()) click_ = b->onClick.SubscribeScoped([this] { NewProfileButtonClick(); });
+    if (auto* icons = iconManager.get())
+        icon_ = icons->SelectedIconIdEvent.SubscribeScoped([this](int id) { GetIconId(id); });
 }
 
 void ProfileCreator::OnDisable() {
-    if (auto* b = registeredButton_.get()) b->onClick.Unsubscribe(clickHandle_);
-    if (auto* icons = registeredIcons_.get()) icons->SelectedIconIdEvent.Unsubscribe(iconHandle_);
-    registeredButton_.reset();
-    registeredIcons_.reset();
+    click_.Reset();
+    icon_.Reset();
 }
 
 void ProfileCreator::NewProfileButtonClick() {

@@ -49,10 +49,8 @@ public:
     static std::string NextFreeProfileId();
 
 private:
-    Engine::Ref<Engine::Button> registeredButton_;
-    Engine::Ref<Icons::IconManager> registeredIcons_;
-    Engine::Event<>::Handle clickHandle_ = 0;
-    Engine::Event<int>::Handle iconHandle_ = 0;
+    Engine::Subscription click_;
+    Engine::Subscription icon_;
 };
 
 }  // namespace Larkspur::Profiles

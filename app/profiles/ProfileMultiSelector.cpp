@@ -11,15 +11,12 @@ namespace Larkspur::Profiles {
 using Engine::Log;
 
 void ProfileMultiSelector::OnEnable() {
-    if (handle_) return;
-    handle_ = SelectProfileInvoker::OnSelectedProfileEvent.Subscribe(
-        [this](bool selected, std::string id) { OnSelectedProfile(selected, id); }, this);
+    if (selected_) return;
+    selected_ = SelectProfileInvoker::OnSelectedProfileEvent.SubscribeScoped(
+        [this](bool selected, std::string id) { OnSelectedProfile(selected, id); });
 }
 
-void ProfileMultiSelector::OnDisable() {
-    if (handle_) SelectProfileInvoker::OnSelectedProfileEvent.Unsubscribe(*handle_);
-    handle_.reset();
-}
+void ProfileMultiSelector::OnDisable() { selected_.Reset(); }
 
 void ProfileMultiSelector::OnStart() { CollectInvokers(); }
 

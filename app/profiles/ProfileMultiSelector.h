@@ -1,5 +1,4 @@
 #pragma once
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,7 +33,7 @@ public:
 private:
     void OnSelectedProfile(bool selected, const std::string& profileId);
     void CollectInvokers();
-    std::optional<Engine::Event<bool, std::string>::Handle> handle_;
+    Engine::Subscription selected_;
 };
 
 }  // namespace Larkspur::Profiles

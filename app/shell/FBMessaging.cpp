@@ -70,20 +70,17 @@ std::string FBMessaging::TokenForLog(const std::string& token) {
 void FBMessaging::OnEnable() {
     if (!subscriptions_) subscriptions_ = std::make_shared<Subscriptions>();
     std::weak_ptr<Subscriptions> weak = subscriptions_;
-    FirebaseSetup::OnFirebaseReady.Subscribe(
-        [weak] {
-            if (auto s = weak.lock()) s->Subscribe();
-        },
-        this);
+    ready_ = FirebaseSetup::OnFirebaseReady.SubscribeScoped([weak] {
+        if (auto s = weak.lock()) s->Subscribe();
+    });
     // Ready before this component became active (the check can finish first): the readiness
     // change already happened and would never come again.
     if (FirebaseSetup::FirebaseReady()) GetTokenEvent();
 }
 
-void FBMessaging::OnDisable() { FirebaseSetup::OnFirebaseReady.UnsubscribeOwner(this); }
+void FBMessaging::OnDisable() { ready_.Reset(); }
 
 void FBMessaging::OnDestroy() {
-    FirebaseSetup::OnFirebaseReady.UnsubscribeOwner(this);
     if (subscriptions_) subscriptions_->Unsubscribe();
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
 
 namespace Engine {
 struct FirebaseMessage;
@@ -36,6 +37,7 @@ private:
     static void SetDeviceToken(const std::string& token);
     // Shared with the handlers that may still run on another thread after this component is gone.
     std::shared_ptr<Subscriptions> subscriptions_;
+    Engine::Subscription ready_;
 };
 
 }  // namespace Larkspur::FB

@@ -16,13 +16,10 @@ using Engine::Log;
 
 void NotificationButton::OnEnable() {
     button_ = object().GetComponent<Engine::Button>();
-    if (button_) clickHandle_ = button_->onClick.Subscribe([this] { OpenNotificationSettings(); });
+    if (button_) click_ = button_->onClick.SubscribeScoped([this] { OpenNotificationSettings(); });
 }
 
-void NotificationButton::OnDisable() {
-    if (button_ && clickHandle_) button_->onClick.Unsubscribe(clickHandle_);
-    clickHandle_ = 0;
-}
+void NotificationButton::OnDisable() { click_.Reset(); }
 
 void NotificationButton::OpenNotificationSettings() {
     Log::Info("Opening notification settings...");

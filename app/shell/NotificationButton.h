@@ -21,7 +21,7 @@ public:
 
 private:
     Engine::Ref<Engine::Button> button_;
-    Engine::Event<>::Handle clickHandle_ = 0;
+    Engine::Subscription click_;
 };
 
 }  // namespace Larkspur::Notifications

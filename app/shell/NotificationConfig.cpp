@@ -26,16 +26,16 @@ NotificationsManager* NotificationConfig::Manager() const {
 
 void NotificationConfig::OnEnable() {
     // The controls drive the panel; wired on each activation, removed on each deactivation.
-    if (dayDropdown) dayDropdown->onValueChanged.Subscribe([this](int) { GetDropDownOption(); }, this);
-    if (hourSlider) hourSlider->onValueChanged.Subscribe([this](float) { UpdateHour(); }, this);
-    if (minuteSlider) minuteSlider->onValueChanged.Subscribe([this](float) { UpdateMinute(); }, this);
+    if (dayDropdown) dayChanged_ = dayDropdown->onValueChanged.SubscribeScoped([this](int) { GetDropDownOption(); });
+    if (hourSlider) hourChanged_ = hourSlider->onValueChanged.SubscribeScoped([this](float) { UpdateHour(); });
+    if (minuteSlider) minuteChanged_ = minuteSlider->onValueChanged.SubscribeScoped([this](float) { UpdateMinute(); });
     LoadCurrent();
 }
 
 void NotificationConfig::OnDisable() {
-    if (dayDropdown) dayDropdown->onValueChanged.UnsubscribeOwner(this);
-    if (hourSlider) hourSlider->onValueChanged.UnsubscribeOwner(this);
-    if (minuteSlider) minuteSlider->onValueChanged.UnsubscribeOwner(this);
+    dayChanged_.Reset();
+    hourChanged_.Reset();
+    minuteChanged_.Reset();
 }
 
 void NotificationConfig::LoadCurrent() {

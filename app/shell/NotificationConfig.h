@@ -4,6 +4,7 @@
 
 #include "app/shell/DayOfWeek.h"
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 #include "engine/locale/Translation.h"
 
@@ -49,6 +50,7 @@ public:
 
 private:
     void UpdateTimeText();
+    Engine::Subscription dayChanged_, hourChanged_, minuteChanged_;
     NotificationsManager* Manager() const;
 };
 

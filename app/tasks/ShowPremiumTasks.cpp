@@ -9,13 +9,10 @@ Engine::Event<> ShowPremiumTasks::OnShowPremiumTasks;
 void ShowPremiumTasks::OnCreate() { button = GetComponent<Engine::Button>(); }
 
 void ShowPremiumTasks::OnEnable() {
-    if (auto* b = button.get(); b && !clickHandle_) clickHandle_ = b->onClick.Subscribe([this] { InvokeShowPremiumTasks(); }, this);
+    if (auto* b = button.get(); b && !click_) click_ = b->onClick.SubscribeScoped([this] { InvokeShowPremiumTasks(); });
 }
 
-void ShowPremiumTasks::OnDisable() {
-    if (auto* b = button.get(); b && clickHandle_) b->onClick.Unsubscribe(*clickHandle_);
-    clickHandle_.reset();
-}
+void ShowPremiumTasks::OnDisable() { click_.Reset(); }
 
 void ShowPremiumTasks::InvokeShowPremiumTasks() {
     if (OnShowPremiumTasks.Count() > 0) OnShowPremiumTasks.Raise();

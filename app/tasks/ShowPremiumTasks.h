@@ -1,5 +1,4 @@
 #pragma once
-#include <optional>
 
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
@@ -22,7 +21,7 @@ public:
     void InvokeShowPremiumTasks();
 
 private:
-    std::optional<Engine::Event<>::Handle> clickHandle_;
+    Engine::Subscription click_;
 };
 
 }  // namespace Larkspur

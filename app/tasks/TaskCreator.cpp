@@ -19,16 +19,11 @@ using Engine::Log;
 
 void TaskCreator::OnEnable() {
     auto* icons = iconManager.get();
-    if (!icons || iconHandle_) return;
-    iconHandle_ = icons->SelectedIconIdEvent.Subscribe([this](int id) { GetIcon(id); }, this);
-    subscribedIcons_ = icons;
+    if (!icons || icon_) return;
+    icon_ = icons->SelectedIconIdEvent.SubscribeScoped([this](int id) { GetIcon(id); });
 }
 
-void TaskCreator::OnDisable() {
-    if (auto* icons = subscribedIcons_.get(); icons && iconHandle_) icons->SelectedIconIdEvent.Unsubscribe(*iconHandle_);
-    iconHandle_.reset();
-    subscribedIcons_ = nullptr;
-}
+void TaskCreator::OnDisable() { icon_.Reset(); }
 
 void TaskCreator::OnStart() {
     FindPreviewParts();

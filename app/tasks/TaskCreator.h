@@ -1,6 +1,5 @@
 #pragma once
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,8 +75,7 @@ public:
 
 private:
     void FindPreviewParts();
-    std::optional<Engine::Event<int>::Handle> iconHandle_;
-    Engine::Ref<Icons::IconManager> subscribedIcons_;
+    Engine::Subscription icon_;
 };
 
 }  // namespace Larkspur::Tasks

@@ -31,7 +31,7 @@ void TaskHandler::OnStart() {
             Log::Error(std::string("Failed to find taskToProfile. Exception: ") + e.what());
         }
         if (isTaskRow && showDeleteButton)
-            if (auto* del = delTaskBtn.get()) del->onClick.Subscribe([this] { PassTaskId(1); }, this);
+            if (auto* del = delTaskBtn.get()) deleteClick_ = del->onClick.SubscribeScoped([this] { PassTaskId(1); });
     }
     if (isTaskRow) return;
 
@@ -54,16 +54,14 @@ void TaskHandler::OnStart() {
     }
 
     if (auto* reveal = delTaskTogBtn.get()) reveal->object().SetActive(false);
-    if (!checkHandle_) checkHandle_ = checkAddedStateEvent.Subscribe([this] { CheckProfileAddedState(); }, this);
+    if (!checkAdded_) checkAdded_ = checkAddedStateEvent.SubscribeScoped([this] { CheckProfileAddedState(); });
     SetupTaskToProfileButton();
 }
 
 void TaskHandler::OnDestroy() {
-    // A button that outlives this task (a row's delete button elsewhere) must not call it.
-    for (auto* b : {delTaskBtn.get(), taskToProfileBtn.get()})
-        if (b) b->onClick.UnsubscribeOwner(this);
-    if (checkHandle_) checkAddedStateEvent.Unsubscribe(*checkHandle_);
-    checkHandle_.reset();
+    deleteClick_.Reset();
+    addClick_.Reset();
+    checkAdded_.Reset();
 }
 
 bool TaskHandler::IsInTaskRow() const {
@@ -78,13 +76,13 @@ void TaskHandler::DeleteTask() {
 
 void TaskHandler::EnableTaskDeleteButton() {
     if (auto* reveal = delTaskTogBtn.get()) reveal->object().SetActive(true);
-    if (auto* del = delTaskBtn.get()) del->onClick.Subscribe([this] { DeleteTask(); }, this);
+    if (auto* del = delTaskBtn.get()) deleteClick_ = del->onClick.SubscribeScoped([this] { DeleteTask(); });
 }
 
 void TaskHandler::SetupTaskToProfileButton() {
     if (auto* add = taskToProfileBtn.get()) {
         add->object().SetActive(true);
-        add->onClick.Subscribe([this] { PassTaskId(0); }, this);
+        addClick_ = add->onClick.SubscribeScoped([this] { PassTaskId(0); });
     }
     CheckProfileAddedState();
 }

@@ -1,6 +1,5 @@
 #pragma once
 #include <memory>
-#include <optional>
 
 #include "app/tasks/TaskId.h"
 #include "engine/core/Event.h"
@@ -50,7 +49,11 @@ public:
 
 private:
     bool IsInTaskRow() const;
-    std::optional<Engine::Event<>::Handle> checkHandle_;
+    // A button that outlives this task (a row's delete button elsewhere) must not call it: the
+    // subscriptions go with the task.
+    Engine::Subscription deleteClick_;
+    Engine::Subscription addClick_;
+    Engine::Subscription checkAdded_;
 };
 
 }  // namespace Larkspur::Tasks

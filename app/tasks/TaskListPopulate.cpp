@@ -23,14 +23,10 @@ void SaveSelected() {
 }  // namespace
 
 void TaskListPopulate::OnEnable() {
-    if (!premiumHandle_)
-        premiumHandle_ = ShowPremiumTasks::OnShowPremiumTasks.Subscribe([this] { ShowPremiumTasksPanel(); }, this);
+    if (!premium_) premium_ = ShowPremiumTasks::OnShowPremiumTasks.SubscribeScoped([this] { ShowPremiumTasksPanel(); });
 }
 
-void TaskListPopulate::OnDisable() {
-    if (premiumHandle_) ShowPremiumTasks::OnShowPremiumTasks.Unsubscribe(*premiumHandle_);
-    premiumHandle_.reset();
-}
+void TaskListPopulate::OnDisable() { premium_.Reset(); }
 
 void TaskListPopulate::LoadData(DataPersistence::AppData&) {
     Invoke(kRefreshDelay, [this] { RefreshTaskDrawer(); });

@@ -1,5 +1,4 @@
 #pragma once
-#include <optional>
 #include <string>
 
 #include "app/persistence/IDataPersistence.h"
@@ -48,7 +47,7 @@ public:
     void ShowPremiumTasksPanel();
 
 private:
-    std::optional<Engine::Event<>::Handle> premiumHandle_;
+    Engine::Subscription premium_;
 };
 
 }  // namespace Larkspur::Tasks

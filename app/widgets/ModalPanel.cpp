@@ -28,17 +28,11 @@ bool ModalPanel::AnyOpen() {
 }
 
 void HideWhileModal::OnEnable() {
-    if (!subscribed_) {
-        handle_ = ModalPanel::OnModalChanged.Subscribe([this] { Apply(); }, this);
-        subscribed_ = true;
-    }
+    if (!modalChanged_) modalChanged_ = ModalPanel::OnModalChanged.SubscribeScoped([this] { Apply(); });
     Apply();
 }
 
-void HideWhileModal::OnDisable() {
-    if (subscribed_) ModalPanel::OnModalChanged.Unsubscribe(handle_);
-    subscribed_ = false;
-}
+void HideWhileModal::OnDisable() { modalChanged_.Reset(); }
 
 void HideWhileModal::Apply() {
     Engine::CanvasGroup* g = group.get();

@@ -37,8 +37,7 @@ public:
 
 private:
     void Apply();
-    Engine::Event<>::Handle handle_ = 0;
-    bool subscribed_ = false;
+    Engine::Subscription modalChanged_;
 };
 
 }  // namespace Larkspur::Utility

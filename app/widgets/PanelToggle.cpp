@@ -16,11 +16,11 @@ void PanelToggle::OnCreate() {
     if (auto* panel = toPanel.get()) anim = panel->GetComponent<PanelOpenCloseAnim>();
 }
 
-void PanelToggle::OnEnable() { clickHandle_ = button->onClick.Subscribe([this] { TogglePanel(); }, this); }
-
-void PanelToggle::OnDisable() {
-    if (auto* b = button.get()) b->onClick.Unsubscribe(clickHandle_);
+void PanelToggle::OnEnable() {
+    click_ = button->onClick.SubscribeScoped([this] { TogglePanel(); });
 }
+
+void PanelToggle::OnDisable() { click_.Reset(); }
 
 void PanelToggle::TogglePanel() {
     isActive = toPanel->activeSelf();

@@ -45,7 +45,7 @@ public:
     void SwitchState();
 
 private:
-    Engine::Event<>::Handle clickHandle_ = 0;
+    Engine::Subscription click_;
 };
 
 }  // namespace Larkspur::Utility

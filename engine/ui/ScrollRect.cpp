@@ -105,16 +105,16 @@ void ScrollRect::SetHorizontalNormalizedPosition(float position) {
 void ScrollRect::FollowScrollbar() {
     // The bar may be set or replaced after this component was enabled.
     if (listenedBar_.get() == verticalScrollbar.get()) return;
-    if (Scrollbar* old = listenedBar_.get()) old->onValueChanged.UnsubscribeOwner(this);
     listenedBar_ = verticalScrollbar;
+    barMoved_.Reset();
     if (Scrollbar* bar = listenedBar_.get())
-        bar->onValueChanged.Subscribe([this](float v) { SetVerticalNormalizedPosition(v); }, this);
+        barMoved_ = bar->onValueChanged.SubscribeScoped([this](float v) { SetVerticalNormalizedPosition(v); });
 }
 
 void ScrollRect::OnEnable() { FollowScrollbar(); }
 
 void ScrollRect::OnDisable() {
-    if (Scrollbar* bar = listenedBar_.get()) bar->onValueChanged.UnsubscribeOwner(this);
+    barMoved_.Reset();
     listenedBar_.reset();
     dragging_ = false;
 }

@@ -59,6 +59,7 @@ private:
     Vector2 dragStartContent_;
     float lastNotified_ = -1;
     Ref<Scrollbar> listenedBar_;
+    Subscription barMoved_;  // on listenedBar_
 };
 
 }  // namespace Engine
