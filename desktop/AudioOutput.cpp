@@ -31,8 +31,7 @@ AudioOutput::AudioOutput() {
 AudioOutput::~AudioOutput() {
     if (!open_) return;
     Mix_HaltChannel(-1);
-    for (auto& [clip, c] : chunks_)
-        if (c.chunk) Mix_FreeChunk(c.chunk);
+    chunks_.clear();  // the chunks go before the mixer closes
     Mix_CloseAudio();
 }
 
@@ -62,11 +61,11 @@ Mix_Chunk* AudioOutput::ChunkFor(const std::shared_ptr<const Engine::AudioClip>&
         c.clip = clip;
         c.samples = Convert(*clip, frequency_, channels_);
         if (!c.samples.empty())
-            c.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(c.samples.data()),
-                                        static_cast<Uint32>(c.samples.size() * sizeof(std::int16_t)));
+            c.chunk.reset(Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(c.samples.data()),
+                                            static_cast<Uint32>(c.samples.size() * sizeof(std::int16_t))));
         it = chunks_.emplace(clip.get(), std::move(c)).first;
     }
-    return it->second.chunk;
+    return it->second.chunk.get();
 }
 
 void AudioOutput::StopSource(std::uint64_t source) {

@@ -6,6 +6,8 @@
 
 #include <SDL_mixer.h>
 
+#include "desktop/SdlHandles.h"
+
 #include "engine/media/AudioEvent.h"
 
 namespace Engine {
@@ -36,7 +38,7 @@ private:
     struct Chunk {
         std::shared_ptr<const Engine::AudioClip> clip;  // keeps the address from being reused
         std::vector<std::int16_t> samples;
-        Mix_Chunk* chunk = nullptr;
+        ChunkHandle chunk;  // plays from samples: declared after them, so it goes first
     };
     Mix_Chunk* ChunkFor(const std::shared_ptr<const Engine::AudioClip>& clip);
     void StopSource(std::uint64_t source);

@@ -106,10 +106,7 @@ FontSet::FontSet() {
     }
 }
 
-FontSet::~FontSet() {
-    for (auto& [key, font] : open_)
-        if (font) TTF_CloseFont(font);
-}
+FontSet::~FontSet() = default;
 
 FontSet::Face FontSet::FaceFor(const std::string& role, bool bold, bool italic) {
     if (role == "emoji") return Face::Emoji;
@@ -124,14 +121,13 @@ TTF_Font* FontSet::Get(Face face, int pixelSize) {
     if (face == Face::Emoji) pixelSize = kEmojiSize;
     if (pixelSize < 1) pixelSize = 1;
     const auto key = std::make_pair(static_cast<int>(face), pixelSize);
-    if (auto it = open_.find(key); it != open_.end()) return it->second;
+    if (auto it = open_.find(key); it != open_.end()) return it->second.get();
     const fs::path& path = paths_[static_cast<int>(face)];
-    TTF_Font* font = path.empty() ? nullptr : TTF_OpenFont(path.c_str(), pixelSize);
+    FontHandle font(path.empty() ? nullptr : TTF_OpenFont(path.c_str(), pixelSize));
     if (!font && !path.empty())
         Engine::Log::Warning("cannot open the font " + path.string() + ": " + TTF_GetError());
-    if (font) TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
-    open_[key] = font;
-    return font;
+    if (font) TTF_SetFontHinting(font.get(), TTF_HINTING_LIGHT);
+    return (open_[key] = std::move(font)).get();
 }
 
 bool FontSet::Provides(Face face, char32_t cp) {

@@ -6,6 +6,8 @@
 
 #include <SDL_ttf.h>
 
+#include "desktop/SdlHandles.h"
+
 namespace Desktop {
 
 // The faces the app is drawn with, opened on demand at each pixel size. Roles map to faces:
@@ -37,7 +39,7 @@ public:
 
 private:
     std::filesystem::path paths_[static_cast<int>(Face::Count)];
-    std::map<std::pair<int, int>, TTF_Font*> open_;
+    std::map<std::pair<int, int>, FontHandle> open_;  // a null handle: that font cannot be opened
     // Glyph coverage per face, asked once per code point.
     std::map<std::pair<int, char32_t>, bool> provides_;
 };

@@ -1,21 +1,22 @@
 #pragma once
 #include <SDL.h>
 
+#include "desktop/SdlHandles.h"
+
 namespace Desktop {
 
-// Turns a drawn surface into a texture that blends and scales smoothly, and frees the surface.
+// Turns a drawn surface into a texture that blends and scales smoothly; the surface goes.
 // Gives the texture's size through w and h (0 when the texture could not be made).
-inline SDL_Texture* TextureFromSurface(SDL_Renderer* renderer, SDL_Surface* surface, int& w, int& h) {
+inline TextureHandle TextureFromSurface(SDL_Renderer* renderer, SurfaceHandle surface, int& w, int& h) {
     w = h = 0;
     if (!surface) return nullptr;
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
+    TextureHandle texture(SDL_CreateTextureFromSurface(renderer, surface.get()));
     if (texture) {
         w = surface->w;
         h = surface->h;
-        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+        SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeLinear);
     }
-    SDL_FreeSurface(surface);
     return texture;
 }
 

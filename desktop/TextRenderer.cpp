@@ -19,16 +19,15 @@ namespace {
 // An RGBA surface scaled down by averaging the source pixels under each target pixel, with
 // alpha weighting so edges do not darken. Much cleaner than the renderer's bilinear filter
 // for the large emoji bitmaps.
-SDL_Surface* Downscale(SDL_Surface* src, int w, int h, bool tintable) {
-    SDL_Surface* s = SDL_ConvertSurfaceFormat(src, SDL_PIXELFORMAT_RGBA32, 0);
-    if (!s) return nullptr;
+SurfaceHandle Downscale(SDL_Surface* src, int w, int h, bool tintable) {
+    SurfaceHandle converted(SDL_ConvertSurfaceFormat(src, SDL_PIXELFORMAT_RGBA32, 0));
+    if (!converted) return nullptr;
     w = std::max(1, w);
     h = std::max(1, h);
-    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-    if (!out) {
-        SDL_FreeSurface(s);
-        return nullptr;
-    }
+    SurfaceHandle result(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32));
+    if (!result) return nullptr;
+    SDL_Surface* s = converted.get();
+    SDL_Surface* out = result.get();
     SDL_LockSurface(s);
     SDL_LockSurface(out);
     const auto* sp = static_cast<const Uint8*>(s->pixels);
@@ -90,18 +89,14 @@ SDL_Surface* Downscale(SDL_Surface* src, int w, int h, bool tintable) {
     }
     SDL_UnlockSurface(out);
     SDL_UnlockSurface(s);
-    SDL_FreeSurface(s);
-    return out;
+    return result;
 }
 
 }  // namespace
 
 TextRenderer::TextRenderer(SDL_Renderer* renderer) : renderer_(renderer) {}
 
-TextRenderer::~TextRenderer() {
-    for (auto& [key, t] : textures_)
-        if (t.texture) SDL_DestroyTexture(t.texture);
-}
+TextRenderer::~TextRenderer() = default;
 
 void TextRenderer::SetPixelScale(float scale) {
     if (std::fabs(scale - metrics_.pixelScale()) > 1e-4f) layouts_.clear();
@@ -155,17 +150,16 @@ const TextRenderer::Texture* TextRenderer::RunTexture(const Run& run, int pixelS
     if (it == textures_.end()) {
         Texture t;
         if (TTF_Font* font = metrics_.fonts().Get(run.face, pixelSize)) {
-            if (SDL_Surface* s = TTF_RenderUTF8_Blended(font, run.text.c_str(), SDL_Color{255, 255, 255, 255})) {
-                SDL_Surface* use = s;
+            if (SurfaceHandle s{TTF_RenderUTF8_Blended(font, run.text.c_str(), SDL_Color{255, 255, 255, 255})}) {
                 if (IsEmojiFace(run.face)) {
                     const float k = FontMetrics::EmojiScale(pixelSize);
-                    use = Downscale(s, static_cast<int>(std::lround(s->w * k)), static_cast<int>(std::lround(s->h * k)), false);
-                    SDL_FreeSurface(s);
+                    s = Downscale(s.get(), static_cast<int>(std::lround(s->w * k)),
+                                  static_cast<int>(std::lround(s->h * k)), false);
                 }
-                t.texture = TextureFromSurface(renderer_, use, t.w, t.h);
+                t.texture = TextureFromSurface(renderer_, std::move(s), t.w, t.h);
             }
         }
-        it = textures_.emplace(std::move(key), t).first;
+        it = textures_.emplace(std::move(key), std::move(t)).first;
     }
     it->second.lastUsed = frame_;
     return &it->second;
@@ -184,19 +178,18 @@ SDL_Texture* TextRenderer::Emoji(const std::string& emoji, int pixelHeight, bool
     if (it == textures_.end()) {
         Texture t;
         if (TTF_Font* font = metrics_.fonts().Get(Face::Emoji, FontSet::kEmojiSize)) {
-            if (SDL_Surface* s = TTF_RenderUTF8_Blended(font, emoji.c_str(), SDL_Color{255, 255, 255, 255})) {
+            if (SurfaceHandle s{TTF_RenderUTF8_Blended(font, emoji.c_str(), SDL_Color{255, 255, 255, 255})}) {
                 const float k = static_cast<float>(px) / static_cast<float>(s->h);
-                SDL_Surface* use = Downscale(s, static_cast<int>(std::lround(s->w * k)), px, tintable);
-                SDL_FreeSurface(s);
-                t.texture = TextureFromSurface(renderer_, use, t.w, t.h);
+                t.texture = TextureFromSurface(
+                    renderer_, Downscale(s.get(), static_cast<int>(std::lround(s->w * k)), px, tintable), t.w, t.h);
             }
         }
-        it = textures_.emplace(std::move(key), t).first;
+        it = textures_.emplace(std::move(key), std::move(t)).first;
     }
     it->second.lastUsed = frame_;
     if (w) *w = it->second.w;
     if (h) *h = it->second.h;
-    return it->second.texture;
+    return it->second.texture.get();
 }
 
 void TextRenderer::Draw(Painter& painter, const Engine::Text& text, const Engine::Rect& local,
@@ -221,8 +214,8 @@ void TextRenderer::Draw(Painter& painter, const Engine::Text& text, const Engine
             // Runs sit centred on the line, so emoji line up with the letters beside them.
             const float y = lineTop - (lineH - h) / 2 - h;
             const bool emoji = IsEmojiFace(run.face);
-            painter.Texture(t->texture, {left + run.x / s, y, w, h}, world, emoji ? emojiColor : color, {0, 0, 1, 1},
-                            !emoji);
+            painter.Texture(t->texture.get(), {left + run.x / s, y, w, h}, world, emoji ? emojiColor : color,
+                            {0, 0, 1, 1}, !emoji);
         }
     }
 }
@@ -234,7 +227,6 @@ void TextRenderer::EndFrame() {
     constexpr std::uint64_t kKeepFrames = 600;
     for (auto it = textures_.begin(); it != textures_.end();) {
         if (frame_ - it->second.lastUsed > kKeepFrames) {
-            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
             it = textures_.erase(it);
         } else {
             ++it;

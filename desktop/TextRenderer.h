@@ -9,6 +9,7 @@
 #include "desktop/FontMetrics.h"
 #include "desktop/FontSet.h"
 #include "desktop/Painter.h"
+#include "desktop/SdlHandles.h"
 #include "engine/core/Math.h"
 #include "engine/ui/Matrix2D.h"
 
@@ -72,7 +73,7 @@ public:
 
 private:
     struct Texture {
-        SDL_Texture* texture = nullptr;
+        TextureHandle texture;
         int w = 0, h = 0;
         std::uint64_t lastUsed = 0;
     };

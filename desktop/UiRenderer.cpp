@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 #include "engine/core/Object.h"
 #include "engine/core/Runtime.h"
@@ -62,11 +63,7 @@ Rect Fit(const Rect& box, float aspect) {
 
 UiRenderer::UiRenderer(SDL_Renderer* renderer, TextRenderer& text) : renderer_(renderer), text_(text) {}
 
-UiRenderer::~UiRenderer() {
-    if (disc_) SDL_DestroyTexture(disc_);
-    for (auto& [name, t] : textures_)
-        if (t.texture) SDL_DestroyTexture(t.texture);
-}
+UiRenderer::~UiRenderer() = default;
 
 void UiRenderer::Draw(const Engine::Runtime& runtime, Painter& painter) {
     // The event system keeps the frame the runtime just settled; without one it is built here.
@@ -148,13 +145,13 @@ SDL_Texture* UiRenderer::TextureNamed(const std::string& name, int* w, int* h) {
     auto it = textures_.find(name);
     if (it == textures_.end()) {
         Loaded l;
-        SDL_Surface* s = SDL_LoadBMP(name.c_str());
-        if (!s) {
+        SurfaceHandle loaded(SDL_LoadBMP(name.c_str()));
+        if (!loaded) {
             // A soft pattern of small stars and dots, so a scrolling background still moves
             // visibly when its picture is not a file.
             const int size = 128;
-            s = SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_RGBA32);
-            if (s) {
+            loaded.reset(SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_RGBA32));
+            if (SDL_Surface* s = loaded.get()) {
                 SDL_LockSurface(s);
                 auto* px = static_cast<Uint8*>(s->pixels);
                 const struct { float x, y, r; } dots[] = {{20, 24, 5}, {84, 14, 3}, {56, 60, 6}, {108, 78, 4},
@@ -173,12 +170,12 @@ SDL_Texture* UiRenderer::TextureNamed(const std::string& name, int* w, int* h) {
                 SDL_UnlockSurface(s);
             }
         }
-        l.texture = TextureFromSurface(renderer_, s, l.w, l.h);
-        it = textures_.emplace(name, l).first;
+        l.texture = TextureFromSurface(renderer_, std::move(loaded), l.w, l.h);
+        it = textures_.emplace(name, std::move(l)).first;
     }
     if (w) *w = it->second.w;
     if (h) *h = it->second.h;
-    return it->second.texture;
+    return it->second.texture.get();
 }
 
 void UiRenderer::DrawRaw(Painter& p, const Engine::RawImage& raw, const Engine::UIElement& e) {
@@ -208,10 +205,11 @@ void UiRenderer::DrawRaw(Painter& p, const Engine::RawImage& raw, const Engine::
 }
 
 SDL_Texture* UiRenderer::DiscTexture() {
-    if (disc_) return disc_;
+    if (disc_) return disc_.get();
     const int size = 64;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_RGBA32);
-    if (!s) return nullptr;
+    SurfaceHandle surface(SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_RGBA32));
+    if (!surface) return nullptr;
+    SDL_Surface* s = surface.get();
     SDL_LockSurface(s);
     auto* px = static_cast<Uint8*>(s->pixels);
     for (int y = 0; y < size; ++y)
@@ -229,13 +227,9 @@ SDL_Texture* UiRenderer::DiscTexture() {
             q[3] = static_cast<Uint8>(a * 255);
         }
     SDL_UnlockSurface(s);
-    disc_ = SDL_CreateTextureFromSurface(renderer_, s);
-    SDL_FreeSurface(s);
-    if (disc_) {
-        SDL_SetTextureBlendMode(disc_, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(disc_, SDL_ScaleModeLinear);
-    }
-    return disc_;
+    int w = 0, h = 0;
+    disc_ = TextureFromSurface(renderer_, std::move(surface), w, h);
+    return disc_.get();
 }
 
 void UiRenderer::DrawParticles(Painter& p, const Engine::ParticleSystem& ps, const Engine::UIElement& e) {

@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include "desktop/Painter.h"
+#include "desktop/SdlHandles.h"
 #include "desktop/ShapeMesh.h"
 #include "desktop/TextRenderer.h"
 
@@ -55,9 +56,9 @@ private:
     SDL_Renderer* renderer_;
     TextRenderer& text_;
     ShapeMesh mesh_;
-    SDL_Texture* disc_ = nullptr;
+    TextureHandle disc_;
     struct Loaded {
-        SDL_Texture* texture = nullptr;
+        TextureHandle texture;
         int w = 0, h = 0;
     };
     std::map<std::string, Loaded> textures_;

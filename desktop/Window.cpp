@@ -31,11 +31,9 @@ namespace {
 void SetIcon(SDL_Window* window) {
     constexpr int kIconSize = 64;
     std::vector<std::uint8_t> pixels = AppIcon::Rgba(kIconSize);
-    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), kIconSize, kIconSize, 32, kIconSize * 4,
-                                                           SDL_PIXELFORMAT_RGBA32);
-    if (!icon) return;
-    SDL_SetWindowIcon(window, icon);
-    SDL_FreeSurface(icon);
+    SurfaceHandle icon(SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), kIconSize, kIconSize, 32, kIconSize * 4,
+                                                          SDL_PIXELFORMAT_RGBA32));
+    if (icon) SDL_SetWindowIcon(window, icon.get());
 }
 }  // namespace
 
@@ -91,20 +89,20 @@ std::unique_ptr<Window> Window::Open(const Config& config, std::string* error) {
         width = static_cast<int>(static_cast<float>(width) * k);
         height = static_cast<int>(static_cast<float>(height) * k);
     }
-    w->window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    w->window_.reset(SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                      height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
     if (!w->window_) return fail(std::string("cannot open a window: ") + SDL_GetError());
-    SDL_SetWindowMinimumSize(w->window_, kWidth / 3, kHeight / 3);
-    SetIcon(w->window_);
+    SDL_SetWindowMinimumSize(w->window_.get(), kWidth / 3, kHeight / 3);
+    SetIcon(w->window_.get());
     Uint32 flags = SDL_RENDERER_ACCELERATED | (config.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
-    w->renderer_ = SDL_CreateRenderer(w->window_, -1, flags);
-    if (!w->renderer_) w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
+    w->renderer_.reset(SDL_CreateRenderer(w->window_.get(), -1, flags));
+    if (!w->renderer_) w->renderer_.reset(SDL_CreateRenderer(w->window_.get(), -1, SDL_RENDERER_SOFTWARE));
     if (!w->renderer_) return fail(std::string("cannot draw in the window: ") + SDL_GetError());
-    SDL_RenderSetLogicalSize(w->renderer_, kWidth, kHeight);
-    SDL_SetRenderDrawBlendMode(w->renderer_, SDL_BLENDMODE_BLEND);
-    w->painter_ = std::make_unique<Painter>(w->renderer_);
-    w->text_ = std::make_unique<TextRenderer>(w->renderer_);
-    w->ui_ = std::make_unique<UiRenderer>(w->renderer_, *w->text_);
+    SDL_RenderSetLogicalSize(w->renderer_.get(), kWidth, kHeight);
+    SDL_SetRenderDrawBlendMode(w->renderer_.get(), SDL_BLENDMODE_BLEND);
+    w->painter_ = std::make_unique<Painter>(w->renderer_.get());
+    w->text_ = std::make_unique<TextRenderer>(w->renderer_.get());
+    w->ui_ = std::make_unique<UiRenderer>(w->renderer_.get(), *w->text_);
     if (config.sound) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) w->audio_ = std::make_unique<AudioOutput>();
         else Engine::Log::Warning(std::string("no sound: ") + SDL_GetError());
@@ -122,8 +120,9 @@ Window::~Window() {
     painter_.reset();
     audio_.reset();
     if (SDL_WasInit(SDL_INIT_AUDIO)) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
-    if (window_) SDL_DestroyWindow(window_);
+    // The renderer's textures went with ui_ and text_; the renderer goes before its window.
+    renderer_.reset();
+    window_.reset();
     if (textInput_) SDL_StopTextInput();
     if (ttf_) TTF_Quit();
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -131,13 +130,13 @@ Window::~Window() {
 
 std::string Window::rendererName() const {
     SDL_RendererInfo info;
-    if (!renderer_ || SDL_GetRendererInfo(renderer_, &info) != 0 || !info.name) return "unknown";
+    if (!renderer_ || SDL_GetRendererInfo(renderer_.get(), &info) != 0 || !info.name) return "unknown";
     return info.name;
 }
 
 void Window::UpdateScale() {
     int ow = kWidth, oh = kHeight;
-    if (SDL_GetRendererOutputSize(renderer_, &ow, &oh) != 0 || ow <= 0 || oh <= 0) return;
+    if (SDL_GetRendererOutputSize(renderer_.get(), &ow, &oh) != 0 || ow <= 0 || oh <= 0) return;
     pixelScale_ = std::min(static_cast<float>(ow) / kWidth, static_cast<float>(oh) / kHeight);
     if (pixelScale_ <= 0) pixelScale_ = 1;
     text_->SetPixelScale(pixelScale_);
@@ -148,8 +147,8 @@ void Window::Attach(Engine::Runtime& runtime) {
     if (auto* events = Engine::EventSystem::Of(runtime)) events->screenSize = {kWidth, kHeight};
     Engine::Text::SetMetrics(&text_->metrics());
     // A reminder falling due while the app runs comes up as a banner, as a phone shows it.
-    notificationDue_ =
-        Engine::NotificationScheduler::OnNotificationDue.SubscribeScoped([this](const Engine::ScheduledNotification& due) {
+    notificationDue_ = Engine::NotificationScheduler::OnNotificationDue.SubscribeScoped(
+        [this](const Engine::ScheduledNotification& due) {
             const double now = attached_ ? attached_->time().time : 0;
             banner_.Show(due.notification.title, due.notification.text, now);
             Engine::Log::Info("reminder shown: " + Engine::Printable(due.notification.title));
@@ -288,13 +287,13 @@ void Window::Render(Engine::Runtime& runtime) {
             else shake_.Start(now, SecondsOf(v), v.amplitude < 0 ? 1.0f : static_cast<float>(v.amplitude) / 255.0f);
         }
     }
-    SDL_SetRenderDrawColor(renderer_, kLetterbox.r, kLetterbox.g, kLetterbox.b, kLetterbox.a);
-    SDL_RenderClear(renderer_);
+    SDL_SetRenderDrawColor(renderer_.get(), kLetterbox.r, kLetterbox.g, kLetterbox.b, kLetterbox.a);
+    SDL_RenderClear(renderer_.get());
     const Engine::Color bg = Engine::Canvas::screenColor;
-    SDL_SetRenderDrawColor(renderer_, static_cast<Uint8>(bg.r * 255), static_cast<Uint8>(bg.g * 255),
+    SDL_SetRenderDrawColor(renderer_.get(), static_cast<Uint8>(bg.r * 255), static_cast<Uint8>(bg.g * 255),
                            static_cast<Uint8>(bg.b * 255), 255);
     SDL_Rect all{0, 0, kWidth, kHeight};
-    SDL_RenderFillRect(renderer_, &all);
+    SDL_RenderFillRect(renderer_.get(), &all);
     const Engine::Vector2 screen{kWidth, kHeight};
     painter_->BeginFrame(screen, pixelScale_, shake_.Offset(now));
     ui_->Draw(runtime, *painter_);
@@ -312,7 +311,7 @@ void Window::PlaySounds(Engine::Runtime& runtime) {
 void Window::Present(Engine::Runtime& runtime) {
     PlaySounds(runtime);
     Render(runtime);
-    SDL_RenderPresent(renderer_);
+    SDL_RenderPresent(renderer_.get());
     pictureLost_ = false;
     caretShown_ = textInput_ && Engine::InputField::CaretShownAt(runtime.time().time);
     ++presentedFrames_;
@@ -336,23 +335,24 @@ double Window::NextOwnChange(double now) const {
 PngImage Window::Capture(Engine::Runtime& runtime) {
     Render(runtime);
     SDL_Rect viewport;
-    SDL_RenderGetViewport(renderer_, &viewport);
+    SDL_RenderGetViewport(renderer_.get(), &viewport);
     int ow = 0, oh = 0;
-    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    SDL_GetRendererOutputSize(renderer_.get(), &ow, &oh);
     // The drawn area in output pixels (without the letterbox bars).
     float sx = 1, sy = 1;
-    SDL_RenderGetScale(renderer_, &sx, &sy);
+    SDL_RenderGetScale(renderer_.get(), &sx, &sy);
     SDL_Rect area{static_cast<int>(std::lround(viewport.x * sx)), static_cast<int>(std::lround(viewport.y * sy)),
                   static_cast<int>(std::lround(viewport.w * sx)), static_cast<int>(std::lround(viewport.h * sy))};
     if (area.w <= 0 || area.h <= 0 || area.x + area.w > ow || area.y + area.h > oh) area = {0, 0, ow, oh};
     PngImage image(area.w, area.h);
     // The read is in output pixels; the logical scaling is set aside for it.
-    SDL_RenderSetLogicalSize(renderer_, 0, 0);
-    SDL_RenderSetScale(renderer_, 1, 1);
-    SDL_RenderSetViewport(renderer_, nullptr);
-    const int rc = SDL_RenderReadPixels(renderer_, &area, SDL_PIXELFORMAT_RGBA32, image.rgba().data(), area.w * 4);
-    SDL_RenderSetLogicalSize(renderer_, kWidth, kHeight);
-    SDL_RenderPresent(renderer_);
+    SDL_RenderSetLogicalSize(renderer_.get(), 0, 0);
+    SDL_RenderSetScale(renderer_.get(), 1, 1);
+    SDL_RenderSetViewport(renderer_.get(), nullptr);
+    const int rc = SDL_RenderReadPixels(renderer_.get(), &area, SDL_PIXELFORMAT_RGBA32, image.rgba().data(),
+                                        area.w * 4);
+    SDL_RenderSetLogicalSize(renderer_.get(), kWidth, kHeight);
+    SDL_RenderPresent(renderer_.get());
     if (rc != 0) {
         Engine::Log::Warning(std::string("cannot read the window: ") + SDL_GetError());
         return {};

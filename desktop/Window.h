@@ -9,6 +9,7 @@
 #include "desktop/AudioOutput.h"
 #include "desktop/Banner.h"
 #include "desktop/Painter.h"
+#include "desktop/SdlHandles.h"
 #include "desktop/TextRenderer.h"
 #include "desktop/UiRenderer.h"
 #include "desktop/WindowShake.h"
@@ -77,7 +78,7 @@ public:
     WindowShake& shake() { return shake_; }
     TextRenderer& text() { return *text_; }
     float pixelScale() const { return pixelScale_; }
-    SDL_Window* sdlWindow() const { return window_; }
+    SDL_Window* sdlWindow() const { return window_.get(); }
     // Draw calls and elements of the last frame's UI.
     int lastDrawCalls() const { return lastDrawCalls_; }
     int lastElements() const { return ui_ ? ui_->elementsDrawn() : 0; }
@@ -90,8 +91,8 @@ private:
     Engine::Vector2 ToScreen(float x, float y) const { return {x, static_cast<float>(kHeight) - y}; }
     void UpdateTextInput(Engine::Runtime& runtime);
 
-    SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
+    WindowHandle window_;
+    RendererHandle renderer_;
     std::unique_ptr<Painter> painter_;
     std::unique_ptr<TextRenderer> text_;
     std::unique_ptr<UiRenderer> ui_;
