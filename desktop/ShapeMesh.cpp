@@ -21,7 +21,7 @@ Vector2 Normalised(Vector2 v) {
 void Arc(std::vector<Vector2>& out, Vector2 c, float r, float a0, float a1, int segments) {
     for (int i = 0; i <= segments; ++i) {
         const float a = a0 + (a1 - a0) * static_cast<float>(i) / static_cast<float>(segments);
-        out.push_back({c.x + r * std::cos(a), c.y + r * std::sin(a)});
+        out.emplace_back(c.x + r * std::cos(a), c.y + r * std::sin(a));
     }
 }
 }  // namespace
@@ -103,13 +103,13 @@ void ShapeMesh::AddRoundedRect(const Rect& rect, float radius, Corners corners, 
     outline.reserve(4 * (seg + 1));
     // Anticlockwise from the bottom-right corner.
     if (corners.bottomRight) Arc(outline, {x1 - radius, y0 + radius}, radius, -kPi / 2, 0, seg);
-    else outline.push_back({x1, y0});
+    else outline.emplace_back(x1, y0);
     if (corners.topRight) Arc(outline, {x1 - radius, y1 - radius}, radius, 0, kPi / 2, seg);
-    else outline.push_back({x1, y1});
+    else outline.emplace_back(x1, y1);
     if (corners.topLeft) Arc(outline, {x0 + radius, y1 - radius}, radius, kPi / 2, kPi, seg);
-    else outline.push_back({x0, y1});
+    else outline.emplace_back(x0, y1);
     if (corners.bottomLeft) Arc(outline, {x0 + radius, y0 + radius}, radius, kPi, 1.5f * kPi, seg);
-    else outline.push_back({x0, y0});
+    else outline.emplace_back(x0, y0);
     AddConvex(outline, fringe);
 }
 
@@ -161,7 +161,7 @@ void ShapeMesh::AddDisc(Vector2 centre, float radius, float fringe) {
     outline.reserve(seg);
     for (int i = 0; i < seg; ++i) {
         const float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(seg);
-        outline.push_back({centre.x + radius * std::cos(a), centre.y + radius * std::sin(a)});
+        outline.emplace_back(centre.x + radius * std::cos(a), centre.y + radius * std::sin(a));
     }
     AddConvex(outline, fringe);
 }

@@ -305,7 +305,7 @@ void Window::Render(Engine::Runtime& runtime) {
 
 void Window::PlaySounds(Engine::Runtime& runtime) {
     auto pending = Engine::AudioSystem::Of(runtime).TakePending();
-    if (audio_) audio_->Play(std::move(pending));
+    if (audio_) audio_->Play(pending);
 }
 
 void Window::Present(Engine::Runtime& runtime) {

@@ -234,7 +234,7 @@ std::vector<std::pair<std::string, std::string>> SettingsSeeds() {
         {"deep.json", std::string(5000, '[') + std::string(5000, ']')},
         {"bom.json", "\xEF\xBB\xBF" + written},
         {"not-utf8.json", "{\"a\": {\"string\": \"\xff\xfe\"}}"},
-        {"nul.json", std::string("{\"a\": {\"string\": \"x\0y\"}}", 25)},
+        {"nul.json", std::string("{\"a\": {\"string\": \"x\0y\"}}", 24)},
     };
 }
 
@@ -336,7 +336,7 @@ std::string FuzzTargets::FileStore(const std::uint8_t* data, std::size_t size) {
         // 2: a damaged save file, the bytes as the backup; 3: the bytes as both.
         const int layout = mode & 3;
 
-        const fs::path root = ScratchRoot();
+        const fs::path& root = ScratchRoot();
         const fs::path dir = root / "p";
         std::error_code ec;
         fs::remove_all(dir, ec);

@@ -198,7 +198,7 @@ void DataPersistenceManager::FanOut(void (IDataPersistence::*step)(AppData&), co
     // starts a new record or scans again meanwhile cannot pull them away. Participants
     // destroyed since the scan are passed over. Which participant a record reaches is decided
     // here alone, from what each says it concerns.
-    const std::shared_ptr<AppData> keep = record;
+    const std::shared_ptr<AppData> keep = record;  // NOLINT(performance-unnecessary-copy-initialization): holds it
     const auto participants = dataPersistenceObjects;
     for (const auto& participant : participants) {
         IDataPersistence* p = participant.get();

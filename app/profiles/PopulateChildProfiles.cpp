@@ -121,7 +121,8 @@ void PopulateChildProfiles::ShowFrom(int first) {
         Engine::Object* button = profileObjects[static_cast<size_t>(i)].get();
         if (!button) continue;
         const bool used = i < wanted;
-        if (used) Show(*button, charts_[static_cast<size_t>(first + i)]);
+        const int chart = first + i;
+        if (used) Show(*button, charts_[static_cast<size_t>(chart)]);
         if (button->activeSelf() != used) button->SetActive(used);
     }
     if (auto* grid = GetComponent<Engine::GridLayoutGroup>()) {
@@ -173,7 +174,8 @@ void PopulateChildProfiles::BringIntoView(int index) {
     auto* scroll = object().parent() ? object().parent()->GetComponent<Engine::ScrollRect>() : nullptr;
     const auto* grid = GetComponent<Engine::GridLayoutGroup>();
     const float top = grid ? static_cast<float>(grid->padding.top) : 0.0f;
-    object().rect.anchoredPosition.y = top + static_cast<float>(index / Columns()) * RowStep();
+    const int row = index / Columns();
+    object().rect.anchoredPosition.y = top + static_cast<float>(row) * RowStep();
     if (scroll) scroll->SetVerticalNormalizedPosition(scroll->verticalNormalizedPosition());  // clamped
     ShowFrom(FirstForView());
 }

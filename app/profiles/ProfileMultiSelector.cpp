@@ -13,7 +13,7 @@ using Engine::Log;
 void ProfileMultiSelector::OnEnable() {
     if (selected_) return;
     selected_ = SelectProfileInvoker::OnSelectedProfileEvent.SubscribeScoped(
-        [this](bool selected, std::string id) { OnSelectedProfile(selected, id); });
+        [this](bool selected, const std::string& id) { OnSelectedProfile(selected, id); });
 }
 
 void ProfileMultiSelector::OnDisable() { selected_.Reset(); }

@@ -99,7 +99,7 @@ private:
 
 namespace detail {
 template <typename P>
-void SetWait(std::coroutine_handle<P> h, RoutineWait w) {
+void SetWait(std::coroutine_handle<P> h, RoutineWait w) {  // NOLINT(performance-unnecessary-value-param): moved
     if (h.promise().chain) h.promise().chain->wait = std::move(w);
 }
 }  // namespace detail

@@ -48,6 +48,7 @@ public:
     // "2024-05-08T10:00:00".
     std::string ToString() const;
 
+    // NOLINTNEXTLINE(modernize-use-nullptr): the check misreads the defaulted comparison's 0
     friend auto operator<=>(const LocalDateTime&, const LocalDateTime&) = default;
 
 private:

@@ -75,7 +75,7 @@ std::map<std::string, Value, std::less<>> Parse(const std::string& text) {
         if (!entry.is_object() || entry.size() != 1)
             throw std::runtime_error("the setting \"" + key + "\" is not a typed entry");
         const auto first = entry.begin();
-        const std::string tag = first.key();
+        const std::string& tag = first.key();
         const json& v = first.value();
         if (tag == kIntTag) {
             if (!v.is_number_integer()) throw std::runtime_error("the int setting \"" + key + "\" is not an integer");

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <utility>
 
 #include "engine/tween/SequenceState.h"
 #include "engine/tween/Tween.h"
@@ -12,7 +13,7 @@ namespace Engine {
 class Sequence : public Tween {
 public:
     Sequence() = default;
-    explicit Sequence(std::shared_ptr<SequenceState> state) : Tween(state) {}
+    explicit Sequence(std::shared_ptr<SequenceState> state) : Tween(std::move(state)) {}
 
     // At the end of what is there.
     Sequence& Append(const Tween& tween);

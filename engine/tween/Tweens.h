@@ -27,7 +27,7 @@ public:
     // once it is destroyed.
     template <typename G, typename S>
     static Tween To(G getter, S setter, std::decay_t<std::invoke_result_t<G>> end, float duration,
-                    TweenTarget target = {}) {
+                    TweenTarget target = {}) {  // NOLINT(performance-unnecessary-value-param): it is moved on
         using T = std::decay_t<std::invoke_result_t<G>>;
         auto state = std::make_shared<ValueTweenState<T>>(std::function<T()>(std::move(getter)),
                                                           std::function<void(T)>(std::move(setter)), end);

@@ -22,7 +22,7 @@ class AppDataDictionaryHandlerTest : public ::testing::Test, public SceneFixture
 protected:
     AppDataDictionaryHandler* handler = nullptr;
 
-    void Start(std::function<void(Scene&)> more = {}) {
+    void Start(const std::function<void(Scene&)>& more = {}) {
         runtime->sceneManager().AddScene("Start", [this, more](Scene& s) {
             auto& managers = s.CreateObject("Managers");
             managers.AddComponent<DataPersistenceManager>();

@@ -25,8 +25,8 @@ protected:
     DataPersistenceManager* manager = nullptr;
     Participant* a = nullptr;
 
-    void Start(std::function<void(DataPersistenceManager&)> configure = {},
-               std::function<void(Scene&)> more = {}) {
+    void Start(const std::function<void(DataPersistenceManager&)>& configure = {},
+               const std::function<void(Scene&)>& more = {}) {
         runtime->sceneManager().AddScene("Start", [this, configure, more](Scene& s) {
             auto& managers = s.CreateObject("Managers");
             manager = &managers.AddComponent<DataPersistenceManager>();

@@ -189,7 +189,7 @@ TEST_F(EditChartsTest, WithNothingTickedTheNewWeekWarnsAndAResetWritesNothing) {
 // once the step is over.
 TEST_F(EditChartsTest, DeletingRemovesEveryTickedChartButManageThenReloadsTheScene) {
     parts.selector->SelectAll();
-    ticked().push_back("manage");
+    ticked().emplace_back("manage");
     edit().StartNewWeek();
     const int before = loads;
     edit().DeleteCharts();

@@ -473,7 +473,7 @@ std::vector<HostileCase> HostileCases() {
         {"nul_inside", std::string("{\"profileName\":\"a\0b\"}", 21), false},
         {"top_level_array", "[{\"profileName\":\"x\"}]", false},
         {"many_megabytes", "{\"profileName\":\"" + bigName + "\"}", true},
-        {"truncated_utf16", "\xFF\xFE{\x00\"", false},
+        {"truncated_utf16", std::string("\xFF\xFE{\x00\"", 5), false},
     };
 }
 

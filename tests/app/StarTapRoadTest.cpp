@@ -28,7 +28,7 @@ TEST_F(StarTapRoad, TheStarEventIsCountedBeforeTheChartIsSavedBothWays) {
     std::vector<std::string> seen;  // event value, then the day flag in the file at that moment
     auto handle = Star::starEvent.Subscribe([&](const std::string& v) {
         seen.push_back(v);
-        seen.push_back((*Read("1").addedTasksList)[0].mondayStar ? "saved" : "unsaved");
+        seen.emplace_back((*Read("1").addedTasksList)[0].mondayStar ? "saved" : "unsaved");
     });
     Tap(Cell(1, 1).object());
     EXPECT_TRUE((*Read("1").addedTasksList)[0].mondayStar);

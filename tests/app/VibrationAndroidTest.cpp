@@ -31,7 +31,7 @@ protected:
         Device::UseDesktop();
     }
     void OnAndroid(SimulatedAndroid::Config config) {
-        device = Device::UseSimulatedAndroid(config);
+        device = Device::UseSimulatedAndroid(std::move(config));
         Vibration_Android::LogLevel = Vibration_Android::logLevel::Warning;
     }
     // The driver holds the vibrator, and the effect class from API level 26; nothing else may stay.
@@ -77,7 +77,7 @@ TEST_F(VibrationAndroidTest, OneShotMessagesAndAmplitudesAcrossDevices) {
                     expected.push_back(fmt::format(
                         "[warning] Vibrate (100, {0}, False): Device doesn't have Amplitude Control, but Amplitude was set",
                         a.requested));
-                expected.push_back("[info] Vibrate (100, 255, False): Effect called");
+                expected.emplace_back("[info] Vibrate (100, 255, False): Effect called");
                 EXPECT_EQ(vibrations[0].amplitude, 255);
             }
             EXPECT_EQ(Lines(capture), expected);
@@ -252,6 +252,7 @@ TEST_F(VibrationAndroidTest, WaveformAmplitudesAreClampedOrDropped) {
               (std::vector<std::string>{
                   "[info] Vibration component initialized",
                   "[info] Vibrate ((0, 100, 50), (1, 255, 128), 1, False): Effect with amplitudes called",
+                  // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one log line written in two pieces
                   "[warning] Vibrate ((0, 100, 50), (0, 300), -1, False): Length of Amplitudes array is not equal to "
                   "Pattern array. Amplitudes will be ignored.",
                   "[info] Vibrate ((0, 100, 50), (null), -1, False): Effect called",

@@ -72,6 +72,7 @@ protected:
     static pid_t Spawn(std::vector<std::string> args, const fs::path& out, std::vector<std::string> env = {}) {
         args.insert(args.begin(), kApp);
         std::vector<char*> argv, envp;
+        argv.reserve(args.size() + 1);
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
         for (auto& e : env) envp.push_back(e.data());
