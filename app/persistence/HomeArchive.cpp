@@ -12,6 +12,7 @@
 #include "engine/store/Log.h"
 #include "engine/store/Paths.h"
 #include "engine/store/Settings.h"
+#include "engine/locale/Translation.h"
 
 namespace Larkspur::DataPersistence {
 
@@ -77,13 +78,13 @@ std::string HomeArchive::Export(const fs::path& homeArg) {
 
 std::string HomeArchive::Import(std::string_view bytes, const fs::path& homeArg) {
     const fs::path home = HomeOr(homeArg);
-    if (bytes.size() > kMaxArchiveSize) return "The file is too large to be a Larkspur home.";
+    if (bytes.size() > kMaxArchiveSize) return Engine::N_("The file is too large to be a Larkspur home.");
     nlohmann::json archive = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
     if (archive.is_discarded() || !archive.is_object() || !archive.contains("larkspurHome") ||
         !archive.contains("files") || !archive["files"].is_object())
-        return "The file is not a Larkspur home.";
+        return Engine::N_("The file is not a Larkspur home.");
     if (!archive["larkspurHome"].is_number_integer() || archive["larkspurHome"].get<int>() != kVersion)
-        return "The file comes from another version of Larkspur.";
+        return Engine::N_("The file comes from another version of Larkspur.");
 
     // Everything is checked before anything is written.
     std::map<std::string, std::string> files;
@@ -95,12 +96,12 @@ std::string HomeArchive::Import(std::string_view bytes, const fs::path& homeArg)
         files[name] = value.get<std::string>();
         if (name == "settings.json") {
             const auto settings = nlohmann::json::parse(files[name], nullptr, false);
-            if (settings.is_discarded() || !settings.is_object()) return "The settings in the file are damaged.";
+            if (settings.is_discarded() || !settings.is_object()) return Engine::N_("The settings in the file are damaged.");
         } else if (leaf == "data.json") {
             anyProfile = true;
         }
     }
-    if (!anyProfile) return "The file holds no charts.";
+    if (!anyProfile) return Engine::N_("The file holds no charts.");
 
     // The save files are read as the app's load reads them, from a staging directory beside the
     // home's data, which also becomes the new data once every file has passed.
@@ -130,7 +131,7 @@ std::string HomeArchive::Import(std::string_view bytes, const fs::path& homeArg)
         }
     } catch (const std::exception& ex) {
         Log::Warning(std::string("Import refused: ") + ex.what());
-        return fail("A chart in the file is damaged and cannot be read.");
+        return fail(Engine::N_("A chart in the file is damaged and cannot be read."));
     }
 
     // The log stays with the home it describes.
@@ -157,7 +158,7 @@ std::string HomeArchive::Import(std::string_view bytes, const fs::path& homeArg)
 void HomeArchive::ExportToDevice() {
     if (!saver) return;
     if (saver(kFileName, Export())) Log::Info("Exported the home");
-    else if (Info::WarningManager::Instance) Info::WarningManager::Instance->DisplayWarning("The home could not be exported.");
+    else if (Info::WarningManager::Instance) Info::WarningManager::Instance->DisplayWarning(Engine::Tr("The home could not be exported."));
 }
 
 void HomeArchive::PickImport() {
@@ -168,7 +169,9 @@ void HomeArchive::ImportChosen(std::string_view bytes) {
     const std::string error = Import(bytes);
     if (!error.empty()) {
         Log::Warning("Import refused: " + Engine::Printable(error));
-        if (Info::WarningManager::Instance) Info::WarningManager::Instance->DisplayWarning(error + " Nothing was changed.");
+        // The log keeps the English reason; the parent reads it in the language in use.
+        if (Info::WarningManager::Instance)
+            Info::WarningManager::Instance->DisplayWarning(Engine::TrF("{0} Nothing was changed.", Engine::Tr(error.c_str())));
         return;
     }
     if (onImported) onImported();
