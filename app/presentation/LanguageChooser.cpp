@@ -35,12 +35,10 @@ void LanguageChooser::OnCreate() {
 }
 
 void LanguageChooser::OnEnable() {
-    if (auto* d = dropdown.get()) changeHandle_ = d->onValueChanged.Subscribe([this](int index) { Choose(index); }, this);
+    if (auto* d = dropdown.get()) change_ = d->onValueChanged.SubscribeScoped([this](int index) { Choose(index); });
 }
 
-void LanguageChooser::OnDisable() {
-    if (auto* d = dropdown.get()) d->onValueChanged.Unsubscribe(changeHandle_);
-}
+void LanguageChooser::OnDisable() { change_.Reset(); }
 
 void LanguageChooser::Choose(int index) {
     const std::string choice = ChoiceOf(index);

@@ -36,7 +36,7 @@ public:
     void Choose(int index);
 
 private:
-    Engine::Event<int>::Handle changeHandle_ = 0;
+    Engine::Subscription change_;
 };
 
 }  // namespace Larkspur::Info
