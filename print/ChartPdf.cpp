@@ -299,7 +299,7 @@ void ChartPdf::Write(const PrintableChart& chart, const std::filesystem::path& f
     else x += Draw(cr, x, y, Engine::Tr("________ stars"), value);
     if (!chart.blank) {
         const int given = chart.StarsGiven();
-        std::string tally = "    " + Engine::TrNF("{0} of {1} star given", "{0} of {1} stars given", static_cast<unsigned long>(rowCount * 7), given, rowCount * 7);
+        std::string tally = "    " + Engine::TrNF("{0} of {1} star given", "{0} of {1} stars given", static_cast<unsigned long>(rowCount) * 7, given, rowCount * 7);
         const bool reached = chart.goalAmount > 0 && given >= chart.goalAmount;
         Draw(cr, x, y, tally, {kBodyFace, 16, false, kInkSoft});
         if (reached) {

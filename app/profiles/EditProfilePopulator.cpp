@@ -95,7 +95,8 @@ Engine::Object& EditProfilePopulator::MakeItem(Engine::Object& parent, int slot)
             [self, slot](bool on) {
                 EditProfilePopulator* list = self.get();
                 if (!list || list->first_ < 0) return;
-                const auto index = static_cast<std::size_t>(list->first_ + slot);
+                const int chart = list->first_ + slot;
+                const auto index = static_cast<std::size_t>(chart);
                 if (index < list->charts_.size()) list->charts_[index].ticked = on;
             },
             box);
@@ -127,7 +128,8 @@ void EditProfilePopulator::ShowFrom(int first) {
         Engine::Object* item = items_[static_cast<std::size_t>(i)].get();
         if (!item) continue;
         const bool used = i < wanted;
-        if (used) Show(*item, charts_[static_cast<std::size_t>(first + i)]);
+        const int chart = first + i;
+        if (used) Show(*item, charts_[static_cast<std::size_t>(chart)]);
         if (item->activeSelf() != used) item->SetActive(used);
     }
     // The charts not built keep their places above and below the items.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -49,7 +50,7 @@ float ShareNear(const PngImage& image, Region r) {
     if (r.sampleX >= 0) r.color = Sample(image, r.sampleX, r.sampleY);
     const int x0 = static_cast<int>(r.left * image.width()), x1 = static_cast<int>(r.right * image.width());
     const int y0 = static_cast<int>(r.top * image.height()), y1 = static_cast<int>(r.bottom * image.height());
-    auto channel = [](float v) { return static_cast<int>(v * 255 + 0.5f); };
+    auto channel = [](float v) { return static_cast<int>(std::lround(v * 255)); };
     const int cr = channel(r.color.r), cg = channel(r.color.g), cb = channel(r.color.b);
     long near = 0, all = 0;
     for (int y = y0; y < y1; ++y)

@@ -88,6 +88,7 @@ TEST(LayoutGroupTest, GridFillsRowsOfItsColumnCountSkippingInactiveChildren) {
     g.constraint = GridLayoutGroup::Constraint::FixedColumnCount;
     g.constraintCount = 3;
     std::vector<Object*> cells;
+    cells.reserve(6);
     for (int i = 0; i < 6; ++i) cells.push_back(&Child(panel, "Cell" + std::to_string(i), {1, 1}));
     cells[1]->SetActive(false);
     UIFrame::Build(ui.rt);

@@ -171,7 +171,7 @@ TEST(SimulatedAndroid, HandlesReleaseOnceAndOutliveTheirBridgeHarmlessly) {
     auto device = SimulatedAndroid::Create();
     JavaObject a = device->FindClass("android.os.Build$VERSION");
     JavaObject b = std::move(a);
-    EXPECT_FALSE(a);
+    EXPECT_FALSE(a);  // NOLINT(bugprone-use-after-move): the moved-from handle is what is tested
     EXPECT_EQ(device->OutstandingObjects(), 1);
     b = device->FindClass("android.os.VibrationEffect");  // the first is released on assignment
     EXPECT_EQ(device->OutstandingObjects(), 1);

@@ -193,13 +193,13 @@ TEST_F(TweenTest, SequencePlacesJoinsIntervalsAndCallbacksOnOneTimeline) {
     std::vector<std::string> log;
     auto& group = other->AddComponent<CanvasGroup>();
     Sequence s = Tweens::Sequence();
-    s.AppendCallback([&] { log.push_back("start"); })
+    s.AppendCallback([&] { log.emplace_back("start"); })
         .Append(Tweens::AnchorPos(*panel, {100, 0}, 0.5f).SetEase(Ease::Linear))
         .Join(Tweens::Fade(group, 0, 0.5f).SetEase(Ease::Linear))
         .AppendInterval(0.25f)
-        .AppendCallback([&] { log.push_back("after interval"); })
+        .AppendCallback([&] { log.emplace_back("after interval"); })
         .Insert(0.25f, Tweens::Rotate(*other, 90, 0.25f).SetEase(Ease::Linear))
-        .OnComplete([&] { log.push_back("complete"); });
+        .OnComplete([&] { log.emplace_back("complete"); });
     EXPECT_FLOAT_EQ(s.Duration(), 0.75f);
     rt.RunFor(0.25);
     EXPECT_NEAR(panel->rect.anchoredPosition.x, 50, 0.5f);

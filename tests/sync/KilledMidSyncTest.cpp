@@ -70,7 +70,7 @@ TEST(KilledMidSync, NothingIsLostAndTheHomesAgreeAfterTheNextSync) {
         std::vector<std::string> ids;
         for (const auto& [id, d] : profiles) ids.push_back(id);
         const std::string id = ids[rng() % ids.size()];
-        const std::string task = tasks[rng() % tasks.size()];
+        const std::string& task = tasks[rng() % tasks.size()];
         const int day = static_cast<int>(rng() % 7);
         h.Edit(id, [&](AppData& d) {
             SetStar(d, task, day);

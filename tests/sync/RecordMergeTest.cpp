@@ -140,12 +140,14 @@ TEST(RecordMerge, RecordsMadeApartMergeFieldByFieldWithStarsFromBoth) {
 TEST(WeekMerge, TheUnionIsTheSameFromEitherSideAndSettles) {
     using Engine::LocalDateTime;
     using Larkspur::Sync::MergeWeeks;
-    auto week = [](LocalDateTime ended, std::vector<std::pair<std::string, int>> stars) {
+    auto week = [](LocalDateTime ended, const std::vector<std::pair<std::string, int>>& stars) {
         ArchivedWeek w;
         w.ended = ended;
         w.began = ended.AddDays(-7);
         w.goalAmount = 2;
-        for (const auto& [task, day] : stars) {
+        for (const auto& star : stars) {
+            const std::string& task = star.first;  // a lambda cannot capture a structured binding with clang 14
+            const int day = star.second;
             auto it = std::find_if(w.rows.begin(), w.rows.end(), [&](const auto& r) { return r.taskId == task; });
             if (it == w.rows.end()) it = w.rows.insert(w.rows.end(), {task, task, 1, "FFAA00", {}});
             it->days[static_cast<std::size_t>(day)] = true;

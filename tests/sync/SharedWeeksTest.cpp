@@ -152,7 +152,9 @@ TEST_F(TwoHomes, WeeksKeptOnBothDevicesAreUnitedOnBoth) {
         SetUp();
         Shared(Chart("1", "Ann"));
         const std::pair<Home*, const Kept*> sides[] = {{a.get(), &c.onA}, {b.get(), &c.onB}};
-        for (const auto& [home, kept] : sides) {
+        for (const auto& side : sides) {
+            Home* home = side.first;  // a lambda cannot capture a structured binding with clang 14
+            const Kept* kept = side.second;
             home->Edit("1", [&](AppData& d) {
                 for (const auto& [task, day] : kept->stars) SetStar(d, task, day);
             });

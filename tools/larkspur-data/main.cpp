@@ -260,7 +260,7 @@ int PrintChart(const std::vector<std::string>& args) {
                 return 2;
             }
             week = n;
-        } else if (profileId.empty() && a.rfind("-", 0) != 0) profileId = a;
+        } else if (profileId.empty() && a.rfind('-', 0) != 0) profileId = a;
         else {
             std::cerr << "larkspur-data: " << (a == "--week" || a == "-o" ? a + " needs a value" : "unknown argument: " + a)
                       << '\n' << kUsage;

@@ -281,7 +281,7 @@ MonkeyReport MonkeyRun::Run(std::ostream& out) {
 
     if (!report_.errors.empty()) {
         report_.ok = false;
-        report_.failures.push_back("errors in the log that are no expected refusal");
+        report_.failures.emplace_back("errors in the log that are no expected refusal");
     }
 #if defined(__SANITIZE_ADDRESS__)
     // AddressSanitizer holds freed memory in its quarantine, so resident memory says nothing
