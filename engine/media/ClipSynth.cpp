@@ -70,10 +70,14 @@ void ClipSynth::Render(const Tone& tone, std::vector<float>& out) const {
 
 std::shared_ptr<AudioClip> ClipSynth::Build(std::string name) const {
     const float seconds = length_ >= 0 ? length_ : end_;
-    std::vector<float> samples(static_cast<size_t>(std::lround(seconds * static_cast<float>(rate_))), 0.0f);
-    for (const auto& t : tones_) Render(t, samples);
-    for (float& s : samples) s = std::clamp(s, -1.0f, 1.0f);
-    return AudioClip::Create(std::move(name), rate_, std::move(samples));
+    const auto count = static_cast<size_t>(std::lround(seconds * static_cast<float>(rate_)));
+    // Rendered when first played: an app makes all its clips at start and plays few of them soon.
+    return std::make_shared<AudioClip>(std::move(name), rate_, count, [synth = *this, count] {
+        std::vector<float> samples(count, 0.0f);
+        for (const auto& t : synth.tones_) synth.Render(t, samples);
+        for (float& s : samples) s = std::clamp(s, -1.0f, 1.0f);
+        return samples;
+    });
 }
 
 }  // namespace Engine

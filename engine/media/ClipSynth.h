@@ -42,6 +42,7 @@ public:
     // its last tone.
     ClipSynth& SetLength(float seconds);
 
+    // The clip of the tones so far; its samples are rendered when first read.
     std::shared_ptr<AudioClip> Build(std::string name) const;
     int sampleRate() const { return rate_; }
     // End of the last-ending tone, seconds.

@@ -311,6 +311,10 @@ void Settings::DeleteAll() {
 bool Settings::Save() {
     std::unique_lock<std::mutex> lock;
     auto& s = Current(lock);
+    // Nothing changed since the file was read or written: it holds the store already, and a
+    // scene that saves as it loads writes (and flushes to disk) nothing.
+    struct stat st {};
+    if (!s.dirty && ::lstat(s.loadedFrom.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return true;
     std::string error;
     if (!WriteAtomically(s.loadedFrom, Serialize(s.values), error)) {
         Log::Error("The settings could not be written to {0}: {1}", s.loadedFrom.string(), error);

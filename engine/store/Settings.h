@@ -36,7 +36,8 @@ public:
     static void DeleteAll();
 
     // Writes the store out. False (with an error in the log) when the file could not be written;
-    // the values stay in memory and the old file, if any, is untouched.
+    // the values stay in memory and the old file, if any, is untouched. With nothing changed
+    // since the file was read or written, the file is left as it is (and written when it is gone).
     static bool Save();
     // Reads the file of the current home again; unsaved changes are lost.
     static void Reload();

@@ -4,6 +4,8 @@
 #include <limits>
 #include <sstream>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "engine/store/Log.h"
@@ -181,6 +183,26 @@ TEST_F(SettingsTest, SavingLeavesOnlyTheSettingsFile) {
         ASSERT_TRUE(Settings::Save());
     }
     EXPECT_EQ(FilesInHome(), std::vector<std::string>{"settings.json"});
+}
+
+TEST_F(SettingsTest, ASaveWithNothingChangedLeavesTheFileAndAGoneFileIsWrittenAgain) {
+    Settings::SetInt("n", 1);
+    ASSERT_TRUE(Settings::Save());
+    const fs::path file = Engine::Paths::SettingsFile();
+    const auto inode = [&] {
+        struct stat st {};
+        return ::stat(file.c_str(), &st) == 0 ? st.st_ino : 0;
+    };
+    const auto written = inode();
+    ASSERT_NE(written, 0u);
+    ASSERT_TRUE(Settings::Save());
+    Settings::Reload();
+    ASSERT_TRUE(Settings::Save());
+    EXPECT_EQ(inode(), written) << "a save with nothing changed writes no new file";
+    fs::remove(file);
+    ASSERT_TRUE(Settings::Save());
+    Settings::Reload();
+    EXPECT_EQ(Settings::GetInt("n"), 1) << "a file gone is written again";
 }
 
 TEST_F(SettingsTest, AFailedSaveIsReportedAndKeepsTheValues) {
