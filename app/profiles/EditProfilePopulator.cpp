@@ -37,7 +37,7 @@ void EditProfilePopulator::ClearThenPopulate() {
     charts_.reserve(dictionary->Count());
     for (const auto& [key, record] : *dictionary) {
         if (record.profileId == "manage" || record.profileId.empty()) continue;
-        Chart chart{record.profileId, record.profileName, record.profileColourId, record.profileIconId, nullptr};
+        Chart chart{{record.profileId, record.profileName, record.profileColourId, record.profileIconId, nullptr}};
         if (record.profileIconId >= 1)
             if (auto* icons = iconManager.get()) icons->TryGetIconSprite(record.profileIconId, chart.iconSprite);
         charts_.push_back(std::move(chart));
@@ -182,10 +182,6 @@ void EditProfilePopulator::BringIntoView(int index) {
     ShowFrom(FirstForView());
 }
 
-int EditProfilePopulator::IndexOf(const Engine::Object& item) const {
-    for (std::size_t i = 0; i < items_.size(); ++i)
-        if (items_[i].get() == &item && item.activeSelf() && first_ >= 0) return first_ + static_cast<int>(i);
-    return -1;
-}
+int EditProfilePopulator::IndexOf(const Engine::Object& item) const { return IndexAmong(items_, first_, item); }
 
 }  // namespace Larkspur::Profiles

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/presentation/IconManager.h"
+#include "app/profiles/ListedChart.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Runtime.h"
@@ -46,10 +47,7 @@ public:
     int IndexOf(const Engine::Object& item) const override;
 
 private:
-    struct Chart {
-        std::string profileId, profileName, profileColourId;
-        int profileIconId = 0;
-        std::shared_ptr<Engine::Sprite> iconSprite;
+    struct Chart : ListedChart {
         bool ticked = false;
     };
     bool Shown() const;

@@ -180,10 +180,6 @@ void PopulateChildProfiles::BringIntoView(int index) {
     ShowFrom(FirstForView());
 }
 
-int PopulateChildProfiles::IndexOf(const Engine::Object& item) const {
-    for (std::size_t i = 0; i < profileObjects.size(); ++i)
-        if (profileObjects[i].get() == &item && item.activeSelf() && first_ >= 0) return first_ + static_cast<int>(i);
-    return -1;
-}
+int PopulateChildProfiles::IndexOf(const Engine::Object& item) const { return IndexAmong(profileObjects, first_, item); }
 
 }  // namespace Larkspur::Profiles

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/presentation/IconManager.h"
+#include "app/profiles/ListedChart.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
@@ -49,11 +50,7 @@ public:
     int IndexOf(const Engine::Object& item) const override;
 
 private:
-    struct Chart {
-        std::string profileId, profileName, profileColourId;
-        int profileIconId = 0;
-        std::shared_ptr<Engine::Sprite> iconSprite;
-    };
+    using Chart = ListedChart;
     void PopulateProfiles();
     Engine::Routine PopUpButtons();
     // The first chart to build for the list's scroll position and how many fit the view.

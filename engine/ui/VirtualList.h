@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <vector>
 
 namespace Engine {
@@ -18,6 +19,16 @@ public:
     virtual void BringIntoView(int index) = 0;
     // The index of the item a built object shows now, or -1 for an object that is none of them.
     virtual int IndexOf(const Object& item) const = 0;
+
+protected:
+    // IndexOf for a list whose built objects (references, in order) show the items from `first` on.
+    template <typename Refs>
+    static int IndexAmong(const Refs& built, int first, const Object& item) {
+        if (first < 0) return -1;
+        for (std::size_t i = 0; i < built.size(); ++i)
+            if (built[i].get() == &item && item.activeSelf()) return first + static_cast<int>(i);
+        return -1;
+    }
 };
 
 }  // namespace Engine
