@@ -29,7 +29,8 @@ void ProfileMultiSelector::CollectInvokers() {
 void ProfileMultiSelector::SelectAll() {
     // Items built since the start are listed too.
     CollectInvokers();
-    if (auto* list = populator.get(); list && list->object().activeInHierarchy()) {
+    // The populator's list while it is shown (it holds no charts otherwise).
+    if (auto* list = populator.get(); list && list->ItemCount() > 0) {
         list->TickAll();
         return;
     }
