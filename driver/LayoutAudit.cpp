@@ -143,6 +143,7 @@ struct Control {
     Engine::Selectable* selectable;
     Rect hit;      // what takes its hits (itself and the graphics inside it that are its own)
     Rect visible;  // the hit area within its clip
+    Rect drawn;    // what shows of its pictures (a slider's handle too, which takes no hits)
 };
 
 }  // namespace
@@ -219,7 +220,7 @@ std::vector<LayoutAudit::Violation> LayoutAudit::Run(const Engine::Runtime&, con
     for (const UIElement& e : elements) {
         if (!Shown(e) || !e.selectable || !e.interactable || !e.blocksRaycasts) continue;
         if (!e.selectable->IsInteractable()) continue;
-        controls.push_back({&e, e.selectable, {}, {}});
+        controls.push_back({&e, e.selectable, {}, {}, {}});
     }
     for (const UIElement& e : elements) {
         if (!Shown(e) || !e.raycastTarget || !e.blocksRaycasts) continue;
@@ -229,6 +230,12 @@ std::vector<LayoutAudit::Violation> LayoutAudit::Run(const Engine::Runtime&, con
                 c.hit = Union(c.hit, e.worldRect);
                 c.visible = Union(c.visible, e.clipped ? Intersect(e.worldRect, e.clip) : e.worldRect);
             }
+    }
+    for (const UIElement& e : elements) {
+        if (!Shown(e) || !e.object->GetComponent<Engine::Image>()) continue;
+        Engine::Selectable* owner = UiProbe::ControlOf(*e.object);
+        for (Control& c : controls)
+            if (c.selectable == owner) c.drawn = Union(c.drawn, e.clipped ? Intersect(e.worldRect, e.clip) : e.worldRect);
     }
     std::erase_if(controls, [](const Control& c) { return c.hit.width <= 0 && c.hit.height <= 0; });
     // Uncovered: a tap on the middle of what shows of it reaches it.
@@ -273,14 +280,14 @@ std::vector<LayoutAudit::Violation> LayoutAudit::Run(const Engine::Runtime&, con
                 covered = true;  // under a pop-up or a backdrop: judged when that has gone
                 break;
             }
-            const Rect both = Intersect(block, c->visible);
+            const Rect both = Intersect(block, Union(c->visible, c->drawn));
             // A line's box has room above and below its letters: a touch of a few units hides none.
             if (!over && both.width > kLineRoom && both.height > kLineRoom) over = c;
         }
         if (over && !covered)
             out.push_back({e.object->path(), fmt::format("text runs under {0} by {1}", over->element->object->path(),
-                                                         Size(Intersect(block, over->visible).width,
-                                                              Intersect(block, over->visible).height))});
+                                                         Size(Intersect(block, Union(over->visible, over->drawn)).width,
+                                                              Intersect(block, Union(over->visible, over->drawn)).height))});
     }
     for (std::size_t a = 0; a < uncovered.size(); ++a)
         for (std::size_t b = a + 1; b < uncovered.size(); ++b) {

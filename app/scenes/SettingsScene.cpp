@@ -104,7 +104,9 @@ Engine::Slider& MakeSlider(Object& parent, const char* name, float lo, float hi,
     fill.raycastTarget = false;
     slider.fillRect = fill.object();
     auto& handle = MakeTile(hitArea.object(), "Handle", Theme::primary, 0.5f);
-    handle.object().rect.sizeDelta = {36, 36};
+    // The slider anchors the handle to the strip's full height: 12 less makes it a 36-unit round
+    // knob on the track, clear of the labels above the strip.
+    handle.object().rect.sizeDelta = {36, -12};
     handle.raycastTarget = false;
     slider.handleRect = handle.object();
     return slider;

@@ -146,6 +146,14 @@ TEST(LayoutAudit, EachKindOfFaultIsFoundAndNamedByItsPath) {
              ButtonBox(m, "Info", {200, 90, 60, 60});
          },
          "Main/Heading", "runs under Main/Info by"},
+        {"a label under a control's picture that takes no hits (a slider's knob)",
+         [](Object& m) {
+             TextBox(m, "Hour", {20, 150, 200, 30}, "Hour", 20);
+             auto& strip = ButtonBox(m, "Strip", {20, 100, 300, 48});
+             auto& knob = Box(strip.object(), "Knob", {0, -18, 36, 84}).AddComponent<Image>();
+             knob.raycastTarget = false;
+         },
+         "Main/Hour", "runs under Main/Strip by"},
         {"text faded by its alpha",
          [](Object& m) { TextBox(m, "Ghost", {20, 100, 200, 30}, "Nearly gone", 30, {0.1f, 0.1f, 0.1f, 0.2f}); },
          "Main/Ghost", "below 3.0:1"},
