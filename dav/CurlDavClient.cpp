@@ -114,6 +114,11 @@ size_t WriteHeader(char* data, size_t size, size_t n, void* user) {
     return size * n;
 }
 
+int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    const auto* cancel = static_cast<const std::atomic<bool>*>(user);
+    return cancel && cancel->load() ? 1 : 0;
+}
+
 }  // namespace
 
 struct CurlDavClient::Handle {
@@ -140,6 +145,13 @@ CurlDavClient::~CurlDavClient() {
     if (handle_->curl) curl_easy_cleanup(handle_->curl);
 }
 
+std::unique_ptr<DavClient> CurlDavClient::ForSync(const SyncAccount& account, const std::atomic<bool>* cancel,
+                                                  std::function<void(int)> sleep) {
+    auto client = std::make_unique<CurlDavClient>(account, std::move(sleep));
+    client->cancel = cancel;
+    return client;
+}
+
 std::string CurlDavClient::Url(const std::string& path) const { return baseUrl_ + EncodePath(path); }
 
 DavResponse CurlDavClient::Send(const std::string& method, const std::string& path, const std::string& body,
@@ -150,6 +162,11 @@ DavResponse CurlDavClient::Send(const std::string& method, const std::string& pa
         if (attempt > 0) {
             sleep_(pause);
             pause *= 2;
+        }
+        if (cancel && cancel->load()) {
+            response = DavResponse{};
+            response.error = "the sync was stopped";
+            break;
         }
         ++requests;
         CURL* c = handle_->curl;
@@ -183,6 +200,11 @@ DavResponse CurlDavClient::Send(const std::string& method, const std::string& pa
         curl_easy_setopt(c, CURLOPT_WRITEDATA, &response.body);
         curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, WriteHeader);
         curl_easy_setopt(c, CURLOPT_HEADERDATA, &response.etag);
+        if (cancel) {
+            curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+            curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, Progress);
+            curl_easy_setopt(c, CURLOPT_XFERINFODATA, static_cast<void*>(const_cast<std::atomic<bool>*>(cancel)));
+        }
 
         const CURLcode rc = curl_easy_perform(c);
         curl_slist_free_all(list);

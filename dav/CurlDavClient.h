@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -31,6 +32,13 @@ public:
     int attempts = 3;
     int firstPauseMs = 250;
     int requests = 0;  // requests sent, tries included
+    // When set and raised (the app is closing, sharing was stopped), a request under way is
+    // broken off and no further try is made: it ends with no answer.
+    const std::atomic<bool>* cancel = nullptr;
+
+    // A client for the app's sync (SyncService::makeClient).
+    static std::unique_ptr<DavClient> ForSync(const SyncAccount& account, const std::atomic<bool>* cancel,
+                                              std::function<void(int)> sleep);
 
     // The members of a multistatus answer, their paths made relative to `basePath` (the
     // folder's path on the server, percent-encoded as sent).

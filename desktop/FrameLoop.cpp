@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "engine/core/Runtime.h"
@@ -36,12 +38,23 @@ double ClockNow(const Engine::Runtime& runtime, Clock::time_point lastFrame) {
 void FrameLoop::RunHeadless(Engine::Runtime& runtime, const std::function<bool()>& stop) {
     auto last = Clock::now();
     bool rested = false;
+    // A worker with a result for the frame loop ends the wait (Runtime::Wake).
+    std::mutex wakeMutex;
+    std::condition_variable wakeUp;
+    bool woken = false;
+    runtime.SetWaker([&] {
+        std::lock_guard lock(wakeMutex);
+        woken = true;
+        wakeUp.notify_one();
+    });
     while (!runtime.hasQuit()) {
         if (stop && stop()) break;
         if (!runtime.NextFrameCanDiffer()) {
             const double wait = runtime.NextScheduledTime() - ClockNow(runtime, last);
             if (wait > 0) {
-                std::this_thread::sleep_for(std::chrono::duration<double>(std::min(wait, kLongestWait)));
+                std::unique_lock lock(wakeMutex);
+                wakeUp.wait_for(lock, std::chrono::duration<double>(std::min(wait, kLongestWait)), [&] { return woken; });
+                woken = false;
                 rested = true;
                 continue;
             }
@@ -52,12 +65,20 @@ void FrameLoop::RunHeadless(Engine::Runtime& runtime, const std::function<bool()
         rested = false;
         std::this_thread::sleep_until(frameStart + std::chrono::microseconds(16667));
     }
+    runtime.SetWaker({});
 }
 
 #ifdef LARKSPUR_HAVE_SDL
 void FrameLoop::Run(Engine::Runtime& runtime, Window& window, const std::function<bool()>& stop) {
     auto last = Clock::now();
     bool rested = false;
+    // An event of no meaning to the window ends its wait for events (SDL_PushEvent may be
+    // called from any thread).
+    runtime.SetWaker([] {
+        SDL_Event wake{};
+        wake.type = SDL_USEREVENT;
+        SDL_PushEvent(&wake);
+    });
     while (!runtime.hasQuit()) {
         if (stop && stop()) break;
         const double now = ClockNow(runtime, last);
@@ -82,6 +103,7 @@ void FrameLoop::Run(Engine::Runtime& runtime, Window& window, const std::functio
         // Without vsync (some drivers ignore it) the loop still keeps to about 60 frames a second.
         std::this_thread::sleep_until(frameStart + std::chrono::microseconds(16000));
     }
+    runtime.SetWaker({});
 }
 #endif
 

@@ -2,6 +2,8 @@
 #include <string>
 #include <vector>
 
+#include "app/sync/SyncService.h"
+#include "dav/CurlDavClient.h"
 #include "desktop/AppHost.h"
 #include "engine/VersionLine.h"
 
@@ -14,6 +16,7 @@ int main(int argc, char** argv) {
 #ifdef LARKSPUR_HAVE_PRINT
     Larkspur::Print::ChartPrint::writer = Larkspur::Print::ChartPdf::Write;
 #endif
+    Larkspur::Sync::SyncService::makeClient = Larkspur::Sync::CurlDavClient::ForSync;
     auto options = Desktop::LaunchOptions::Parse(args);
     if (options.help) {
         std::cout << Desktop::LaunchOptions::Usage();

@@ -1,5 +1,6 @@
 #include "driver/ScriptRunner.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -7,6 +8,7 @@
 #include <map>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -439,17 +441,26 @@ private:
     }
 
     // Runs frames until the check passes; past the time allowed, fails with its last reason.
+    // The time is the frame clock's, except while the app waits for work off the frame loop (a
+    // sync's requests): the frame clock cannot hurry a server, so that time is counted in real
+    // seconds, with a short pause between frames.
     template <typename Check>
     void Until(double seconds, Check check) {
-        const double end = runtime_.time().time + seconds - 1e-9;
+        double waited = 0;
         while (true) {
             try {
                 check();
                 return;
             } catch (const StepFailure& f) {
-                if (runtime_.time().time >= end) Fail(fmt::format("{0} (after waiting {1:g} s)", f.what(), seconds));
+                if (waited >= seconds - 1e-9) Fail(fmt::format("{0} (after waiting {1:g} s)", f.what(), seconds));
             }
+            const bool offThread = runtime_.WaitsOffThread();
+            const double before = runtime_.time().time;
+            const auto realBefore = std::chrono::steady_clock::now();
+            if (offThread) std::this_thread::sleep_for(std::chrono::milliseconds(2));
             Frame();
+            waited += offThread ? std::chrono::duration<double>(std::chrono::steady_clock::now() - realBefore).count()
+                                : runtime_.time().time - before;
             if (runtime_.hasQuit()) Fail("the app has quit");
         }
     }

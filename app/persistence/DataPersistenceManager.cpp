@@ -14,6 +14,7 @@ namespace Larkspur::DataPersistence {
 using Engine::Log;
 
 Engine::Ref<DataPersistenceManager> DataPersistenceManager::Instance;
+Engine::Event<const std::string&> DataPersistenceManager::OnRecordWritten;
 
 namespace {
 // A record with lists of its own.
@@ -85,9 +86,12 @@ void DataPersistenceManager::ChangeSelectedProfileId(const std::string& newProfi
     if (_load) LoadApp();
 }
 
-void DataPersistenceManager::DeleteProfileData(const std::string& profileId) {
+void DataPersistenceManager::DeleteProfileData(const std::string& profileId) { DeleteProfileData(profileId, true); }
+
+void DataPersistenceManager::DeleteProfileData(const std::string& profileId, bool byThisDevice) {
     Log::Info("Deleting profile data: " + Engine::Printable(profileId));
     dataHandler->Delete(profileId);
+    if (byThisDevice) OnRecordWritten.Raise(profileId);
     if (sceneProfiles_ && !dataHandler->HasSavedData(profileId)) sceneProfiles_->Remove(profileId);
     // The deleted profile's record must not outlive it: a save would write it under whichever
     // profile is selected next.
@@ -140,6 +144,27 @@ void DataPersistenceManager::SaveApp() {
     Log::Info("Saved app");
 }
 
+DataPersistenceManager::Replacement DataPersistenceManager::ReplaceRecord(const std::string& profileId,
+                                                                          const std::optional<AppData>& incoming) {
+    if (disableDataPersistence) return {false, "saving is switched off"};
+    if (!incoming) {
+        const bool open = profileId == selectedProfileId || profileId == heldProfileId_;
+        DeleteProfileData(profileId, false);
+        if (dataHandler->HasSavedData(profileId)) return {false, "the chart's files could not be deleted"};
+        // The chart on screen is gone: the screen is built again without it.
+        if (open && runtime().activeScene()) runtime().LoadScene(runtime().activeScene()->buildIndex());
+        return {true, {}};
+    }
+    auto record = std::make_shared<AppData>(CopyOf(*incoming));
+    const FileDataHandler::SaveOutcome outcome = dataHandler->Save(*record, profileId);
+    if (!outcome.written) return {false, outcome.reason.empty() ? "the file could not be written" : outcome.reason};
+    if (sceneProfiles_) sceneProfiles_->Add(profileId, CopyOf(*record));
+    const bool held = appData && heldProfileId_ == profileId;
+    if (held && profileId == selectedProfileId) LoadApp();
+    else FanOut(&IDataPersistence::LoadData, profileId, record);
+    return {true, {}};
+}
+
 bool DataPersistenceManager::EditRecord(const std::string& profileId, const std::function<void(AppData&)>& change,
                                         bool reloadReaders) {
     if (disableDataPersistence) return false;
@@ -178,6 +203,7 @@ bool DataPersistenceManager::StampAndWrite(AppData& record, const std::string& p
         // The scene's listing holds what the file now holds, with lists of its own: the
         // record's lists go on changing in place.
         if (sceneProfiles_) sceneProfiles_->Add(profileId, CopyOf(record));
+        OnRecordWritten.Raise(profileId);
         return true;
     }
     if (!outcome.reason.empty() && !saveFailing_) {

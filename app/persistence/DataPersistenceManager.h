@@ -70,6 +70,18 @@ public:
     // load it again. A profile with no record to read is not written. Returns whether the file
     // was written. With `reloadReaders` false the readers keep what they hold (a star tap: the
     // grid holds the very list it changed, and a reload would rebuild its rows mid-animation).
+    // A record that came from the family's other devices (a sync): written as it stands, with
+    // no new stamp (the stamp tells which save came last on any device), then its readers take
+    // it, so an open chart shows it at once; nothing: the chart is deleted (the screen is built
+    // again when it was open). `reason` says why it could not be done.
+    struct Replacement {
+        bool done = false;
+        std::string reason;
+    };
+    Replacement ReplaceRecord(const std::string& profileId, const std::optional<AppData>& record);
+    // Raised after this device wrote or deleted a record of its own accord (not for a record
+    // that came from another device), with the record's id.
+    static Engine::Event<const std::string&> OnRecordWritten;
     bool EditRecord(const std::string& profileId, const std::function<void(AppData&)>& change,
                     bool reloadReaders = true);
     // The profile whose record is held, or empty. Differs from the selection after selecting
@@ -86,6 +98,7 @@ public:
 
 private:
     void UpdateSelectedProfileId(const std::string& newProfileId);
+    void DeleteProfileData(const std::string& profileId, bool byThisDevice);
     void InitializeSelectedProfileId();
     // Hands `record`, the record of `recordId`, to every participant it concerns.
     void FanOut(void (IDataPersistence::*step)(AppData&), const std::string& recordId,

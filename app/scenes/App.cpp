@@ -6,7 +6,9 @@
 #include "app/scenes/SettingsScene.h"
 #include "app/scenes/StartScene.h"
 #include "app/scenes/TaskScene.h"
+#include "app/sync/SyncService.h"
 #include "engine/core/Runtime.h"
+#include "engine/store/Paths.h"
 #include "engine/device/NotificationDueSystem.h"
 #include "engine/media/AudioSystem.h"
 #include "app/scenes/Theme.h"
@@ -23,6 +25,8 @@ void App::Configure(Engine::Runtime& runtime) {
     Engine::AudioSystem::Of(runtime);
     // Reminders that fall due while the app runs come up through NotificationScheduler::OnNotificationDue.
     runtime.AddSystem<Engine::NotificationDueSystem>();
+    // Sharing the charts, where the program has a transport for it.
+    if (Sync::SyncService::makeClient) runtime.AddSystem<Sync::SyncService>(runtime, Engine::Paths::Home());
 
     Engine::Canvas::screenColor = Theme::background;
 

@@ -117,7 +117,10 @@ AppData MergeRecords(const std::optional<AppData>& base, const AppData& ours, co
     const AppData& later = theirsLater ? theirs : ours;
     out.lastUpdated = later.lastUpdated;
     out.appVersion = later.appVersion;
-    out.loginPin = pick(&AppData::loginPin);
+    // Records made apart (a device new to the family) merge the PIN against none set: a PIN set
+    // on one side stays, rather than the newer record's empty one wiping the family's PIN.
+    const std::string noPin;
+    out.loginPin = Pick(b ? &b->loginPin : &noPin, ours.loginPin, theirs.loginPin, theirsLater);
     out.profileId = ours.profileId;
     out.profileName = pick(&AppData::profileName);
     out.profileIconId = pick(&AppData::profileIconId);

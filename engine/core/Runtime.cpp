@@ -387,6 +387,22 @@ bool Runtime::NextFrameCanDiffer() const {
     return NextScheduledTime() <= time_.time;
 }
 
+void Runtime::Wake() {
+    std::lock_guard lock(wakerMutex_);
+    if (waker_) waker_();
+}
+
+void Runtime::SetWaker(std::function<void()> waker) {
+    std::lock_guard lock(wakerMutex_);
+    waker_ = std::move(waker);
+}
+
+bool Runtime::WaitsOffThread() const {
+    for (const auto& sys : systems_)
+        if (sys->WaitsOffThread(*this)) return true;
+    return false;
+}
+
 double Runtime::NextScheduledTime() const {
     double next = scheduler_.NextDueTime();
     for (const auto& sys : systems_) next = std::min(next, sys->NextWakeTime(*this));

@@ -4,6 +4,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -67,6 +68,13 @@ public:
     // Asks for the next frame: a component that moves on its own asks in each of its updates, a
     // front end when its picture was lost (the window exposed or resized).
     void RequestFrame() { frameRequested_ = true; }
+    // From any thread: wakes a front end that waits for the next event, so that it runs a frame
+    // (a worker with a result for the frame loop). The system holding the result says so in its
+    // WantsNextFrame. A front end installs how it is woken; without one this does nothing.
+    void Wake();
+    void SetWaker(std::function<void()> waker);
+    // Whether a system waits for work off the frame loop (System::WaitsOffThread).
+    bool WaitsOffThread() const;
     // Counts changes of the tree: objects made, destroyed, moved, shown or hidden; components
     // added, destroyed, enabled or disabled. The UI frame is kept while it stays the same.
     std::uint64_t structureVersion() const { return structureVersion_; }
@@ -158,6 +166,10 @@ private:
 
     static Runtime* current_;
     Runtime* previous_ = nullptr;
+    // Before the systems, so that it outlives them: a system's worker may wake the loop until
+    // the system has stopped it.
+    std::mutex wakerMutex_;
+    std::function<void()> waker_;
 
     SceneManager sceneManager_;
     Time time_;

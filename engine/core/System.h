@@ -25,6 +25,9 @@ public:
     virtual bool ChangedDrawing(const Runtime&) const { return false; }
     // When by the frame clock it next has work of its own (infinity: only when asked).
     virtual double NextWakeTime(const Runtime&) const { return std::numeric_limits<double>::infinity(); }
+    // Whether it waits for work running off the frame loop (a worker's network requests) that
+    // will hand a result to a frame: the frame clock cannot hurry it, real time must pass.
+    virtual bool WaitsOffThread(const Runtime&) const { return false; }
 };
 
 }  // namespace Engine

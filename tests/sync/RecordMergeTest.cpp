@@ -200,5 +200,15 @@ TEST(WeekMerge, TheUnionIsTheSameFromEitherSideAndSettles) {
     EXPECT_EQ(capped.since, older.since);
 }
 
+TEST(RecordMerge, ADeviceNewToTheFamilyKeepsTheFamilysPinWhateverSideIsNewer) {
+    // The new device's own manage record, made at its first start, has no PIN and is newer.
+    AppData family = At(Chart("manage", ""), 10), fresh = At(Chart("manage", ""), 20);
+    family.loginPin = "hash-family";
+    for (const bool freshIsOurs : {true, false}) {
+        const AppData m = freshIsOurs ? MergeRecords(std::nullopt, fresh, family) : MergeRecords(std::nullopt, family, fresh);
+        EXPECT_EQ(m.loginPin, "hash-family") << (freshIsOurs ? "fresh here" : "fresh on the server");
+    }
+}
+
 }  // namespace
 }  // namespace SyncTests

@@ -1,0 +1,249 @@
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "app/ParentAreaTestSupport.h"
+#include "app/chart/Star.h"
+#include "app/sync/SyncService.h"
+#include "dav/CurlDavClient.h"
+#include "sync/SyncHomes.h"
+
+namespace SyncTests {
+namespace {
+
+using Larkspur::Sync::SyncService;
+
+constexpr const char* kChartStar = "StarChartCanvas/GridArea/GridView/Grid/Row2/Star3";
+
+// A port that takes connections and never answers: a server that stalls.
+class SilentServer {
+public:
+    SilentServer() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t len = sizeof a;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+        port_ = ntohs(a.sin_port);
+        ::listen(fd_, 8);
+        thread_ = std::thread([this] {
+            for (;;) {
+                const int c = ::accept(fd_, nullptr, nullptr);
+                if (c < 0) return;
+                ++accepted;
+                clients_.push_back(c);  // held open, never read or answered
+            }
+        });
+    }
+    ~SilentServer() {
+        ::shutdown(fd_, SHUT_RDWR);
+        ::close(fd_);
+        thread_.join();
+        for (int c : clients_) ::close(c);
+    }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    std::atomic<int> accepted{0};
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+    std::thread thread_;
+    std::vector<int> clients_;
+};
+
+// The whole app, headless, on home B, sharing through the WebDAV server; another device's app
+// (A) runs as its own process on its own home.
+class AppSync : public ParentAreaTest::AppTest {
+protected:
+    static void SetUpTestSuite() {
+        if (DavServer::Unavailable().empty()) server = new DavServer();
+    }
+    static void TearDownTestSuite() {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override {
+        if (!server) GTEST_SKIP() << DavServer::Unavailable();
+        Http("DELETE", server->Url() + "/Larkspur/");
+        SyncService::makeClient = Larkspur::Sync::CurlDavClient::ForSync;
+        // A chart "Mia" of three tasks, and an account for the server.
+        fs::copy(fs::path(LARKSPUR_SOURCE_DIR) / "tests/e2e/charts.home", home.path(), fs::copy_options::recursive);
+        Connect(home.path(), server->Url(), DavServer::kPassword);
+        AppTest::SetUp();
+    }
+    void TearDown() override {
+        AppTest::TearDown();
+        SyncService::makeClient = nullptr;
+        for (const auto& dir : scratch) fs::remove_all(dir);
+    }
+
+    static void Connect(const fs::path& home, const std::string& url, const std::string& password) {
+        SyncAccount account;
+        account.server = url;
+        account.user = DavServer::kUser;
+        account.password = password;
+        SyncAccount::Save(home, account, true);
+    }
+    SyncService& Service() {
+        SyncService* s = SyncService::Of(*rt);
+        if (!s) throw std::runtime_error("the app has no sync service");
+        return *s;
+    }
+    // Frames, as the window would run them, until `done` holds or 30 s of real time passed.
+    template <class F>
+    bool FramesUntil(F done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            rt->Frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+    // Until no sync runs or waits to run (the five-minute round aside).
+    bool Settled() {
+        return FramesUntil([&] {
+            return !Service().Running() && Service().NextWakeTime(*rt) > rt->time().time + SyncService::kGatherSeconds + 1;
+        });
+    }
+    bool StarShown(const std::string& path) { return Get<Larkspur::Stars::Star>(path).isAdded; }
+
+    // Runs the app as its own process on `homeDir` with the script; its exit status.
+    int RunOtherDevice(const fs::path& homeDir, const std::string& script) {
+        const fs::path file = homeDir.string() + ".lark";
+        std::ofstream(file) << script;
+        scratch.push_back(file);
+        const std::string command = std::string("'") + LARKSPUR_BINARY_DIR + "/larkspur' --headless --home '" +
+                                    homeDir.string() + "' --script '" + file.string() + "' > '" + homeDir.string() +
+                                    ".out' 2>&1";
+        const int status = std::system(command.c_str());
+        std::ifstream out(homeDir.string() + ".out");
+        otherOutput.assign(std::istreambuf_iterator<char>(out), {});
+        if (std::getenv("SHOW_OTHER")) std::cerr << otherOutput;
+        scratch.push_back(homeDir.string() + ".out");
+        return status;
+    }
+    fs::path ScratchHome(const std::string& name) {
+        const fs::path dir = fs::path(home.path().string() + "-" + name);
+        fs::create_directories(dir);
+        scratch.push_back(dir);
+        return dir;
+    }
+
+    static DavServer* server;
+    std::vector<fs::path> scratch;
+    std::string otherOutput;
+};
+DavServer* AppSync::server = nullptr;
+
+TEST_F(AppSync, AStarGivenOnTheOtherDeviceAppearsInTheOpenChartAtTheNextRoundWithoutARestart) {
+    // B starts, shares its chart and opens it.
+    Run(kFirstStartToCharts);
+    Run("tap name:ProfileButton\nwait 0.2\nexpect StarChartCanvas/Header/Title text \"Mia's Star Chart\"\n");
+    ASSERT_TRUE(Settled());
+    ASSERT_TRUE(ServerRecord(*server, "1").has_value());
+    ASSERT_FALSE(StarShown(kChartStar));
+
+    // A, a new device on the same folder: the chart comes down at its start, a star is given on
+    // it and goes up two seconds later.
+    const fs::path a = ScratchHome("A");
+    Connect(a, server->Url(), DavServer::kPassword);
+    ASSERT_EQ(RunOtherDevice(a, "wait-for-log \"Sync: synced\" 30\n"
+                                "wait 0.5\n"
+                                "tap Start/Splash/ContinuePanel\n"
+                                "wait 2\n"
+                                "tap SetUpGuide/Panel/Card/CloseButton\n"
+                                "wait 0.4\n"
+                                "type Login/Panel/PinInput \"1234\"\n"
+                                "tap name:ProfileButton\n"
+                                "wait 0.2\n"
+                                "expect StarChartCanvas/Header/Title text \"Mia's Star Chart\"\n"
+                                "tap " + std::string(kChartStar) + "\n"
+                                "expect-log \"Playing audio clip: FallingStar\"\n"
+                                "wait 2\n"
+                                "wait-for-log \"Sync: started\" 30\n"
+                                "wait-for-log \"Sync: synced (1 uploaded\" 30\n"
+                                "quit\n"),
+              0)
+        << otherOutput;
+    // On the server, read over plain HTTP: Wednesday of the second row.
+    const auto shared = ServerRecord(*server, "1");
+    ASSERT_TRUE(shared && shared->addedTasksList && shared->addedTasksList->size() == 3);
+    ASSERT_TRUE((*shared->addedTasksList)[1].wednesdayStar);
+
+    // B, the chart still open, syncs at its five-minute round and shows the star.
+    const double until = rt->time().time + SyncService::kIntervalSeconds - 1;
+    while (rt->time().time < until) rt->Frame(0.25f);
+    EXPECT_FALSE(StarShown(kChartStar)) << "synced before its round";
+    EXPECT_TRUE(FramesUntil([&] { return StarShown(kChartStar); }));
+    Run("expect StarChartCanvas/Header/Title text \"Mia's Star Chart\"\n"
+        "expect-file data/1/data.json json /addedTasksList/1/wednesdayStar true\n");
+}
+
+int Count(const Engine::Log::Capture& log, const std::string& text) {
+    int n = 0;
+    for (const auto& e : log.Entries()) n += e.message.find(text) != std::string::npos;
+    return n;
+}
+
+TEST_F(AppSync, TheSavesOfTwoSecondsGoUpInOneSync) {
+    Run(kFirstStartToCharts);
+    Run("tap name:ProfileButton\nwait 0.2\n");
+    ASSERT_TRUE(Settled());
+    Engine::Log::Capture log;
+    const double t0 = rt->time().time;
+    Run("tap " + std::string(kChartStar) + "\n");
+    while (rt->time().time < t0 + 1.0) rt->Frame();
+    Run("tap StarChartCanvas/GridArea/GridView/Grid/Row1/Star5\n");
+    while (rt->time().time < t0 + SyncService::kGatherSeconds - 0.1) rt->Frame();
+    EXPECT_EQ(Count(log, "Sync: started"), 0) << "a save started a sync at once";
+    while (rt->time().time < t0 + SyncService::kGatherSeconds + 0.1) rt->Frame();
+    EXPECT_EQ(Count(log, "Sync: started"), 1);
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ(Count(log, "Sync: started"), 1) << "the second star made a sync of its own";
+    EXPECT_EQ(Count(log, "Sync: synced (1 uploaded"), 1);
+    const auto shared = ServerRecord(*server, "1");
+    ASSERT_TRUE(shared && shared->addedTasksList && shared->addedTasksList->size() == 3);
+    EXPECT_TRUE((*shared->addedTasksList)[1].wednesdayStar);
+    EXPECT_TRUE(std::any_of(shared->addedTasksList->begin(), shared->addedTasksList->end(),
+                            [](const Task& t) { return t.fridayStar; }));
+}
+
+// A server that takes the connection and never answers: frames go on, stars are given and
+// saved, and the sync simply waits (it is called off when the app closes).
+class StalledServer : public AppSync {
+protected:
+    void SetUp() override {
+        fs::copy(fs::path(LARKSPUR_SOURCE_DIR) / "tests/e2e/charts.home", home.path(), fs::copy_options::recursive);
+        Connect(home.path(), silent.Url(), DavServer::kPassword);
+        SyncService::makeClient = Larkspur::Sync::CurlDavClient::ForSync;
+        AppTest::SetUp();
+    }
+    SilentServer silent;
+};
+
+TEST_F(StalledServer, NoFrameWaitsForIt) {
+    Run(kFirstStartToCharts);
+    Run("tap name:ProfileButton\nwait 0.2\n"
+        "tap " + std::string(kChartStar) + "\n"
+        "expect-file data/1/data.json json /addedTasksList/1/wednesdayStar true\n"
+        "wait 3\n");
+    EXPECT_TRUE(StarShown(kChartStar));
+    EXPECT_GE(silent.accepted.load(), 1);
+    // Still waiting for the first answer: no frame waited for it to time out.
+    EXPECT_TRUE(Service().Running());
+    EXPECT_EQ(Service().StatusText(), "Syncing…");
+}
+
+}  // namespace
+}  // namespace SyncTests
