@@ -12,6 +12,7 @@
 #include "app/persistence/DataManager.h"
 #include "app/persistence/HomeArchive.h"
 #include "app/presentation/DisplayFCMTokens.h"
+#include "app/presentation/FamilySharingPanel.h"
 #include "app/presentation/LanguageChooser.h"
 #include "app/presentation/SettingsMenu.h"
 #include "app/scenes/App.h"
@@ -22,6 +23,7 @@
 #include "app/scenes/SetUpGuideSection.h"
 #include "app/scenes/UiKit.h"
 #include "app/shell/NotificationButton.h"
+#include "app/sync/SyncAccount.h"
 #include "app/shell/NotificationConfig.h"
 #include "app/shell/NotificationsAuthorizer.h"
 #include "app/widgets/FirstSetUpGuide.h"
@@ -189,6 +191,80 @@ void BuildReminderPanel(Object& page, Engine::Button& opener) {
     });
 }
 
+// Family sharing: the WebDAV folder the charts are shared through, and the sync's status.
+void BuildFamilySharingPanel(Object& page, Engine::Button& opener) {
+    Object& card = W::MakePopup(page, "FamilySharingPanel", Tr("Family sharing"), {480, 830});
+    Object& root = W::PopupRoot(card);
+    auto& panel = root.AddComponent<Info::FamilySharingPanel>();
+
+    auto& intro = MakeText(card, "Intro",
+                           Tr("Share the charts with the family's other devices through a WebDAV folder "
+                              "(Nextcloud, ownCloud, a NAS)."),
+                           Theme::smallSize, Engine::TextAnchor::MiddleLeft, Theme::inkSoft);
+    PlaceAt(intro.object(), {0.5f, 1}, {0, -74}, {420, 96});
+    struct Field {
+        const char* name;
+        const char* label;
+        const char* placeholder;
+        Engine::Ref<Engine::InputField> Info::FamilySharingPanel::*slot;
+    };
+    const Field fields[] = {
+        {"Server", N_("Server address"), "https://cloud.example.org",
+         &Info::FamilySharingPanel::serverField},
+        {"User", N_("User name"), "anna", &Info::FamilySharingPanel::userField},
+        {"Password", N_("App password"), Info::FamilySharingPanel::kPasswordEmpty, &Info::FamilySharingPanel::passwordField},
+        {"Folder", N_("Folder"), Sync::SyncAccount::kDefaultFolder, &Info::FamilySharingPanel::folderField},
+    };
+    float y = -176;
+    for (const Field& f : fields) {
+        auto& label = MakeText(card, std::string(f.name) + "Label", Tr(f.label), Theme::smallSize,
+                               Engine::TextAnchor::MiddleLeft);
+        PlaceAt(label.object(), {0.5f, 1}, {0, y}, {420, 30});
+        auto& field = W::MakeInputField(card, std::string(f.name) + "Input", f.slot == &Info::FamilySharingPanel::passwordField ? Tr(f.placeholder) : f.placeholder, 400);
+        PlaceAt(field.object(), {0.5f, 1}, {0, y - 32}, {420, 52});
+        panel.*(f.slot) = field;
+        y -= 92;
+    }
+    panel.passwordField->contentType = Engine::InputField::ContentType::Password;
+    if (auto* hint = dynamic_cast<Engine::Text*>(panel.passwordField->placeholder.get())) panel.passwordHint = *hint;
+
+    auto& status = MakeText(card, "StatusText", "", Theme::smallSize, Engine::TextAnchor::MiddleCenter);
+    PlaceAt(status.object(), {0.5f, 1}, {0, -560}, {420, 60});
+    panel.statusText = status;
+
+    auto& connect = MakeButton(card, "ConnectButton", Tr("Connect"), Theme::primary);
+    PlaceAt(connect.object(), {0.5f, 1}, {-108, -640}, {204, 60});
+    auto& syncNow = MakeButton(card, "SyncNowButton", Tr("Sync now"), Theme::secondary);
+    PlaceAt(syncNow.object(), {0.5f, 1}, {108, -640}, {204, 60});
+    auto& stop = MakeButton(card, "StopButton", Tr("Stop sharing"), Theme::danger);
+    PlaceAt(stop.object(), {0.5f, 0}, {-100, 30}, {180, 60});
+    auto& close = MakeButton(card, "CloseButton", Tr("Close"), Theme::secondary);
+    PlaceAt(close.object(), {0.5f, 0}, {100, 30}, {180, 60});
+    panel.connectButton = connect;
+    panel.syncNowButton = syncNow;
+    panel.stopButton = stop;
+
+    Engine::Ref<Info::FamilySharingPanel> panelRef(panel);
+    Engine::Ref<Object> rootRef(root);
+    W::OnClick(connect, [panelRef] {
+        if (panelRef) panelRef->Connect();
+    });
+    W::OnClick(syncNow, [panelRef] {
+        if (panelRef) panelRef->SyncNow();
+    });
+    W::OnClick(stop, [panelRef] {
+        if (panelRef) panelRef->StopSharing();
+    });
+    W::OnClick(close, [rootRef] {
+        if (Audio::SoundManager::Instance) Audio::SoundManager::Instance->PlayBackClip();
+        if (rootRef) rootRef->SetActive(false);
+    });
+    W::OnClick(opener, [rootRef] {
+        if (Audio::SoundManager::Instance) Audio::SoundManager::Instance->PlayNormalClip();
+        if (rootRef) rootRef->SetActive(true);
+    });
+}
+
 // The question before everything is deleted.
 void BuildResetQuestion(Object& page, HoldButton& hold) {
     Object& card = W::MakePopup(page, "ResetPanel", Tr("Delete all data?"), {480, 380});
@@ -347,7 +423,10 @@ void SettingsScene::Build(Engine::Scene& scene) {
     chooser.sceneIndex = kSettingsScene;
 
     auto& reminders = MakeButton(page, "RemindersButton", Tr("Reminders"), Theme::primary);
-    PlaceAt(reminders.object(), {0.5f, 1}, {0, -460}, {kRowWidth, 60});
+    PlaceAt(reminders.object(), {0.5f, 1}, {-112, -460}, {216, 60});
+    // Where the app has no transport (the browser), the panel says that sharing is not there.
+    auto& familySharing = MakeButton(page, "FamilySharingButton", Tr("Family sharing"), Theme::primary);
+    PlaceAt(familySharing.object(), {0.5f, 1}, {112, -460}, {216, 60});
     auto& notifications = MakeButton(page, "NotificationSettingsButton", Tr("Notification settings"), Theme::primary);
     PlaceAt(notifications.object(), {0.5f, 1}, {0, -526}, {kRowWidth, 60});
     notifications.object().AddComponent<Notifications::NotificationButton>();
@@ -401,6 +480,7 @@ void SettingsScene::Build(Engine::Scene& scene) {
     }
 
     BuildReminderPanel(page, reminders);
+    BuildFamilySharingPanel(page, familySharing);
     BuildResetQuestion(page, hold);
     // Over every row of the page, which are built after it.
     developer.SetAsLastSibling();

@@ -9,6 +9,7 @@
 #include "app/persistence/DataPersistenceManager.h"
 #include "app/sync/AppFrameRecords.h"
 #include "engine/core/Runtime.h"
+#include "engine/locale/Translation.h"
 #include "engine/store/Log.h"
 
 namespace Larkspur::Sync {
@@ -18,6 +19,23 @@ using DataPersistence::DataPersistenceManager;
 using Engine::Log;
 
 SyncService::ClientMaker SyncService::makeClient;
+
+namespace {
+// The words of the sync and of the account's check that the panel shows, for the catalogue
+// (they are made in English where the data tool prints them, and translated where shown).
+[[maybe_unused]] constexpr const char* kShownTexts[] = {
+    Engine::N_("Offline: will sync when the server answers"),
+    Engine::N_("The server refused the user name or app password."),
+    Engine::N_("The server does not allow this folder to be used."),
+    Engine::N_("The server has no such folder. Check the server's address."),
+    Engine::N_("The server's address is not a WebDAV folder."),
+    Engine::N_("The folder's parent does not exist on the server. Check the server's address."),
+    Engine::N_("The server is full."),
+    Engine::N_("Enter the server's address."),
+    Engine::N_("The server's address cannot hold spaces."),
+    Engine::N_("The server's address must start with https:// (plain http only to 127.0.0.1)."),
+};
+}  // namespace
 std::function<std::int64_t()> SyncService::wallClock = [] {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 };
@@ -196,9 +214,9 @@ void SyncService::ForgetSyncState(bool keepAccount) {
 
 std::optional<std::string> SyncService::Connect(const std::string& server, const std::string& user,
                                                 const std::string& password, const std::string& folderIn) {
-    if (auto problem = SyncAccount::CheckServer(server)) return problem;
-    if (user.empty()) return std::string("Enter the user name.");
-    if (password.empty() && !hasPassword_) return std::string("Enter the app password.");
+    if (auto problem = SyncAccount::CheckServer(server)) return std::string(Engine::Tr(problem->c_str()));
+    if (user.empty()) return std::string(Engine::Tr("Enter the user name."));
+    if (password.empty() && !hasPassword_) return std::string(Engine::Tr("Enter the app password."));
     std::string folder = folderIn;
     while (!folder.empty() && (folder.front() == '/' || folder.front() == ' ')) folder.erase(folder.begin());
     while (!folder.empty() && (folder.back() == '/' || folder.back() == ' ')) folder.pop_back();
@@ -229,7 +247,7 @@ std::optional<std::string> SyncService::Connect(const std::string& server, const
             Log::Error(std::string("Sync: the account could not be kept: ") + ex.what());
             SyncReport failed;
             failed.outcome = SyncReport::Outcome::Refused;
-            failed.message = "The account could not be saved on this device.";
+            failed.message = Engine::Tr("The account could not be saved on this device.");
             failed.finishedAt = wallClock();
             last_ = failed;
             return;
@@ -256,15 +274,20 @@ void SyncService::StopSharing() {
 }
 
 std::string SyncService::StatusText() const {
-    if (!account_) return "Not shared: the charts are on this device only.";
-    if (running_) return "Syncing…";
-    if (!last_) return "Not synced yet.";
-    if (last_->outcome != SyncReport::Outcome::Synced) return last_->message;
+    using Engine::Tr;
+    using Engine::TrNF;
+    if (!account_) return Tr("Not shared: the charts are on this device only.");
+    if (running_) return Tr("Syncing…");
+    if (!last_) return Tr("Not synced yet.");
+    // The sync's own words (its report is also what the data tool prints), in the language shown
+    // where the catalogue has them.
+    if (last_->outcome != SyncReport::Outcome::Synced) return Tr(last_->message.c_str());
     const std::int64_t ago = std::max<std::int64_t>(0, wallClock() - last_->finishedAt);
-    if (ago < 60) return "Synced just now";
-    if (ago < 3600) return ago < 120 ? "Synced 1 minute ago" : fmt::format("Synced {0} minutes ago", ago / 60);
-    if (ago < 86400) return ago < 7200 ? "Synced 1 hour ago" : fmt::format("Synced {0} hours ago", ago / 3600);
-    return ago < 172800 ? "Synced 1 day ago" : fmt::format("Synced {0} days ago", ago / 86400);
+    const auto n = [](std::int64_t v) { return static_cast<unsigned long>(v); };
+    if (ago < 60) return Tr("Synced just now");
+    if (ago < 3600) return TrNF("Synced {0} minute ago", "Synced {0} minutes ago", n(ago / 60), ago / 60);
+    if (ago < 86400) return TrNF("Synced {0} hour ago", "Synced {0} hours ago", n(ago / 3600), ago / 3600);
+    return TrNF("Synced {0} day ago", "Synced {0} days ago", n(ago / 86400), ago / 86400);
 }
 
 }  // namespace Larkspur::Sync

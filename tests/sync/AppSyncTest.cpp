@@ -182,8 +182,11 @@ TEST_F(AppSync, AStarGivenOnTheOtherDeviceAppearsInTheOpenChartAtTheNextRoundWit
     ASSERT_TRUE((*shared->addedTasksList)[1].wednesdayStar);
 
     // B, the chart still open, syncs at its five-minute round and shows the star.
-    const double until = rt->time().time + SyncService::kIntervalSeconds - 1;
-    while (rt->time().time < until) rt->Frame(0.25f);
+    // Nothing else is due: the app wakes next for its round, five minutes after its last sync.
+    const double round = Service().NextWakeTime(*rt);
+    ASSERT_GT(round, rt->time().time + 1);
+    ASSERT_LE(round, rt->time().time + SyncService::kIntervalSeconds);
+    while (rt->time().time < round - 0.5) rt->Frame(0.25f);
     EXPECT_FALSE(StarShown(kChartStar)) << "synced before its round";
     EXPECT_TRUE(FramesUntil([&] { return StarShown(kChartStar); }));
     Run("expect StarChartCanvas/Header/Title text \"Mia's Star Chart\"\n"

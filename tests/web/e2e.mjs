@@ -10,13 +10,17 @@ import { root, waitReady } from "./browser.mjs";
 
 const dir = path.join(root, "tests/e2e");
 
+// A script with a line "# not in the browser: why" needs what only the desktop program has.
 export function e2eNames() {
   const names = new Set();
+  const desktopOnly = new Set();
   for (const f of fs.readdirSync(dir)) {
     const m = f.match(/^(.*?)(\.\d+)?\.lark$/);
-    if (m) names.add(m[1]);
+    if (!m) continue;
+    names.add(m[1]);
+    if (/^# not in the browser/m.test(fs.readFileSync(path.join(dir, f), "utf8"))) desktopOnly.add(m[1]);
   }
-  return [...names].sort();
+  return [...names].filter((n) => !desktopOnly.has(n)).sort();
 }
 
 function scriptsOf(name) {

@@ -1,0 +1,64 @@
+#pragma once
+#include <optional>
+#include <string>
+
+#include "engine/core/Component.h"
+#include "engine/core/Event.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Routine.h"
+#include "engine/locale/Translation.h"
+
+namespace Engine {
+class Button;
+class InputField;
+class Text;
+}  // namespace Engine
+
+namespace Larkspur::Sync {
+class SyncService;
+}
+
+namespace Larkspur::Info {
+
+// Settings → Family sharing: where the charts are shared (the server's address, the user, the
+// app password, the folder), "Sync now", stopping, and the status line. The password is typed
+// here and kept by the sync's account file; it is never shown again (the field says one is
+// saved). The status line follows the sync as it starts and ends, and the "2 minutes ago" moves
+// on while the panel is open.
+class FamilySharingPanel : public Engine::Component {
+public:
+    static constexpr double kRefreshInterval = 15.0;
+    static constexpr const char* kPasswordSaved = Engine::N_("Saved: type to change it");
+    static constexpr const char* kPasswordEmpty = Engine::N_("App password");
+
+    Engine::Ref<Engine::InputField> serverField;
+    Engine::Ref<Engine::InputField> userField;
+    Engine::Ref<Engine::InputField> passwordField;
+    Engine::Ref<Engine::InputField> folderField;
+    Engine::Ref<Engine::Text> passwordHint;  // the password field's placeholder
+    Engine::Ref<Engine::Text> statusText;
+    Engine::Ref<Engine::Button> connectButton;
+    Engine::Ref<Engine::Button> syncNowButton;
+    Engine::Ref<Engine::Button> stopButton;
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+    // "Connect": keeps what the fields say and syncs; a problem is said on the status line.
+    void Connect();
+    void SyncNow();
+    void StopSharing();
+    // Fills the fields from the account kept and the status line from the sync.
+    void Refresh();
+
+private:
+    Sync::SyncService* Service() const;
+    void ShowStatus();
+    Engine::Routine KeepStatusCurrent();
+
+    std::optional<std::string> problem_;  // what Connect refused, until the next change
+    std::optional<Engine::Event<>::Handle> statusHandle_;
+    Sync::SyncService* subscribed_ = nullptr;
+};
+
+}  // namespace Larkspur::Info
