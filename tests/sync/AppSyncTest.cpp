@@ -12,6 +12,7 @@
 
 #include "app/ParentAreaTestSupport.h"
 #include "app/chart/Star.h"
+#include "app/presentation/FamilySharingPanel.h"
 #include "app/sync/SyncService.h"
 #include "dav/CurlDavClient.h"
 #include "sync/SyncHomes.h"
@@ -220,6 +221,71 @@ TEST_F(AppSync, TheSavesOfTwoSecondsGoUpInOneSync) {
     EXPECT_TRUE((*shared->addedTasksList)[1].wednesdayStar);
     EXPECT_TRUE(std::any_of(shared->addedTasksList->begin(), shared->addedTasksList->end(),
                             [](const Task& t) { return t.fridayStar; }));
+}
+
+TEST_F(AppSync, AChartDeletedOnAnotherDeviceWhileOpenHereGoesAndTheListComesBack) {
+    Run(kFirstStartToCharts);
+    ASSERT_TRUE(Settled());
+    Run("tap name:ProfileButton\nwait 0.2\nexpect StarChartCanvas shown\n");
+    Home other("other", server->Url());
+    ASSERT_EQ(other.Sync().outcome, SyncReport::Outcome::Synced);
+    other.files().Delete("1");
+    ASSERT_EQ(other.Sync().outcome, SyncReport::Outcome::Synced);
+
+    Service().SyncNow();
+    ASSERT_TRUE(Settled());
+    Run("wait 0.5\n"
+        "expect StarChartCanvas hidden\n"
+        "expect ProfileCanvas shown\n"
+        "expect name:ProfileButton missing\n"
+        "expect-file data/1/data.json missing\n");
+}
+
+// The panel's status line, as a parent reads it, through the steps a parent takes.
+TEST_F(AppSync, ThePanelSaysWhenItSyncedAndWhatTheServerRefused) {
+    Run(kFirstStartToCharts);
+    ASSERT_TRUE(Settled());
+    const std::string panel = "SettingsCanvas/Page/FamilySharingPanel/Card/";
+    Run(std::string(kToSettings) + "tap SettingsCanvas/Page/FamilySharingButton\nwait 0.3\n" +
+        "expect " + panel + "StatusText text \"Synced just now\"\n" +
+        "expect " + panel + "ServerInput value \"" + server->Url() + "\"\n" +
+        "expect " + panel + "PasswordInput value \"\"\n");
+    // The line moves on while the panel stays open.
+    const auto finished = Service().lastReport()->finishedAt;
+    SyncService::wallClock = [finished] { return finished + 125; };
+    Run("wait " + std::to_string(Larkspur::Info::FamilySharingPanel::kRefreshInterval + 0.5) + "\n" +
+        "expect " + panel + "StatusText text \"Synced 2 minutes ago\"\n");
+    SyncService::wallClock = [] { return std::chrono::duration_cast<std::chrono::seconds>(
+                                             std::chrono::system_clock::now().time_since_epoch())
+                                      .count(); };
+
+    // A wrong password: the server's refusal in plain words, and nothing logged of either password.
+    Engine::Log::Capture log;
+    Run("type " + panel + "PasswordInput \"not-the-password\"\n" +
+        "tap " + panel + "ConnectButton\n" +
+        "wait-for " + panel + "StatusText text \"The server refused the user name or app password.\" 20\n");
+    // Sync now with the right one again: synced.
+    Run("type " + panel + "PasswordInput \"" + DavServer::kPassword + "\"\n" +
+        "tap " + panel + "ConnectButton\n" +
+        "wait-for " + panel + "StatusText text \"Synced just now\" 20\n" +
+        "tap " + panel + "SyncNowButton\n" +
+        "wait-for " + panel + "StatusText text \"Syncing…\" 5\n" +
+        "wait-for " + panel + "StatusText text \"Synced just now\" 20\n");
+    for (const auto& e : log.Entries()) {
+        EXPECT_EQ(e.message.find("not-the-password"), std::string::npos) << e.message;
+        EXPECT_EQ(e.message.find(DavServer::kPassword), std::string::npos) << e.message;
+    }
+    EXPECT_EQ(fs::status(SyncAccount::SyncDir(home.path()) / "password").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+
+    // The server stopped: offline, said as such, and the app goes on.
+    struct Restart {
+        DavServer& s;
+        ~Restart() { s.Start(); }
+    } startAgain{*server};
+    server->Stop();
+    Run("tap " + panel + "SyncNowButton\n" +
+        "wait-for " + panel + "StatusText text \"Offline: will sync when the server answers\" 20\n");
 }
 
 // A server that takes the connection and never answers: frames go on, stars are given and
