@@ -1,6 +1,6 @@
 #pragma once
 #include <condition_variable>
-#include <deque>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -41,8 +41,10 @@ public:
 // to the frame loop.
 class SyncHandOver : public LocalRecords {
 public:
-    // Called on the worker whenever a question waits for the frame loop (to wake it).
-    explicit SyncHandOver(std::function<void()> wake) : wake_(std::move(wake)) {}
+    // `wake` is called on the worker whenever a question waits for the frame loop. `dataDir` is
+    // the app's data directory, where each record's directory is.
+    SyncHandOver(std::function<void()> wake, std::filesystem::path dataDir)
+        : wake_(std::move(wake)), dataDir_(std::move(dataDir)) {}
 
     // The worker's side (LocalRecords). Throw SyncCancelled once Cancel was called, and
     // std::runtime_error when the frame loop could not write a record.
@@ -50,6 +52,9 @@ public:
     std::optional<DataPersistence::AppData> Read(const std::string& profileId) override;
     bool Replace(const std::string& profileId, const std::optional<DataPersistence::AppData>& expected,
                  const std::optional<DataPersistence::AppData>& record) override;
+    // The past weeks beside a record are the sync's own business (it reads and writes them
+    // through the archive, which keeps them whole).
+    std::filesystem::path ProfileDirectory(const std::string& profileId) override { return dataDir_ / profileId; }
 
     // The frame loop's side: answers the question waiting, if any. Never waits.
     void Serve(FrameRecords& records);
@@ -65,6 +70,7 @@ private:
     void LoadSnapshot();
 
     std::function<void()> wake_;
+    std::filesystem::path dataDir_;
     mutable std::mutex mutex_;
     std::condition_variable answered_;
     std::function<bool(FrameRecords&)> question_;

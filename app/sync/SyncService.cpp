@@ -11,6 +11,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/locale/Translation.h"
 #include "engine/store/Log.h"
+#include "engine/store/Paths.h"
 
 namespace Larkspur::Sync {
 
@@ -42,8 +43,8 @@ std::function<std::int64_t()> SyncService::wallClock = [] {
 
 // What the worker thread and the frame loop share for one sync.
 struct SyncService::Worker {
-    explicit Worker(std::function<void()> wakeLoop)
-        : wake(std::move(wakeLoop)), handOver([this] { Wake(); }) {}
+    Worker(std::function<void()> wakeLoop, fs::path dataDir)
+        : wake(std::move(wakeLoop)), handOver([this] { Wake(); }, std::move(dataDir)) {}
 
     void Wake() {
         std::lock_guard lock(wakeMutex);
@@ -110,10 +111,17 @@ void SyncService::Start(double now) {
     dueAt_.reset();
     nextRound_ = now + kIntervalSeconds;
     auto account = SyncAccount::Load(home_);
-    if (!account || !account->Configured() || !makeClient) return;
+    if (!account || !account->Configured()) {
+        // Forgotten meanwhile (a reset of the data): the home is no longer shared.
+        account_.reset();
+        last_.reset();
+        statusChanged.Raise();
+        return;
+    }
+    if (!makeClient) return;
     running_ = true;
     Engine::Runtime* runtime = &runtime_;
-    worker_ = std::make_shared<Worker>([runtime] { runtime->Wake(); });
+    worker_ = std::make_shared<Worker>([runtime] { runtime->Wake(); }, Engine::Paths::PersistentDataPath());
     Log::Info("Sync: started");
     statusChanged.Raise();
     thread_ = std::thread([worker = worker_, account = std::move(*account), syncDir = SyncAccount::SyncDir(home_)] {
@@ -155,6 +163,11 @@ void SyncService::Collect() {
         last_ = r;
     } else {
         Log::Info("Sync: called off");
+    }
+    if (account_ && !SyncAccount::Load(home_)) {
+        // Forgotten while it ran (a reset of the data).
+        account_.reset();
+        last_.reset();
     }
     auto actions = std::move(whenIdle_);
     whenIdle_.clear();
