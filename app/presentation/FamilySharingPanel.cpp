@@ -58,6 +58,9 @@ void FamilySharingPanel::ShowStatus() {
     if (connectButton) connectButton->object().SetActive(service != nullptr);
     if (syncNowButton) syncNowButton->object().SetActive(connected);
     if (stopButton) stopButton->object().SetActive(connected);
+    // Alone on their rows, "Connect" and "Close" stand in the middle.
+    if (connectButton) connectButton->object().rect.anchoredPosition.x = connected ? -kButtonOffset : 0;
+    if (closeButton) closeButton->object().rect.anchoredPosition.x = connected ? kButtonOffset : 0;
     if (!statusText) return;
     if (problem_) statusText->text = *problem_;
     else statusText->text = service ? service->StatusText() : Engine::Tr("Sharing needs the app installed on the computer; this version cannot reach a server.");

@@ -28,6 +28,8 @@ namespace Larkspur::Info {
 class FamilySharingPanel : public Engine::Component {
 public:
     static constexpr double kRefreshInterval = 15.0;
+    // How far each of two buttons on a row stands from the middle.
+    static constexpr float kButtonOffset = 108;
     static constexpr const char* kPasswordSaved = Engine::N_("Saved: type to change it");
     static constexpr const char* kPasswordEmpty = Engine::N_("App password");
 
@@ -40,6 +42,7 @@ public:
     Engine::Ref<Engine::Button> connectButton;
     Engine::Ref<Engine::Button> syncNowButton;
     Engine::Ref<Engine::Button> stopButton;
+    Engine::Ref<Engine::Button> closeButton;
 
     void OnEnable() override;
     void OnDisable() override;

@@ -233,14 +233,15 @@ void BuildFamilySharingPanel(Object& page, Engine::Button& opener) {
     panel.statusText = status;
 
     auto& connect = MakeButton(card, "ConnectButton", Tr("Connect"), Theme::primary);
-    PlaceAt(connect.object(), {0.5f, 1}, {-108, -640}, {204, 60});
+    PlaceAt(connect.object(), {0.5f, 1}, {-Info::FamilySharingPanel::kButtonOffset, -640}, {204, 60});
     auto& syncNow = MakeButton(card, "SyncNowButton", Tr("Sync now"), Theme::secondary);
-    PlaceAt(syncNow.object(), {0.5f, 1}, {108, -640}, {204, 60});
+    PlaceAt(syncNow.object(), {0.5f, 1}, {Info::FamilySharingPanel::kButtonOffset, -640}, {204, 60});
     auto& stop = MakeButton(card, "StopButton", Tr("Stop sharing"), Theme::danger);
-    PlaceAt(stop.object(), {0.5f, 0}, {-100, 30}, {180, 60});
+    PlaceAt(stop.object(), {0.5f, 0}, {-Info::FamilySharingPanel::kButtonOffset, 30}, {204, 60});
     auto& close = MakeButton(card, "CloseButton", Tr("Close"), Theme::secondary);
-    PlaceAt(close.object(), {0.5f, 0}, {100, 30}, {180, 60});
+    PlaceAt(close.object(), {0.5f, 0}, {Info::FamilySharingPanel::kButtonOffset, 30}, {204, 60});
     panel.connectButton = connect;
+    panel.closeButton = close;
     panel.syncNowButton = syncNow;
     panel.stopButton = stop;
 
