@@ -32,11 +32,11 @@ public:
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) throw std::runtime_error("bind");
         socklen_t len = sizeof a;
         ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
         port_ = ntohs(a.sin_port);
-        ::listen(fd_, 8);
+        if (::listen(fd_, 8) != 0) throw std::runtime_error("listen");
         thread_ = std::thread([this] {
             for (;;) {
                 const int c = ::accept(fd_, nullptr, nullptr);
@@ -131,7 +131,7 @@ protected:
         std::ifstream out(homeDir.string() + ".out");
         otherOutput.assign(std::istreambuf_iterator<char>(out), {});
         if (std::getenv("SHOW_OTHER")) std::cerr << otherOutput;
-        scratch.push_back(homeDir.string() + ".out");
+        scratch.emplace_back(homeDir.string() + ".out");
         return status;
     }
     fs::path ScratchHome(const std::string& name) {
@@ -281,7 +281,13 @@ TEST_F(AppSync, ThePanelSaysWhenItSyncedAndWhatTheServerRefused) {
     // The server stopped: offline, said as such, and the app goes on.
     struct Restart {
         DavServer& s;
-        ~Restart() { s.Start(); }
+        ~Restart() {
+            try {
+                s.Start();
+            } catch (const std::exception& ex) {
+                ADD_FAILURE() << ex.what();
+            }
+        }
     } startAgain{*server};
     server->Stop();
     Run("tap " + panel + "SyncNowButton\n" +
@@ -296,7 +302,8 @@ protected:
         fs::copy(fs::path(LARKSPUR_SOURCE_DIR) / "tests/e2e/charts.home", home.path(), fs::copy_options::recursive);
         Connect(home.path(), silent.Url(), DavServer::kPassword);
         SyncService::makeClient = Larkspur::Sync::CurlDavClient::ForSync;
-        AppTest::SetUp();
+        // The app alone: the WebDAV server's set-up of AppSync is not wanted here.
+        AppTest::SetUp();  // NOLINT(bugprone-parent-virtual-call)
     }
     SilentServer silent;
 };
