@@ -8,20 +8,20 @@
 
 #include <benchmark/benchmark.h>
 
-#include "app/persistence/FileDataHandler.h"
-#include "app/persistence/PackedDate.h"
-#include "app/scenes/App.h"
-#include "app/scenes/UiKit.h"
 #include "app/chart/FallingStar.h"
 #include "app/chart/Star.h"
+#include "app/persistence/FileDataHandler.h"
+#include "app/persistence/PackedDate.h"
 #include "app/profiles/Profile.h"
-#include "engine/media/Sprite.h"
-#include "engine/ui/EventSystem.h"
-#include "engine/ui/VerticalLayoutGroup.h"
+#include "app/scenes/App.h"
+#include "app/scenes/UiKit.h"
 #include "engine/core/Runtime.h"
+#include "engine/media/Sprite.h"
 #include "engine/store/Log.h"
 #include "engine/store/Paths.h"
 #include "engine/store/Settings.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/VerticalLayoutGroup.h"
 
 #ifdef LARKSPUR_HAVE_SDL
 #include <sys/resource.h>
@@ -343,7 +343,14 @@ void RestInWindow(benchmark::State& state) {
     rt.Quit();
     window->Detach();
 }
-BENCHMARK(RestInWindow)->ArgName("screen")->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(RestInWindow)
+    ->ArgName("screen")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 #endif
 
 }  // namespace

@@ -26,7 +26,8 @@ inline void ReadWhole(const char* path, std::string& out) {
 }
 
 // Writes the bytes as a save does: a temp file, flushed, renamed over the file, the directory flushed.
-inline void WriteDurably(const std::filesystem::path& file, const std::filesystem::path& temp, const std::string& bytes) {
+inline void WriteDurably(const std::filesystem::path& file, const std::filesystem::path& temp,
+                         const std::string& bytes) {
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) std::abort();
     ::fsync(fd);

@@ -78,7 +78,8 @@ public:
             const auto ended = history.since->AddDays(7 * (w + 1));
             history.weeks.push_back(*WeekArchive::WeekOf(week, ended.AddDays(-7), ended));
         }
-        std::ofstream(WeekArchive(Engine::Paths::PersistentDataPath() / "1").FilePath()) << WeekArchive::Serialize(history);
+        std::ofstream(WeekArchive(Engine::Paths::PersistentDataPath() / "1").FilePath())
+            << WeekArchive::Serialize(history);
         Engine::Settings::Reload();
     }
     ~WeeksHome() {

@@ -84,8 +84,7 @@ void Save(benchmark::State& state) {
     FileDataHandler handler(dir.path(), "data.json", false);
     const AppData chart = Chart("1");
     for (auto _ : state) handler.Save(chart, "1");
-    state.SetBytesProcessed(state.iterations() *
-                            static_cast<int64_t>(Engine::RecordSerializer::ToJson(chart).size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(Engine::RecordSerializer::ToJson(chart).size()));
 }
 BENCHMARK(Save)->Unit(benchmark::kMicrosecond);
 

@@ -1,8 +1,7 @@
-// The app at scale: homes with 100, 1000 and 10,000 charts of 17 rows each (the argument). Each step of a parent's visit is
-// timed beside its floor, the plain reads and writes of the same bytes: the main scene's load
-// beside reading every profile file once, a star tap from the tap to the written file beside
-// the save's writes, the chart's opening beside reading its file. The headless app's peak
-// memory on that home is measured by running the app binary itself.
+// The app at scale: homes with 100, 1000 and 10,000 charts of 17 rows each (the argument). Each step of a parent's
+// visit is timed beside its floor, the plain reads and writes of the same bytes: the main scene's load beside reading
+// every profile file once, a star tap from the tap to the written file beside the save's writes, the chart's opening
+// beside reading its file. The headless app's peak memory on that home is measured by running the app binary itself.
 #include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -25,8 +24,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "FloorIO.h"
 #include <fmt/format.h>
+#include "FloorIO.h"
 
 #include "app/persistence/AppData.h"
 #include "app/persistence/PersistenceConfig.h"
@@ -265,7 +264,8 @@ void MainSceneLoad(benchmark::State& state) {
         rt->Start(Larkspur::Scenes::kMainScene);
         rt->Frame();
         state.PauseTiming();
-        if (ListedCharts(*rt) != static_cast<std::size_t>(charts)) state.SkipWithError("the chart list does not hold every chart");
+        if (ListedCharts(*rt) != static_cast<std::size_t>(charts))
+            state.SkipWithError("the chart list does not hold every chart");
         rt.reset();
         state.ResumeTiming();
     }
@@ -320,8 +320,9 @@ void ChartOpen(benchmark::State& state) {
         state.PauseTiming();
         Check(Driver::RunScript(*rt, "wait-for name:ProfileButton shown 5\nwait 1.5\n"));
         state.ResumeTiming();
-        Check(Driver::RunScript(*rt, "tap name:ProfileButton\n"
-                                     "wait-for StarChartCanvas/GridArea/GridView/Grid/Row17 shown 2\n"));
+        Check(Driver::RunScript(*rt,
+                                "tap name:ProfileButton\n"
+                                "wait-for StarChartCanvas/GridArea/GridView/Grid/Row17 shown 2\n"));
         state.PauseTiming();
         Check(Driver::RunScript(*rt, fmt::format("tap StarChartCanvas/TopBar/BackButton\nwait 0.5\n"
                                                  "type Login/Panel/PinInput \"{0}\"\nframes 2\n",
@@ -396,9 +397,13 @@ void AppPeakMemory(benchmark::State& state) {
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         const std::string app = LARKSPUR_APP, scriptPath = script.string(), homePath = home.path().string();
-        std::vector<char*> argv{const_cast<char*>(app.c_str()), const_cast<char*>("--headless"),
-                                const_cast<char*>("--script"), const_cast<char*>(scriptPath.c_str()),
-                                const_cast<char*>("--home"), const_cast<char*>(homePath.c_str()), nullptr};
+        std::vector<char*> argv{const_cast<char*>(app.c_str()),
+                                const_cast<char*>("--headless"),
+                                const_cast<char*>("--script"),
+                                const_cast<char*>(scriptPath.c_str()),
+                                const_cast<char*>("--home"),
+                                const_cast<char*>(homePath.c_str()),
+                                nullptr};
         pid_t child = -1;
         const int spawned = ::posix_spawn(&child, app.c_str(), &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);

@@ -75,8 +75,9 @@ std::string XmlUnescape(const std::string& s) {
         else if (name == "quot") out += '"';
         else if (name == "apos") out += '\'';
         else if (!name.empty() && name[0] == '#') {
-            const long code = name.size() > 1 && (name[1] == 'x' || name[1] == 'X') ? std::stol(name.substr(2), nullptr, 16)
-                                                                                    : std::stol(name.substr(1));
+            const long code = name.size() > 1 && (name[1] == 'x' || name[1] == 'X')
+                                  ? std::stol(name.substr(2), nullptr, 16)
+                                  : std::stol(name.substr(1));
             if (code > 0 && code < 128) out += static_cast<char>(code);
         } else {
             out += s.substr(i, semi - i + 1);

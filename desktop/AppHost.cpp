@@ -1,9 +1,9 @@
 #include "desktop/AppHost.h"
 
 #include <chrono>
-#include <memory>
 #include <csignal>
 #include <iostream>
+#include <memory>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -97,9 +97,10 @@ std::string AppHost::Prepare(const LaunchOptions& options, bool* homeBusy) {
     // and the push-messaging client write their files there).
     for (const auto& [dir, what] : {std::pair{data, "data"}, std::pair{Engine::Paths::DeviceDir(), "device"}})
         if (std::filesystem::is_symlink(std::filesystem::symlink_status(dir, ec)))
-            return fmt::format("the app's {0} directory {1} is a symbolic link, which Larkspur does not follow; move "
-                               "the data there instead",
-                               what, Engine::Printable(dir.string()));
+            return fmt::format(
+                "the app's {0} directory {1} is a symbolic link, which Larkspur does not follow; move "
+                "the data there instead",
+                what, Engine::Printable(dir.string()));
     std::filesystem::create_directories(data, ec);
     if (ec) return "cannot create the app's data directory " + Engine::Printable(data.string()) + ": " + ec.message();
     Engine::Log::OpenFile(Engine::Paths::PersistentDataPath() / "Player.log");
@@ -190,9 +191,7 @@ int AppHost::RunHeadless(const LaunchOptions& options) {
     return 0;
 }
 
-int AppHost::Run(const LaunchOptions& options) {
-    return options.headless ? RunHeadless(options) : RunWindow(options);
-}
+int AppHost::Run(const LaunchOptions& options) { return options.headless ? RunHeadless(options) : RunWindow(options); }
 
 #ifdef LARKSPUR_HAVE_SDL
 int AppHost::RunWindow(const LaunchOptions& options) {

@@ -11,19 +11,19 @@ namespace Desktop {
 namespace {
 
 // The drawing on a unit square, y down.
-constexpr float kInset = 0.0625f;      // room around the tile, as the desktop's icons have
+constexpr float kInset = 0.0625f;  // room around the tile, as the desktop's icons have
 constexpr float kTileRadius = 0.19f;
 constexpr float kStarX = 0.5f;
 constexpr float kStarY = 0.53f;
 constexpr float kStarOuter = 0.34f;
-constexpr float kStarInner = 0.155f;   // a round, friendly star rather than a sharp one
+constexpr float kStarInner = 0.155f;  // a round, friendly star rather than a sharp one
 constexpr float kOutline = 0.04f;
 
 struct Rgb {
     std::uint8_t r, g, b;
 };
-constexpr Rgb kTile{0xFF, 0x7A, 0x59};     // the app's coral
-constexpr Rgb kStar{0xFF, 0xC9, 0x3C};     // the app's sunshine
+constexpr Rgb kTile{0xFF, 0x7A, 0x59};           // the app's coral
+constexpr Rgb kStar{0xFF, 0xC9, 0x3C};           // the app's sunshine
 constexpr Rgb kOutlineColour{0xFF, 0xF6, 0xE9};  // the app's cream paper
 
 struct Point {

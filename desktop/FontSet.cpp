@@ -97,9 +97,9 @@ FontSet::FontSet() {
     paths_[static_cast<int>(Face::Fallback)] = fallback;
     for (const Wanted& w : missing) {
         if (std::string_view(w.package) == kEmoji.package)
-            Engine::Log::Warning(fmt::format(
-                "The font \"{0}\" is missing (Debian package {1}): icons are drawn with the fallback font",
-                w.family, w.package));
+            Engine::Log::Warning(
+                fmt::format("The font \"{0}\" is missing (Debian package {1}): icons are drawn with the fallback font",
+                            w.family, w.package));
         else
             Engine::Log::Warning(fmt::format("The font \"{0}\" is missing (Debian package {1}): using {2}", w.family,
                                              w.package, fallback.empty() ? std::string("nothing") : fallback.string()));
@@ -124,8 +124,7 @@ TTF_Font* FontSet::Get(Face face, int pixelSize) {
     if (auto it = open_.find(key); it != open_.end()) return it->second.get();
     const fs::path& path = paths_[static_cast<int>(face)];
     FontHandle font(path.empty() ? nullptr : TTF_OpenFont(path.c_str(), pixelSize));
-    if (!font && !path.empty())
-        Engine::Log::Warning("cannot open the font " + path.string() + ": " + TTF_GetError());
+    if (!font && !path.empty()) Engine::Log::Warning("cannot open the font " + path.string() + ": " + TTF_GetError());
     if (font) TTF_SetFontHinting(font.get(), TTF_HINTING_LIGHT);
     return (open_[key] = std::move(font)).get();
 }

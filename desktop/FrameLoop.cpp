@@ -53,7 +53,8 @@ void FrameLoop::RunHeadless(Engine::Runtime& runtime, const std::function<bool()
             const double wait = runtime.NextScheduledTime() - ClockNow(runtime, last);
             if (wait > 0) {
                 std::unique_lock lock(wakeMutex);
-                wakeUp.wait_for(lock, std::chrono::duration<double>(std::min(wait, kLongestWait)), [&] { return woken; });
+                wakeUp.wait_for(lock, std::chrono::duration<double>(std::min(wait, kLongestWait)),
+                                [&] { return woken; });
                 woken = false;
                 rested = true;
                 continue;

@@ -27,8 +27,9 @@ void Painter::BeginFrame(Vector2 screenSize, float pixelScale, Vector2 shake) {
 }
 
 void Painter::SetClip(const std::optional<Rect>& clip) {
-    if (clip.has_value() == clip_.has_value() && (!clip || (clip->x == clip_->x && clip->y == clip_->y &&
-                                                            clip->width == clip_->width && clip->height == clip_->height)))
+    if (clip.has_value() == clip_.has_value() &&
+        (!clip ||
+         (clip->x == clip_->x && clip->y == clip_->y && clip->width == clip_->width && clip->height == clip_->height)))
         return;
     clip_ = clip;
     if (!clip) {

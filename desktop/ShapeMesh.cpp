@@ -88,8 +88,14 @@ void ShapeMesh::AddConvex(const std::vector<Vector2>& outline, float fringe) {
 
 void ShapeMesh::AddRoundedRect(const Rect& rect, float radius, Corners corners, float fringe) {
     Rect r = rect;
-    if (r.width < 0) { r.x += r.width; r.width = -r.width; }
-    if (r.height < 0) { r.y += r.height; r.height = -r.height; }
+    if (r.width < 0) {
+        r.x += r.width;
+        r.width = -r.width;
+    }
+    if (r.height < 0) {
+        r.y += r.height;
+        r.height = -r.height;
+    }
     if (r.width <= 0 || r.height <= 0) return;
     radius = std::clamp(radius, 0.0f, std::min(r.width, r.height) * 0.5f);
     const float x0 = r.x, y0 = r.y, x1 = r.x + r.width, y1 = r.y + r.height;
@@ -115,8 +121,14 @@ void ShapeMesh::AddRoundedRect(const Rect& rect, float radius, Corners corners, 
 
 void ShapeMesh::AddFillets(const Rect& rect, float radius, Corners corners, float fringe) {
     Rect r = rect;
-    if (r.width < 0) { r.x += r.width; r.width = -r.width; }
-    if (r.height < 0) { r.y += r.height; r.height = -r.height; }
+    if (r.width < 0) {
+        r.x += r.width;
+        r.width = -r.width;
+    }
+    if (r.height < 0) {
+        r.y += r.height;
+        r.height = -r.height;
+    }
     radius = std::clamp(radius, 0.0f, std::min(r.width, r.height) * 0.5f);
     if (radius <= 0) return;
     const float x0 = r.x, y0 = r.y, x1 = r.x + r.width, y1 = r.y + r.height;

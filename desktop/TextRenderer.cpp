@@ -42,7 +42,8 @@ SurfaceHandle Downscale(SDL_Surface* src, int w, int h, bool tintable) {
         const int y1 = std::max(y0 + 1, std::min(s->h, static_cast<int>(std::ceil(static_cast<float>(y + 1) * fy))));
         for (int x = 0; x < w; ++x) {
             const int x0 = static_cast<int>(std::floor(static_cast<float>(x) * fx));
-            const int x1 = std::max(x0 + 1, std::min(s->w, static_cast<int>(std::ceil(static_cast<float>(x + 1) * fx))));
+            const int x1 = std::max(x0 + 1,
+                                    std::min(s->w, static_cast<int>(std::ceil(static_cast<float>(x + 1) * fx))));
             float r = 0, g = 0, b = 0, a = 0;
             int n = 0;
             for (int yy = y0; yy < y1; ++yy) {

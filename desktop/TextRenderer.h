@@ -22,10 +22,10 @@ namespace Desktop {
 // Draws text with SDL_ttf as the engine lays it out with this renderer's font metrics (lines
 // wrapped between words in the text's rectangle, shrunk or cut with an ellipsis when it asks),
 // aligned in the text's rectangle, each line made of runs in the face that has their glyphs
-// (the text's face, else colour emoji, else the fallback). Glyph runs are rendered once per face, pixel size and string, in white, and
-// coloured when drawn; layouts are kept per text, size and width. Both caches drop what has
-// not been drawn for a while. Sizes are logical; text is rendered at the output's pixel scale
-// so it stays sharp on high-density screens.
+// (the text's face, else colour emoji, else the fallback). Glyph runs are rendered once per face, pixel size and
+// string, in white, and coloured when drawn; layouts are kept per text, size and width. Both caches drop what has not
+// been drawn for a while. Sizes are logical; text is rendered at the output's pixel scale so it stays sharp on
+// high-density screens.
 class TextRenderer {
 public:
     using Run = FontMetrics::Run;

@@ -15,10 +15,10 @@
 #include "engine/media/SpriteRenderer.h"
 #include "engine/store/Log.h"
 #include "engine/ui/DrawList.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/RawImage.h"
-#include "engine/ui/EventSystem.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UIFrame.h"
 
@@ -154,13 +154,16 @@ SDL_Texture* UiRenderer::TextureNamed(const std::string& name, int* w, int* h) {
             if (SDL_Surface* s = loaded.get()) {
                 SDL_LockSurface(s);
                 auto* px = static_cast<Uint8*>(s->pixels);
-                const struct { float x, y, r; } dots[] = {{20, 24, 5}, {84, 14, 3}, {56, 60, 6}, {108, 78, 4},
-                                                          {28, 100, 3}, {76, 112, 5}, {116, 36, 2.5f}};
+                const struct {
+                    float x, y, r;
+                } dots[] = {{20, 24, 5},  {84, 14, 3},  {56, 60, 6},    {108, 78, 4},
+                            {28, 100, 3}, {76, 112, 5}, {116, 36, 2.5f}};
                 for (int y = 0; y < size; ++y)
                     for (int x = 0; x < size; ++x) {
                         float a = 0;
                         for (const auto& d : dots) {
-                            const float dist = std::hypot(static_cast<float>(x) + 0.5f - d.x, static_cast<float>(y) + 0.5f - d.y);
+                            const float dist = std::hypot(static_cast<float>(x) + 0.5f - d.x,
+                                                          static_cast<float>(y) + 0.5f - d.y);
                             a = std::max(a, std::clamp(d.r - dist + 0.5f, 0.0f, 1.0f));
                         }
                         Uint8* q = px + y * s->pitch + x * 4;
@@ -214,7 +217,8 @@ SDL_Texture* UiRenderer::DiscTexture() {
     auto* px = static_cast<Uint8*>(s->pixels);
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
-            const float d = std::hypot(static_cast<float>(x) + 0.5f - size / 2.0f, static_cast<float>(y) + 0.5f - size / 2.0f) /
+            const float d = std::hypot(static_cast<float>(x) + 0.5f - size / 2.0f,
+                                       static_cast<float>(y) + 0.5f - size / 2.0f) /
                             (size / 2.0f);
             // A sparkle: a pale golden core inside a deeper golden rim that fades out, so white
             // particles still show on the white of a card.

@@ -67,7 +67,8 @@ std::unique_ptr<Window> Window::Open(const Config& config, std::string* error) {
         if (error) *error = std::move(why);
         return nullptr;
     };
-    if (!HasDisplay()) return fail("no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set); run with --headless");
+    if (!HasDisplay())
+        return fail("no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set); run with --headless");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     // The Android back key is a key like any other here, not a quit.
@@ -206,13 +207,15 @@ void Window::PumpEvents(Engine::Runtime& runtime, bool input) {
                     pictureLost_ = true;
                 break;
             case SDL_MOUSEBUTTONDOWN:
-                if (!input || !events || ev.button.button != SDL_BUTTON_LEFT || ev.button.which == SDL_TOUCH_MOUSEID) break;
+                if (!input || !events || ev.button.button != SDL_BUTTON_LEFT || ev.button.which == SDL_TOUCH_MOUSEID)
+                    break;
                 mouse_ = ToScreen(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y));
                 mouseDown_ = true;
                 events->PointerDown(mouse_);
                 break;
             case SDL_MOUSEBUTTONUP:
-                if (!input || !events || ev.button.button != SDL_BUTTON_LEFT || ev.button.which == SDL_TOUCH_MOUSEID) break;
+                if (!input || !events || ev.button.button != SDL_BUTTON_LEFT || ev.button.which == SDL_TOUCH_MOUSEID)
+                    break;
                 mouse_ = ToScreen(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y));
                 if (mouseDown_) events->PointerUp(mouse_);
                 mouseDown_ = false;
@@ -368,8 +371,9 @@ std::string Window::Screenshot(Engine::Runtime& runtime, const std::filesystem::
         std::filesystem::create_directories(file.parent_path(), ec);
     }
     std::string error = image.Write(file);
-    if (error.empty()) Engine::Log::Info("screenshot " + file.string() + " (" + std::to_string(image.width()) + "x" +
-                                         std::to_string(image.height()) + ")");
+    if (error.empty())
+        Engine::Log::Info("screenshot " + file.string() + " (" + std::to_string(image.width()) + "x" +
+                          std::to_string(image.height()) + ")");
     return error;
 }
 

@@ -68,8 +68,8 @@ float Luminance(Color c) { return 0.2126f * Channel(c.r) + 0.7152f * Channel(c.g
 // Emoji are drawn in their own colours, not the text's: a text made of emoji alone has no
 // contrast of its own to judge.
 bool IsColourGlyph(char32_t c) {
-    return c >= 0x1F000 || c == 0x2B50 || c == 0x2B55 || c == 0x2705 || c == 0x274C || c == 0x2728 ||
-           c == 0xFE0F || c == 0x200D;
+    return c >= 0x1F000 || c == 0x2B50 || c == 0x2B55 || c == 0x2705 || c == 0x274C || c == 0x2728 || c == 0xFE0F ||
+           c == 0x200D;
 }
 bool OnlyEmoji(const std::string& s) {
     bool any = false;
@@ -189,8 +189,9 @@ std::vector<LayoutAudit::Violation> LayoutAudit::Run(const Engine::Runtime&, con
         const std::string path = e.object->path();
         const Engine::TextLines& l = t->Lines({e.localRect.width, e.localRect.height});
         if (l.width() > e.localRect.width + kSlack || l.height() > e.localRect.height + kSlack)
-            out.push_back({path, fmt::format("text does not fit its rect: its lines need {0}, the rect is {1}",
-                                             Size(l.width(), l.height()), Size(e.localRect.width, e.localRect.height))});
+            out.push_back(
+                {path, fmt::format("text does not fit its rect: its lines need {0}, the rect is {1}",
+                                   Size(l.width(), l.height()), Size(e.localRect.width, e.localRect.height))});
         const Rect block = BlockOnScreen(e, *t, l);
         Rect area;
         if (VisibleArea(frame, e, area) && !Inside(block, area))
@@ -206,13 +207,13 @@ std::vector<LayoutAudit::Violation> LayoutAudit::Run(const Engine::Runtime&, con
         const float ratio = Contrast(Over(colour, under), under);
         const float needed = l.fontSize >= kLargeText ? kLargeContrast : kContrast;
         if (ratio + 1e-3f < needed)
-            out.push_back({path, fmt::format("text contrast {0:.2f}:1 is below {1:.1f}:1 (text #{2:02X}{3:02X}{4:02X} "
-                                             "at {5:g} units on #{6:02X}{7:02X}{8:02X})",
-                                             ratio, needed, std::lround(Over(colour, under).r * 255),
-                                             std::lround(Over(colour, under).g * 255),
-                                             std::lround(Over(colour, under).b * 255), l.fontSize,
-                                             std::lround(under.r * 255), std::lround(under.g * 255),
-                                             std::lround(under.b * 255))});
+            out.push_back(
+                {path, fmt::format("text contrast {0:.2f}:1 is below {1:.1f}:1 (text #{2:02X}{3:02X}{4:02X} "
+                                   "at {5:g} units on #{6:02X}{7:02X}{8:02X})",
+                                   ratio, needed, std::lround(Over(colour, under).r * 255),
+                                   std::lround(Over(colour, under).g * 255), std::lround(Over(colour, under).b * 255),
+                                   l.fontSize, std::lround(under.r * 255), std::lround(under.g * 255),
+                                   std::lround(under.b * 255))});
     }
 
     // ---- controls: size and overlap ----
@@ -235,7 +236,8 @@ std::vector<LayoutAudit::Violation> LayoutAudit::Run(const Engine::Runtime&, con
         if (!Shown(e) || !e.object->GetComponent<Engine::Image>()) continue;
         Engine::Selectable* owner = UiProbe::ControlOf(*e.object);
         for (Control& c : controls)
-            if (c.selectable == owner) c.drawn = Union(c.drawn, e.clipped ? Intersect(e.worldRect, e.clip) : e.worldRect);
+            if (c.selectable == owner)
+                c.drawn = Union(c.drawn, e.clipped ? Intersect(e.worldRect, e.clip) : e.worldRect);
     }
     std::erase_if(controls, [](const Control& c) { return c.hit.width <= 0 && c.hit.height <= 0; });
     // Uncovered: a tap on the middle of what shows of it reaches it.
@@ -252,9 +254,8 @@ std::vector<LayoutAudit::Violation> LayoutAudit::Run(const Engine::Runtime&, con
         // A scroll view's bar only shows where the list is; the list itself is what is dragged.
         if (dynamic_cast<const Engine::Scrollbar*>(c.selectable)) continue;
         if (c.hit.width + kSlack < kMinTarget || c.hit.height + kSlack < kMinTarget)
-            out.push_back({c.element->object->path(),
-                           fmt::format("control is {0}, smaller than {1:g}x{1:g}", Size(c.hit.width, c.hit.height),
-                                       kMinTarget)});
+            out.push_back({c.element->object->path(), fmt::format("control is {0}, smaller than {1:g}x{1:g}",
+                                                                  Size(c.hit.width, c.hit.height), kMinTarget)});
     }
     // A text that runs under a control drawn over it (not its own button, not a pop-up that
     // covers it whole) is partly hidden and reads as the control's.
@@ -285,9 +286,10 @@ std::vector<LayoutAudit::Violation> LayoutAudit::Run(const Engine::Runtime&, con
             if (!over && both.width > kLineRoom && both.height > kLineRoom) over = c;
         }
         if (over && !covered)
-            out.push_back({e.object->path(), fmt::format("text runs under {0} by {1}", over->element->object->path(),
-                                                         Size(Intersect(block, Union(over->visible, over->drawn)).width,
-                                                              Intersect(block, Union(over->visible, over->drawn)).height))});
+            out.push_back(
+                {e.object->path(), fmt::format("text runs under {0} by {1}", over->element->object->path(),
+                                               Size(Intersect(block, Union(over->visible, over->drawn)).width,
+                                                    Intersect(block, Union(over->visible, over->drawn)).height))});
     }
     for (std::size_t a = 0; a < uncovered.size(); ++a)
         for (std::size_t b = a + 1; b < uncovered.size(); ++b) {
@@ -301,8 +303,8 @@ std::vector<LayoutAudit::Violation> LayoutAudit::Run(const Engine::Runtime&, con
             if (Inside(second.visible, first.visible)) continue;
             const Rect both = Intersect(uncovered[a]->visible, uncovered[b]->visible);
             if (both.width > kSlack && both.height > kSlack)
-                out.push_back({oa.path(), fmt::format("control overlaps {0} by {1}", ob.path(),
-                                                      Size(both.width, both.height))});
+                out.push_back(
+                    {oa.path(), fmt::format("control overlaps {0} by {1}", ob.path(), Size(both.width, both.height))});
         }
     return out;
 }

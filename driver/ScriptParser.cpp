@@ -126,8 +126,7 @@ const std::map<std::string, Checker, std::less<>>& Checkers() {
              if (auto e = CheckTarget(s.args[0]); !e.empty()) return e;
              if (!s.args[1].quoted) {
                  auto n = Integer(s.args[1]);
-                 if (!n || *n < 0)
-                     return fmt::format("\"{0}\" is not an option index (quote a label)", s.args[1].text);
+                 if (!n || *n < 0) return fmt::format("\"{0}\" is not an option index (quote a label)", s.args[1].text);
              }
              return std::string();
          }},
@@ -153,8 +152,7 @@ const std::map<std::string, Checker, std::less<>>& Checkers() {
          }},
         {"key",
          [](const Step& s) {
-             if (auto e = CheckArity(s, 1, 1, "key back|enter|tab|backspace|up|down|left|right"); !e.empty())
-                 return e;
+             if (auto e = CheckArity(s, 1, 1, "key back|enter|tab|backspace|up|down|left|right"); !e.empty()) return e;
              if (!ScriptParser::KeyNamed(s.args[0].text)) return fmt::format("unknown key \"{0}\"", s.args[0].text);
              return std::string();
          }},
@@ -191,18 +189,13 @@ const std::map<std::string, Checker, std::less<>>& Checkers() {
              if (!n || *n < 0) return fmt::format("\"{0}\" is not a count", s.args[1].text);
              return std::string();
          }},
-        {"expect-log",
-         [](const Step& s) { return CheckArity(s, 1, 1, "expect-log \"text\""); }},
+        {"expect-log", [](const Step& s) { return CheckArity(s, 1, 1, "expect-log \"text\""); }},
         {"expect-file",
          [](const Step& s) {
-             constexpr std::string_view usage =
-                 "expect-file PATH exists|missing|contains \"text\"|json POINTER VALUE";
+             constexpr std::string_view usage = "expect-file PATH exists|missing|contains \"text\"|json POINTER VALUE";
              if (s.args.size() < 2) return fmt::format("usage: {0}", usage);
              const std::string& what = s.args[1].text;
-             size_t want = what == "exists" || what == "missing" ? 2
-                           : what == "contains"                  ? 3
-                           : what == "json"                      ? 4
-                                                                 : 0;
+             size_t want = what == "exists" || what == "missing" ? 2 : what == "contains" ? 3 : what == "json" ? 4 : 0;
              if (want == 0) return fmt::format("unknown file expectation \"{0}\"", what);
              if (s.args.size() != want) return fmt::format("usage: {0}", usage);
              if (s.args[0].text.empty()) return std::string("the file path is empty");
@@ -241,9 +234,9 @@ size_t ScriptParser::ExpectationLength(const std::vector<Token>& args) {
 
 std::optional<Engine::Key> ScriptParser::KeyNamed(std::string_view name) {
     static const std::map<std::string, Engine::Key, std::less<>> keys = {
-        {"back", Engine::Key::Back}, {"enter", Engine::Key::Enter}, {"tab", Engine::Key::Tab},
-        {"backspace", Engine::Key::Backspace}, {"up", Engine::Key::Up}, {"down", Engine::Key::Down},
-        {"left", Engine::Key::Left}, {"right", Engine::Key::Right}};
+        {"back", Engine::Key::Back},           {"enter", Engine::Key::Enter}, {"tab", Engine::Key::Tab},
+        {"backspace", Engine::Key::Backspace}, {"up", Engine::Key::Up},       {"down", Engine::Key::Down},
+        {"left", Engine::Key::Left},           {"right", Engine::Key::Right}};
     auto it = keys.find(name);
     if (it == keys.end()) return std::nullopt;
     return it->second;
@@ -316,8 +309,8 @@ ScriptParser::Result ScriptParser::Parse(std::string_view text) {
         }
         if (tokens->empty()) continue;
         if ((*tokens)[0].quoted) {
-            result.error =
-                ParseError{lineNumber, fmt::format("line {0}: {1}: a step starts with its keyword", lineNumber, step.source)};
+            result.error = ParseError{
+                lineNumber, fmt::format("line {0}: {1}: a step starts with its keyword", lineNumber, step.source)};
             return result;
         }
         step.keyword = (*tokens)[0].text;

@@ -18,17 +18,17 @@
 #include "driver/TreeDump.h"
 #include "driver/UiProbe.h"
 #include "engine/core/Runtime.h"
+#include "engine/store/Log.h"
+#include "engine/store/Paths.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/ScrollRect.h"
-#include "engine/ui/VirtualList.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/UIFrame.h"
-#include "engine/store/Log.h"
-#include "engine/store/Paths.h"
+#include "engine/ui/VirtualList.h"
 
 namespace Driver {
 
@@ -63,8 +63,7 @@ std::string Quoted(std::string_view s) { return fmt::format("\"{0}\"", s); }
 class ScriptRunner::Session {
 public:
     Session(Engine::Runtime& runtime, const Options& options, Result& result)
-        : runtime_(runtime), options_(options), result_(result),
-          out_(options.output ? *options.output : std::cout) {}
+        : runtime_(runtime), options_(options), result_(result), out_(options.output ? *options.output : std::cout) {}
 
     void Start() {
         if (!(options_.frameStep > 0) || !std::isfinite(options_.frameStep))
@@ -331,7 +330,8 @@ private:
         auto& slider = ControlAs<Engine::Slider>(o, "a slider");
         const float want = static_cast<float>(NumberOf(s.args[1]));
         const float lo = std::min(slider.minValue, slider.maxValue), hi = std::max(slider.minValue, slider.maxValue);
-        if (want < lo || want > hi) Fail(fmt::format("{0:g} is outside the slider's range ({1:g} to {2:g})", want, lo, hi));
+        if (want < lo || want > hi)
+            Fail(fmt::format("{0:g} is outside the slider's range ({1:g} to {2:g})", want, lo, hi));
         if (slider.wholeNumbers && std::round(want) != want) Fail("the slider takes whole numbers");
         Reach(o);
         Engine::EventSystem& es = Events();
@@ -427,7 +427,8 @@ private:
             Engine::Object& o = Shown(t);
             auto text = UiProbe::ShownTextOf(o);
             if (!text) Fail("target shows no text");
-            if (*text != s.args[2].text) Fail(fmt::format("text is {0}, expected {1}", Quoted(*text), Quoted(s.args[2].text)));
+            if (*text != s.args[2].text)
+                Fail(fmt::format("text is {0}, expected {1}", Quoted(*text), Quoted(s.args[2].text)));
         } else if (what == "interactable" || what == "not-interactable") {
             Engine::Object& o = Shown(t);
             Engine::Selectable* control = UiProbe::ControlOf(o);
@@ -483,7 +484,8 @@ private:
         Engine::Selectable* control = UiProbe::ControlOf(o);
         if (auto* toggle = dynamic_cast<Engine::Toggle*>(control)) {
             if (v.text != "true" && v.text != "false") Fail("a toggle's value is true or false");
-            if (toggle->isOn() != (v.text == "true")) Fail(fmt::format("the toggle is {0}", toggle->isOn() ? "on" : "off"));
+            if (toggle->isOn() != (v.text == "true"))
+                Fail(fmt::format("the toggle is {0}", toggle->isOn() ? "on" : "off"));
         } else if (auto* slider = dynamic_cast<Engine::Slider*>(control)) {
             char* end = nullptr;
             const double want = std::strtod(v.text.c_str(), &end);
@@ -496,8 +498,9 @@ private:
             const int have = dropdown->value();
             if (have != want) {
                 const auto& opts = dropdown->options;
-                const std::string label =
-                    have >= 0 && have < static_cast<int>(opts.size()) ? opts[static_cast<size_t>(have)].text : "";
+                const std::string label = have >= 0 && have < static_cast<int>(opts.size())
+                                              ? opts[static_cast<size_t>(have)].text
+                                              : "";
                 Fail(fmt::format("option {0} ({1}) is chosen, expected {2}", have, Quoted(label), want));
             }
         } else if (auto* field = dynamic_cast<Engine::InputField*>(control)) {

@@ -32,8 +32,7 @@ std::string State(const Engine::Component& c) {
     if (auto* t = dynamic_cast<const Engine::Toggle*>(&c)) out += t->isOn() ? " on" : " off";
     if (auto* s = dynamic_cast<const Engine::Slider*>(&c)) out += fmt::format(" {0:g}", s->value());
     if (auto* d = dynamic_cast<const Engine::Dropdown*>(&c)) out += fmt::format(" {0}", d->value());
-    if (auto* sel = dynamic_cast<const Engine::Selectable*>(&c); sel && !sel->interactable)
-        out += " not interactable";
+    if (auto* sel = dynamic_cast<const Engine::Selectable*>(&c); sel && !sel->interactable) out += " not interactable";
     if (!c.enabled()) out += " (disabled)";
     return out;
 }

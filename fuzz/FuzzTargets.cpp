@@ -269,14 +269,15 @@ std::vector<std::pair<std::string, std::string>> DeviceSeeds() {
     };
     auto schedulerFile = [&](const std::string& scheduled, const std::string& nextId) {
         return std::string(1, '\0') + R"({"permission": "granted", "permissionRequests": 2147483647, "nextId": )" +
-               nextId + R"(, "channels": [{"id": "default_channel", "importance": 4}], "scheduled": [)" + scheduled + "]}";
+               nextId + R"(, "channels": [{"id": "default_channel", "importance": 4}], "scheduled": [)" + scheduled +
+               "]}";
     };
     return {
         {"schedule-written.bin", std::string(1, '\0') + schedule},
         {"schedule-torn.bin", std::string(1, '\0') + schedule.substr(0, schedule.size() / 2)},
-        {"schedule-largest-id.bin",
-         schedulerFile(entry("2147483647", "86400", "2024-05-01T08:00:00") + ", " + entry("1", "0", "2024-05-01T08:00:00"),
-                       "2147483647")},
+        {"schedule-largest-id.bin", schedulerFile(entry("2147483647", "86400", "2024-05-01T08:00:00") + ", " +
+                                                      entry("1", "0", "2024-05-01T08:00:00"),
+                                                  "2147483647")},
         {"schedule-longest-repeat.bin", schedulerFile(entry("1", "3162240000", "0000-01-01T00:00:00"), "2")},
         {"schedule-huge-repeat.bin", schedulerFile(entry("1", "9223372036854775807", "2024-05-01T08:00:00"), "2")},
         {"schedule-negative-repeat.bin", schedulerFile(entry("1", "-1", "2024-05-01T08:00:00"), "2")},
@@ -305,7 +306,8 @@ std::string FuzzTargets::RecordParser(const std::uint8_t* data, std::size_t size
             fast.error = ex.what();
         }
         try {
-            if (!text.empty()) reference.record = RecordSerializer::FromTree<AppData>(RecordSerializer::ParseObject(text));
+            if (!text.empty())
+                reference.record = RecordSerializer::FromTree<AppData>(RecordSerializer::ParseObject(text));
             reference.reads = true;
         } catch (const RecordFormatError& ex) {
             reference.error = ex.what();
@@ -344,8 +346,8 @@ std::string FuzzTargets::FileStore(const std::uint8_t* data, std::size_t size) {
         FileDataHandler handler(root, kSaveFileName, scrambled);
         const fs::path saveFile = handler.SaveFilePath("p"), backupFile = handler.BackupFilePath("p");
 
-        const std::string sound =
-            scrambled ? handler.EncryptDecrypt(RecordSerializer::ToJson(Chart(2))) : RecordSerializer::ToJson(Chart(2));
+        const std::string sound = scrambled ? handler.EncryptDecrypt(RecordSerializer::ToJson(Chart(2)))
+                                            : RecordSerializer::ToJson(Chart(2));
         const std::string save = layout == 2 ? DamagedFile() : bytes;
         std::optional<std::string> backup;
         if (layout == 1) backup = sound;
@@ -377,11 +379,13 @@ std::string FuzzTargets::FileStore(const std::uint8_t* data, std::size_t size) {
         if (!rollsBack) expected = ofSave.record;
         else if (ofBackup && ofBackup->reads) expected = ofBackup->record;
         if (!Same(loaded, expected))
-            return fmt::format("layout {0}, scrambled {1}: the load gave {2} where the files allow {3} (save file: "
-                               "{4}; backup: {5})",
-                               layout, scrambled, Describe(loaded), Describe(expected),
-                               ofSave.reads ? "reads" : ofSave.error,
-                               !ofBackup ? "none" : ofBackup->reads ? "reads" : ofBackup->error);
+            return fmt::format(
+                "layout {0}, scrambled {1}: the load gave {2} where the files allow {3} (save file: "
+                "{4}; backup: {5})",
+                layout, scrambled, Describe(loaded), Describe(expected), ofSave.reads ? "reads" : ofSave.error,
+                !ofBackup         ? "none"
+                : ofBackup->reads ? "reads"
+                                  : ofBackup->error);
         if (rollsBack && backup && ReadBytes(saveFile) != *backup)
             return fmt::format("layout {0}: after the rollback the save file is not the backup", layout);
         if (ReadBytes(backupFile) != backup.value_or(std::string()))
@@ -395,7 +399,6 @@ std::string FuzzTargets::FileStore(const std::uint8_t* data, std::size_t size) {
     });
 }
 
-
 std::string FuzzTargets::SettingsStore(const std::uint8_t* data, std::size_t size) {
     using Engine::Settings;
     return Guarded("settings store", [&]() -> std::string {
@@ -407,7 +410,8 @@ std::string FuzzTargets::SettingsStore(const std::uint8_t* data, std::size_t siz
         Settings::Reload();
         const std::vector<fs::path> after = Entries(home);
         if (fs::exists(file)) {
-            if (after.size() != 1 || ReadBytes(file) != bytes) return "a settings file that reads was changed by reading it";
+            if (after.size() != 1 || ReadBytes(file) != bytes)
+                return "a settings file that reads was changed by reading it";
             // What the store writes reads back as the same store.
             Settings::Save();
             const std::string written = ReadBytes(file);
@@ -435,12 +439,14 @@ std::string FuzzTargets::DeviceFiles(const std::uint8_t* data, std::size_t size)
         const bool scheduler = (data[0] & 1) == 0;
         const std::string bytes = Text(data + 1, size - 1);
         const fs::path dir = FreshDir("device");
-        const fs::path file = dir / (scheduler ? LocalNotificationScheduler::kFileName : LocalFirebaseClient::kFileName);
+        const fs::path file = dir /
+                              (scheduler ? LocalNotificationScheduler::kFileName : LocalFirebaseClient::kFileName);
         WriteFile(file, bytes);
         auto setAside = [&]() -> std::string {
             if (fs::exists(file)) return {};
             if (!fs::exists(file.string() + ".damaged")) return "the file vanished without being set aside";
-            if (ReadBytes(file.string() + ".damaged") != bytes) return "the file set aside is not the file that was there";
+            if (ReadBytes(file.string() + ".damaged") != bytes)
+                return "the file set aside is not the file that was there";
             return {};
         };
         if (!scheduler) {
@@ -470,8 +476,9 @@ std::string FuzzTargets::DeviceFiles(const std::uint8_t* data, std::size_t size)
         for (const auto& e : before)
             if (e.id == id) return fmt::format("a new notification got the id {0} of one in the file", id);
         // Due checks at the present, at the end of the file's calendar and past it.
-        for (const auto& now : {LocalDateTime::FromParts(2024, 5, 9, 8, 0), LocalDateTime::FromParts(9999, 12, 31, 23, 59, 59),
-                                LocalDateTime::FromSeconds(INT64_MAX)})
+        for (const auto& now :
+             {LocalDateTime::FromParts(2024, 5, 9, 8, 0), LocalDateTime::FromParts(9999, 12, 31, 23, 59, 59),
+              LocalDateTime::FromSeconds(INT64_MAX)})
             s.CheckDue(now);
         for (const auto& e : s.Scheduled())
             if (!LocalDateTime::Parse(e.nextFireTime.ToString()))
@@ -495,11 +502,13 @@ using Archive = Larkspur::DataPersistence::WeekArchive;
 std::string CheckHistory(const WeekHistory& h) {
     if (h.weeks.size() > Archive::kMaxWeeks) return fmt::format("{0} weeks kept past the cap", h.weeks.size());
     for (const ArchivedWeek& w : h.weeks) {
-        if (w.rows.size() > Archive::kMaxRows) return fmt::format("a week of {0} rows kept past the cap", w.rows.size());
+        if (w.rows.size() > Archive::kMaxRows)
+            return fmt::format("a week of {0} rows kept past the cap", w.rows.size());
         if (w.began > w.ended) return "a week that ends before it begins";
         if (w.ended.Year() < Archive::kMinYear || w.ended.Year() > Archive::kMaxYear) return "a date out of range";
         if (w.goalAmount < 0 || w.starsGiven < 0 || w.starsGiven > w.Slots()) return "counts out of range";
-        if (w.goalReached != (w.goalAmount > 0 && w.starsGiven >= w.goalAmount)) return "reached disagrees with the count";
+        if (w.goalReached != (w.goalAmount > 0 && w.starsGiven >= w.goalAmount))
+            return "reached disagrees with the count";
         if (w.goalReward.size() > Archive::kMaxTextBytes) return "a text kept past the cap";
         for (const auto& r : w.rows)
             if (r.taskName.size() > Archive::kMaxTextBytes || r.taskId.size() > Archive::kMaxTextBytes)
@@ -535,7 +544,8 @@ std::string FuzzTargets::WeekArchive(const std::uint8_t* data, std::size_t size)
         } catch (const std::runtime_error&) {
         }
         if (parsed.has_value() != reference.has_value()) return "the two readers disagree on whether the text reads";
-        if (parsed && Archive::Serialize(*parsed) != Archive::Serialize(*reference)) return "the two readers read different weeks";
+        if (parsed && Archive::Serialize(*parsed) != Archive::Serialize(*reference))
+            return "the two readers read different weeks";
 
         const fs::path dir = ScratchRoot() / "weeks";
         std::error_code ec;
@@ -561,7 +571,7 @@ std::string FuzzTargets::WeekArchive(const std::uint8_t* data, std::size_t size)
         const WeekHistory loaded = archive.Load();
         const auto fromMain = TryParse(mainBytes);
         const auto fromBackup = fs::exists(archive.BackupPath()) ? TryParse(backupBytes) : std::nullopt;
-        const std::string want = fromMain ? Archive::Serialize(*fromMain)
+        const std::string want = fromMain     ? Archive::Serialize(*fromMain)
                                  : fromBackup ? Archive::Serialize(*fromBackup)
                                               : Archive::Serialize(WeekHistory{});
         if (Archive::Serialize(loaded) != want) return "the load did not give what the files allow";
@@ -573,7 +583,8 @@ std::string FuzzTargets::WeekArchive(const std::uint8_t* data, std::size_t size)
         next.began = next.ended.AddDays(-7);
         if (!archive.Append(next)) return "a week could not be appended";
         const WeekHistory after = archive.Load();
-        if (after.weeks.empty() || !(after.weeks.back().ended == next.ended)) return "the appended week is not the newest";
+        if (after.weeks.empty() || !(after.weeks.back().ended == next.ended))
+            return "the appended week is not the newest";
         return {};
     });
 }
@@ -607,7 +618,8 @@ std::vector<std::pair<std::string, std::string>> FuzzTargets::Seeds(std::string_
          R"({"lastUpdated": "soon", "goalAmount": 99999999999, "addedTasksList": [1, 2], "profileName": null,)"
          R"( "createdTasksList": [{"taskId": 7, "mondayStar": "yes"}], "areDefaultTasksAdded": 1})"},
         {"repeated-members.json", R"({"profileName": "a", "profileName": 3, "goalAmount": 5, "goalAmount": 6})"},
-        {"big-numbers.json", R"({"lastUpdated": 18446744073709551616, "goalAmount": -2147483649, "profileIconId": 1e3})"},
+        {"big-numbers.json",
+         R"({"lastUpdated": 18446744073709551616, "goalAmount": -2147483649, "profileIconId": 1e3})"},
         {"deep.json", std::string(70, '[') + std::string(70, ']')},
         {"not-an-object.json", "[{\"profileId\": \"1\"}]"},
     };
@@ -641,8 +653,11 @@ std::vector<std::pair<std::string, std::string>> FuzzTargets::Seeds(std::string_
             w.goalAmount = 10;
             w.goalReward = i == 1 ? "Zoo \xF0\x9F\xA6\x81" : "";
             for (int r = 0; r < 17; ++r)
-                w.rows.push_back({fmt::format("e016dbcc-7a9e-4b54-a6ba-1107{0}", 10000000 + r), "Brush my teeth", r + 1,
-                                  "14A3FAFF", {r % 2 == 0, true, false, i == 2, false, false, r % 3 == 0}});
+                w.rows.push_back({fmt::format("e016dbcc-7a9e-4b54-a6ba-1107{0}", 10000000 + r),
+                                  "Brush my teeth",
+                                  r + 1,
+                                  "14A3FAFF",
+                                  {r % 2 == 0, true, false, i == 2, false, false, r % 3 == 0}});
             history.weeks.push_back(w);
         }
         const std::string weeks = Archive::Serialize(history);
@@ -650,10 +665,12 @@ std::vector<std::pair<std::string, std::string>> FuzzTargets::Seeds(std::string_
             {"weeks", weeks},
             {"torn", weeks.substr(0, weeks.size() / 2)},
             {"empty", Archive::Serialize(WeekHistory{})},
-            {"wrong-types", R"({"since":7,"weeks":[null,3,"x",{"ended":null},{"ended":"2026-12-21T08:00:00","began":5,)"
-                            R"("goalAmount":"ten","goalReward":[1],"rows":[null,{"taskId":4,"days":"yes"},{"days":[1,true,null]}]}]})"},
-            {"dates-out-of-range", R"({"weeks":[{"ended":"0000-01-01T00:00:00"},{"ended":"2026-13-40T99:00:00"},)"
-                                   R"({"ended":"99999-01-01T00:00:00"},{"ended":"2026-12-21T08:00:00","began":"3000-01-01T00:00:00"}]})"},
+            {"wrong-types",
+             R"({"since":7,"weeks":[null,3,"x",{"ended":null},{"ended":"2026-12-21T08:00:00","began":5,)"
+             R"("goalAmount":"ten","goalReward":[1],"rows":[null,{"taskId":4,"days":"yes"},{"days":[1,true,null]}]}]})"},
+            {"dates-out-of-range",
+             R"({"weeks":[{"ended":"0000-01-01T00:00:00"},{"ended":"2026-13-40T99:00:00"},)"
+             R"({"ended":"99999-01-01T00:00:00"},{"ended":"2026-12-21T08:00:00","began":"3000-01-01T00:00:00"}]})"},
             {"numbers", R"({"weeks":[{"ended":"2026-12-21T08:00:00","goalAmount":-5,"starsGiven":1e300,)"
                         R"("rows":[{"taskIconId":18446744073709551616},{"taskIconId":-1}]}]})"},
             {"not-weeks", R"({"weeks":{}})"},
@@ -662,7 +679,8 @@ std::vector<std::pair<std::string, std::string>> FuzzTargets::Seeds(std::string_
         for (const auto& t : texts)
             for (int layout = 0; layout < 3; ++layout)
                 if (layout == 0 || std::string(t[0]) == "weeks" || std::string(t[0]) == "torn")
-                    out.emplace_back(fmt::format("{0}.layout{1}.bin", t[0], layout), std::string(1, static_cast<char>(layout)) + t[1]);
+                    out.emplace_back(fmt::format("{0}.layout{1}.bin", t[0], layout),
+                                     std::string(1, static_cast<char>(layout)) + t[1]);
     }
     return out;
 }

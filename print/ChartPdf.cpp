@@ -49,8 +49,9 @@ constexpr double kRowsTop = kTableTop + kDayHeaderHeight;
 constexpr double kRowsBottom = ChartPdf::kPageHeight - kMargin - kFooterHeight;
 constexpr double kDayColumn = (ChartPdf::kPageWidth - 2 * kMargin - kTaskColumn) / 7;
 // TRANSLATORS: the days of the week, short, over the printed chart's columns.
-constexpr std::array<const char*, 7> kDayNames{Engine::N_("Mon"), Engine::N_("Tue"), Engine::N_("Wed"), Engine::N_("Thu"),
-                                               Engine::N_("Fri"), Engine::N_("Sat"), Engine::N_("Sun")};
+constexpr std::array<const char*, 7> kDayNames{Engine::N_("Mon"), Engine::N_("Tue"), Engine::N_("Wed"),
+                                               Engine::N_("Thu"), Engine::N_("Fri"), Engine::N_("Sat"),
+                                               Engine::N_("Sun")};
 
 double RowHeight(int rowCount) {
     if (rowCount <= 0) return kMaxRowHeight;
@@ -92,7 +93,8 @@ std::vector<Run> Runs(const std::string& text) {
 }
 
 void Face(cairo_t* cr, const char* family, double size, bool bold = false) {
-    cairo_select_font_face(cr, family, CAIRO_FONT_SLANT_NORMAL, bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_select_font_face(cr, family, CAIRO_FONT_SLANT_NORMAL,
+                           bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr, size);
 }
 
@@ -175,7 +177,9 @@ Rgb ColourOf(const std::string& colourId) {
     return {c.r, c.g, c.b};
 }
 // A colour softened towards white, so a row's tile carries the task's colour and the name on it reads.
-Rgb Tint(const Rgb& c, double amount) { return {1 - (1 - c.r) * amount, 1 - (1 - c.g) * amount, 1 - (1 - c.b) * amount}; }
+Rgb Tint(const Rgb& c, double amount) {
+    return {1 - (1 - c.r) * amount, 1 - (1 - c.g) * amount, 1 - (1 - c.b) * amount};
+}
 
 std::string EmojiOf(int iconId) {
     const auto* icon = Icons::IconCatalogue::Find(iconId);
@@ -228,13 +232,15 @@ void ChartPdf::Write(const PrintableChart& chart, const std::filesystem::path& f
     Draw(cr, nameX, kMargin + 44, Fit(cr, chart.name, title, right - 18 - nameX), title);
     const Style dates{kBodyFace, 16, false, kInk};
     Draw(cr, nameX, kMargin + 68,
-         chart.blank ? Engine::TrF("Week of {0}", WeekArchive::Label(chart.span, true)) : WeekArchive::Label(chart.span, true),
+         chart.blank ? Engine::TrF("Week of {0}", WeekArchive::Label(chart.span, true))
+                     : WeekArchive::Label(chart.span, true),
          dates);
 
     // The day headers: the day's name and its date.
     for (int d = 0; d < 7; ++d) {
         const double cx = kMargin + kTaskColumn + (d + 0.5) * kDayColumn;
-        DrawCentred(cr, cx, kTableTop + 18, Engine::Tr(kDayNames[static_cast<std::size_t>(d)]), {kBodyFace, 14, true, kInk});
+        DrawCentred(cr, cx, kTableTop + 18, Engine::Tr(kDayNames[static_cast<std::size_t>(d)]),
+                    {kBodyFace, 14, true, kInk});
         DrawCentred(cr, cx, kTableTop + 34, std::to_string(chart.span.monday.AddDays(d).Day()),
                     {kBodyFace, 12, false, kInkSoft});
     }
@@ -281,11 +287,15 @@ void ChartPdf::Write(const PrintableChart& chart, const std::filesystem::path& f
     }
     double y = kRowsTop + shown * h + 26;
     if (rowCount == 0) {
-        DrawCentred(cr, kPageWidth / 2, kRowsTop + 40, Engine::Tr("No tasks on this chart yet."), {kBodyFace, 14, false, kInkSoft});
+        DrawCentred(cr, kPageWidth / 2, kRowsTop + 40, Engine::Tr("No tasks on this chart yet."),
+                    {kBodyFace, 14, false, kInkSoft});
         y = kRowsTop + 80;
     }
     if (shown < rowCount) {
-        Draw(cr, kMargin, y - 8, Engine::TrNF("and {0} more task", "and {0} more tasks", static_cast<unsigned long>(rowCount - shown), rowCount - shown), {kBodyFace, 11, false, kInkSoft});
+        Draw(cr, kMargin, y - 8,
+             Engine::TrNF("and {0} more task", "and {0} more tasks", static_cast<unsigned long>(rowCount - shown),
+                          rowCount - shown),
+             {kBodyFace, 11, false, kInkSoft});
         y += 10;
     }
 
@@ -295,11 +305,14 @@ void ChartPdf::Write(const PrintableChart& chart, const std::filesystem::path& f
     y += 14;
     double x = kMargin + Draw(cr, kMargin, y, Engine::Tr("Goal: "), label);
     if (chart.goalAmount > 0)
-        x += Draw(cr, x, y, Engine::TrNF("{0} star", "{0} stars", static_cast<unsigned long>(chart.goalAmount), chart.goalAmount), value);
+        x += Draw(cr, x, y,
+                  Engine::TrNF("{0} star", "{0} stars", static_cast<unsigned long>(chart.goalAmount), chart.goalAmount),
+                  value);
     else x += Draw(cr, x, y, Engine::Tr("________ stars"), value);
     if (!chart.blank) {
         const int given = chart.StarsGiven();
-        std::string tally = "    " + Engine::TrNF("{0} of {1} star given", "{0} of {1} stars given", static_cast<unsigned long>(rowCount) * 7, given, rowCount * 7);
+        std::string tally = "    " + Engine::TrNF("{0} of {1} star given", "{0} of {1} stars given",
+                                                  static_cast<unsigned long>(rowCount) * 7, given, rowCount * 7);
         const bool reached = chart.goalAmount > 0 && given >= chart.goalAmount;
         Draw(cr, x, y, tally, {kBodyFace, 16, false, kInkSoft});
         if (reached) {

@@ -12,7 +12,7 @@ namespace Larkspur::Print {
 // icons with the colour emoji font, as in the window.
 class ChartPdf {
 public:
-    static constexpr double kPageWidth = 595.276;   // points
+    static constexpr double kPageWidth = 595.276;  // points
     static constexpr double kPageHeight = 841.89;
     // Rows past what fits at the smallest row height are named in a line below the grid.
     static constexpr double kMinRowHeight = 18;

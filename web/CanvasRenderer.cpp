@@ -36,7 +36,8 @@ Color Times(Color c, float alpha) { return {c.r, c.g, c.b, c.a * alpha}; }
 bool IsWhite(Color c) { return c.r > 0.99f && c.g > 0.99f && c.b > 0.99f; }
 
 int CornersOf(const Engine::Material& m) {
-    return (m.GetFloat(Engine::Material::kTopLeft) > 0.5f ? 1 : 0) | (m.GetFloat(Engine::Material::kTopRight) > 0.5f ? 2 : 0) |
+    return (m.GetFloat(Engine::Material::kTopLeft) > 0.5f ? 1 : 0) |
+           (m.GetFloat(Engine::Material::kTopRight) > 0.5f ? 2 : 0) |
            (m.GetFloat(Engine::Material::kBottomLeft) > 0.5f ? 4 : 0) |
            (m.GetFloat(Engine::Material::kBottomRight) > 0.5f ? 8 : 0);
 }
@@ -81,7 +82,9 @@ void CanvasRenderer::Draw(const Engine::Runtime& runtime) {
             Canvas2D::SetTransform(e.world);
         }
         void Draw(const Engine::Image& image, const Engine::UIElement& e) { self.DrawImage(image, e); }
-        void Draw(const Engine::Text& t, const Engine::UIElement& e) { self.text_.Draw(t, e.localRect, DrawColor(t, e)); }
+        void Draw(const Engine::Text& t, const Engine::UIElement& e) {
+            self.text_.Draw(t, e.localRect, DrawColor(t, e));
+        }
         void Draw(const Engine::RawImage& raw, const Engine::UIElement& e) { self.DrawRaw(raw, e); }
         void Draw(const Engine::ParticleSystem& ps, const Engine::UIElement& e) { self.DrawParticles(ps, e); }
         void Draw(const Engine::SpriteRenderer& sr, const Engine::UIElement& e) { self.DrawSpriteRenderer(sr, e); }

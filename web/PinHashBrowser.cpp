@@ -34,7 +34,8 @@ EM_JS(int, larkspur_pwhash_str_verify, (const char* hash, const char* entry, int
 namespace Larkspur::Login {
 
 std::string PinHash::HashString(const std::string& pin, bool fast) {
-    char* out = larkspur_pwhash_str(pin.data(), static_cast<int>(pin.size()), fast ? -1.0 : static_cast<double>(kOpsLimit),
+    char* out = larkspur_pwhash_str(pin.data(), static_cast<int>(pin.size()),
+                                    fast ? -1.0 : static_cast<double>(kOpsLimit),
                                     fast ? -1.0 : static_cast<double>(kMemLimit));
     if (!out) throw std::runtime_error("the PIN could not be hashed");
     std::string hash(out);

@@ -1,7 +1,7 @@
 #include "web/WebHost.h"
 
-#include <cstdlib>
 #include <emscripten.h>
+#include <cstdlib>
 
 #include <algorithm>
 #include <filesystem>
@@ -21,6 +21,7 @@
 #include "engine/device/Browser.h"
 #include "engine/device/Device.h"
 #include "engine/device/SimulatedAndroid.h"
+#include "engine/locale/Translation.h"
 #include "engine/media/AudioSystem.h"
 #include "engine/store/Log.h"
 #include "engine/store/Paths.h"
@@ -29,7 +30,6 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UIFrame.h"
-#include "engine/locale/Translation.h"
 #include "web/CanvasRenderer.h"
 #include "web/CanvasText.h"
 #include "web/WebAudio.h"

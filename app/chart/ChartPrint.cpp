@@ -15,8 +15,8 @@
 
 #include "app/tasks/GenerateDefaultTasks.h"
 #include "engine/device/Browser.h"
-#include "engine/store/Log.h"
 #include "engine/locale/Translation.h"
+#include "engine/store/Log.h"
 
 extern char** environ;
 
@@ -62,7 +62,10 @@ std::vector<ArchivedRow> RowsOf(const AppData& record) {
     if (!record.addedTasksList) return rows;
     for (auto it = record.addedTasksList->rbegin(); it != record.addedTasksList->rend(); ++it) {
         const auto& t = *it;
-        rows.push_back({t.taskId, Tasks::GenerateDefaultTasks::ShownName(t.taskId, t.taskName), t.taskIconId, t.taskColourId,
+        rows.push_back({t.taskId,
+                        Tasks::GenerateDefaultTasks::ShownName(t.taskId, t.taskName),
+                        t.taskIconId,
+                        t.taskColourId,
                         {t.mondayStar, t.tuesdayStar, t.wednesdayStar, t.thursdayStar, t.fridayStar, t.saturdayStar,
                          t.sundayStar}});
     }

@@ -45,7 +45,8 @@ std::optional<std::filesystem::path> ChartPrintPanel::Print(Make make) {
 }
 
 std::optional<std::filesystem::path> ChartPrintPanel::PrintThisWeek() {
-    return Print([](const DataPersistence::AppData& r) { return ChartPrint::ThisWeek(r, Engine::LocalDateTime::Now()); });
+    return Print(
+        [](const DataPersistence::AppData& r) { return ChartPrint::ThisWeek(r, Engine::LocalDateTime::Now()); });
 }
 
 std::optional<std::filesystem::path> ChartPrintPanel::PrintBlank() {

@@ -10,9 +10,9 @@
 #include "app/profiles/Profile.h"
 #include "engine/core/Object.h"
 #include "engine/core/Runtime.h"
+#include "engine/locale/Translation.h"
 #include "engine/store/Log.h"
 #include "engine/ui/Text.h"
-#include "engine/locale/Translation.h"
 
 namespace Larkspur {
 

@@ -8,8 +8,8 @@
 #include "app/widgets/ElementPulser.h"
 #include "engine/core/Object.h"
 #include "engine/core/Runtime.h"
-#include "engine/store/Log.h"
 #include "engine/locale/Translation.h"
+#include "engine/store/Log.h"
 
 namespace Larkspur::Goal {
 
@@ -151,7 +151,8 @@ void DisplayGoalReward::DisplayGoalReachedModal() {
         // The lines end in CR LF, as the modal has always shown them; the catalogue keeps plain ones.
         constexpr const char* kReached = Engine::N_("You have hit your goal for this week!\n\nYour reward is:\n{0}");
         std::string format;
-        for (const char* c = Engine::Tr(kReached); *c; ++c) format += *c == '\n' ? std::string("\r\n") : std::string(1, *c);
+        for (const char* c = Engine::Tr(kReached); *c; ++c)
+            format += *c == '\n' ? std::string("\r\n") : std::string(1, *c);
         const std::string reward = ShownReward(goalReward);
         t->text = Engine::FormatTranslated(format.c_str(), kReached, fmt::make_format_args(reward));
     }

@@ -10,11 +10,11 @@
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
+#include "engine/locale/Translation.h"
 #include "engine/media/AudioClip.h"
 #include "engine/media/ParticleSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "engine/locale/Translation.h"
 
 namespace Larkspur::Goal {
 

@@ -14,8 +14,8 @@
 #include "app/widgets/PanelOpenCloseAnim.h"
 #include "engine/core/Object.h"
 #include "engine/device/LocalDateTime.h"
-#include "engine/store/Log.h"
 #include "engine/locale/Translation.h"
+#include "engine/store/Log.h"
 
 namespace Larkspur {
 
@@ -58,7 +58,8 @@ void EditCharts::AppDataCheck() {
     const auto dictionary = handler ? handler->GetDictionary() : nullptr;
     if (!dictionary) {
         Log::Error("No profiles found, including manage profile");
-        Warn(Engine::Tr("An error has occured with the saving system. \nPlease restart the application and create a new chart."));
+        Warn(Engine::Tr(
+            "An error has occured with the saving system. \nPlease restart the application and create a new chart."));
         EndNewWeek();
         return;
     }
@@ -153,10 +154,12 @@ void EditCharts::ArchiveWeek(const DataPersistence::AppData& data) {
         const DataPersistence::WeekArchive archive(manager->dataHandler->ProfileDirectory(data.profileId));
         const auto ended = Engine::LocalDateTime::Now();
         const auto history = archive.Load();
-        const auto week = DataPersistence::WeekArchive::WeekOf(data, DataPersistence::WeekArchive::BeganOf(history, ended), ended);
+        const auto week = DataPersistence::WeekArchive::WeekOf(
+            data, DataPersistence::WeekArchive::BeganOf(history, ended), ended);
         if (!week) return;
         if (archive.Append(*week))
-            Log::Info("Week kept for profile {0}: {1} of {2} stars", Engine::Printable(data.profileId), week->starsGiven, week->Slots());
+            Log::Info("Week kept for profile {0}: {1} of {2} stars", Engine::Printable(data.profileId),
+                      week->starsGiven, week->Slots());
     } catch (const std::exception& e) {
         Log::Error(std::string("Could not keep the finished week: ") + e.what());
     }
@@ -174,7 +177,8 @@ void EditCharts::ApplyReset(DataPersistence::AppData& data) {
         for (auto& task : *data.addedTasksList) {
             task.mondayStar = task.tuesdayStar = task.wednesdayStar = task.thursdayStar = false;
             task.fridayStar = task.saturdayStar = task.sundayStar = false;
-            Log::Info("Reset stars for task " + Engine::Printable(task.taskId) + " for profile " + Engine::Printable(data.profileId));
+            Log::Info("Reset stars for task " + Engine::Printable(task.taskId) + " for profile " +
+                      Engine::Printable(data.profileId));
         }
     }
     if (isResetTasksPressed && data.addedTasksList) {

@@ -1,12 +1,11 @@
 #include "app/chart/GoalSetting.h"
 
-
 #include "app/feedback/SoundManager.h"
 #include "app/persistence/DataPersistenceManager.h"
 #include "app/widgets/PanelOpenCloseAnim.h"
 #include "engine/core/Object.h"
-#include "engine/store/Log.h"
 #include "engine/locale/Translation.h"
+#include "engine/store/Log.h"
 
 namespace Larkspur::Goal {
 

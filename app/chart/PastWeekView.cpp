@@ -5,10 +5,10 @@
 #include <fmt/format.h>
 
 #include "app/chart/PastWeeksList.h"
-#include "app/tasks/GenerateDefaultTasks.h"
 #include "app/chart/Star.h"
 #include "app/presentation/ColourConverter.h"
 #include "app/presentation/IconCatalogue.h"
+#include "app/tasks/GenerateDefaultTasks.h"
 #include "engine/ui/Image.h"
 
 namespace Larkspur {

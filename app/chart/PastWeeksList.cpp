@@ -9,10 +9,10 @@
 #include "app/persistence/DataPersistenceManager.h"
 #include "engine/core/Runtime.h"
 #include "engine/device/LocalDateTime.h"
+#include "engine/locale/Translation.h"
 #include "engine/store/Log.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectLayout.h"
-#include "engine/locale/Translation.h"
 
 namespace Larkspur {
 
@@ -25,7 +25,8 @@ std::string PastWeeksList::StarsText(const ArchivedWeek& week) {
 
 std::string PastWeeksList::GoalText(const ArchivedWeek& week) {
     if (week.goalAmount <= 0)
-        return week.goalReward.empty() ? std::string(Engine::Tr("No goal")) : Engine::TrF("No goal: {0}", week.goalReward);
+        return week.goalReward.empty() ? std::string(Engine::Tr("No goal"))
+                                       : Engine::TrF("No goal: {0}", week.goalReward);
     const std::string goal = week.goalReward.empty() ? Engine::TrF("Goal {0}", week.goalAmount)
                                                      : Engine::TrF("Goal {0}: {1}", week.goalAmount, week.goalReward);
     return goal + (week.goalReached ? "  \xE2\x9C\x93" : "");
@@ -33,7 +34,8 @@ std::string PastWeeksList::GoalText(const ArchivedWeek& week) {
 
 std::string PastWeeksList::StreakText(int streak) {
     if (streak <= 0) return Engine::Tr("No streak yet: reach the goal to start one");
-    return Engine::TrNF("{0} week at the goal", "{0} weeks in a row at the goal", static_cast<unsigned long>(streak), streak);
+    return Engine::TrNF("{0} week at the goal", "{0} weeks in a row at the goal", static_cast<unsigned long>(streak),
+                        streak);
 }
 
 void PastWeeksList::Open(const std::string& profileId) {

@@ -21,12 +21,12 @@ class PastWeekView;
 // objects are moved and filled in again as the list scrolls. A tap on a week shows its grid.
 class PastWeeksList : public Engine::Component {
 public:
-    Engine::Ref<Engine::Object> panel;       // the screen; shown by Open
-    Engine::Ref<Engine::Object> viewport;    // the scroll view
-    Engine::Ref<Engine::Object> content;     // the scroll view's content, as tall as every row
+    Engine::Ref<Engine::Object> panel;     // the screen; shown by Open
+    Engine::Ref<Engine::Object> viewport;  // the scroll view
+    Engine::Ref<Engine::Object> content;   // the scroll view's content, as tall as every row
     Engine::Ref<Engine::ScrollRect> scroll;
     Engine::Ref<Engine::Text> streakText;
-    Engine::Ref<Engine::Object> emptyNote;   // shown when the chart has no past week
+    Engine::Ref<Engine::Object> emptyNote;  // shown when the chart has no past week
     Engine::Ref<PastWeekView> weekView;
     // Builds one row: its children "Dates", "Year", "Stars", "Goal" (texts) and a Button.
     std::function<void(Engine::Object&)> rowTemplate;

@@ -57,12 +57,14 @@ void PopulateStarChartGrid::CheckMissingTasks() {
     const std::vector<Task> snapshot = *addedTasksList;
     for (const Task& task : snapshot) {
         const auto& known = *catalogue->tasksList;
-        const bool found = std::any_of(known.begin(), known.end(), [&](const Task& t) { return t.taskId == task.taskId; });
+        const bool found = std::any_of(known.begin(), known.end(),
+                                       [&](const Task& t) { return t.taskId == task.taskId; });
         if (found) continue;
         auto it = std::find_if(addedTasksList->begin(), addedTasksList->end(),
                                [&](const Task& t) { return t.taskId == task.taskId; });
         if (it != addedTasksList->end()) addedTasksList->erase(it);
-        Log::Info("Pop Grid\nRemoving task from profile chart addedTasksList: " + Engine::Printable(task.taskId) + "\nTask not found.");
+        Log::Info("Pop Grid\nRemoving task from profile chart addedTasksList: " + Engine::Printable(task.taskId) +
+                  "\nTask not found.");
     }
 }
 
@@ -108,7 +110,8 @@ void PopulateStarChartGrid::PopulateGrid() {
 }
 
 void PopulateStarChartGrid::SetStarState(const std::string& _taskId, const std::string& _starId) {
-    Log::Info("Star " + Engine::Printable(_starId) + " linked to task " + Engine::Printable(_taskId) + " \nSwitching state");
+    Log::Info("Star " + Engine::Printable(_starId) + " linked to task " + Engine::Printable(_taskId) +
+              " \nSwitching state");
     if (!addedTasksList) return;
     auto it = std::find_if(addedTasksList->begin(), addedTasksList->end(),
                            [&](const Task& t) { return t.taskId == _taskId; });

@@ -79,7 +79,8 @@ Engine::ClipLibrary AppClips::Build(int rate) {
             s.Add(t);
         }
     });
-    make(ReminderConfirmed, [](ClipSynth& s) { s.Add(Note(784, 0.09f, 0.35f)).Then(Note(1046.5f, 0.15f, 0.35f), 0.02f); });
+    make(ReminderConfirmed,
+         [](ClipSynth& s) { s.Add(Note(784, 0.09f, 0.35f)).Then(Note(1046.5f, 0.15f, 0.35f), 0.02f); });
     return lib;
 }
 

@@ -62,8 +62,7 @@ bool Vibration_Android::IsPredefinedEffectSupported() { return ApiLevel > 28; }
 void Vibration_Android::Write(Engine::LogLevel level, const std::string& message) {
     if (level == Engine::LogLevel::Info && (LogLevel == logLevel::Info || LogLevel == logLevel::Warning))
         Engine::Log::Info(message);
-    else if (level == Engine::LogLevel::Warning && LogLevel == logLevel::Warning)
-        Engine::Log::Warning(message);
+    else if (level == Engine::LogLevel::Warning && LogLevel == logLevel::Warning) Engine::Log::Warning(message);
 }
 
 void Vibration_Android::Initialize() {
@@ -171,9 +170,9 @@ void Vibration_Android::Vibrate(const std::vector<std::int64_t>& pattern, std::v
         amplitudes = nullptr;
     }
 
-    Engine::JavaObject effect =
-        amplitudes ? vibrationEffectClass.CallStaticObject("createWaveform", {pattern, *amplitudes, repeat})
-                   : vibrationEffectClass.CallStaticObject("createWaveform", {pattern, repeat});
+    Engine::JavaObject effect = amplitudes ? vibrationEffectClass.CallStaticObject("createWaveform",
+                                                                                   {pattern, *amplitudes, repeat})
+                                           : vibrationEffectClass.CallStaticObject("createWaveform", {pattern, repeat});
     vibrator.CallVoid("vibrate", {effect.Ref()});
     effect.Release();
     Write(Engine::LogLevel::Info, WaveformDescription(pattern, amplitudes, repeat, cancel) +

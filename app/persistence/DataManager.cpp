@@ -38,10 +38,8 @@ void DataManager::ResetApp() {
     // the start scene replaces it, bringing a deleted profile back.
     if (DataPersistenceManager* manager = DataPersistenceManager::Instance.get()) manager->appData.reset();
 
-    if (Scenes::SceneHandler* scenes = Scenes::SceneHandler::Instance.get())
-        scenes->LoadScene(0, 0.1f);
-    else
-        Log::Error("Cannot start again from the start scene: there is no scene handler in the scene.");
+    if (Scenes::SceneHandler* scenes = Scenes::SceneHandler::Instance.get()) scenes->LoadScene(0, 0.1f);
+    else Log::Error("Cannot start again from the start scene: there is no scene handler in the scene.");
 }
 
 void DataManager::DeleteStoredSettings() {

@@ -5,9 +5,9 @@
 #include "engine/core/Object.h"
 #include "engine/core/Runtime.h"
 #include "engine/device/AppInfo.h"
+#include "engine/locale/Translation.h"
 #include "engine/store/Log.h"
 #include "engine/store/Paths.h"
-#include "engine/locale/Translation.h"
 
 namespace Larkspur::DataPersistence {
 
@@ -210,8 +210,8 @@ bool DataPersistenceManager::StampAndWrite(AppData& record, const std::string& p
         // Once per failing spell: the parent learns that changes are not being kept, and why,
         // without a warning for every star.
         saveFailing_ = true;
-        const std::string text =
-            Engine::TrF("Your change could not be saved: {0}. It will be lost when the app closes.", outcome.reason);
+        const std::string text = Engine::TrF(
+            "Your change could not be saved: {0}. It will be lost when the app closes.", outcome.reason);
         if (auto* warnings = Info::WarningManager::Instance.get()) warnings->DisplayWarning(text);
         else Log::Warning("No warning panel to show: " + text);
     }

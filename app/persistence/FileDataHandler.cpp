@@ -67,20 +67,22 @@ std::optional<AppData> FileDataHandler::Recall(const fs::path& file) const {
         if (!cache_.count(file.string())) return std::nullopt;
     }
     // In a listing the data directory is open: the save file is looked at from there.
-    const auto identity =
-        listing_ ? listing_->Identify(file.lexically_relative(listing_->path())) : AtomicFile::Identify(file);
+    const auto identity = listing_ ? listing_->Identify(file.lexically_relative(listing_->path()))
+                                   : AtomicFile::Identify(file);
     if (!identity) return std::nullopt;
     std::lock_guard lock(cacheMutex_);
     auto it = cache_.find(file.string());
     if (it == cache_.end()) return std::nullopt;
     const CachedRecord& c = it->second;
-    if (!(c.identity == *identity) || c.scrambled != useEncryption || (useEncryption && c.codeWord != encryptionCodeWord))
+    if (!(c.identity == *identity) || c.scrambled != useEncryption ||
+        (useEncryption && c.codeWord != encryptionCodeWord))
         return std::nullopt;
     // A listing's records are only read: they share the lists kept here.
     return listing_ ? c.record : CopyOf(c.record);
 }
 
-void FileDataHandler::Remember(const fs::path& file, const AtomicFile::Identity& identity, const AppData& record) const {
+void FileDataHandler::Remember(const fs::path& file, const AtomicFile::Identity& identity,
+                               const AppData& record) const {
     const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
                                  std::chrono::system_clock::now().time_since_epoch())
                                  .count();
@@ -115,9 +117,10 @@ bool FileDataHandler::IsValidProfileId(std::string_view profileId) {
 
 bool FileDataHandler::CheckIdOnly(const std::string& profileId, std::string_view operation) const {
     if (IsValidProfileId(profileId)) return true;
-    Log::Error("Refused to {0} profile data: \"{1}\" is not a profile id. A profile id names one directory "
-               "inside {2}.",
-               operation, Printable(profileId), Printable(dataDirPath.string()));
+    Log::Error(
+        "Refused to {0} profile data: \"{1}\" is not a profile id. A profile id names one directory "
+        "inside {2}.",
+        operation, Printable(profileId), Printable(dataDirPath.string()));
     return false;
 }
 
@@ -189,8 +192,9 @@ std::optional<AppData> FileDataHandler::LoadFile(const std::string& profileId, b
         std::string content;
         AtomicFile::Identity identity;
         // In a listing the file is opened from the data directory held open.
-        const bool read = listing_ ? listing_->TryRead(fs::path(profileId) / dataFileName, kMaxFileSize, content, &identity)
-                                   : AtomicFile::TryRead(fullPath, kMaxFileSize, content, &identity);
+        const bool read = listing_
+                              ? listing_->TryRead(fs::path(profileId) / dataFileName, kMaxFileSize, content, &identity)
+                              : AtomicFile::TryRead(fullPath, kMaxFileSize, content, &identity);
         // A save file that is gone or empty while its backup is there was lost, not never
         // written (a crash or a full disk on another system, a copy cut short): it is damaged,
         // and the backup is rolled back like any other damaged file's.
@@ -278,7 +282,8 @@ void FileDataHandler::Delete(const std::string& profileId) {
             if (ex.code() != std::errc::no_such_file_or_directory) throw;
         }
         if (!dir || !dir->HasFile(dataFileName)) {
-            Log::Warning("Tried to delete profile data, but data was not found at path: " + Printable(fullPath.string()));
+            Log::Warning("Tried to delete profile data, but data was not found at path: " +
+                         Printable(fullPath.string()));
             return;
         }
         // The save file goes first: from then on the directory no longer counts as a profile,

@@ -35,10 +35,10 @@ void GenerateManageProfile::SaveData(AppData& data) {
 
 void GenerateManageProfile::LoadData(AppData& data) {
     const std::string current = Engine::AppInfo::Version();
-    if (CompareVersionText(data.appVersion, current) >= 0)
-        Log::Info("App version is up to date.");
+    if (CompareVersionText(data.appVersion, current) >= 0) Log::Info("App version is up to date.");
     else
-        Log::Info("Last saved App version " + Engine::Printable(data.appVersion) + " is lower than the current version " + current + ".");
+        Log::Info("Last saved App version " + Engine::Printable(data.appVersion) +
+                  " is lower than the current version " + current + ".");
 }
 
 int GenerateManageProfile::CompareVersionText(const std::string& a, const std::string& b) {

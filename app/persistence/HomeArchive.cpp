@@ -8,11 +8,11 @@
 #include "app/persistence/FileDataHandler.h"
 #include "app/persistence/PersistenceConfig.h"
 #include "app/presentation/WarningManager.h"
+#include "engine/locale/Translation.h"
 #include "engine/store/AtomicFile.h"
 #include "engine/store/Log.h"
 #include "engine/store/Paths.h"
 #include "engine/store/Settings.h"
-#include "engine/locale/Translation.h"
 
 namespace Larkspur::DataPersistence {
 
@@ -65,7 +65,8 @@ std::string HomeArchive::Export(const fs::path& homeArg) {
     // points at is not part of this home.
     const bool dataIsLink = fs::is_symlink(fs::symlink_status(home / "data", ec));
     for (fs::directory_iterator it(home / "data", ec), end; !dataIsLink && !ec && it != end; it.increment(ec))
-        if (fs::is_directory(it->symlink_status(ec)) && FileDataHandler::IsValidProfileId(it->path().filename().string()))
+        if (fs::is_directory(it->symlink_status(ec)) &&
+            FileDataHandler::IsValidProfileId(it->path().filename().string()))
             profiles[it->path().filename().string()] = it->path();
     for (const auto& [id, dir] : profiles)
         for (const char* f : kProfileFiles)
@@ -96,7 +97,8 @@ std::string HomeArchive::Import(std::string_view bytes, const fs::path& homeArg)
         files[name] = value.get<std::string>();
         if (name == "settings.json") {
             const auto settings = nlohmann::json::parse(files[name], nullptr, false);
-            if (settings.is_discarded() || !settings.is_object()) return Engine::N_("The settings in the file are damaged.");
+            if (settings.is_discarded() || !settings.is_object())
+                return Engine::N_("The settings in the file are damaged.");
         } else if (leaf == "data.json") {
             anyProfile = true;
         }
@@ -116,7 +118,8 @@ std::string HomeArchive::Import(std::string_view bytes, const fs::path& homeArg)
         return why;
     };
     try {
-        FileDataHandler reader(staging, std::string(PersistenceConfig::kSaveFileName), PersistenceConfig::kUseEncryption);
+        FileDataHandler reader(staging, std::string(PersistenceConfig::kSaveFileName),
+                               PersistenceConfig::kUseEncryption);
         for (const auto& [name, text] : files) {
             if (name == "settings.json") continue;
             const fs::path target = staging / fs::path(name).lexically_relative("data");
@@ -158,7 +161,8 @@ std::string HomeArchive::Import(std::string_view bytes, const fs::path& homeArg)
 void HomeArchive::ExportToDevice() {
     if (!saver) return;
     if (saver(kFileName, Export())) Log::Info("Exported the home");
-    else if (Info::WarningManager::Instance) Info::WarningManager::Instance->DisplayWarning(Engine::Tr("The home could not be exported."));
+    else if (Info::WarningManager::Instance)
+        Info::WarningManager::Instance->DisplayWarning(Engine::Tr("The home could not be exported."));
 }
 
 void HomeArchive::PickImport() {
@@ -171,7 +175,8 @@ void HomeArchive::ImportChosen(std::string_view bytes) {
         Log::Warning("Import refused: " + Engine::Printable(error));
         // The log keeps the English reason; the parent reads it in the language in use.
         if (Info::WarningManager::Instance)
-            Info::WarningManager::Instance->DisplayWarning(Engine::TrF("{0} Nothing was changed.", Engine::Tr(error.c_str())));
+            Info::WarningManager::Instance->DisplayWarning(
+                Engine::TrF("{0} Nothing was changed.", Engine::Tr(error.c_str())));
         return;
     }
     if (onImported) onImported();

@@ -10,10 +10,10 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/locale/Translation.h"
 #include "engine/store/AtomicFile.h"
 #include "engine/store/Log.h"
 #include "engine/store/RecordSerializer.h"
-#include "engine/locale/Translation.h"
 
 namespace Larkspur::DataPersistence {
 
@@ -26,9 +26,9 @@ using Json = Engine::RecordSerializer::Json;
 namespace {
 
 // TRANSLATORS: the months, short, as in "1-7 Dec 2026".
-constexpr std::array<const char*, 12> kMonths{Engine::N_("Jan"), Engine::N_("Feb"), Engine::N_("Mar"), Engine::N_("Apr"),
-                                              Engine::N_("May"), Engine::N_("Jun"), Engine::N_("Jul"), Engine::N_("Aug"),
-                                              Engine::N_("Sep"), Engine::N_("Oct"), Engine::N_("Nov"), Engine::N_("Dec")};
+constexpr std::array<const char*, 12> kMonths{
+    Engine::N_("Jan"), Engine::N_("Feb"), Engine::N_("Mar"), Engine::N_("Apr"), Engine::N_("May"), Engine::N_("Jun"),
+    Engine::N_("Jul"), Engine::N_("Aug"), Engine::N_("Sep"), Engine::N_("Oct"), Engine::N_("Nov"), Engine::N_("Dec")};
 
 // Text cut to the cap at a character boundary (the parser has checked it is UTF-8).
 std::string Capped(const std::string& text) {
@@ -94,7 +94,8 @@ std::optional<LocalDateTime> DateOf(const std::optional<Node>& node) {
     std::string text;
     if (!node || !node->GetString(text) || text.size() != 19) return std::nullopt;
     const auto moment = LocalDateTime::Parse(text);
-    if (!moment || moment->Year() < WeekArchive::kMinYear || moment->Year() > WeekArchive::kMaxYear) return std::nullopt;
+    if (!moment || moment->Year() < WeekArchive::kMinYear || moment->Year() > WeekArchive::kMaxYear)
+        return std::nullopt;
     return moment;
 }
 
@@ -141,7 +142,6 @@ void Recount(ArchivedWeek& week) {
     week.goalReached = week.goalAmount > 0 && week.starsGiven >= week.goalAmount;
 }
 
-
 }  // namespace
 
 WeekArchive::WeekArchive(fs::path profileDirectory) : directory_(std::move(profileDirectory)) {}
@@ -166,9 +166,9 @@ std::string WeekArchive::Serialize(const WeekHistory& history) {
                                 {"taskColourId", row.taskColourId},
                                 {"days", std::move(days)}});
         }
-        const Json entry{{"began", week.began.ToString()},     {"ended", week.ended.ToString()},
-                         {"goalAmount", week.goalAmount},       {"goalReward", week.goalReward},
-                         {"starsGiven", week.starsGiven},       {"goalReached", week.goalReached},
+        const Json entry{{"began", week.began.ToString()}, {"ended", week.ended.ToString()},
+                         {"goalAmount", week.goalAmount},  {"goalReward", week.goalReward},
+                         {"starsGiven", week.starsGiven},  {"goalReached", week.goalReached},
                          {"rows", std::move(rows)}};
         out += i == 0 ? "\n    " : ",\n    ";
         out += entry.dump(-1, ' ', false, Json::error_handler_t::replace);
@@ -190,7 +190,8 @@ WeekHistory FromRoot(const Node& root, std::vector<std::string>* problems) {
     std::size_t count = 0;
     top[1]->ForEachElement([&](const Node&) { ++count; });
     const std::size_t first = count > WeekArchive::kMaxWeeks ? count - WeekArchive::kMaxWeeks : 0;
-    if (first > 0) Note(problems, fmt::format("{0} weeks past the cap of {1} were left out.", first, WeekArchive::kMaxWeeks));
+    if (first > 0)
+        Note(problems, fmt::format("{0} weeks past the cap of {1} were left out.", first, WeekArchive::kMaxWeeks));
     history.weeks.reserve(count - first);
     std::size_t i = 0;
     top[1]->ForEachElement([&](const Node& entry) {
@@ -304,9 +305,9 @@ bool WeekArchive::Append(const ArchivedWeek& week) const {
     return Update([&](WeekHistory& history) {
                history.weeks.push_back(week);
                if (history.weeks.size() > kMaxWeeks)
-                   history.weeks.erase(history.weeks.begin(),
-                                       history.weeks.begin() +
-                                           static_cast<std::ptrdiff_t>(history.weeks.size() - kMaxWeeks));
+                   history.weeks.erase(
+                       history.weeks.begin(),
+                       history.weeks.begin() + static_cast<std::ptrdiff_t>(history.weeks.size() - kMaxWeeks));
            })
         .has_value();
 }
@@ -354,7 +355,10 @@ std::optional<ArchivedWeek> WeekArchive::WeekOf(const AppData& record, const Loc
     if (record.addedTasksList) {
         for (const auto& task : *record.addedTasksList) {
             if (week.rows.size() >= kMaxRows) break;
-            week.rows.push_back({task.taskId, task.taskName, task.taskIconId, task.taskColourId,
+            week.rows.push_back({task.taskId,
+                                 task.taskName,
+                                 task.taskIconId,
+                                 task.taskColourId,
                                  {task.mondayStar, task.tuesdayStar, task.wednesdayStar, task.thursdayStar,
                                   task.fridayStar, task.saturdayStar, task.sundayStar}});
         }

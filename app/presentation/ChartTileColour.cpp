@@ -2,8 +2,8 @@
 
 #include "app/presentation/ReadableText.h"
 #include "app/profiles/ProfileId.h"
-#include "engine/ui/Text.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 
 namespace Larkspur {
 

@@ -20,8 +20,7 @@ int HexDigit(char c) {
 
 std::string ChannelsHex(Engine::Color c, bool withAlpha) {
     std::string text = fmt::format("{:02X}{:02X}{:02X}", ColourConverter::ChannelToByte(c.r),
-                                   ColourConverter::ChannelToByte(c.g),
-                                   ColourConverter::ChannelToByte(c.b));
+                                   ColourConverter::ChannelToByte(c.g), ColourConverter::ChannelToByte(c.b));
     if (withAlpha) text += fmt::format("{:02X}", ColourConverter::ChannelToByte(c.a));
     return text;
 }
@@ -75,9 +74,7 @@ Engine::Color ColourConverter::GetColourFromHex(std::string_view hexColour) cons
     return ParseHtmlColour(html).value_or(Engine::Color::White());
 }
 
-std::string ColourConverter::GetHexFromColour(Engine::Color colour) const {
-    return ChannelsHex(colour, true);
-}
+std::string ColourConverter::GetHexFromColour(Engine::Color colour) const { return ChannelsHex(colour, true); }
 
 std::string ColourConverter::HexFromHue(float hue) {
     // Full saturation and value: one channel at 1, one at 0, the third ramps with the hue.

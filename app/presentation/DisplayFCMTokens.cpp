@@ -4,8 +4,8 @@
 
 #include "app/presentation/InfoManager.h"
 #include "app/shell/FBMessaging.h"
-#include "engine/store/Log.h"
 #include "engine/locale/Translation.h"
+#include "engine/store/Log.h"
 
 namespace Larkspur::Info {
 

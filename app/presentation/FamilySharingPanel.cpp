@@ -3,9 +3,9 @@
 #include "app/sync/SyncService.h"
 #include "engine/core/Object.h"
 #include "engine/core/Runtime.h"
+#include "engine/locale/Translation.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/InputField.h"
-#include "engine/locale/Translation.h"
 #include "engine/ui/Text.h"
 
 namespace Larkspur::Info {
@@ -15,10 +15,12 @@ Sync::SyncService* FamilySharingPanel::Service() const { return Sync::SyncServic
 void FamilySharingPanel::OnEnable() {
     if (Sync::SyncService* service = Service(); service && !statusHandle_) {
         subscribed_ = service;
-        statusHandle_ = service->statusChanged.Subscribe([this] {
-            problem_.reset();
-            ShowStatus();
-        }, this);
+        statusHandle_ = service->statusChanged.Subscribe(
+            [this] {
+                problem_.reset();
+                ShowStatus();
+            },
+            this);
     }
     problem_.reset();
     Refresh();
@@ -26,7 +28,8 @@ void FamilySharingPanel::OnEnable() {
 }
 
 void FamilySharingPanel::OnDisable() {
-    if (statusHandle_ && subscribed_ && Service() == subscribed_) subscribed_->statusChanged.Unsubscribe(*statusHandle_);
+    if (statusHandle_ && subscribed_ && Service() == subscribed_)
+        subscribed_->statusChanged.Unsubscribe(*statusHandle_);
     statusHandle_.reset();
     subscribed_ = nullptr;
 }
@@ -47,7 +50,8 @@ void FamilySharingPanel::Refresh() {
         folderField->SetTextWithoutNotify(account ? account->folder : std::string(Sync::SyncAccount::kDefaultFolder));
     // Never shown again: the field only says that one is kept.
     if (passwordField) passwordField->SetTextWithoutNotify({});
-    if (passwordHint) passwordHint->text = Engine::Tr(service && service->HasPassword() ? kPasswordSaved : kPasswordEmpty);
+    if (passwordHint)
+        passwordHint->text = Engine::Tr(service && service->HasPassword() ? kPasswordSaved : kPasswordEmpty);
     ShowStatus();
 }
 
@@ -63,7 +67,11 @@ void FamilySharingPanel::ShowStatus() {
     if (closeButton) closeButton->object().rect.anchoredPosition.x = connected ? kButtonOffset : 0;
     if (!statusText) return;
     if (problem_) statusText->text = *problem_;
-    else statusText->text = service ? service->StatusText() : Engine::Tr("Sharing needs the app installed on the computer; this version cannot reach a server.");
+    else
+        statusText->text =
+            service
+                ? service->StatusText()
+                : Engine::Tr("Sharing needs the app installed on the computer; this version cannot reach a server.");
 }
 
 void FamilySharingPanel::Connect() {

@@ -14,24 +14,24 @@ using G = IconGroup;
 
 // The default tasks name their icons by these ids: keep each picture fitting its task.
 constexpr std::array kIcons{
-    IconPicture{1, "School bag", "\U0001F392", G::Task},          // Pack my bag
-    IconPicture{2, "Bed", "\U0001F6CF", G::Task},                 // Make my bed
-    IconPicture{3, "Open book", "\U0001F4D6", G::Task},           // Practice reading
-    IconPicture{4, "Broom", "\U0001F9F9", G::Task},               // Tidy my room
-    IconPicture{5, "Alarm clock", "\u23F0", G::Task},             // Go to bed on time
+    IconPicture{1, "School bag", "\U0001F392", G::Task},  // Pack my bag
+    IconPicture{2, "Bed", "\U0001F6CF", G::Task},         // Make my bed
+    IconPicture{3, "Open book", "\U0001F4D6", G::Task},   // Practice reading
+    IconPicture{4, "Broom", "\U0001F9F9", G::Task},       // Tidy my room
+    IconPicture{5, "Alarm clock", "\u23F0", G::Task},     // Go to bed on time
     IconPicture{6, "Star", "\u2B50", G::Neutral},
-    IconPicture{7, "Handshake", "\U0001F91D", G::Task},           // Play nicely
-    IconPicture{8, "No phones", "\U0001F4F5", G::Task},           // Put devices away when told
-    IconPicture{9, "Fork and knife", "\U0001F374", G::Task},      // Eat all of my food
-    IconPicture{10, "Crescent moon", "\U0001F319", G::Task},      // Stay in bed at night
-    IconPicture{11, "Basket", "\U0001F9FA", G::Task},             // Clothes in washing basket
-    IconPicture{12, "T-shirt", "\U0001F455", G::Task},            // Get dressed by myself
-    IconPicture{13, "Folded hands", "\U0001F64F", G::Task},       // Say please and thank you
-    IconPicture{14, "Toilet", "\U0001F6BD", G::Task},             // Use toilet before bed
-    IconPicture{15, "Toothbrush", "\U0001FAA5", G::Task},         // Brush my teeth
-    IconPicture{16, "Teddy bear", "\U0001F9F8", G::Task},         // Put my toys away
-    IconPicture{17, "Soap", "\U0001F9FC", G::Task},               // Wash my hands
-    IconPicture{18, "Memo", "\U0001F4DD", G::Task},               // Finish my homework
+    IconPicture{7, "Handshake", "\U0001F91D", G::Task},       // Play nicely
+    IconPicture{8, "No phones", "\U0001F4F5", G::Task},       // Put devices away when told
+    IconPicture{9, "Fork and knife", "\U0001F374", G::Task},  // Eat all of my food
+    IconPicture{10, "Crescent moon", "\U0001F319", G::Task},  // Stay in bed at night
+    IconPicture{11, "Basket", "\U0001F9FA", G::Task},         // Clothes in washing basket
+    IconPicture{12, "T-shirt", "\U0001F455", G::Task},        // Get dressed by myself
+    IconPicture{13, "Folded hands", "\U0001F64F", G::Task},   // Say please and thank you
+    IconPicture{14, "Toilet", "\U0001F6BD", G::Task},         // Use toilet before bed
+    IconPicture{15, "Toothbrush", "\U0001FAA5", G::Task},     // Brush my teeth
+    IconPicture{16, "Teddy bear", "\U0001F9F8", G::Task},     // Put my toys away
+    IconPicture{17, "Soap", "\U0001F9FC", G::Task},           // Wash my hands
+    IconPicture{18, "Memo", "\U0001F4DD", G::Task},           // Finish my homework
 
     IconPicture{19, "Dog", "\U0001F436", G::Animal},
     IconPicture{20, "Cat", "\U0001F431", G::Animal},

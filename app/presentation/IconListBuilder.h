@@ -12,8 +12,7 @@ namespace Larkspur::Icons {
 // per icon, in the given order, carrying an IconId and an image showing the icon.
 class IconListBuilder {
 public:
-    static std::vector<Engine::Ref<Engine::Object>> Build(Engine::Object& holder,
-                                                          std::span<const IconPicture> icons);
+    static std::vector<Engine::Ref<Engine::Object>> Build(Engine::Object& holder, std::span<const IconPicture> icons);
     // Every catalogue icon whose id is at least firstId.
     static std::vector<IconPicture> From(int firstId);
 };

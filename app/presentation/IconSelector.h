@@ -18,7 +18,7 @@ class IconPopulator;
 class IconSelector : public Engine::Component {
 public:
     Engine::Ref<IconPopulator> iconPopulator;  // the populator among its parents
-    Engine::Ref<Engine::Button> iconButton;     // the first button among its children
+    Engine::Ref<Engine::Button> iconButton;    // the first button among its children
     std::shared_ptr<Engine::Sprite> iconSprite;
     int IconId = 0;
 

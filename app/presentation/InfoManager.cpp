@@ -25,7 +25,8 @@ void InfoManager::OnCreate() {
 void InfoManager::DisplayInfo(const std::string& _infoText, const std::string& _headerText) {
     // Shown while the panel is still fading out from the last message: the pending close is
     // called off and the panel comes back, or the new message would vanish with the old one.
-    if (auto* anim = infoPanel->GetComponent<PanelOpenCloseAnim>(); anim && infoPanel->activeSelf() && anim->IsClosing())
+    if (auto* anim = infoPanel->GetComponent<PanelOpenCloseAnim>();
+        anim && infoPanel->activeSelf() && anim->IsClosing())
         anim->PanelFadeIn();
     infoPanel->SetActive(true);
     infoHeader->text = _headerText;

@@ -62,7 +62,8 @@ float EditProfilePopulator::Step() const {
     float height = kDefaultItemHeight;
     for (const auto& ref : items_)
         if (const auto* item = ref.get())
-            if (const auto* element = item->GetComponent<Engine::LayoutElement>(); element && element->preferredHeight > 0) {
+            if (const auto* element = item->GetComponent<Engine::LayoutElement>();
+                element && element->preferredHeight > 0) {
                 height = element->preferredHeight;
                 break;
             }

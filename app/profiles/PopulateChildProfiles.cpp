@@ -153,9 +153,8 @@ void PopulateChildProfiles::OnUpdate() {
 void PopulateChildProfiles::Adopt(Engine::Object& button) {
     auto* profile = button.GetComponent<Profile>();
     if (!profile) return;
-    charts_.push_back(
-        Chart{profile->profileId, profile->profileName, profile->profileColourId, profile->profileIconId,
-              profile->iconSprite});
+    charts_.push_back(Chart{profile->profileId, profile->profileName, profile->profileColourId, profile->profileIconId,
+                            profile->iconSprite});
     // Its chart is shown by the list's own buttons from now on.
     runtime().Destroy(button);
     if (first_ < 0) first_ = 0;
@@ -180,6 +179,8 @@ void PopulateChildProfiles::BringIntoView(int index) {
     ShowFrom(FirstForView());
 }
 
-int PopulateChildProfiles::IndexOf(const Engine::Object& item) const { return IndexAmong(profileObjects, first_, item); }
+int PopulateChildProfiles::IndexOf(const Engine::Object& item) const {
+    return IndexAmong(profileObjects, first_, item);
+}
 
 }  // namespace Larkspur::Profiles

@@ -25,7 +25,7 @@ class Profile;
 // buttons in view at the start pop up one after another.
 class PopulateChildProfiles : public Engine::Component, public Engine::VirtualList {
 public:
-    static constexpr double kPopUpDelay = 0.1;    // after the first frame
+    static constexpr double kPopUpDelay = 0.1;  // after the first frame
     static constexpr double kPopUpInterval = 0.25;
     static constexpr float kPopUpDuration = 1.0f;
     // Rows built beyond those in view, above and below.

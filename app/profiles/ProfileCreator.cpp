@@ -8,8 +8,8 @@
 #include "app/profiles/PopulateChildProfiles.h"
 #include "app/profiles/Profile.h"
 #include "engine/device/LocalDateTime.h"
-#include "engine/store/Log.h"
 #include "engine/locale/Translation.h"
+#include "engine/store/Log.h"
 
 namespace Larkspur::Profiles {
 

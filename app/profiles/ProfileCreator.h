@@ -30,8 +30,8 @@ public:
     Engine::Ref<Engine::Object> newWeekButtonGO;
     Engine::Ref<Icons::IconManager> iconManager;
     Engine::Ref<ChartSceneManager> chartSceneManager;  // set in the scene; read by no step
-    Engine::Template profileButtonTemplate;             // carries a Profile
-    std::int32_t iconId = 0;                            // 0: none picked yet
+    Engine::Template profileButtonTemplate;            // carries a Profile
+    std::int32_t iconId = 0;                           // 0: none picked yet
 
     void OnEnable() override;
     void OnDisable() override;

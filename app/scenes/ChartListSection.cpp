@@ -98,7 +98,8 @@ ChartListParts BuildChartList(Object& canvasRoot, ChartSceneManager* chartSceneM
     UiKit::PlaceAt(emptyStar.object(), {0.5f, 1}, {0, -150}, {120, 120});
     auto& emptyTitle = UiKit::MakeHeading(empty, "Title", Engine::Tr("No charts yet"), Theme::headingSize);
     UiKit::PlaceAt(emptyTitle.object(), {0.5f, 1}, {0, -260}, {460, 50});
-    auto& emptyText = UiKit::MakeText(empty, "Text", Engine::Tr("Tap + New Chart below to make a star chart for each child."),
+    auto& emptyText = UiKit::MakeText(empty, "Text",
+                                      Engine::Tr("Tap + New Chart below to make a star chart for each child."),
                                       Theme::bodySize, Engine::TextAnchor::UpperCenter);
     UiKit::PlaceAt(emptyText.object(), {0.5f, 1}, {0, -300}, {420, 100});
     auto& emptyArrow = UiKit::MakeText(empty, "Arrow", "\xF0\x9F\x91\x87", 48);  // a hand pointing down
@@ -167,9 +168,10 @@ ChartListParts BuildChartList(Object& canvasRoot, ChartSceneManager* chartSceneM
     // scrolls down to show it.
     creator.OnProfileCreated.Subscribe(
         [s = Engine::Ref<Engine::ScrollRect>(*scroll.scroll)] {
-            if (s) s->Invoke(kShowNewChartDelay, [s] {
-                if (s) s->SetVerticalNormalizedPosition(0);
-            });
+            if (s)
+                s->Invoke(kShowNewChartDelay, [s] {
+                    if (s) s->SetVerticalNormalizedPosition(0);
+                });
         },
         &creator);
 

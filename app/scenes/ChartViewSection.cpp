@@ -12,6 +12,7 @@
 #include "app/chart/Star.h"
 #include "app/chart/TaskRow.h"
 #include "app/feedback/AppClips.h"
+#include "app/feedback/HoldButton.h"
 #include "app/presentation/ColorPickButton.h"
 #include "app/presentation/IconCatalogue.h"
 #include "app/presentation/IconListBuilder.h"
@@ -19,7 +20,6 @@
 #include "app/scenes/Theme.h"
 #include "app/scenes/UiKit.h"
 #include "app/shell/SceneHandler.h"
-#include "app/feedback/HoldButton.h"
 #include "app/tasks/TaskHandler.h"
 #include "app/tasks/TaskList.h"
 #include "app/widgets/ElementPulser.h"
@@ -84,7 +84,7 @@ Engine::HorizontalLayoutGroup& RowLayout(Object& row) {
 // One trail of the falling star: particles left behind in the world as the star moves, each
 // shrinking and fading over its life.
 struct TrailLook {
-    float rate;          // particles a second
+    float rate;  // particles a second
     float size, sizeRandom;
     float lifetime, lifetimeRandom;
     float speed, speedRandom;
@@ -145,7 +145,7 @@ int TodayColumn() {
     return weekday == 0 ? 7 : weekday;
 }
 constexpr Engine::Color kTodayColumn = Rgb(0xFFEDB8);  // behind today's day and cells
-constexpr Engine::Color kStarOutline = Rgb(0x8A7B75);   // an empty star's outline
+constexpr Engine::Color kStarOutline = Rgb(0x8A7B75);  // an empty star's outline
 // Inside the outline: the grid's white, a shade off so that the star is drawn in it and not in
 // its own colours.
 constexpr Engine::Color kStarHole = Rgb(0xFDFCFB);
@@ -203,8 +203,7 @@ void TaskRowTemplate(Object& root) {
     icon.object().rect.pivot = {0, 0.5f};
     icon.raycastTarget = false;
     // Task names run to three short lines beside the icon ("Put devices away when told").
-    auto& name = UiKit::MakeText(tile.object(), "Name", "", kTaskNameSize, Engine::TextAnchor::MiddleLeft,
-                                 Theme::ink);
+    auto& name = UiKit::MakeText(tile.object(), "Name", "", kTaskNameSize, Engine::TextAnchor::MiddleLeft, Theme::ink);
     UiKit::Stretch(name.object(), 48, 2, 22, 2);
     UiKit::ShrinkToFit(name, 11);
     auto& task = taskTile.AddComponent<Tasks::TaskHandler>();
@@ -233,8 +232,8 @@ void TaskRowTemplate(Object& root) {
     auto& tapHint = UiKit::MakeTile(tile.object(), "HoldHint", Theme::ink, 0.3f);
     tapHint.object().rect.Fill();
     tapHint.raycastTarget = false;
-    auto& tapHintText = UiKit::MakeText(tapHint.object(), "Text", Engine::Tr("Hold \xE2\x9C\x95 to remove"), kTaskNameSize,
-                                        Engine::TextAnchor::MiddleCenter, Theme::onPrimary);
+    auto& tapHintText = UiKit::MakeText(tapHint.object(), "Text", Engine::Tr("Hold \xE2\x9C\x95 to remove"),
+                                        kTaskNameSize, Engine::TextAnchor::MiddleCenter, Theme::onPrimary);
     UiKit::Stretch(tapHintText.object(), 4, 2, 4, 2);
     tapHintText.bold = true;
     tapHintText.raycastTarget = false;
@@ -246,9 +245,11 @@ void TaskRowTemplate(Object& root) {
     hold.requiredHoldTime = 1;
     hold.holdFill = removeFill;
     hold.tapHint = tapHint.object();
-    hold.OnLongPress.Subscribe([b = Engine::Ref<Engine::Button>(removeButton)] {
-        if (b) b->onClick.Raise();
-    }, &hold);
+    hold.OnLongPress.Subscribe(
+        [b = Engine::Ref<Engine::Button>(removeButton)] {
+            if (b) b->onClick.Raise();
+        },
+        &hold);
     task.delTaskBtn = removeButton;
     task.showDeleteButton = true;
 
@@ -341,8 +342,8 @@ Object& BuildReadOnlyGrid(Object& parent) {
         label.bold = true;
         label.object().rect.sizeDelta = {kCellSize, kDayHeaderHeight};
     }
-    W::ScrollView rows =
-        W::MakeVerticalScrollView(gridArea.object(), "GridView", "Grid", gridArea.object(), "GridScrollbar");
+    W::ScrollView rows = W::MakeVerticalScrollView(gridArea.object(), "GridView", "Grid", gridArea.object(),
+                                                   "GridScrollbar");
     UiKit::Stretch(*rows.viewport, 4, kGridInset, 4, kGridInset + kDayHeaderHeight + kRowSpacing);
     UiKit::Place(rows.scrollbar->object(), {1, 0}, {1, 1}, {3, kGridInset},
                  {13, -(kGridInset + kDayHeaderHeight + kRowSpacing)});
@@ -445,8 +446,8 @@ ChartViewParts BuildChartView(Object& canvasRoot, Tasks::TaskList* taskList) {
         }
     }
     // The scrollbar runs in the screen's margin beside the grid, which the rows fill.
-    W::ScrollView rows =
-        W::MakeVerticalScrollView(gridArea.object(), "GridView", "Grid", gridArea.object(), "GridScrollbar");
+    W::ScrollView rows = W::MakeVerticalScrollView(gridArea.object(), "GridView", "Grid", gridArea.object(),
+                                                   "GridScrollbar");
     UiKit::Stretch(*rows.viewport, 4, kGridInset, 4, kGridInset + kDayHeaderHeight + kRowSpacing);
     UiKit::Place(rows.scrollbar->object(), {1, 0}, {1, 1}, {3, kGridInset},
                  {13, -(kGridInset + kDayHeaderHeight + kRowSpacing)});
@@ -479,7 +480,8 @@ ChartViewParts BuildChartView(Object& canvasRoot, Tasks::TaskList* taskList) {
     UiKit::Stretch(emptyChart, 4, kGridInset / 2, 4, kGridInset + kDayHeaderHeight + kRowSpacing);
     auto& emptyTitle = UiKit::MakeHeading(emptyChart, "Title", Engine::Tr("No tasks yet"), Theme::headingSize);
     UiKit::PlaceAt(emptyTitle.object(), {0.5f, 1}, {0, -90}, {420, 50});
-    auto& emptyText = UiKit::MakeText(emptyChart, "Text", Engine::Tr("Tap Tasks below to add the first task to this chart."),
+    auto& emptyText = UiKit::MakeText(emptyChart, "Text",
+                                      Engine::Tr("Tap Tasks below to add the first task to this chart."),
                                       Theme::bodySize, Engine::TextAnchor::UpperCenter);
     UiKit::PlaceAt(emptyText.object(), {0.5f, 1}, {0, -150}, {400, 100});
     auto& emptyArrow = UiKit::MakeText(emptyChart, "Arrow", "\xF0\x9F\x91\x87", 44);  // a hand pointing down
@@ -545,10 +547,11 @@ ChartViewParts BuildChartView(Object& canvasRoot, Tasks::TaskList* taskList) {
     UiKit::PlaceAt(nameInput.object(), {0.5f, 1}, {0, -110}, {400, 64});
     chart.nameChangeInput = nameInput;
     auto& renameConfirm = PopupButtons(renameCard, Engine::Tr("Rename"), W::PopupRoot(renameCard));
-    W::OnClick(renameConfirm, [c = Engine::Ref<ChartSceneManager>(chart), p = Engine::Ref<Object>(W::PopupRoot(renameCard))] {
-        if (c) c->ChangeChartName();
-        if (p) p->SetActive(false);
-    });
+    W::OnClick(renameConfirm,
+               [c = Engine::Ref<ChartSceneManager>(chart), p = Engine::Ref<Object>(W::PopupRoot(renameCard))] {
+                   if (c) c->ChangeChartName();
+                   if (p) p->SetActive(false);
+               });
     Opens(rename, W::PopupRoot(renameCard));
     parts.renamePanel = &W::PopupRoot(renameCard);
 
@@ -596,13 +599,14 @@ ChartViewParts BuildChartView(Object& canvasRoot, Tasks::TaskList* taskList) {
             &chart);
     }
     auto& colourConfirm = PopupButtons(colourCard, Engine::Tr("Use Colour"), W::PopupRoot(colourCard));
-    W::OnClick(colourConfirm, [c = Engine::Ref<ChartSceneManager>(chart), p = Engine::Ref<Object>(W::PopupRoot(colourCard))] {
-        if (!c) return;
-        // A refused confirmation leaves the swatches open to pick from.
-        const bool accepted = c->hasChangedColour || (!c->colourId.empty() && c->colourId != "#FFFFFF");
-        c->ChangeChartColour();
-        if (accepted && p) p->SetActive(false);
-    });
+    W::OnClick(colourConfirm,
+               [c = Engine::Ref<ChartSceneManager>(chart), p = Engine::Ref<Object>(W::PopupRoot(colourCard))] {
+                   if (!c) return;
+                   // A refused confirmation leaves the swatches open to pick from.
+                   const bool accepted = c->hasChangedColour || (!c->colourId.empty() && c->colourId != "#FFFFFF");
+                   c->ChangeChartColour();
+                   if (accepted && p) p->SetActive(false);
+               });
     W::OnClick(colour, [p = Engine::Ref<Object>(W::PopupRoot(colourCard)), c = Engine::Ref<ChartSceneManager>(chart),
                         ringOnly] {
         if (!p) return;
@@ -635,10 +639,11 @@ ChartViewParts BuildChartView(Object& canvasRoot, Tasks::TaskList* taskList) {
         },
         &iconAskedPicture);
     auto& iconConfirm = PopupButtons(iconConfirmCard, Engine::Tr("Use Icon"), W::PopupRoot(iconConfirmCard));
-    W::OnClick(iconConfirm, [c = Engine::Ref<ChartSceneManager>(chart), p = Engine::Ref<Object>(W::PopupRoot(iconConfirmCard))] {
-        if (c) c->ChangeChartIcon();
-        if (p) p->SetActive(false);
-    });
+    W::OnClick(iconConfirm,
+               [c = Engine::Ref<ChartSceneManager>(chart), p = Engine::Ref<Object>(W::PopupRoot(iconConfirmCard))] {
+                   if (c) c->ChangeChartIcon();
+                   if (p) p->SetActive(false);
+               });
     // Close means no: the pick is dropped, so no later save can write it.
     W::OnClick(*iconConfirmCard.FindChild("CloseButton")->GetComponent<Engine::Button>(),
                [c = Engine::Ref<ChartSceneManager>(chart)] {

@@ -42,9 +42,8 @@ inline constexpr int kMainSceneIndex = 2;
 
 // The chart view: the back control, the title with the chart's icon, the grid with its day
 // headers above its scrolling rows, the goal display, the rename, colour, icon and goal
-// pop-ups, the goal-reached window and its burst. canvasRoot is the view's canvas; it is tagged "StarChartCanvas" and starts
-// hidden. The children of the canvas are in a fixed order: the chart view finds its title as
-// child 1 of child 1.
+// pop-ups, the goal-reached window and its burst. canvasRoot is the view's canvas; it is tagged "StarChartCanvas" and
+// starts hidden. The children of the canvas are in a fixed order: the chart view finds its title as child 1 of child 1.
 ChartViewParts BuildChartView(Engine::Object& canvasRoot, Tasks::TaskList* taskList);
 
 // The templates of a grid row and of the falling star.

@@ -21,9 +21,9 @@
 #include "app/shell/CloseAppHandler.h"
 #include "app/shell/FBMessaging.h"
 #include "app/shell/FirebaseSetup.h"
+#include "app/shell/GameManager.h"
 #include "app/shell/IOSNotificationsController.h"
 #include "app/shell/NotificationsManager.h"
-#include "app/shell/GameManager.h"
 #include "app/shell/SceneHandler.h"
 #include "app/tasks/GenerateDefaultTasks.h"
 #include "app/tasks/TaskList.h"
@@ -32,11 +32,11 @@
 #include "engine/core/Runtime.h"
 #include "engine/media/AudioSource.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/ContentSizeFitter.h"
 #include "engine/ui/RectMask.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Scrollbar.h"
 #include "engine/ui/VerticalLayoutGroup.h"
-#include "engine/ui/ContentSizeFitter.h"
 
 namespace Larkspur::Scenes {
 
@@ -58,7 +58,8 @@ Object& BuildManagers(Engine::Scene& scene) {
     // The reminders and the push-messaging connection, each once per run.
     Object& notifications = scene.CreateObject("Notifications");
     auto& reminders = notifications.AddComponent<Notifications::NotificationsManager>();
-    reminders.androidNotificationsController = notifications.AddComponent<Notifications::AndroidNotificationsController>();
+    reminders.androidNotificationsController =
+        notifications.AddComponent<Notifications::AndroidNotificationsController>();
     reminders.iosNotificationsController = notifications.AddComponent<Notifications::IOSNotificationsController>();
     reminders.canSendDefaultNotif = true;
     Object& firebase = scene.CreateObject("Firebase");

@@ -72,9 +72,11 @@ void EditChartItemTemplate(Object& root) {
 
     auto& invoker = root.AddComponent<Profiles::SelectProfileInvoker>();
     Engine::Ref<Profiles::SelectProfileInvoker> invokerRef(invoker);
-    toggle.onValueChanged.Subscribe([invokerRef](bool) {
-        if (auto* i = invokerRef.get()) i->SelectStateChange();
-    }, &toggle);
+    toggle.onValueChanged.Subscribe(
+        [invokerRef](bool) {
+            if (auto* i = invokerRef.get()) i->SelectStateChange();
+        },
+        &toggle);
 }
 
 namespace {
@@ -91,7 +93,8 @@ Engine::Button& ActionButton(Object& parent, const std::string& name, const std:
 
 Object& BuildNewWeekButton(Object& page) {
     // Left of the row under the title; the task catalogue's button is on its right.
-    auto& newWeek = MakeButton(page, "NewWeekButton", Tr("\xF0\x9F\x93\x85 New week"), Theme::secondary, Theme::onPrimary,
+    auto& newWeek = MakeButton(page, "NewWeekButton", Tr("\xF0\x9F\x93\x85 New week"), Theme::secondary,
+                               Theme::onPrimary,
                                Theme::smallSize);  // calendar
     PlaceAt(newWeek.object(), {0.5f, 1}, {-8, -122}, {190, 50});
     newWeek.object().rect.pivot = {1, 1};
@@ -231,9 +234,11 @@ EditChartsParts BuildEditCharts(Object& page, Object& newWeekButton, Icons::Icon
     W::OnClick(all, [e] {
         if (e) e->ResetAll();
     });
-    hold.OnLongPress.Subscribe([e] {
-        if (e) e->DeleteCharts();
-    }, &hold);
+    hold.OnLongPress.Subscribe(
+        [e] {
+            if (e) e->DeleteCharts();
+        },
+        &hold);
 
     return parts;
 }

@@ -16,9 +16,9 @@ namespace Larkspur::Scenes {
 
 struct EditChartsParts {
     Engine::Object* newWeekButton = nullptr;
-    Engine::Object* panel = nullptr;     // carries EditCharts; starts hidden
-    Engine::Object* list = nullptr;      // the tickable items, one per chart
-    Engine::Object* choosePage = nullptr;  // the list, tick-all and the next control
+    Engine::Object* panel = nullptr;        // carries EditCharts; starts hidden
+    Engine::Object* list = nullptr;         // the tickable items, one per chart
+    Engine::Object* choosePage = nullptr;   // the list, tick-all and the next control
     Engine::Object* actionsPage = nullptr;  // the five actions, shown once charts are chosen
     EditCharts* editCharts = nullptr;
     Profiles::ProfileMultiSelector* selector = nullptr;

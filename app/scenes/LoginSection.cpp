@@ -29,7 +29,7 @@ Engine::InputField& PinField(Object& parent, const char* name, const char* place
 }
 
 constexpr const char* kEyeShow = "\xF0\x9F\x91\x81\xEF\xB8\x8F";  // an eye: show the PIN
-constexpr const char* kEyeHide = "\xF0\x9F\x99\x88";                  // see-no-evil: hide it again
+constexpr const char* kEyeHide = "\xF0\x9F\x99\x88";              // see-no-evil: hide it again
 }  // namespace
 
 Login::LoginHandler& BuildLogin(Engine::Scene& scene, Object& parentCanvas) {
@@ -75,7 +75,8 @@ Login::LoginHandler& BuildLogin(Engine::Scene& scene, Object& parentCanvas) {
     PlaceAt(oldPin.object(), {0.5f, 1}, {0, -70}, {380, 56});
     auto& newPin = PinField(resetPanel, "NewPinInput", Tr("New pin (4 letters or digits)"));
     PlaceAt(newPin.object(), {0.5f, 1}, {0, -136}, {380, 56});
-    auto& result = MakeText(resetPanel, "ResultText", "", Theme::smallSize, Engine::TextAnchor::MiddleCenter, Theme::inkSoft);
+    auto& result = MakeText(resetPanel, "ResultText", "", Theme::smallSize, Engine::TextAnchor::MiddleCenter,
+                            Theme::inkSoft);
     PlaceAt(result.object(), {0.5f, 1}, {0, -196}, {420, 36});
     auto& resetButton = MakeButton(resetPanel, "ResetButton", Tr("Save new pin"), Theme::primary);
     PlaceAt(resetButton.object(), {0.5f, 0}, {0, 16}, {240, 60});

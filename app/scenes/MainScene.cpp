@@ -1,21 +1,21 @@
 #include "app/scenes/MainScene.h"
 
 #include "app/chart/ChartSceneManager.h"
-#include "app/scenes/ChartListSection.h"
-#include "app/scenes/ChartViewSection.h"
-#include "app/scenes/PastWeeksSection.h"
-#include "app/scenes/CommonSections.h"
-#include "app/scenes/EditChartsSection.h"
-#include "app/scenes/TasksPanelSection.h"
-#include "app/scenes/TaskScene.h"
 #include "app/chart/PopulateStarChartGrid.h"
 #include "app/presentation/IconManager.h"
-#include "app/tasks/TaskToProfile.h"
+#include "app/scenes/ChartListSection.h"
+#include "app/scenes/ChartViewSection.h"
+#include "app/scenes/CommonSections.h"
+#include "app/scenes/EditChartsSection.h"
 #include "app/scenes/LoginSection.h"
 #include "app/scenes/NavBarSection.h"
+#include "app/scenes/PastWeeksSection.h"
 #include "app/scenes/SetUpGuideSection.h"
-#include "app/tasks/TaskList.h"
+#include "app/scenes/TaskScene.h"
+#include "app/scenes/TasksPanelSection.h"
 #include "app/scenes/UiKit.h"
+#include "app/tasks/TaskList.h"
+#include "app/tasks/TaskToProfile.h"
 #include "engine/core/Scene.h"
 
 namespace Larkspur::Scenes {
@@ -35,7 +35,8 @@ void MainScene::Build(Engine::Scene& scene) {
     // longer title (a translation) shrinks on its line instead of running under the button.
     title.object().rect.sizeDelta.x = -2 * 80;
     title.wrapping = false;
-    BuildInfoButton(page, Tr("Here are your children's star charts. Tap a chart to give stars for the tasks done today."));
+    BuildInfoButton(page,
+                    Tr("Here are your children's star charts. Tap a chart to give stars for the tasks done today."));
 
     // The chart view, above the list, and the list's buttons and creation flow.
     Engine::Object& chart = MakeCanvas(scene, "StarChartCanvas", 1);

@@ -54,8 +54,8 @@ NavBarSlideAnim& BuildNavBar(Engine::Scene& scene, bool startHidden) {
         int scene;
     };
     const Entry entries[] = {
-        {"ChartsButton", "\xE2\xAD\x90", N_("Charts"), kMainScene},         // a star
-        {"TasksButton", "\xF0\x9F\x93\x8B", N_("Tasks"), kTaskScene},       // a clipboard
+        {"ChartsButton", "\xE2\xAD\x90", N_("Charts"), kMainScene},                      // a star
+        {"TasksButton", "\xF0\x9F\x93\x8B", N_("Tasks"), kTaskScene},                    // a clipboard
         {"SettingsButton", "\xE2\x9A\x99\xEF\xB8\x8F", N_("Settings"), kSettingsScene},  // a gear
     };
     Engine::Ref<Navigation::NavBarHandler> handlerRef(handler);
@@ -87,8 +87,8 @@ NavBarSlideAnim& BuildNavBar(Engine::Scene& scene, bool startHidden) {
     auto& menu = MakeText(tab.object(), "Icon", "\u2630", 30, Engine::TextAnchor::MiddleCenter, Theme::onPrimary);
     Stretch(menu.object(), 4, 0, 22, 0);
     menu.raycastTarget = false;
-    auto& arrows = MakeText(tab.object(), "Arrows", NavBarSlideAnim::kInArrows, 11,
-                            Engine::TextAnchor::MiddleCenter, Theme::onPrimary);
+    auto& arrows = MakeText(tab.object(), "Arrows", NavBarSlideAnim::kInArrows, 11, Engine::TextAnchor::MiddleCenter,
+                            Theme::onPrimary);
     Stretch(arrows.object(), 36, 2, 2, 2);
     arrows.raycastTarget = false;
     ShrinkToFit(arrows, 8);

@@ -75,7 +75,8 @@ PastWeeksParts BuildPastWeeks(Object& chartCanvas, ChartSceneManager& chart) {
     auto& pastButton = UiKit::MakeButton(strip, "PastWeeksButton", Engine::Tr("Past weeks"), Theme::surface, Theme::ink,
                                          Theme::smallSize);
     UiKit::Place(pastButton.object(), {0, 0}, {0.5f, 1}, {16, 0}, {-6, 0});
-    auto& printButton = UiKit::MakeButton(strip, "PrintButton", Engine::Tr("Print"), Theme::surface, Theme::ink, Theme::smallSize);
+    auto& printButton = UiKit::MakeButton(strip, "PrintButton", Engine::Tr("Print"), Theme::surface, Theme::ink,
+                                          Theme::smallSize);
     UiKit::Place(printButton.object(), {0.5f, 0}, {1, 1}, {6, 0}, {-16, 0});
     parts.pastWeeksButton = &pastButton.object();
     parts.printButton = &printButton.object();
@@ -87,14 +88,17 @@ PastWeeksParts BuildPastWeeks(Object& chartCanvas, ChartSceneManager& chart) {
     streak.color = Theme::primaryDark;
     // Beside the navigation tab on the left, the list below it.
     UiKit::Place(streak.object(), {0, 1}, {1, 1}, {70, -186}, {-16, -86});
-    W::ScrollView rows = W::MakeVerticalScrollView(listScreen, "WeekListView", "WeekList", listScreen, "WeekListScrollbar");
+    W::ScrollView rows = W::MakeVerticalScrollView(listScreen, "WeekListView", "WeekList", listScreen,
+                                                   "WeekListScrollbar");
     UiKit::Stretch(*rows.viewport, 16, 16, 22, 194);
     UiKit::Place(rows.scrollbar->object(), {1, 0}, {1, 1}, {-16, 16}, {-8, -194});
     // The list sets its content's height itself: one pitch per week.
-    rows.content->GetComponent<Engine::ContentSizeFitter>()->verticalFit = Engine::ContentSizeFitter::FitMode::Unconstrained;
-    auto& empty = UiKit::MakeText(listScreen, "EmptyNote",
-                                  Engine::Tr("No past weeks yet.\nA week is kept here when its stars are reset for a new week."),
-                                  Theme::bodySize, Engine::TextAnchor::MiddleCenter, Theme::inkSoft);
+    rows.content->GetComponent<Engine::ContentSizeFitter>()->verticalFit =
+        Engine::ContentSizeFitter::FitMode::Unconstrained;
+    auto& empty = UiKit::MakeText(
+        listScreen, "EmptyNote",
+        Engine::Tr("No past weeks yet.\nA week is kept here when its stars are reset for a new week."), Theme::bodySize,
+        Engine::TextAnchor::MiddleCenter, Theme::inkSoft);
     UiKit::Stretch(empty.object(), 40, 200, 40, 200);
     empty.raycastTarget = false;
     auto& list = listScreen.AddComponent<PastWeeksList>();
@@ -115,8 +119,8 @@ PastWeeksParts BuildPastWeeks(Object& chartCanvas, ChartSceneManager& chart) {
     // A past week's grid as it was, with its own print button.
     Object& weekScreen = UiKit::MakePanel(chartCanvas, "PastWeekPanel", Theme::background);
     auto& weekBack = TopBar(weekScreen, Engine::Tr("< Weeks"), "", 120);
-    auto& weekPrint = UiKit::MakeButton(*weekScreen.FindChild("TopBar"), "PrintButton", Engine::Tr("Print"), Theme::surface,
-                                        Theme::ink, Theme::smallSize);
+    auto& weekPrint = UiKit::MakeButton(*weekScreen.FindChild("TopBar"), "PrintButton", Engine::Tr("Print"),
+                                        Theme::surface, Theme::ink, Theme::smallSize);
     UiKit::PlaceAt(weekPrint.object(), {1, 0.5f}, {-10, 0}, {110, 56});
     weekPrint.object().rect.pivot = {1, 0.5f};
     auto* weekTitle = weekScreen.FindChild("TopBar/Title")->GetComponent<Engine::Text>();

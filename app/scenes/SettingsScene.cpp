@@ -8,7 +8,6 @@
 #include "app/feedback/LoggingToggler.h"
 #include "app/feedback/SoundManager.h"
 #include "app/feedback/VibrationToggler.h"
-#include "app/widgets/SwitchKnob.h"
 #include "app/persistence/DataManager.h"
 #include "app/persistence/HomeArchive.h"
 #include "app/presentation/DisplayFCMTokens.h"
@@ -23,13 +22,14 @@
 #include "app/scenes/SetUpGuideSection.h"
 #include "app/scenes/UiKit.h"
 #include "app/shell/NotificationButton.h"
-#include "app/sync/SyncAccount.h"
 #include "app/shell/NotificationConfig.h"
 #include "app/shell/NotificationsAuthorizer.h"
+#include "app/sync/SyncAccount.h"
 #include "app/widgets/FirstSetUpGuide.h"
 #include "app/widgets/MaterialManager.h"
 #include "app/widgets/PanelOpenCloseAnim.h"
 #include "app/widgets/RepeatClicksToAction.h"
+#include "app/widgets/SwitchKnob.h"
 #include "app/widgets/TileManager.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
@@ -122,7 +122,8 @@ Engine::Dropdown& MakeDropdown(Object& box) {
     Stretch(caption.object(), 16, 0, 40, 0);
     ShrinkToFit(caption, Theme::smallSize);
     // The arrow that says the box opens a list.
-    auto& arrow = MakeText(box, "Arrow", "\xE2\x96\xBE", Theme::bodySize, Engine::TextAnchor::MiddleCenter, Theme::inkSoft);
+    auto& arrow = MakeText(box, "Arrow", "\xE2\x96\xBE", Theme::bodySize, Engine::TextAnchor::MiddleCenter,
+                           Theme::inkSoft);
     PlaceAt(arrow.object(), {1, 0.5f}, {-6, 0}, {32, 40});
     arrow.object().rect.pivot = {1, 0.5f};
     dropdown.captionText = caption;
@@ -149,7 +150,8 @@ void BuildReminderPanel(Object& page, Engine::Button& opener) {
     auto& dayBox = MakeTile(card, "DayDropdown", Theme::surfaceAlt);
     PlaceAt(dayBox.object(), {0.5f, 1}, {0, -130}, {340, 56});
     auto& dropdown = MakeDropdown(dayBox.object());
-    dropdown.AddOptions({Tr("Monday"), Tr("Tuesday"), Tr("Wednesday"), Tr("Thursday"), Tr("Friday"), Tr("Saturday"), Tr("Sunday")});
+    dropdown.AddOptions(
+        {Tr("Monday"), Tr("Tuesday"), Tr("Wednesday"), Tr("Thursday"), Tr("Friday"), Tr("Saturday"), Tr("Sunday")});
 
     auto& time = MakeHeading(card, "TimeText", config.timeText);
     PlaceAt(time.object(), {0.5f, 1}, {0, -210}, {340, 44});
@@ -209,10 +211,10 @@ void BuildFamilySharingPanel(Object& page, Engine::Button& opener) {
         Engine::Ref<Engine::InputField> Info::FamilySharingPanel::*slot;
     };
     const Field fields[] = {
-        {"Server", N_("Server address"), "https://cloud.example.org",
-         &Info::FamilySharingPanel::serverField},
+        {"Server", N_("Server address"), "https://cloud.example.org", &Info::FamilySharingPanel::serverField},
         {"User", N_("User name"), "anna", &Info::FamilySharingPanel::userField},
-        {"Password", N_("App password"), Info::FamilySharingPanel::kPasswordEmpty, &Info::FamilySharingPanel::passwordField},
+        {"Password", N_("App password"), Info::FamilySharingPanel::kPasswordEmpty,
+         &Info::FamilySharingPanel::passwordField},
         {"Folder", N_("Folder"), Sync::SyncAccount::kDefaultFolder, &Info::FamilySharingPanel::folderField},
     };
     float y = -176;
@@ -220,7 +222,9 @@ void BuildFamilySharingPanel(Object& page, Engine::Button& opener) {
         auto& label = MakeText(card, std::string(f.name) + "Label", Tr(f.label), Theme::smallSize,
                                Engine::TextAnchor::MiddleLeft);
         PlaceAt(label.object(), {0.5f, 1}, {0, y}, {420, 30});
-        auto& field = W::MakeInputField(card, std::string(f.name) + "Input", f.slot == &Info::FamilySharingPanel::passwordField ? Tr(f.placeholder) : f.placeholder, 400);
+        auto& field = W::MakeInputField(
+            card, std::string(f.name) + "Input",
+            f.slot == &Info::FamilySharingPanel::passwordField ? Tr(f.placeholder) : f.placeholder, 400);
         PlaceAt(field.object(), {0.5f, 1}, {0, y - 32}, {420, 52});
         panel.*(f.slot) = field;
         y -= 92;
@@ -270,9 +274,9 @@ void BuildFamilySharingPanel(Object& page, Engine::Button& opener) {
 void BuildResetQuestion(Object& page, HoldButton& hold) {
     Object& card = W::MakePopup(page, "ResetPanel", Tr("Delete all data?"), {480, 380});
     Object& root = W::PopupRoot(card);
-    auto& text = MakeText(card, "Text",
-                          Tr("Every chart, every task you made and every setting will be deleted. This cannot be undone."),
-                          Theme::bodySize);
+    auto& text = MakeText(
+        card, "Text", Tr("Every chart, every task you made and every setting will be deleted. This cannot be undone."),
+        Theme::bodySize);
     Stretch(text.object(), 30, 120, 30, 90);
     auto& yes = MakeButton(card, "YesButton", Tr("Delete"), Theme::danger);
     PlaceAt(yes.object(), {0.5f, 0}, {100, 30}, {180, 64});
@@ -398,7 +402,8 @@ void SettingsScene::Build(Engine::Scene& scene) {
     Engine::Ref<Object> developerRef(developer);
     repeat.action.Subscribe([developerRef] {
         if (developerRef) developerRef->SetActive(true);
-        if (Object* tiles = developerRef ? developerRef->runtime().FindObject("TileSample") : nullptr) tiles->SetActive(true);
+        if (Object* tiles = developerRef ? developerRef->runtime().FindObject("TileSample") : nullptr)
+            tiles->SetActive(true);
     });
 
     // The switches, each read from and stored in the settings store.
@@ -412,7 +417,8 @@ void SettingsScene::Build(Engine::Scene& scene) {
     // The language: the system's, or one chosen here; each name in its own language.
     Object& languageRow = page.AddChild("LanguageRow");
     PlaceAt(languageRow, {0.5f, 1}, {0, -390}, {kRowWidth, 56});
-    auto& languageLabel = MakeText(languageRow, "Label", Tr("Language"), Theme::bodySize, Engine::TextAnchor::MiddleLeft);
+    auto& languageLabel = MakeText(languageRow, "Label", Tr("Language"), Theme::bodySize,
+                                   Engine::TextAnchor::MiddleLeft);
     Stretch(languageLabel.object(), 0, 0, 230, 0);
     auto& languageBox = MakeTile(languageRow, "LanguageDropdown", Theme::surfaceAlt);
     PlaceAt(languageBox.object(), {1, 0.5f}, {0, 0}, {220, 52});

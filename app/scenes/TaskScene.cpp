@@ -157,9 +157,11 @@ void TaskScene::Build(Engine::Scene& scene) {
         if (c) c->ConfirmTask();
     });
     // The preview follows the name as it is typed.
-    nameInput.onValueChanged.Subscribe([c](const std::string&) {
-        if (c) c->UpdatePreview();
-    }, &nameInput);
+    nameInput.onValueChanged.Subscribe(
+        [c](const std::string&) {
+            if (c) c->UpdatePreview();
+        },
+        &nameInput);
     for (std::size_t i = 0; i < kTaskSwatches.size(); ++i) {
         auto& swatch = MakeButton(swatches, "Swatch" + std::to_string(i + 1), "", Rgb(kTaskSwatches[i]));
         auto& picker = swatch.object().AddComponent<Colour::ColorPickButton>();
@@ -167,9 +169,11 @@ void TaskScene::Build(Engine::Scene& scene) {
         W::OnClick(swatch, [p = Engine::Ref<Colour::ColorPickButton>(picker)] {
             if (p && p->button) p->GetSwatchColour(*p->button);
         });
-        picker.ColourPickerEvent.Subscribe([c](Engine::Color picked) {
-            if (c) c->GetBGColour(picked);
-        }, &creator);
+        picker.ColourPickerEvent.Subscribe(
+            [c](Engine::Color picked) {
+                if (c) c->GetBGColour(picked);
+            },
+            &creator);
     }
     W::OnClick(chooseIcon, [p = Engine::Ref<Object>(iconManager.object())] {
         if (p) p->SetActive(true);

@@ -8,9 +8,9 @@
 #include "app/tasks/ShowPremiumTasks.h"
 #include "app/tasks/TaskHandler.h"
 #include "app/tasks/TaskList.h"
-#include "app/widgets/ModalPanel.h"
 #include "app/tasks/TaskListPopulate.h"
 #include "app/tasks/TaskToProfile.h"
+#include "app/widgets/ModalPanel.h"
 #include "app/widgets/PanelOpenCloseAnim.h"
 #include "engine/media/Sprite.h"
 #include "engine/ui/CanvasGroup.h"
@@ -56,10 +56,12 @@ Object& MakeSheet(Object& parent, const std::string& name, const std::string& ti
     PlaceAt(close.object(), {0.5f, 0}, {0, 20}, {220, 70});
     close.object().rect.pivot = {0.5f, 0};
     Engine::Ref<Object> rootRef(root);
-    close.onClick.Subscribe([rootRef] {
-        if (auto* sound = Audio::SoundManager::Instance.get()) sound->PlayBackClip();
-        if (auto* r = rootRef.get()) ClosePanel(*r);
-    }, &close);
+    close.onClick.Subscribe(
+        [rootRef] {
+            if (auto* sound = Audio::SoundManager::Instance.get()) sound->PlayBackClip();
+            if (auto* r = rootRef.get()) ClosePanel(*r);
+        },
+        &close);
     root.SetActive(false);
     return card.object();
 }
@@ -109,9 +111,11 @@ void TaskButtonTemplate(Object& root) {
     del.object().SetActive(false);
     handler.delTaskBtn = del;
     Engine::Ref<Object> delRef(del.object());
-    reveal.onClick.Subscribe([delRef] {
-        if (auto* d = delRef.get()) d->SetActive(!d->activeSelf());
-    }, &reveal);
+    reveal.onClick.Subscribe(
+        [delRef] {
+            if (auto* d = delRef.get()) d->SetActive(!d->activeSelf());
+        },
+        &reveal);
 }
 
 Tasks::TaskListPopulate& MakeTaskDrawer(Object& parent, const std::string& name, bool createMode, bool premiumOnly,
@@ -190,10 +194,12 @@ TasksPanelParts BuildTasksPanel(Engine::Scene& scene, Tasks::TaskList* taskList)
 Object& BuildTasksButton(Object& parent, const TasksPanelParts& parts) {
     auto& button = MakeButton(parent, "TasksButton", Tr("Tasks"), Theme::secondary);
     Engine::Ref<Object> panel(parts.tasksPanel);
-    button.onClick.Subscribe([panel] {
-        if (auto* sound = Audio::SoundManager::Instance.get()) sound->PlayNormalClip();
-        if (auto* p = panel.get()) p->SetActive(true);
-    }, &button);
+    button.onClick.Subscribe(
+        [panel] {
+            if (auto* sound = Audio::SoundManager::Instance.get()) sound->PlayNormalClip();
+            if (auto* p = panel.get()) p->SetActive(true);
+        },
+        &button);
     return button.object();
 }
 

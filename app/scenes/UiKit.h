@@ -2,6 +2,7 @@
 #include <functional>
 #include <string>
 
+#include "app/scenes/Theme.h"
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
 #include "engine/locale/Translation.h"
@@ -9,7 +10,6 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextAnchor.h"
-#include "app/scenes/Theme.h"
 
 namespace Larkspur::Scenes {
 

@@ -1,14 +1,14 @@
 #include "app/shell/AndroidNotificationsController.h"
 
 #include "engine/device/NotificationScheduler.h"
+#include "engine/locale/Translation.h"
 #include "engine/store/Log.h"
 #include "engine/store/Settings.h"
-#include "engine/locale/Translation.h"
 
 namespace Larkspur::Notifications {
 
-using Engine::Log;
 using Engine::LocalDateTime;
+using Engine::Log;
 
 namespace {
 constexpr std::int64_t kDay = 86400;

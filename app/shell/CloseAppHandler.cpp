@@ -6,8 +6,8 @@
 #include "app/widgets/CloseOnBack.h"
 #include "engine/core/Runtime.h"
 #include "engine/device/AppInfo.h"
-#include "engine/store/Log.h"
 #include "engine/locale/Translation.h"
+#include "engine/store/Log.h"
 
 namespace Larkspur::Scenes {
 

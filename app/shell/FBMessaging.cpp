@@ -34,7 +34,8 @@ struct FBMessaging::Subscriptions {
             auto c = FirebaseClient::Current();
             if (!c) throw std::runtime_error("no push-messaging client");
             token = c->SubscribeTokenReceived([](const std::string& t) { FBMessaging::OnTokenReceived(t); });
-            message = c->SubscribeMessageReceived([](const Engine::FirebaseMessage& m) { FBMessaging::OnMessageReceived(m); });
+            message = c->SubscribeMessageReceived(
+                [](const Engine::FirebaseMessage& m) { FBMessaging::OnMessageReceived(m); });
             client = c;
             subscribed = true;
         } catch (const std::exception& ex) {

@@ -6,9 +6,9 @@
 #include "engine/core/Object.h"
 #include "engine/device/Device.h"
 #include "engine/device/JavaBridge.h"
+#include "engine/locale/Translation.h"
 #include "engine/store/Log.h"
 #include "engine/ui/Button.h"
-#include "engine/locale/Translation.h"
 
 namespace Larkspur::Notifications {
 
@@ -30,7 +30,8 @@ void NotificationButton::OpenNotificationSettings() {
         Engine::JavaObject activity = player.GetStaticObject("currentActivity");
         const std::string package = activity.CallString("getPackageName");
         Engine::JavaObject uriClass = java->FindClass("android.net.Uri");
-        Engine::JavaObject uri = uriClass.CallStaticObject("fromParts", {std::string("package"), package, Engine::JavaRef{}});
+        Engine::JavaObject uri = uriClass.CallStaticObject("fromParts",
+                                                           {std::string("package"), package, Engine::JavaRef{}});
         Engine::JavaObject intent = java->NewObject(
             "android.content.Intent", {std::string("android.settings.APPLICATION_DETAILS_SETTINGS"), uri.Ref()});
         intent.CallObject("addCategory", {std::string("android.intent.category.DEFAULT")});

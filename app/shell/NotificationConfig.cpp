@@ -8,12 +8,12 @@
 #include "app/shell/NotificationsManager.h"
 #include "app/widgets/PanelOpenCloseAnim.h"
 #include "engine/core/Object.h"
+#include "engine/locale/Translation.h"
 #include "engine/store/Log.h"
 #include "engine/store/Settings.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
-#include "engine/locale/Translation.h"
 
 namespace Larkspur::Notifications {
 

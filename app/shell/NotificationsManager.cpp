@@ -4,9 +4,9 @@
 #include "app/shell/IOSNotificationsController.h"
 #include "engine/core/Object.h"
 #include "engine/core/Runtime.h"
+#include "engine/locale/Translation.h"
 #include "engine/store/Log.h"
 #include "engine/store/Settings.h"
-#include "engine/locale/Translation.h"
 
 namespace Larkspur::Notifications {
 
@@ -39,7 +39,8 @@ void NotificationsManager::OnCreate() {
         if (Engine::Object* managers = runtime().FindWithTag("Managers")) {
             if (!androidNotificationsController)
                 androidNotificationsController = managers->GetComponent<AndroidNotificationsController>();
-            if (!iosNotificationsController) iosNotificationsController = managers->GetComponent<IOSNotificationsController>();
+            if (!iosNotificationsController)
+                iosNotificationsController = managers->GetComponent<IOSNotificationsController>();
         }
     }
 }
@@ -79,8 +80,10 @@ void NotificationsManager::SendDefaultNotification() {
     }
     if (!androidNotificationsController) return;
     // The weekly reminder goes on the day the parent chose (Monday until one is chosen), at 08:00.
-    androidNotificationsController->SendWeeklyNotification(Engine::Tr(kWeeklyTitle), Engine::Tr(kWeeklyText), static_cast<int>(dayOfWeek), 8, 0);
-    androidNotificationsController->SendDailyNotification(Engine::Tr(kDailyTitle), Engine::Tr(kDailyText), hour, minutes);
+    androidNotificationsController->SendWeeklyNotification(Engine::Tr(kWeeklyTitle), Engine::Tr(kWeeklyText),
+                                                           static_cast<int>(dayOfWeek), 8, 0);
+    androidNotificationsController->SendDailyNotification(Engine::Tr(kDailyTitle), Engine::Tr(kDailyText), hour,
+                                                          minutes);
     Log::Info("Android default notifications sent");
 }
 
@@ -93,8 +96,8 @@ void NotificationsManager::SetNotificationConfig() {
     Log::Info("Set & updated notification config");
 }
 
-void NotificationsManager::SendNotifications(const std::string& title, const std::string& body, const std::string&,
-                                             int, Engine::LocalDateTime fireTime) {
+void NotificationsManager::SendNotifications(const std::string& title, const std::string& body, const std::string&, int,
+                                             Engine::LocalDateTime fireTime) {
     Log::Info("Android notification sending: " + Engine::Printable(title));
     try {
         if (!androidNotificationsController) throw std::runtime_error("no notifications controller");

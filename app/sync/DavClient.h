@@ -51,8 +51,6 @@ public:
 
 // Two ETags name the same content when they differ only by the weak mark: a server may call
 // an ETag weak while the file is new and strong a moment later.
-inline std::string StrongPart(const std::string& etag) {
-    return etag.rfind("W/", 0) == 0 ? etag.substr(2) : etag;
-}
+inline std::string StrongPart(const std::string& etag) { return etag.rfind("W/", 0) == 0 ? etag.substr(2) : etag; }
 
 }  // namespace Larkspur::Sync

@@ -11,8 +11,8 @@
 namespace Larkspur::Sync {
 
 using DataPersistence::AppData;
-using DataPersistence::PackedDate;
 using DataPersistence::ArchivedWeek;
+using DataPersistence::PackedDate;
 using DataPersistence::WeekArchive;
 using DataPersistence::WeekHistory;
 using Tasks::Task;
@@ -129,8 +129,8 @@ AppData MergeRecords(const std::optional<AppData>& base, const AppData& ours, co
     out.goalAmount = pick(&AppData::goalAmount);
     out.addedTasksList = MergeTasks(b ? b->addedTasksList : nullptr, ours.addedTasksList, theirs.addedTasksList,
                                     theirsLater);
-    out.createdTasksList = MergeTasks(b ? b->createdTasksList : nullptr, ours.createdTasksList,
-                                      theirs.createdTasksList, theirsLater);
+    out.createdTasksList = MergeTasks(b ? b->createdTasksList : nullptr, ours.createdTasksList, theirs.createdTasksList,
+                                      theirsLater);
     out.areDefaultTasksAdded = pick(&AppData::areDefaultTasksAdded);
     return out;
 }

@@ -14,8 +14,7 @@ namespace Larkspur::Sync {
 // task removed on one side and unchanged on the other goes, and each field of a task, every
 // day's star included, merges as a field.
 DataPersistence::AppData MergeRecords(const std::optional<DataPersistence::AppData>& base,
-                                      const DataPersistence::AppData& ours,
-                                      const DataPersistence::AppData& theirs);
+                                      const DataPersistence::AppData& ours, const DataPersistence::AppData& theirs);
 
 // The union of two devices' past weeks of one chart, oldest first. Weeks are told apart by
 // their end (the reset that kept them): one on both sides is kept once. A week kept on one

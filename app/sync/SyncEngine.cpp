@@ -379,7 +379,8 @@ namespace {
 std::vector<std::pair<std::string, std::int64_t>> ParseDeletions(const std::string& text) {
     std::vector<std::pair<std::string, std::int64_t>> out;
     const auto j = nlohmann::json::parse(text);
-    for (const auto& d : j.at("deleted")) out.emplace_back(d.at("profileId").get<std::string>(), d.at("deletedAt").get<std::int64_t>());
+    for (const auto& d : j.at("deleted"))
+        out.emplace_back(d.at("profileId").get<std::string>(), d.at("deletedAt").get<std::int64_t>());
     return out;
 }
 }  // namespace
@@ -522,7 +523,7 @@ void SyncEngine::MoveLocal(const std::string& id, const AppData& ours) {
     if (to.empty()) {
         to = NextFreeId();
         Keep(syncDir_ / "moves" / (id + ".json"),
-                  nlohmann::json{{"to", to}, {"record", RecordSerializer::ToJson(ours)}}.dump());
+             nlohmann::json{{"to", to}, {"record", RecordSerializer::ToJson(ours)}}.dump());
     }
     AppData copy = ours;
     copy.profileId = to;
@@ -536,7 +537,8 @@ void SyncEngine::MoveLocal(const std::string& id, const AppData& ours) {
     CopyWeeks(id, to);  // before the chart leaves its id, which takes its folder with it
     localIds_.insert(to);
     report_.moved.emplace_back(id, to);
-    Log::Info("Sync: chart " + Engine::Printable(id) + " made here moved to " + Engine::Printable(to) + ", another device made a chart with the same id");
+    Log::Info("Sync: chart " + Engine::Printable(id) + " made here moved to " + Engine::Printable(to) +
+              ", another device made a chart with the same id");
 }
 
 void SyncEngine::EndIncoming(const std::string& id) {
@@ -681,8 +683,8 @@ bool SyncEngine::SyncOne(const std::string& id) {
                 RemovePending(id);
                 NoteState();
                 return true;
-            } else if (std::string name; AtomicFile::TryRead(syncDir_ / "incoming" / id, kMaxFile, name) &&
-                                          name == L->profileName) {
+            } else if (std::string name;
+                       AtomicFile::TryRead(syncDir_ / "incoming" / id, kMaxFile, name) && name == L->profileName) {
                 // Downloaded by a sync cut short before it kept the base: it merges. (The note
                 // names the chart: a chart made here since on the same free id is not it.)
                 // The note goes once the base is kept.
@@ -726,7 +728,8 @@ bool SyncEngine::SyncOne(const std::string& id) {
 std::optional<WeekHistory> SyncEngine::ReadWeeksBase(const std::string& id) const {
     std::string text;
     try {
-        if (!AtomicFile::TryRead(syncDir_ / "weeks" / (id + ".json"), WeekArchive::kMaxFileSize, text)) return std::nullopt;
+        if (!AtomicFile::TryRead(syncDir_ / "weeks" / (id + ".json"), WeekArchive::kMaxFileSize, text))
+            return std::nullopt;
         return WeekArchive::Parse(text);
     } catch (const std::exception&) {
         return std::nullopt;
@@ -758,8 +761,9 @@ void SyncEngine::SyncWeeks(const std::string& id) {
     const auto listed = remoteWeeks_.find(id);
     const auto known = state_.weeks.find(id);
     if (!hashBefore && listed == remoteWeeks_.end() && !AtomicFile::FileExists(archive.BackupPath())) return;
-    if (hashBefore && known != state_.weeks.end() && known->second.hash == *hashBefore && listed != remoteWeeks_.end() &&
-        !known->second.etag.empty() && StrongPart(listed->second) == StrongPart(known->second.etag))
+    if (hashBefore && known != state_.weeks.end() && known->second.hash == *hashBefore &&
+        listed != remoteWeeks_.end() && !known->second.etag.empty() &&
+        StrongPart(listed->second) == StrongPart(known->second.etag))
         return;  // nothing changed on either side
 
     bool onServer = listed != remoteWeeks_.end();
@@ -794,7 +798,8 @@ void SyncEngine::SyncWeeks(const std::string& id) {
                     for (const auto& p : problems) Log::Warning("Sync: the server's past weeks of " + id + ": " + p);
                 } catch (const std::exception& ex) {
                     // Not spread: replaced by the weeks this device holds.
-                    Log::Warning("Sync: the server's past weeks of " + id + " do not read and are replaced: " + ex.what());
+                    Log::Warning("Sync: the server's past weeks of " + id +
+                                 " do not read and are replaced: " + ex.what());
                     readable = false;
                 }
             }
@@ -804,8 +809,8 @@ void SyncEngine::SyncWeeks(const std::string& id) {
         if (!onServer || !readable || text != WeekArchive::Serialize(theirs)) {
             CheckShared();
             EnsureFolder(id);
-            const DavResponse r =
-                client_.Put(WeeksPath(id), text, onServer ? std::optional<std::string>(etag) : std::nullopt);
+            const DavResponse r = client_.Put(WeeksPath(id), text,
+                                              onServer ? std::optional<std::string>(etag) : std::nullopt);
             if (r.status == 412) {
                 onServer = true;  // made or changed meanwhile: fetched and merged again
                 continue;
@@ -833,8 +838,8 @@ void SyncEngine::SyncWeeks(const std::string& id) {
         NoteState();
         return;
     }
-    throw Stop{SyncReport::Outcome::Refused, "The server kept refusing the upload of the past weeks of " + id +
-                                                 "; try again later."};
+    throw Stop{SyncReport::Outcome::Refused,
+               "The server kept refusing the upload of the past weeks of " + id + "; try again later."};
 }
 
 // ---------------------------------------------------------------------------------------- run
@@ -847,14 +852,13 @@ SyncReport SyncEngine::Run() {
     generation_ = sharingGeneration.load();
     // Nothing is written through a symbolic link: the sync's folder or one of its own that is one
     // could lead anywhere. Refused before anything is written, the last result included.
-    for (const fs::path& dir :
-         {syncDir_, syncDir_ / "base", syncDir_ / "pending", syncDir_ / "moves", syncDir_ / "incoming",
-          syncDir_ / "weeks"}) {
+    for (const fs::path& dir : {syncDir_, syncDir_ / "base", syncDir_ / "pending", syncDir_ / "moves",
+                                syncDir_ / "incoming", syncDir_ / "weeks"}) {
         std::error_code ec;
         if (!fs::is_symlink(fs::symlink_status(dir, ec))) continue;
         report_.outcome = SyncReport::Outcome::Refused;
-        report_.message =
-            "The sync's folder " + Engine::Printable(dir.string()) + " is a symbolic link, which Larkspur does not follow.";
+        report_.message = "The sync's folder " + Engine::Printable(dir.string()) +
+                          " is a symbolic link, which Larkspur does not follow.";
         Log::Error(report_.message);
         return report_;
     }
@@ -909,9 +913,8 @@ SyncReport SyncEngine::Run() {
         } catch (...) {  // a stop included: the state stays as it was
         }
     }
-    report_.finishedAt = std::chrono::duration_cast<std::chrono::seconds>(
-                             std::chrono::system_clock::now().time_since_epoch())
-                             .count();
+    report_.finishedAt =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     try {
         const std::lock_guard<std::mutex> lock(SyncDirWrites());
         if (sharingGeneration.load() == generation_) AtomicFile::Write(syncDir_ / "last.json", report_.ToJson());

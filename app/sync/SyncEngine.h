@@ -20,15 +20,15 @@ namespace Larkspur::Sync {
 struct SyncReport {
     enum class Outcome { Synced, Offline, Refused };
     Outcome outcome = Outcome::Synced;
-    std::string message;  // plain words for the parent when it did not end in Synced
-    std::vector<std::string> uploaded;     // records sent to the server
-    std::vector<std::string> downloaded;   // records changed here from the server
-    std::vector<std::string> deletedHere;  // charts deleted here because another device deleted them
-    std::vector<std::string> deletedThere; // charts deleted on the server because they were deleted here
+    std::string message;                    // plain words for the parent when it did not end in Synced
+    std::vector<std::string> uploaded;      // records sent to the server
+    std::vector<std::string> downloaded;    // records changed here from the server
+    std::vector<std::string> deletedHere;   // charts deleted here because another device deleted them
+    std::vector<std::string> deletedThere;  // charts deleted on the server because they were deleted here
     std::vector<std::pair<std::string, std::string>> moved;  // a chart made here moved to a free id
-    std::vector<std::string> weeksUploaded;    // charts whose past weeks were sent to the server
-    std::vector<std::string> weeksDownloaded;  // charts whose past weeks changed here from the server
-    std::int64_t finishedAt = 0;  // Unix seconds
+    std::vector<std::string> weeksUploaded;                  // charts whose past weeks were sent to the server
+    std::vector<std::string> weeksDownloaded;                // charts whose past weeks changed here from the server
+    std::int64_t finishedAt = 0;                             // Unix seconds
 
     bool Changed() const { return !downloaded.empty() || !deletedHere.empty() || !moved.empty(); }
     // One line per thing that moved, as the data tool prints them.
@@ -134,9 +134,9 @@ private:
     std::function<void(int)> sleep_;
     State state_;
     SyncReport report_;
-    std::map<std::string, std::string> remote_;  // id -> ETag of "<id>/data.json" on the server
+    std::map<std::string, std::string> remote_;       // id -> ETag of "<id>/data.json" on the server
     std::map<std::string, std::string> remoteWeeks_;  // id -> ETag of "<id>/weeks.json" on the server
-    std::uint64_t generation_ = 0;  // of the sharing, when the run began
+    std::uint64_t generation_ = 0;                    // of the sharing, when the run began
     std::set<std::string> localIds_;
     std::set<std::string> folders_;  // profile folders known to exist on the server
     std::chrono::steady_clock::time_point lastStateWrite_{};

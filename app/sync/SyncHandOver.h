@@ -24,7 +24,7 @@ public:
     struct Outcome {
         enum class Kind { Replaced, Changed, Failed } kind = Kind::Failed;
         std::optional<DataPersistence::AppData> current;  // Changed: what the record is now
-        std::string reason;                                 // Failed: why, in plain words
+        std::string reason;                               // Failed: why, in plain words
     };
     virtual ~FrameRecords() = default;
     // Every record with its id. Nothing when the records cannot be reached now (no scene holds them).

@@ -38,7 +38,8 @@ namespace {
 };
 }  // namespace
 std::function<std::int64_t()> SyncService::wallClock = [] {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
 };
 
 // What the worker thread and the frame loop share for one sync.
@@ -156,10 +157,10 @@ void SyncService::Collect() {
     if (!worker->cancelled) {
         const SyncReport& r = worker->report;
         if (r.outcome == SyncReport::Outcome::Synced)
-            Log::Info(fmt::format("Sync: synced ({0} uploaded, {1} downloaded, {2} deleted here, {3} deleted on the server)",
-                                  r.uploaded.size(), r.downloaded.size(), r.deletedHere.size(), r.deletedThere.size()));
-        else
-            Log::Warning("Sync: " + r.message);
+            Log::Info(
+                fmt::format("Sync: synced ({0} uploaded, {1} downloaded, {2} deleted here, {3} deleted on the server)",
+                            r.uploaded.size(), r.downloaded.size(), r.deletedHere.size(), r.deletedThere.size()));
+        else Log::Warning("Sync: " + r.message);
         last_ = r;
     } else {
         Log::Info("Sync: called off");
@@ -239,8 +240,8 @@ std::optional<std::string> SyncService::Connect(const std::string& server, const
     account.server = server;
     account.user = user;
     account.folder = folder;
-    const bool elsewhere =
-        !account_ || account_->server != server || account_->user != user || account_->folder != folder;
+    const bool elsewhere = !account_ || account_->server != server || account_->user != user ||
+                           account_->folder != folder;
     if (password.empty()) {
         // The saved one stays; it is written again only if the sharing starts afresh.
         if (auto saved = SyncAccount::Load(home_)) account.password = saved->password;

@@ -34,9 +34,8 @@ public:
     // Makes the client for an account; `cancel` breaks off its requests, `sleep` is its pause
     // between tries. Set by a program that has a transport (the desktop); without one the app
     // has no sharing.
-    using ClientMaker = std::function<std::unique_ptr<DavClient>(const SyncAccount& account,
-                                                                 const std::atomic<bool>* cancel,
-                                                                 std::function<void(int)> sleep)>;
+    using ClientMaker = std::function<std::unique_ptr<DavClient>(
+        const SyncAccount& account, const std::atomic<bool>* cancel, std::function<void(int)> sleep)>;
     static ClientMaker makeClient;
     // The wall clock in Unix seconds, for "Synced 2 minutes ago" (tests set their own).
     static std::function<std::int64_t()> wallClock;
@@ -58,8 +57,8 @@ public:
     // Keeps the account (the password only when one is typed: empty keeps the saved one) and
     // syncs. Another server, user or folder starts the sharing afresh. Returns why it cannot, in
     // plain words.
-    std::optional<std::string> Connect(const std::string& server, const std::string& user,
-                                       const std::string& password, const std::string& folder);
+    std::optional<std::string> Connect(const std::string& server, const std::string& user, const std::string& password,
+                                       const std::string& folder);
     // The home is no longer shared: the account and the sync's own copies go (once a sync under
     // way has stopped); the charts stay on this device as they are.
     void StopSharing();

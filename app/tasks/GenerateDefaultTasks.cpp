@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "app/persistence/DataPersistenceManager.h"
-#include "engine/store/Log.h"
 #include "engine/locale/Translation.h"
+#include "engine/store/Log.h"
 
 namespace Larkspur::Tasks {
 
@@ -75,7 +75,8 @@ void GenerateDefaultTasks::CreateAndAddDefaultTask(const std::string& taskId, co
     const bool taken = std::any_of(tasksList->begin(), tasksList->end(),
                                    [&](const Task& t) { return t.taskId == taskId; });
     if (taken) {
-        Log::Warning("Cannot assign new taskId for " + Engine::Printable(taskName) + ". Task Id already exists or is invalid");
+        Log::Warning("Cannot assign new taskId for " + Engine::Printable(taskName) +
+                     ". Task Id already exists or is invalid");
         return;
     }
     Task task;

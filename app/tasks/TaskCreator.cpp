@@ -10,8 +10,8 @@
 #include "app/tasks/TaskListPopulate.h"
 #include "app/widgets/PanelOpenCloseAnim.h"
 #include "engine/core/Object.h"
-#include "engine/store/Log.h"
 #include "engine/locale/Translation.h"
+#include "engine/store/Log.h"
 
 namespace Larkspur::Tasks {
 
@@ -82,7 +82,8 @@ bool TaskCreator::CreateNewTask() {
         std::any_of(catalogue->tasksList->begin(), catalogue->tasksList->end(),
                     [&](const Task& t) { return t.taskId == task.taskId; })) {
         Log::Warning("Cannot assign new taskId. Task Id already exists or is invald");
-        DisplayWarning(Engine::Tr("Failed to create a new task. It may already exist. Please restart the app and try again"));
+        DisplayWarning(
+            Engine::Tr("Failed to create a new task. It may already exist. Please restart the app and try again"));
         return false;
     }
 
@@ -94,7 +95,8 @@ bool TaskCreator::CreateNewTask() {
     }
 
     tasks->push_back(task);
-    Log::Info("Created new task " + Engine::Printable(task.taskName) + " with taskId: " + Engine::Printable(task.taskId));
+    Log::Info("Created new task " + Engine::Printable(task.taskName) +
+              " with taskId: " + Engine::Printable(task.taskId));
     drawer->UpdateTasklist();
     tasks->clear();
     drawer->DestroyAllChildrenOfObject();

@@ -10,8 +10,8 @@
 #include "engine/core/Object.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
-#include "engine/ui/Image.h"
 #include "engine/store/Log.h"
+#include "engine/ui/Image.h"
 
 namespace Larkspur::Tasks {
 

@@ -28,7 +28,8 @@ void TaskId::SetTaskVisualElements() {
             t->color = readable.text;
         }
     } catch (const std::exception& e) {
-        Engine::Log::Warning("Failed to set task colour for task " + Engine::Printable(taskId) + ": Exception " + e.what());
+        Engine::Log::Warning("Failed to set task colour for task " + Engine::Printable(taskId) + ": Exception " +
+                             e.what());
     }
 }
 

@@ -28,7 +28,6 @@ public:
     Engine::Ref<Engine::Image> icon;
     Engine::Ref<Engine::Image> bgImage;
 
-
     // A plain tile draws itself before its first frame; a task button's own start replaces this.
     void OnStart() override { SetTaskVisualElements(); }
 

@@ -102,7 +102,8 @@ void TaskListPopulate::RemoveTask(const std::string& id) {
             if (it->taskId != id) continue;
             const std::string name = it->taskName;
             tasks.erase(it);
-            Log::Info("Removed task " + Engine::Printable(name) + " from the tasksList with id " + Engine::Printable(id));
+            Log::Info("Removed task " + Engine::Printable(name) + " from the tasksList with id " +
+                      Engine::Printable(id));
             if (auto* sound = Audio::SoundManager::Instance.get()) sound->PlayConfirmClip();
             SaveSelected();
             DestroyAllChildrenOfObject();

@@ -7,8 +7,8 @@
 #include "app/tasks/TaskHandler.h"
 #include "app/widgets/PanelOpenCloseAnim.h"
 #include "engine/core/Object.h"
-#include "engine/store/Log.h"
 #include "engine/locale/Translation.h"
+#include "engine/store/Log.h"
 
 namespace Larkspur::Tasks {
 
@@ -32,7 +32,8 @@ void TaskToProfile::LoadData(DataPersistence::AppData& data) {
     for (const Task& entry : snapshot) {
         if (FindInCatalogue(entry.taskId)) continue;
         RemoveFirst(entry.taskId);
-        Log::Info("TTP\nRemoving task from profile addedTasksList: " + Engine::Printable(entry.taskId) + "\nTask not found.");
+        Log::Info("TTP\nRemoving task from profile addedTasksList: " + Engine::Printable(entry.taskId) +
+                  "\nTask not found.");
         if (auto* manager = DataPersistenceManager::Instance.get()) manager->SaveApp();
     }
 }

@@ -24,7 +24,7 @@ public:
     // profile's record. The row list is the loaded record's own, so nothing is written back.
     std::string profileSettingsId;
     std::string profileName;
-    Engine::Ref<Engine::Object> tasksPanelGO;  // closed with its fade-out after a toggle
+    Engine::Ref<Engine::Object> tasksPanelGO;         // closed with its fade-out after a toggle
     Engine::Ref<Engine::Object> premiumTasksPanelGO;  // the "More tasks" panel, closed with it
     Engine::Ref<TaskListPopulate> taskListPopulate;
     Engine::Ref<PopulateStarChartGrid> popChartGrid;

@@ -14,8 +14,8 @@ class CardFitsText : public Engine::Component {
 public:
     Engine::Ref<Engine::Object> card;
     Engine::Ref<Engine::Text> text;
-    float around = 0;         // the card's height that is not the text
-    float sideMargins = 0;    // the card's width that is not the text
+    float around = 0;       // the card's height that is not the text
+    float sideMargins = 0;  // the card's width that is not the text
     float minHeight = 0;
     float maxHeight = 0;
 

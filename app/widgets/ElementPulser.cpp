@@ -30,9 +30,8 @@ void ElementPulser::StartPulsing() {
     isMoving = true;
     settle_.Kill();
     if (pulses <= 0) {
-        pulse_ = Tweens::Scale(object(), scaleAmount, moveTime)
-                     .SetEase(Ease::Flash)
-                     .SetLoops(-1, Engine::LoopType::Yoyo);
+        pulse_ =
+            Tweens::Scale(object(), scaleAmount, moveTime).SetEase(Ease::Flash).SetLoops(-1, Engine::LoopType::Yoyo);
     } else {
         auto sequence = Tweens::Sequence();
         for (std::int32_t i = 0; i < pulses; ++i) {

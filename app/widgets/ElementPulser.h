@@ -13,7 +13,7 @@ public:
     // Set in the scene.
     float moveTime = 1;  // per half pulse
     float scaleAmount = 1.1f;
-    std::int32_t pulses = 0;  // 0 or less: endless
+    std::int32_t pulses = 0;   // 0 or less: endless
     bool isTriggered = false;  // pulses only when StartPulsing() is called
 
     bool isMoving = false;

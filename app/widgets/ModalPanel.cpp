@@ -22,9 +22,8 @@ void ModalPanel::OnDisable() {
 
 bool ModalPanel::AnyOpen() {
     // A panel gone with its scene without saying so counts for nothing.
-    return std::any_of(open_.begin(), open_.end(), [](const Engine::Ref<ModalPanel>& r) {
-        return r && r->object().activeInHierarchy();
-    });
+    return std::any_of(open_.begin(), open_.end(),
+                       [](const Engine::Ref<ModalPanel>& r) { return r && r->object().activeInHierarchy(); });
 }
 
 void HideWhileModal::OnEnable() {

@@ -12,7 +12,7 @@ public:
     float cyclesPerSecond = 1.5f;
     float saturation = 0.75f;  // below 1 the bands stay soft on light paper
     float value = 1.0f;
-    float hue = 0;             // where the sweep is, 0..1 from red
+    float hue = 0;  // where the sweep is, 0..1 from red
 
     // The colour of a hue (0..1 from red through yellow, green and blue) at this saturation and value.
     static Engine::Color ColourOf(float hue, float saturation, float value);

@@ -16,9 +16,9 @@ void ScaleObjectUpAnim::OnDestroy() { scale_.Kill(); }
 
 void ScaleObjectUpAnim::StartAnimation() {
     scale_.Kill();
-    scale_ = Engine::Tweens::Scale(object(), 1, scaleDuration)
-                 .SetEase(Engine::Ease::Linear)
-                 .OnComplete([this] { OnAnimCompleteEvent.Raise(); });
+    scale_ = Engine::Tweens::Scale(object(), 1, scaleDuration).SetEase(Engine::Ease::Linear).OnComplete([this] {
+        OnAnimCompleteEvent.Raise();
+    });
 }
 
 }  // namespace Larkspur::Animations

@@ -1,8 +1,8 @@
 #include "app/widgets/SlideObjectAnim.h"
 
 #include "engine/core/Object.h"
-#include "engine/store/Log.h"
 #include "engine/media/RectGeometry.h"
+#include "engine/store/Log.h"
 #include "engine/tween/Tweens.h"
 
 namespace Larkspur {

@@ -18,8 +18,8 @@ class TileManager : public Engine::Component {
 public:
     // The neighbours in the order they are probed, as offsets from the tile.
     enum Neighbour { Top, TopRight, Right, BottomRight, Bottom, BottomLeft, Left, TopLeft };
-    static constexpr std::array<Engine::Vector2, 8> kNeighbourOffsets{{
-        {0, 1}, {1, 1}, {1, 0}, {1, -1}, {0, -1}, {-1, -1}, {-1, 0}, {-1, 1}}};
+    static constexpr std::array<Engine::Vector2, 8> kNeighbourOffsets{
+        {{0, 1}, {1, 1}, {1, 0}, {1, -1}, {0, -1}, {-1, -1}, {-1, 0}, {-1, 1}}};
     static constexpr float kProbeLength = 0.1f;
 
     // Set in the scene.

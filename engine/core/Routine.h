@@ -1,8 +1,8 @@
 #pragma once
-#include "engine/core/Coroutine.h"
 #include <exception>
 #include <functional>
 #include <utility>
+#include "engine/core/Coroutine.h"
 
 namespace Engine {
 

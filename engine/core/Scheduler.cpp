@@ -11,13 +11,13 @@ namespace Engine {
 namespace {
 // Frame times add up in floating point; a wait that ends "now" must not slip a frame.
 constexpr double kEpsilon = 1e-7;
-}
+}  // namespace
 
 Scheduler::~Scheduler() = default;
 
 void Scheduler::Invoke(Component& owner, const std::string& name, double delay, std::function<void()> call) {
-    calls_.push_back(Call{&owner, owner.life(), name, time_.time + std::max(0.0, delay), time_.frameCount,
-                          ++nextSeq_, std::move(call)});
+    calls_.push_back(Call{&owner, owner.life(), name, time_.time + std::max(0.0, delay), time_.frameCount, ++nextSeq_,
+                          std::move(call)});
 }
 
 void Scheduler::CancelInvoke(const Component& owner) {
@@ -94,8 +94,8 @@ void Scheduler::StopRoutines(const Component& owner) {
 }
 
 int Scheduler::RoutineCount() const {
-    return static_cast<int>(std::count_if(routines_.begin(), routines_.end(),
-                                          [](const auto& e) { return !e->stopped && e->life->alive; }));
+    return static_cast<int>(
+        std::count_if(routines_.begin(), routines_.end(), [](const auto& e) { return !e->stopped && e->life->alive; }));
 }
 
 void Scheduler::Step(Entry& e) {

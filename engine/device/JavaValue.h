@@ -18,8 +18,8 @@ struct JavaRef {
 
 // An argument to, or a result of, a Java call. Java's types map one to one: boolean, int,
 // long, String, int[], long[], an object reference; monostate is void.
-using JavaValue = std::variant<std::monostate, bool, std::int32_t, std::int64_t, std::string,
-                               std::vector<std::int32_t>, std::vector<std::int64_t>, JavaRef>;
+using JavaValue = std::variant<std::monostate, bool, std::int32_t, std::int64_t, std::string, std::vector<std::int32_t>,
+                               std::vector<std::int64_t>, JavaRef>;
 using JavaArgs = std::vector<JavaValue>;
 
 // A Java exception (or a bridge failure) crossing into C++. what() is the Java message, such as
@@ -36,8 +36,7 @@ const char* JavaTypeName(const JavaValue& value);
 template <typename T>
 T JavaAs(const JavaValue& value, std::string_view what) {
     if (const T* v = std::get_if<T>(&value)) return *v;
-    throw JavaException(std::string(what) + " gave " + JavaTypeName(value) + ", not " +
-                        JavaTypeName(JavaValue(T{})));
+    throw JavaException(std::string(what) + " gave " + JavaTypeName(value) + ", not " + JavaTypeName(JavaValue(T{})));
 }
 
 }  // namespace Engine

@@ -64,8 +64,8 @@ int LocalDateTime::Minute() const { return static_cast<int>(SecondOfDay() / 60 %
 int LocalDateTime::Second() const { return static_cast<int>(SecondOfDay() % 60); }
 
 int LocalDateTime::DayOfWeek() const {
-    return static_cast<int>(std::chrono::weekday{std::chrono::sys_days{std::chrono::days{FloorDiv(seconds_, 86400)}}}
-                                .c_encoding());
+    return static_cast<int>(
+        std::chrono::weekday{std::chrono::sys_days{std::chrono::days{FloorDiv(seconds_, 86400)}}}.c_encoding());
 }
 
 LocalDateTime LocalDateTime::Date() const { return LocalDateTime(FloorDiv(seconds_, 86400) * 86400); }

@@ -87,8 +87,7 @@ int LocalNotificationScheduler::NewIdLocked() {
         if (id > candidate) break;
         ++candidate;  // scheduled_ is far smaller than the range of ids, so this cannot pass it
     }
-    if (candidate == std::numeric_limits<int>::max())
-        throw std::length_error("every notification id is taken");
+    if (candidate == std::numeric_limits<int>::max()) throw std::length_error("every notification id is taken");
     return candidate;
 }
 
@@ -166,8 +165,8 @@ void LocalNotificationScheduler::CheckDue(LocalDateTime now) {
                 // The first repeat after now: missed ones are not made up for.
                 Notification from = it->notification;
                 from.fireTime = it->nextFireTime;
-                const LocalDateTime after =
-                    now.seconds() < std::numeric_limits<std::int64_t>::max() ? now.AddSeconds(1) : now;
+                const LocalDateTime after = now.seconds() < std::numeric_limits<std::int64_t>::max() ? now.AddSeconds(1)
+                                                                                                     : now;
                 it->nextFireTime = NextFireTime(from, after);
                 ++it;
             } else {
@@ -231,7 +230,8 @@ void LocalNotificationScheduler::Load() {
         const fs::path aside = file_.string() + ".damaged";
         std::error_code ec;
         fs::rename(file_, aside, ec);
-        Log::Warning("The notification scheduler's file could not be read and was set aside: " + std::string(ex.what()));
+        Log::Warning("The notification scheduler's file could not be read and was set aside: " +
+                     std::string(ex.what()));
     }
 }
 

@@ -35,7 +35,8 @@ std::string DeviceVibration::Describe() const {
     switch (kind) {
         case Kind::OneShot: return fmt::format("oneShot {0} ms at {1}", durationMs, amplitude);
         case Kind::Waveform:
-            if (amplitudes.empty()) return fmt::format("waveform [{0}] ms repeat {1}", fmt::join(timings, ", "), repeat);
+            if (amplitudes.empty())
+                return fmt::format("waveform [{0}] ms repeat {1}", fmt::join(timings, ", "), repeat);
             return fmt::format("waveform [{0}] ms at [{1}] repeat {2}", fmt::join(timings, ", "),
                                fmt::join(amplitudes, ", "), repeat);
         case Kind::Predefined: return fmt::format("predefined {0}", effectId);
@@ -220,9 +221,8 @@ std::int64_t SimulatedAndroid::EffectDuration(std::int32_t effectId) const {
 
 JavaRef SimulatedAndroid::RawFindClass(std::string_view className) {
     std::lock_guard lock(mutex_);
-    const bool known = className == kBuildVersion || className == JavaBridge::kPlayerClass ||
-                       className == kUri || className == kIntent ||
-                       (className == kVibrationEffect && config_.apiLevel >= 26);
+    const bool known = className == kBuildVersion || className == JavaBridge::kPlayerClass || className == kUri ||
+                       className == kIntent || (className == kVibrationEffect && config_.apiLevel >= 26);
     if (!known) throw JavaException("java.lang.ClassNotFoundException: " + std::string(className));
     return Make(Kind::Class, std::string(className));
 }
@@ -236,7 +236,8 @@ JavaRef SimulatedAndroid::RawNewObject(std::string_view className, const JavaArg
         intent->action = std::get<std::string>(args[0]);
         if (const JavaRef uri = std::get<JavaRef>(args[1])) {
             const Object& u = Get(uri, "new Intent");
-            if (u.kind != Kind::Uri) throw JavaException("java.lang.IllegalArgumentException: " + u.label + " is not a Uri");
+            if (u.kind != Kind::Uri)
+                throw JavaException("java.lang.IllegalArgumentException: " + u.label + " is not a Uri");
             intent->data = u.text;
         }
     } else if (Takes<std::string>(args)) {
@@ -275,13 +276,14 @@ JavaValue SimulatedAndroid::RawCallStatic(JavaRef cls, std::string_view method, 
     if (c.kind != Kind::Class) throw JavaException(fmt::format("{0}: {1} is not a class", method, className));
     Record(fmt::format("{0}.{1}({2})", className, method, ArgsText(args)));
     if (className == kVibrationEffect) return CallVibrationEffect(method, args);
-    if (className == kUri && method == "fromParts" && args.size() == 3 && std::holds_alternative<std::string>(args[0]) &&
-        std::holds_alternative<std::string>(args[1])) {
+    if (className == kUri && method == "fromParts" && args.size() == 3 &&
+        std::holds_alternative<std::string>(args[0]) && std::holds_alternative<std::string>(args[1])) {
         // The fragment may be null (an empty reference) or a text.
         std::string text = std::get<std::string>(args[0]) + ":" + std::get<std::string>(args[1]);
         if (const auto* fragment = std::get_if<std::string>(&args[2])) text += "#" + *fragment;
         else if (!std::holds_alternative<JavaRef>(args[2]) || std::get<JavaRef>(args[2]))
-            throw JavaException(fmt::format("java.lang.NoSuchMethodError: android.net.Uri.fromParts({0})", ArgsText(args)));
+            throw JavaException(
+                fmt::format("java.lang.NoSuchMethodError: android.net.Uri.fromParts({0})", ArgsText(args)));
         return MakeObject(Object{Kind::Uri, fmt::format("uri#{0}", ++othersMade_), {}, std::move(text), {}});
     }
     throw JavaException(fmt::format("java.lang.NoSuchMethodError: {0}.{1}", className, method));
@@ -291,7 +293,8 @@ JavaValue SimulatedAndroid::CallVibrationEffect(std::string_view method, const J
     auto checkAmplitude = [&](std::int32_t a, std::int32_t lowest) {
         if (a != config_.defaultAmplitude && (a < lowest || a > 255))
             throw IllegalArgument(fmt::format(
-                "amplitude must either be DEFAULT_AMPLITUDE, or between {0} and 255 inclusive (amplitude={1})", lowest, a));
+                "amplitude must either be DEFAULT_AMPLITUDE, or between {0} and 255 inclusive (amplitude={1})", lowest,
+                a));
     };
     auto checkTimings = [](const std::vector<std::int64_t>& timings, std::int32_t repeat) {
         if (timings.empty()) throw IllegalArgument("timings must not be empty");
@@ -300,7 +303,9 @@ JavaValue SimulatedAndroid::CallVibrationEffect(std::string_view method, const J
         if (repeat < -1 || repeat >= static_cast<std::int32_t>(timings.size()))
             throw IllegalArgument(fmt::format("repeat index must be within the timings or -1 (repeat={0})", repeat));
     };
-    auto makeEffect = [&](Vibration v) { return Make(Kind::Effect, fmt::format("effect#{0}", ++effectsMade_), std::move(v)); };
+    auto makeEffect = [&](Vibration v) {
+        return Make(Kind::Effect, fmt::format("effect#{0}", ++effectsMade_), std::move(v));
+    };
 
     if (method == "createOneShot" && Takes<std::int64_t, std::int32_t>(args)) {
         const auto ms = std::get<std::int64_t>(args[0]);
@@ -331,7 +336,8 @@ JavaValue SimulatedAndroid::CallVibrationEffect(std::string_view method, const J
         if (EffectDuration(id) == 0) throw IllegalArgument(fmt::format("unknown predefined effect (effectId={0})", id));
         return makeEffect(Vibration{Vibration::Kind::Predefined, EffectDuration(id), -1, {}, {}, -1, id});
     }
-    throw JavaException(fmt::format("java.lang.NoSuchMethodError: {0}.{1}({2})", kVibrationEffect, method, ArgsText(args)));
+    throw JavaException(
+        fmt::format("java.lang.NoSuchMethodError: {0}.{1}({2})", kVibrationEffect, method, ArgsText(args)));
 }
 
 JavaValue SimulatedAndroid::RawCall(JavaRef object, std::string_view method, const JavaArgs& args) {
@@ -346,8 +352,7 @@ JavaValue SimulatedAndroid::RawCall(JavaRef object, std::string_view method, con
             case Kind::Activity: result = CallActivity(method, args); break;
             case Kind::Intent: result = CallIntent(object, method, args); break;
             case Kind::Vibrator: result = CallVibrator(method, args, received); break;
-            default:
-                throw JavaException(fmt::format("java.lang.NoSuchMethodError: {0}.{1}", o.label, method));
+            default: throw JavaException(fmt::format("java.lang.NoSuchMethodError: {0}.{1}", o.label, method));
         }
     }
     Notify(received);
@@ -362,18 +367,22 @@ JavaValue SimulatedAndroid::CallActivity(std::string_view method, const JavaArgs
         const JavaRef ref = std::get<JavaRef>(args[0]);
         if (!ref) throw JavaException("java.lang.NullPointerException: startActivity with a null intent");
         const Object& o = Get(ref, method);
-        if (o.kind != Kind::Intent) throw JavaException("java.lang.IllegalArgumentException: " + o.label + " is not an Intent");
+        if (o.kind != Kind::Intent)
+            throw JavaException("java.lang.IllegalArgumentException: " + o.label + " is not an Intent");
         const IntentData& i = *o.intent;
         const bool answered = config_.hasSettingsPage && i.action == "android.settings.APPLICATION_DETAILS_SETTINGS" &&
                               i.data == "package:" + config_.packageName;
         if (!answered)
-            throw JavaException(fmt::format("android.content.ActivityNotFoundException: No Activity found to handle Intent "
-                                            "{{ act={0} dat={1} }}", i.action, i.data));
+            throw JavaException(
+                fmt::format("android.content.ActivityNotFoundException: No Activity found to handle Intent "
+                            "{{ act={0} dat={1} }}",
+                            i.action, i.data));
         startedActivities_.push_back(
             fmt::format("{0} {1} [{2}] flags 0x{3:x}", i.action, i.data, fmt::join(i.categories, ", "), i.flags));
         return std::monostate{};
     }
-    throw JavaException(fmt::format("java.lang.NoSuchMethodError: android.app.Activity.{0}({1})", method, ArgsText(args)));
+    throw JavaException(
+        fmt::format("java.lang.NoSuchMethodError: android.app.Activity.{0}({1})", method, ArgsText(args)));
 }
 
 JavaValue SimulatedAndroid::CallIntent(JavaRef self, std::string_view method, const JavaArgs& args) {
@@ -383,7 +392,8 @@ JavaValue SimulatedAndroid::CallIntent(JavaRef self, std::string_view method, co
     } else if (method == "setFlags" && Takes<std::int32_t>(args)) {
         o.intent->flags = std::get<std::int32_t>(args[0]);
     } else {
-        throw JavaException(fmt::format("java.lang.NoSuchMethodError: android.content.Intent.{0}({1})", method, ArgsText(args)));
+        throw JavaException(
+            fmt::format("java.lang.NoSuchMethodError: android.content.Intent.{0}({1})", method, ArgsText(args)));
     }
     // Both return the intent itself: a new reference to the same object.
     Object same = o;
@@ -420,12 +430,14 @@ JavaValue SimulatedAndroid::CallVibrator(std::string_view method, const JavaArgs
             if (!effect) throw JavaException("java.lang.NullPointerException: vibrate with a null effect");
             const Object& e = Get(effect, method);
             if (e.kind != Kind::Effect)
-                throw JavaException(fmt::format("java.lang.IllegalArgumentException: {0} is not a VibrationEffect", e.label));
+                throw JavaException(
+                    fmt::format("java.lang.IllegalArgumentException: {0} is not a VibrationEffect", e.label));
             if (config_.hasVibrator) Received(e.effect, out);
             return std::monostate{};
         }
     }
-    throw JavaException(fmt::format("java.lang.NoSuchMethodError: android.os.Vibrator.{0}({1})", method, ArgsText(args)));
+    throw JavaException(
+        fmt::format("java.lang.NoSuchMethodError: android.os.Vibrator.{0}({1})", method, ArgsText(args)));
 }
 
 void SimulatedAndroid::RawRelease(JavaRef ref) noexcept {

@@ -30,8 +30,8 @@ struct SimulatedAndroidConfig {
 struct DeviceVibration {
     enum class Kind { OneShot, Waveform, Predefined, Legacy, LegacyPattern, Cancel };
     Kind kind = Kind::OneShot;
-    std::int64_t durationMs = 0;    // one pass; 0 for a cancel
-    std::int32_t amplitude = -1;    // of a one-shot; -1 for the default or none
+    std::int64_t durationMs = 0;  // one pass; 0 for a cancel
+    std::int32_t amplitude = -1;  // of a one-shot; -1 for the default or none
     std::vector<std::int64_t> timings;
     std::vector<std::int32_t> amplitudes;
     std::int32_t repeat = -1;
@@ -118,9 +118,9 @@ private:
     };
     struct Object {
         Kind kind;
-        std::string label;   // the class name for a class
-        Vibration effect;    // for an effect: what it does when played
-        std::string text;    // for a uri: its text
+        std::string label;  // the class name for a class
+        Vibration effect;   // for an effect: what it does when played
+        std::string text;   // for a uri: its text
         // For an intent; shared by every reference to the same intent (its builder methods
         // return the intent itself).
         std::shared_ptr<IntentData> intent;

@@ -62,7 +62,8 @@ private:
         Skip();
         if (s_.substr(pos_, token.size()) != token) return false;
         // "<" is not the start of "<=", "!" not of "!=".
-        if (token.size() == 1 && pos_ + 1 < s_.size() && s_[pos_ + 1] == '=' && (token == "<" || token == ">" || token == "!"))
+        if (token.size() == 1 && pos_ + 1 < s_.size() && s_[pos_ + 1] == '=' &&
+            (token == "<" || token == ">" || token == "!"))
             return false;
         pos_ += token.size();
         return true;
@@ -163,7 +164,8 @@ std::unique_ptr<MoCatalogue> MoCatalogue::Read(std::string_view bytes) {
         std::vector<std::string> forms;
         for (std::size_t start = 0;;) {
             const std::size_t end = translated.find('\0', start);
-            forms.emplace_back(translated.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+            forms.emplace_back(
+                translated.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
             if (end == std::string_view::npos) break;
             start = end + 1;
         }

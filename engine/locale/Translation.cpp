@@ -60,9 +60,7 @@ std::string LanguageCode(std::string_view entry) {
     return code;
 }
 
-bool Speaks(std::string_view code) {
-    return std::find(kLanguages.begin(), kLanguages.end(), code) != kLanguages.end();
-}
+bool Speaks(std::string_view code) { return std::find(kLanguages.begin(), kLanguages.end(), code) != kLanguages.end(); }
 
 std::string Env(const char* name) {
     const char* value = std::getenv(name);
@@ -83,7 +81,8 @@ fs::path ProgramDirectory() {
 
 bool HasCatalogues(const fs::path& dir) {
     std::error_code ec;
-    return !dir.empty() && fs::is_regular_file(dir / "es" / "LC_MESSAGES" / (std::string(Translation::kDomain) + ".mo"), ec);
+    return !dir.empty() &&
+           fs::is_regular_file(dir / "es" / "LC_MESSAGES" / (std::string(Translation::kDomain) + ".mo"), ec);
 }
 
 #if !defined(__EMSCRIPTEN__)
@@ -107,8 +106,8 @@ void Bind() {
 
 }  // namespace
 
-std::string Translation::FromEnvironment(std::string_view language, std::string_view lcAll,
-                                         std::string_view lcMessages, std::string_view lang) {
+std::string Translation::FromEnvironment(std::string_view language, std::string_view lcAll, std::string_view lcMessages,
+                                         std::string_view lang) {
     const std::string_view locale = !lcAll.empty() ? lcAll : !lcMessages.empty() ? lcMessages : lang;
     if (locale == "C" || locale == "POSIX") return "en";
     while (!language.empty()) {
@@ -140,7 +139,8 @@ void Translation::Use(std::string_view choice) {
 #if defined(__EMSCRIPTEN__)
     auto& kept = s.catalogues[language];
     if (!kept) {
-        std::ifstream in(CatalogueDirectory() / language / "LC_MESSAGES" / (std::string(kDomain) + ".mo"), std::ios::binary);
+        std::ifstream in(CatalogueDirectory() / language / "LC_MESSAGES" / (std::string(kDomain) + ".mo"),
+                         std::ios::binary);
         std::ostringstream bytes;
         bytes << in.rdbuf();
         kept = MoCatalogue::Read(bytes.str());

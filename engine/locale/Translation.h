@@ -24,8 +24,8 @@ public:
     static std::string Resolve(std::string_view choice);
     // The system's language from the values of LANGUAGE, LC_ALL, LC_MESSAGES and LANG (pure:
     // the environment is read by the caller).
-    static std::string FromEnvironment(std::string_view language, std::string_view lcAll,
-                                       std::string_view lcMessages, std::string_view lang);
+    static std::string FromEnvironment(std::string_view language, std::string_view lcAll, std::string_view lcMessages,
+                                       std::string_view lang);
     // Uses the language of this choice from now on ("" for the system's). Texts already on the
     // screen keep theirs; the scenes built after this call are in the new language.
     static void Use(std::string_view choice);

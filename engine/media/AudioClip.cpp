@@ -5,7 +5,10 @@
 namespace Engine {
 
 AudioClip::AudioClip(std::string name_, int frequency, std::vector<float> samples)
-    : name(std::move(name_)), frequency_(std::max(1, frequency)), count_(samples.size()), samples_(std::move(samples)) {}
+    : name(std::move(name_)),
+      frequency_(std::max(1, frequency)),
+      count_(samples.size()),
+      samples_(std::move(samples)) {}
 
 AudioClip::AudioClip(std::string name_, int frequency, std::size_t count, std::function<std::vector<float>()> make)
     : name(std::move(name_)), frequency_(std::max(1, frequency)), count_(count), make_(std::move(make)) {}

@@ -14,8 +14,8 @@ struct Particle {
     float startSize = 1;
     Color color = Color::White();  // as drawn now: the start colour, faded over its life if asked
     float size = 1;                // as drawn now
-    float rotation = 0;         // degrees
-    float angularVelocity = 0;  // degrees per second
+    float rotation = 0;            // degrees
+    float angularVelocity = 0;     // degrees per second
     float remaining() const { return lifetime - age; }
 };
 

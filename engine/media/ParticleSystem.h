@@ -54,9 +54,9 @@ public:
     };
 
     struct ShapeModule {
-        float radius = 0;   // particles start on a circle of this radius
-        float angle = 90;   // direction of emission in degrees (90: up)
-        float arc = 360;    // spread of directions around it in degrees
+        float radius = 0;  // particles start on a circle of this radius
+        float angle = 90;  // direction of emission in degrees (90: up)
+        float arc = 360;   // spread of directions around it in degrees
     };
 
     MainModule main;

@@ -13,7 +13,8 @@ Vector2 RectGeometry::Size(const Object& object) {
     // A root (a canvas) is sized against the screen, as the layout sizes it.
     if (!object.parent()) return RectLayout::Size(object);
     const Vector2 p = Size(*object.parent());
-    return {p.x * (r.anchorMax.x - r.anchorMin.x) + r.sizeDelta.x, p.y * (r.anchorMax.y - r.anchorMin.y) + r.sizeDelta.y};
+    return {p.x * (r.anchorMax.x - r.anchorMin.x) + r.sizeDelta.x,
+            p.y * (r.anchorMax.y - r.anchorMin.y) + r.sizeDelta.y};
 }
 
 Vector2 RectGeometry::AnchorReference(const Object& object) {

@@ -10,9 +10,9 @@ namespace Engine {
 // drawn with the colour emoji font. Shared between everything that shows it.
 struct Sprite {
     std::string name;
-    std::string texturePath;  // empty when the sprite is an emoji
-    std::string emoji;        // UTF-8 text of the emoji, empty for a texture sprite
-    Rect rect{0, 0, 0, 0};    // region of the texture in pixels; empty means the whole texture
+    std::string texturePath;    // empty when the sprite is an emoji
+    std::string emoji;          // UTF-8 text of the emoji, empty for a texture sprite
+    Rect rect{0, 0, 0, 0};      // region of the texture in pixels; empty means the whole texture
     Vector2 pivot{0.5f, 0.5f};  // fraction of the rect the sprite is placed by
     float pixelsPerUnit = 100;  // texture pixels per world unit, for sprite renderers
 

@@ -199,8 +199,7 @@ bool TryReadAt(int at, const char* name, const std::filesystem::path& shown, std
 }
 }  // namespace
 
-bool AtomicFile::TryRead(const std::filesystem::path& file, std::size_t maxSize, std::string& out,
-                         Identity* identity) {
+bool AtomicFile::TryRead(const std::filesystem::path& file, std::size_t maxSize, std::string& out, Identity* identity) {
     return TryReadAt(AT_FDCWD, file.c_str(), file, maxSize, out, identity);
 }
 

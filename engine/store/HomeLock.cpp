@@ -44,7 +44,8 @@ HomeLock::Result HomeLock::Acquire(const std::filesystem::path& home) {
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        result.error = fmt::format("cannot use the home's lock file {0}: it is not a regular file", Printable(file.string()));
+        result.error = fmt::format("cannot use the home's lock file {0}: it is not a regular file",
+                                   Printable(file.string()));
         return result;
     }
     while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

@@ -65,8 +65,8 @@ void MoveAside(const std::filesystem::path& file) {
 // begun. `note` says what was moved aside, if it was not a full log.
 int OpenLogFile(const std::filesystem::path& file, std::uintmax_t maxSize, std::uint64_t& size, std::string& note) {
     for (int attempt = 0; attempt < 3; ++attempt) {
-        const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-                              0644);
+        const int fd = ::open(file.c_str(),
+                              O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
         if (fd < 0) {
             const int error = errno;
             // A link (ELOOP), or a pipe with no reader (ENXIO): set aside, start afresh.
@@ -180,7 +180,8 @@ std::string Printable(std::string_view text) {
             if ((p[i + k] & 0xC0) != 0x80) ok = false;
             else cp = (cp << 6) | (p[i + k] & 0x3F);
         }
-        if (ok && ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF))))
+        if (ok && ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
+                   (len == 4 && (cp < 0x10000 || cp > 0x10FFFF))))
             ok = false;
         if (!ok) {
             out += fmt::format("\\x{0:02x}", c);
@@ -302,9 +303,8 @@ bool Log::Capture::Contains(std::string_view text) const {
 
 bool Log::Capture::Contains(LogLevel level, std::string_view text) const {
     std::lock_guard lock(mutex_);
-    return std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) {
-        return e.level == level && e.message.find(text) != std::string::npos;
-    });
+    return std::any_of(entries_.begin(), entries_.end(),
+                       [&](const Entry& e) { return e.level == level && e.message.find(text) != std::string::npos; });
 }
 
 int Log::Capture::Count(LogLevel level) const {

@@ -9,8 +9,7 @@ std::filesystem::path Paths::home_;
 std::filesystem::path Paths::ResolveHome(const std::optional<std::string>& homeArgument) {
     if (homeArgument && !homeArgument->empty()) return std::filesystem::path(*homeArgument);
     if (const char* env = std::getenv("LARKSPUR_HOME"); env && *env) return std::filesystem::path(env);
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
-        return std::filesystem::path(xdg) / "larkspur";
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "larkspur";
     if (const char* home = std::getenv("HOME"); home && *home)
         return std::filesystem::path(home) / ".local" / "share" / "larkspur";
     return std::filesystem::current_path() / ".larkspur";

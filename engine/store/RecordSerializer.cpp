@@ -132,8 +132,7 @@ std::size_t JsonValue::ElementCount() const {
 
 bool JsonValue::GetInteger(std::int64_t& out) const {
     const Element e = ElementOf(*this);
-    if (e.type() != simdjson::dom::element_type::INT64 && e.type() != simdjson::dom::element_type::UINT64)
-        return false;
+    if (e.type() != simdjson::dom::element_type::INT64 && e.type() != simdjson::dom::element_type::UINT64) return false;
     return e.get_int64().get(out) == simdjson::SUCCESS;  // an unsigned value above the range fails
 }
 
@@ -174,7 +173,8 @@ bool RecordSerializer::ParseDocument(std::string_view text, void* context, JsonV
     // The parser reads a little beyond the end of the text: give it a padded copy, in a buffer
     // kept between reads.
     thread_local std::vector<char> padded;
-    if (padded.size() < text.size() + simdjson::SIMDJSON_PADDING) padded.resize(text.size() + simdjson::SIMDJSON_PADDING);
+    if (padded.size() < text.size() + simdjson::SIMDJSON_PADDING)
+        padded.resize(text.size() + simdjson::SIMDJSON_PADDING);
     std::memcpy(padded.data(), text.data(), text.size());
     std::memset(padded.data() + text.size(), 0, simdjson::SIMDJSON_PADDING);
     struct ReleasePadded {

@@ -35,7 +35,9 @@ constexpr RecordField<R, M> Field(std::string_view name, M R::*member) {
 // Member types: std::string, bool, std::int32_t, std::int64_t, a nested record, and a list of
 // records held as std::shared_ptr<std::vector<R>> (an empty pointer is "no list").
 template <typename R>
-concept Record = requires { R::Fields(); };
+concept Record = requires {
+    R::Fields();
+};
 
 // The text could not be read as a record: not JSON, not an object, or nested too deep.
 class RecordFormatError : public std::runtime_error {
@@ -140,8 +142,7 @@ public:
     template <Record R>
     static Json ToTree(const R& record) {
         Json out = Json::object();
-        std::apply([&](const auto&... f) { (Write(out[std::string(f.name)], record.*(f.member)), ...); },
-                   R::Fields());
+        std::apply([&](const auto&... f) { (Write(out[std::string(f.name)], record.*(f.member)), ...); }, R::Fields());
         return out;
     }
 
@@ -174,7 +175,9 @@ public:
     // RecordFormatError for a top level that is not an object.
     template <typename F>
     static bool ReadDocument(std::string_view text, F&& f) {
-        return ParseDocument(text, &f, [](void* c, std::string_view, const JsonValue& v) { (*static_cast<std::remove_reference_t<F>*>(c))(v); });
+        return ParseDocument(text, &f, [](void* c, std::string_view, const JsonValue& v) {
+            (*static_cast<std::remove_reference_t<F>*>(c))(v);
+        });
     }
 
 private:
@@ -255,8 +258,8 @@ private:
             if (!in.GetBool(value)) value = M{};
         } else if constexpr (std::is_same_v<M, std::int32_t> || std::is_same_v<M, std::int64_t>) {
             std::int64_t v = 0;
-            const bool fits =
-                in.GetInteger(v) && v >= std::numeric_limits<M>::min() && v <= std::numeric_limits<M>::max();
+            const bool fits = in.GetInteger(v) && v >= std::numeric_limits<M>::min() &&
+                              v <= std::numeric_limits<M>::max();
             value = fits ? static_cast<M>(v) : M{};
         } else if constexpr (SharedList<M>::value) {
             using E = typename SharedList<M>::Element;
@@ -294,8 +297,8 @@ private:
 
     template <typename M>
     static void Write(Json& out, const M& value) {
-        if constexpr (std::is_same_v<M, std::string> || std::is_same_v<M, bool> ||
-                      std::is_same_v<M, std::int32_t> || std::is_same_v<M, std::int64_t>) {
+        if constexpr (std::is_same_v<M, std::string> || std::is_same_v<M, bool> || std::is_same_v<M, std::int32_t> ||
+                      std::is_same_v<M, std::int64_t>) {
             out = value;
         } else if constexpr (SharedList<M>::value) {
             out = Json::array();

@@ -226,8 +226,8 @@ bool WriteAtomically(const fs::path& file, const std::string& data, std::string&
         return false;
     }
     static std::atomic<unsigned> counter{0};
-    const fs::path temp = file.parent_path() /
-        (file.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    const fs::path temp = file.parent_path() / (file.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
+                                                std::to_string(counter++));
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
         error = std::strerror(errno);

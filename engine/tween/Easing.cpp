@@ -34,10 +34,8 @@ float FlashCurve(float t, float flashes, float period) {
 float Easing::Evaluate(Ease ease, float t, float overshoot, float period) {
     t = std::clamp(t, 0.0f, 1.0f);
     switch (ease) {
-        case Ease::Linear:
-            return t;
-        case Ease::OutQuad:
-            return OutQuad(t);
+        case Ease::Linear: return t;
+        case Ease::OutQuad: return OutQuad(t);
         case Ease::OutCubic: {
             const float u = 1 - t;
             return 1 - u * u * u;
@@ -46,20 +44,16 @@ float Easing::Evaluate(Ease ease, float t, float overshoot, float period) {
             const float u = t - 1;
             return u * u * ((overshoot + 1) * u + overshoot) + 1;
         }
-        case Ease::Flash:
-            return FlashCurve(t, overshoot, period);
-        case Ease::OutFlash:
-            return FlashCurve(OutQuad(t), overshoot, period);
+        case Ease::Flash: return FlashCurve(t, overshoot, period);
+        case Ease::OutFlash: return FlashCurve(OutQuad(t), overshoot, period);
     }
     return t;
 }
 
 float Easing::DefaultOvershoot(Ease ease) {
     switch (ease) {
-        case Ease::OutBack:
-            return kBackOvershoot;
-        default:
-            return 0;
+        case Ease::OutBack: return kBackOvershoot;
+        default: return 0;
     }
 }
 

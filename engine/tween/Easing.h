@@ -11,9 +11,7 @@ public:
     // Position along the way from start (0) to end (1) at the time fraction t (0..1).
     static float Evaluate(Ease ease, float t, float overshoot, float period);
     // With the ease's own default parameters.
-    static float Evaluate(Ease ease, float t) {
-        return Evaluate(ease, t, DefaultOvershoot(ease), DefaultPeriod(ease));
-    }
+    static float Evaluate(Ease ease, float t) { return Evaluate(ease, t, DefaultOvershoot(ease), DefaultPeriod(ease)); }
     static float DefaultOvershoot(Ease ease);
     static float DefaultPeriod(Ease ease);
     static const char* Name(Ease ease);

@@ -26,13 +26,34 @@ public:
     Sequence& InsertCallback(float at, std::function<void()> fn);
 
     // The Tween settings, returning the sequence for chaining.
-    Sequence& SetEase(Ease ease) { Tween::SetEase(ease); return *this; }
-    Sequence& SetLoops(int loops, LoopType type = LoopType::Restart) { Tween::SetLoops(loops, type); return *this; }
-    Sequence& SetDelay(float seconds) { Tween::SetDelay(seconds); return *this; }
-    Sequence& SetTarget(TweenTarget target) { Tween::SetTarget(std::move(target)); return *this; }
-    Sequence& SetLink(const Trackable& owner) { Tween::SetLink(owner); return *this; }
-    Sequence& OnComplete(std::function<void()> fn) { Tween::OnComplete(std::move(fn)); return *this; }
-    Sequence& OnKill(std::function<void()> fn) { Tween::OnKill(std::move(fn)); return *this; }
+    Sequence& SetEase(Ease ease) {
+        Tween::SetEase(ease);
+        return *this;
+    }
+    Sequence& SetLoops(int loops, LoopType type = LoopType::Restart) {
+        Tween::SetLoops(loops, type);
+        return *this;
+    }
+    Sequence& SetDelay(float seconds) {
+        Tween::SetDelay(seconds);
+        return *this;
+    }
+    Sequence& SetTarget(TweenTarget target) {
+        Tween::SetTarget(std::move(target));
+        return *this;
+    }
+    Sequence& SetLink(const Trackable& owner) {
+        Tween::SetLink(owner);
+        return *this;
+    }
+    Sequence& OnComplete(std::function<void()> fn) {
+        Tween::OnComplete(std::move(fn));
+        return *this;
+    }
+    Sequence& OnKill(std::function<void()> fn) {
+        Tween::OnKill(std::move(fn));
+        return *this;
+    }
 
 private:
     SequenceState* seq() const { return static_cast<SequenceState*>(state_.get()); }

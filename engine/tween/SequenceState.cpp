@@ -23,8 +23,7 @@ bool SequenceState::Place(double at, const std::shared_ptr<TweenState>& tween) {
     at = std::max(0.0, at);
     tween->inSequence = true;
     // Stable by start time, so that tweens starting together keep the order they were added in.
-    auto pos = std::upper_bound(items_.begin(), items_.end(), at,
-                                [](double a, const Item& i) { return a < i.at; });
+    auto pos = std::upper_bound(items_.begin(), items_.end(), at, [](double a, const Item& i) { return a < i.at; });
     items_.insert(pos, Item{at, tween});
     lastStart_ = at;
     length_ = std::max(length_, at + tween->FullDuration());

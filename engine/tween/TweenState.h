@@ -20,7 +20,7 @@ public:
     // Settings.
     float duration = 0;  // of one pass
     float delay = 0;
-    int loops = 1;       // -1: endless
+    int loops = 1;  // -1: endless
     LoopType loopType = LoopType::Restart;
     Ease ease = Ease::OutQuad;
     float overshoot = 0;

@@ -22,8 +22,8 @@ struct TweenTarget {
 
     // Any lvalue is a target by its address; objects and components also bring their life.
     template <typename T>
-        requires(!std::is_same_v<std::remove_cvref_t<T>, TweenTarget> && !std::is_pointer_v<T>)
-    TweenTarget(const T& value) {
+    requires(!std::is_same_v<std::remove_cvref_t<T>, TweenTarget> && !std::is_pointer_v<T>)
+        TweenTarget(const T& value) {
         Assign(&value);
     }
     template <typename T>

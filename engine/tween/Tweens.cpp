@@ -13,8 +13,8 @@ Tween Tweens::Start(std::shared_ptr<TweenState> state, float duration, TweenTarg
 
 Tween Tweens::AnchorPos(Object& object, Vector2 to, float duration) {
     Object* o = &object;
-    return To([o] { return o->rect.anchoredPosition; }, [o](Vector2 v) { o->rect.anchoredPosition = v; }, to,
-              duration, RectOf(object));
+    return To([o] { return o->rect.anchoredPosition; }, [o](Vector2 v) { o->rect.anchoredPosition = v; }, to, duration,
+              RectOf(object));
 }
 
 Tween Tweens::LocalMove(Object& object, Vector2 to, float duration) {

@@ -54,19 +54,21 @@ public:
     // Opacity of a component with a float `alpha` (a canvas group) or a Color `color` (an
     // image), and the colour of the latter; named by the component.
     template <typename G>
-        requires std::is_base_of_v<Component, G> && requires(G& g) {
-            { g.alpha } -> std::convertible_to<float>;
-        }
+    requires std::is_base_of_v<Component, G> && requires(G& g) {
+        { g.alpha } -> std::convertible_to<float>;
+    }
     static Tween Fade(G& group, float to, float duration) {
         return Fade(group.alpha, to, duration, TweenTarget(group));
     }
     template <typename I>
-        requires std::is_base_of_v<Component, I> && std::is_same_v<std::remove_cvref_t<decltype(std::declval<I&>().color)>, Color>
+    requires std::is_base_of_v<Component, I> &&
+        std::is_same_v<std::remove_cvref_t<decltype(std::declval<I&>().color)>, Color>
     static Tween Fade(I& image, float to, float duration) {
         return Fade(image.color, to, duration, TweenTarget(image));
     }
     template <typename I>
-        requires std::is_base_of_v<Component, I> && std::is_same_v<std::remove_cvref_t<decltype(std::declval<I&>().color)>, Color>
+    requires std::is_base_of_v<Component, I> &&
+        std::is_same_v<std::remove_cvref_t<decltype(std::declval<I&>().color)>, Color>
     static Tween ColorTo(I& image, Color to, float duration) {
         return ColorTo(image.color, to, duration, TweenTarget(image));
     }

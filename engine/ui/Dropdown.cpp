@@ -158,8 +158,8 @@ void Dropdown::Show() {
     }
     // The chosen option in view.
     if (full > height && value_ > 0)
-        items.rect.anchoredPosition.y =
-            std::min(full - height, std::max(0.0f, itemHeight * static_cast<float>(value_) - height / 2));
+        items.rect.anchoredPosition.y = std::min(full - height,
+                                                 std::max(0.0f, itemHeight * static_cast<float>(value_) - height / 2));
     OpenLists().push_back(self);
 }
 

@@ -19,8 +19,8 @@ class Text;
 // dropdown (above it when there is no room below), a solid list that scrolls when it is taller
 // than the room, with one item per option named "Item <index>: <text>", each with a Text child
 // showing the option; tapping an item chooses it and closes the list. The back key closes an
-// open list and does nothing else (the event system takes the key before any component). The caption shows the chosen option. onValueChanged is
-// raised only when the value changes, never by SetValueWithoutNotify.
+// open list and does nothing else (the event system takes the key before any component). The caption shows the chosen
+// option. onValueChanged is raised only when the value changes, never by SetValueWithoutNotify.
 class Dropdown : public Selectable, public IPointerClickHandler, public ISubmitHandler {
 public:
     struct OptionData {

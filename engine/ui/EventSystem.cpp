@@ -169,7 +169,8 @@ void EventSystem::UpdateHover(Object* hit, const PointerEventData& data) {
     for (Object* o : chain) {
         const bool was = std::any_of(old.begin(), old.end(), [&](const Ref<Object>& r) { return r.get() == o; });
         if (!was)
-            Execute<IPointerEnterHandler>(o, "OnPointerEnter", [&](IPointerEnterHandler& h) { h.OnPointerEnter(data); });
+            Execute<IPointerEnterHandler>(o, "OnPointerEnter",
+                                          [&](IPointerEnterHandler& h) { h.OnPointerEnter(data); });
         entered_.emplace_back(o);
     }
     hovered_ = hit;
@@ -197,8 +198,7 @@ Object* EventSystem::HandleMove(Vector2 p) {
                                            [&](IBeginDragHandler& h) { h.OnBeginDrag(data); });
             }
         }
-        if (dragging_)
-            Execute<IDragHandler>(dragHandler_.get(), "OnDrag", [&](IDragHandler& h) { h.OnDrag(data); });
+        if (dragging_) Execute<IDragHandler>(dragHandler_.get(), "OnDrag", [&](IDragHandler& h) { h.OnDrag(data); });
     }
     pointer_ = p;
     return hit;
@@ -219,7 +219,8 @@ void EventSystem::HandleDown(Vector2 p) {
     clickHandler_ = FindHandler<IPointerClickHandler>(hit);
     dragHandler_ = FindHandler<IDragHandler>(hit);
     eligibleForClick_ = clickHandler_.get() != nullptr;
-    if (press) Execute<IPointerDownHandler>(press, "OnPointerDown", [&](IPointerDownHandler& h) { h.OnPointerDown(data); });
+    if (press)
+        Execute<IPointerDownHandler>(press, "OnPointerDown", [&](IPointerDownHandler& h) { h.OnPointerDown(data); });
 }
 
 void EventSystem::HandleUp(Vector2 p) {
@@ -231,7 +232,8 @@ void EventSystem::HandleUp(Vector2 p) {
         Execute<IPointerUpHandler>(press, "OnPointerUp", [&](IPointerUpHandler& h) { h.OnPointerUp(data); });
     Object* click = clickHandler_.get();
     if (eligibleForClick_ && click && FindHandler<IPointerClickHandler>(hit) == click)
-        Execute<IPointerClickHandler>(click, "OnPointerClick", [&](IPointerClickHandler& h) { h.OnPointerClick(data); });
+        Execute<IPointerClickHandler>(click, "OnPointerClick",
+                                      [&](IPointerClickHandler& h) { h.OnPointerClick(data); });
     if (dragging_)
         Execute<IEndDragHandler>(dragHandler_.get(), "OnEndDrag", [&](IEndDragHandler& h) { h.OnEndDrag(data); });
     ResetPointer();

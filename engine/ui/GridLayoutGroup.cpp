@@ -47,11 +47,9 @@ Vector2 GridLayoutGroup::PreferredSize() const {
     int cols;
     if (constraint == Constraint::Flexible)
         cols = std::max(1, static_cast<int>(std::ceil(std::sqrt(static_cast<float>(n)))));
-    else
-        cols = ColumnCount(n, 0);
+    else cols = ColumnCount(n, 0);
     // The height follows from the columns that fit the current width when they are flexible.
-    const int heightCols =
-        constraint == Constraint::Flexible ? ColumnCount(n, RectLayout::Size(object()).x) : cols;
+    const int heightCols = constraint == Constraint::Flexible ? ColumnCount(n, RectLayout::Size(object()).x) : cols;
     const int usedCols = std::max(1, std::min(cols, n));
     const int rows = n == 0 ? 0 : (n + heightCols - 1) / heightCols;
     const float w = padding.horizontal() + usedCols * cellSize.x + (usedCols - 1) * spacing.x;

@@ -19,8 +19,7 @@ Vector2 HorizontalOrVerticalLayoutGroup::CrossProbe(Vector2 current, float avail
     return vertical_ ? Vector2{availCross, current.y} : Vector2{current.x, availCross};
 }
 
-namespace {
-}  // namespace
+namespace {}  // namespace
 
 void HorizontalOrVerticalLayoutGroup::ApplyLayout(Vector2 size) {
     const std::vector<Object*> children = LayoutChildren();
@@ -70,7 +69,7 @@ void HorizontalOrVerticalLayoutGroup::ApplyLayout(Vector2 size) {
         if (controlCross) {
             const float pref = Axis(it.preferred, !v), mn = Axis(it.min, !v);
             it.cross = expandCross || Axis(it.flexible, !v) > 0 ? std::max(availCross, mn)
-                                                                 : std::max(mn, std::min(availCross, pref));
+                                                                : std::max(mn, std::min(availCross, pref));
         } else {
             it.cross = Axis(it.current, !v);
         }

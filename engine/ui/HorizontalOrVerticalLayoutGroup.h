@@ -25,7 +25,6 @@ private:
     Vector2 CrossProbe(Vector2 current, float availCross, bool controlCross) const;
 
 public:
-
 protected:
     explicit HorizontalOrVerticalLayoutGroup(bool vertical) : vertical_(vertical) {}
 

@@ -89,9 +89,7 @@ Vector2 RectLayout::WorldCenter(const Object& object) {
 
 Vector2 RectLayout::WorldPosition(const Object& object) { return SpaceOf(object).world.Apply({0, 0}); }
 
-Vector2 RectLayout::ScreenToLocal(const Object& object, Vector2 p) {
-    return SpaceOf(object).world.Inverse().Apply(p);
-}
+Vector2 RectLayout::ScreenToLocal(const Object& object, Vector2 p) { return SpaceOf(object).world.Inverse().Apply(p); }
 
 bool RectLayout::ContainsScreenPoint(const Object& object, Vector2 p) {
     const RectSpace s = SpaceOf(object);

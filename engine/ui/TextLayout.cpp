@@ -41,7 +41,8 @@ std::string Key(const Text& t, Vector2 box, bool full) {
     key.reserve(t.text.size() + t.font.size() + 48);
     key += t.font;
     key += '|';
-    key += static_cast<char>('@' + (t.bold ? 1 : 0) + (t.italic ? 2 : 0) + (t.wrapping ? 4 : 0) + (t.ellipsis ? 8 : 0) + (full ? 16 : 0));
+    key += static_cast<char>('@' + (t.bold ? 1 : 0) + (t.italic ? 2 : 0) + (t.wrapping ? 4 : 0) + (t.ellipsis ? 8 : 0) +
+                             (full ? 16 : 0));
     for (float f : {t.fontSize, t.minFontSize, box.x, box.y}) {
         key += '|';
         key += std::to_string(std::lround(f * 16));

@@ -29,7 +29,7 @@ struct UIElement {
     bool raycastTarget = false;  // an enabled graphic on it takes hits
     bool clipped = false;        // inside a RectMask: drawn and hit only within clip
     Rect clip;
-    Graphic* graphic = nullptr;  // its first enabled graphic, if any
+    Graphic* graphic = nullptr;        // its first enabled graphic, if any
     Selectable* selectable = nullptr;  // its first enabled selectable, if any
 
     float rotation() const { return world.Rotation(); }

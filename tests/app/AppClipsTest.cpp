@@ -9,10 +9,10 @@ using Larkspur::Audio::AppClips;
 namespace {
 
 TEST(AppClipsTest, EverySoundIsMadeAudibleAndWithinRange) {
-    const char* names[] = {AppClips::NormalClick, AppClips::BackClick,   AppClips::ConfirmClick,
-                           AppClips::WarningClick, AppClips::StarGiven,  AppClips::StarTaken,
-                           AppClips::FallingStar, AppClips::ChartOpened, AppClips::PinRight,
-                           AppClips::PinWrong,    AppClips::GoalReached, AppClips::ReminderConfirmed};
+    const char* names[] = {AppClips::NormalClick,  AppClips::BackClick,   AppClips::ConfirmClick,
+                           AppClips::WarningClick, AppClips::StarGiven,   AppClips::StarTaken,
+                           AppClips::FallingStar,  AppClips::ChartOpened, AppClips::PinRight,
+                           AppClips::PinWrong,     AppClips::GoalReached, AppClips::ReminderConfirmed};
     EXPECT_EQ(AppClips::Library().count(), 12);
     for (const char* name : names) {
         auto clip = AppClips::Get(name);
@@ -28,7 +28,8 @@ TEST(AppClipsTest, EverySoundIsMadeAudibleAndWithinRange) {
         EXPECT_GT(clip->length(), 0.02f) << name;
         EXPECT_LT(clip->length(), 1.5f) << name;
     }
-    for (const char* click : {AppClips::NormalClick, AppClips::BackClick, AppClips::ConfirmClick, AppClips::WarningClick})
+    for (const char* click :
+         {AppClips::NormalClick, AppClips::BackClick, AppClips::ConfirmClick, AppClips::WarningClick})
         EXPECT_LT(AppClips::Get(click)->length(), 0.25f) << click;
     EXPECT_EQ(AppClips::Get("Other"), nullptr);
 }

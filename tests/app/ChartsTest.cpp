@@ -6,25 +6,25 @@
 
 #include "ChartSceneFixture.h"
 #include "app/chart/ChartSceneManager.h"
-#include "app/persistence/DataPersistenceManager.h"
 #include "app/chart/DisplayGoalReward.h"
 #include "app/chart/GoalSetting.h"
 #include "app/chart/PopulateStarChartGrid.h"
 #include "app/feedback/AppClips.h"
+#include "app/persistence/DataPersistenceManager.h"
 #include "app/presentation/IconCatalogue.h"
 #include "app/presentation/IconSelector.h"
 #include "app/profiles/PopulateChildProfiles.h"
 #include "app/profiles/ProfileCreator.h"
+#include "app/scenes/Theme.h"
 #include "app/widgets/ParticleRainbow.h"
+#include "engine/device/LocalDateTime.h"
 #include "engine/media/ParticleSystem.h"
 #include "engine/ui/Image.h"
-#include "engine/ui/Text.h"
-#include "app/scenes/Theme.h"
-#include "engine/device/LocalDateTime.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectLayout.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Scrollbar.h"
+#include "engine/ui/Text.h"
 
 namespace {
 
@@ -144,7 +144,8 @@ TEST_F(ChartsTest, CreatingChartsTakesTheSmallestFreeIdAndRefusesAnEmptyNameOrNo
     Field(*list.createPanel, "Card/NameInput").SetText("   ");
     Tap(*list.createPanel->FindChild("Card/ConfirmButton"));
     DismissWarning();
-    EXPECT_EQ(Warnings(), (std::vector<std::string>{"Chart name cannot be empty!", "Please select an icon for your chart!"}));
+    EXPECT_EQ(Warnings(),
+              (std::vector<std::string>{"Chart name cannot be empty!", "Please select an icon for your chart!"}));
     EXPECT_FALSE(Files().Load("2", false).has_value());
 
     // Blanks are a name; the panel keeps its name and icon, so confirming again makes another.
@@ -335,8 +336,12 @@ TEST(ParticleRainbow, ColoursGoRoundTheWheelSoftenedBySaturationAndDimmedByValue
         Engine::Color expected;
     };
     const Case cases[] = {
-        {0, 1, 1, {1, 0, 0, 1}},          {1.0f / 6, 1, 1, {1, 1, 0, 1}},   {2.0f / 6, 1, 1, {0, 1, 0, 1}},
-        {4.0f / 6, 1, 1, {0, 0, 1, 1}},   {1.25f, 1, 1, {0.5f, 1, 0, 1}},   {0.5f, 0, 1, {1, 1, 1, 1}},
+        {0, 1, 1, {1, 0, 0, 1}},
+        {1.0f / 6, 1, 1, {1, 1, 0, 1}},
+        {2.0f / 6, 1, 1, {0, 1, 0, 1}},
+        {4.0f / 6, 1, 1, {0, 0, 1, 1}},
+        {1.25f, 1, 1, {0.5f, 1, 0, 1}},
+        {0.5f, 0, 1, {1, 1, 1, 1}},
         {0, 0.5f, 0.8f, {0.8f, 0.4f, 0.4f, 1}},
     };
     for (const auto& c : cases) {
@@ -584,8 +589,9 @@ TEST_F(ChartsTest, TheGridDropsTasksMissingFromTheCatalogueAndKeepsManageOnlyChi
     keep.tag = "ManageOnly";
     OpenChart("1");
     EXPECT_EQ(RowNames(), (std::vector<std::string>{"Read a book", "Tidy room", "Brush teeth"}));
-    EXPECT_TRUE(log.Contains("Pop Grid\nRemoving task from profile chart addedTasksList: "
-                             "bbbbbbbb-0000-0000-0000-000000000009\nTask not found."));
+    EXPECT_TRUE(
+        log.Contains("Pop Grid\nRemoving task from profile chart addedTasksList: "
+                     "bbbbbbbb-0000-0000-0000-000000000009\nTask not found."));
     EXPECT_EQ(Read("1").addedTasksList->size(), 4u);  // until the next save
     Tap(Cell(1, 1).object());
     EXPECT_EQ(Read("1").addedTasksList->size(), 3u);
@@ -646,12 +652,12 @@ TEST_F(ChartLooksTest, TodayIsMarkedGivenStarsAreGoldAndBounceAndTheHeaderShowsC
 
     // Wednesday: its letter on a disc, its column behind the Wednesday cells only.
     for (int day = 1; day <= 7; ++day)
-        EXPECT_EQ(Find("ChartView/GridArea/DayHeaders/Day" + std::to_string(day)).FindChild("Today") != nullptr, day == 3)
+        EXPECT_EQ(Find("ChartView/GridArea/DayHeaders/Day" + std::to_string(day)).FindChild("Today") != nullptr,
+                  day == 3)
             << day;
     const Engine::Rect band = Engine::RectLayout::WorldRect(Find("ChartView/GridArea/TodayColumn"));
     EXPECT_TRUE(band.Contains(Engine::RectLayout::WorldCenter(Cell(1, 3).object())));
-    for (int day : {2, 4})
-        EXPECT_FALSE(band.Contains(Engine::RectLayout::WorldCenter(Cell(1, day).object()))) << day;
+    for (int day : {2, 4}) EXPECT_FALSE(band.Contains(Engine::RectLayout::WorldCenter(Cell(1, day).object()))) << day;
 
     // The chart's red, lightened, in the header band; the goal's progress under the title.
     const Engine::Color tint = Find("ChartView/Header/Banner").GetComponent<Engine::Image>()->color;

@@ -39,9 +39,8 @@ struct ColorPickScene : FeedbackTest::FeedbackFixture {
                 image.color = colours[i];
                 Ref<Image> imageRef(image);
                 Ref<ColorPickButton> pickRef(pick);
-                swatch.AddComponent<Button>().onClick.Subscribe([pickRef, imageRef] {
-                    pickRef->GetSwatchColour(*imageRef);
-                });
+                swatch.AddComponent<Button>().onClick.Subscribe(
+                    [pickRef, imageRef] { pickRef->GetSwatchColour(*imageRef); });
                 if (i == 0) pick.button = image;
             }
         });
@@ -71,9 +70,9 @@ TEST_F(ColorPickScene, PickingASwatchLogsItsIdRaisesItsColourOnceAndClicks) {
     // The second click cuts the first one off if it still sounds.
     const auto record = FeedbackTest::AudioRecord(rt);
     EXPECT_EQ(record.back().rfind(click + "@", 0), 0u);
-    EXPECT_EQ(std::count_if(record.begin(), record.end(),
-                            [&](const std::string& e) { return e.rfind(click + "@", 0) == 0; }),
-              2);
+    EXPECT_EQ(
+        std::count_if(record.begin(), record.end(), [&](const std::string& e) { return e.rfind(click + "@", 0) == 0; }),
+        2);
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ TEST(ColourConverter, WritesEightUpperCaseDigitsRoundingHalvesToEvenAndClamping)
     } cases[] = {
         {{1, 0.6f, 0.2f, 1}, "FF9933FF"},
         {{0, 0, 0, 0}, "00000000"},
-        {{0.5f, 0.5f, 0.5f, 0.5f}, "80808080"},     // 127.5 gives 128
+        {{0.5f, 0.5f, 0.5f, 0.5f}, "80808080"},        // 127.5 gives 128
         {{2.5f / 255, 1.5f / 255, 0, 1}, "020200FF"},  // 2.5 gives 2, 1.5 gives 2
         {{3.5f / 255, 0.4f / 255, 0.6f / 255, 1}, "040001FF"},
         {{1.7f, -0.3f, 2.0f, -1.0f}, "FF00FF00"},
@@ -86,7 +86,7 @@ TEST(ColourConverter, HuesGiveFullySaturatedBrightColours) {
         float hue;
         const char* id;
     } cases[] = {
-        {0.0f, "FF0000"}, {1.0f / 6, "FFFF00"}, {1.0f / 3, "00FF00"}, {0.5f, "00FFFF"},
+        {0.0f, "FF0000"},     {1.0f / 6, "FFFF00"}, {1.0f / 3, "00FF00"},  {0.5f, "00FFFF"},
         {2.0f / 3, "0000FF"}, {5.0f / 6, "FF00FF"}, {1.0f / 12, "FF8000"}, {1.0f, "FF0000"},
     };
     for (const auto& c : cases) {

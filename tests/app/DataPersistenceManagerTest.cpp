@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "PersistenceTestSupport.h"
 #include "app/persistence/PackedDate.h"
 #include "engine/Version.h"
-#include "PersistenceTestSupport.h"
 
 namespace {
 
@@ -46,14 +46,14 @@ TEST_F(DataPersistenceManagerTest, FirstStartWithoutFilesSelectsManageWarnsAndCa
     EXPECT_FALSE(manager->HasAppData());
     EXPECT_TRUE(log.Contains(LogLevel::Info, "Data Encryption: Off"));
     EXPECT_TRUE(log.Contains(LogLevel::Info, "Selected profile: profile manage"));
-    EXPECT_TRUE(log.Contains(LogLevel::Warning,
-                             "No data was found. A New App needs to be started before data can be loaded."));
+    EXPECT_TRUE(
+        log.Contains(LogLevel::Warning, "No data was found. A New App needs to be started before data can be loaded."));
     EXPECT_TRUE(journal.empty());
 
     log.Clear();
     manager->SaveApp();
-    EXPECT_TRUE(log.Contains(LogLevel::Warning,
-                             "No data was found. A New App needs to be started before data can be saved."));
+    EXPECT_TRUE(
+        log.Contains(LogLevel::Warning, "No data was found. A New App needs to be started before data can be saved."));
     EXPECT_FALSE(OnDisk("manage"));
 }
 
@@ -92,11 +92,11 @@ TEST_F(DataPersistenceManagerTest, SceneLoadScansEveryParticipantActiveOrNotInCr
 
     runtime->LoadScene(1);
     EXPECT_EQ(DataPersistenceManager::Instance.get(), manager) << "the new scene's manager is the instance";
-    EXPECT_EQ(TakeJournal(), (std::vector<std::string>{"kept.load:manage", "first.load:manage",
-                                                       "hidden.load:manage", "last.load:manage"}));
+    EXPECT_EQ(TakeJournal(), (std::vector<std::string>{"kept.load:manage", "first.load:manage", "hidden.load:manage",
+                                                       "last.load:manage"}));
     manager->SaveApp();
-    EXPECT_EQ(TakeJournal(), (std::vector<std::string>{"kept.save:manage", "first.save:manage",
-                                                       "hidden.save:manage", "last.save:manage"}));
+    EXPECT_EQ(TakeJournal(), (std::vector<std::string>{"kept.save:manage", "first.save:manage", "hidden.save:manage",
+                                                       "last.save:manage"}));
 }
 
 TEST_F(DataPersistenceManagerTest, ParticipantMadeAfterTheScanJoinsOnlyAfterAnotherScan) {

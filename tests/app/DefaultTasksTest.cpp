@@ -155,8 +155,8 @@ TEST_F(DefaultTasksTest, DefaultIdAlreadyInTheCatalogueIsSkippedAndTheRestAreAdd
 
     log.Clear();
     defaults->CreateDefaultTasks();
-    EXPECT_TRUE(log.Contains(LogLevel::Warning,
-                             "Attempted to create default tasks when default tasks are already created"));
+    EXPECT_TRUE(
+        log.Contains(LogLevel::Warning, "Attempted to create default tasks when default tasks are already created"));
     EXPECT_EQ(defaults->tasksList->size(), 17u);
 }
 

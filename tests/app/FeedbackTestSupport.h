@@ -12,14 +12,14 @@
 #include "app/feedback/VibrationHandler.h"
 #include "app/feedback/Vibration_Android.h"
 #include "engine/core/Runtime.h"
-#include "engine/media/AudioSource.h"
-#include "engine/media/AudioSystem.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/Image.h"
 #include "engine/device/AppInfo.h"
 #include "engine/device/Device.h"
+#include "engine/media/AudioSource.h"
+#include "engine/media/AudioSystem.h"
 #include "engine/store/Log.h"
 #include "engine/store/Settings.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
 #include "support/TempHome.h"
 
 namespace FeedbackTest {
@@ -77,8 +77,8 @@ struct Build {
         return o;
     }
     // A box with its lower-left corner at (x, y) of the screen, with an image to be hit.
-    static Engine::Object& Box(Engine::Object& parent, const std::string& name, float x, float y,
-                               float width = 100, float height = 60) {
+    static Engine::Object& Box(Engine::Object& parent, const std::string& name, float x, float y, float width = 100,
+                               float height = 60) {
         auto& o = parent.AddChild(name);
         o.rect.anchorMin = o.rect.anchorMax = {0, 0};
         o.rect.pivot = {0, 0};

@@ -203,9 +203,9 @@ TEST_F(FileStore, DamagedSaveFileWithoutBackupGivesNothing) {
     EXPECT_FALSE(handler.Load("1", true));
     ASSERT_EQ(log.Entries().size(), 2u) << log.Text();
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "Failed to load data file. Attempting to roll back."));
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "Error occured when trying to roll back to backup file at: " +
-                                                  Backup("1").string() +
-                                                  "\nTried to roll back, but no backup file exists to roll back to."));
+    EXPECT_TRUE(log.Contains(LogLevel::Error,
+                             "Error occured when trying to roll back to backup file at: " + Backup("1").string() +
+                                 "\nTried to roll back, but no backup file exists to roll back to."));
     EXPECT_EQ(ReadBytes(SaveFile("1")), "not json");
 
     // Without permission to roll back, the load error is logged instead.
@@ -236,7 +236,9 @@ TEST_F(FileStore, ScramblingIsItsOwnInverseOnTextUnits) {
     EXPECT_EQ(handler.EncryptDecrypt(scrambled), text);
 
     // A surrogate pair counts as two units and stays a pair.
-    const std::string wide = "\xF0\x9F\x98\x80" "b";  // U+1F600, 'b'
+    const std::string wide =
+        "\xF0\x9F\x98\x80"
+        "b";  // U+1F600, 'b'
     const std::string s = handler.EncryptDecrypt(wide);
     EXPECT_EQ(s.size(), 5u);
     EXPECT_EQ(s[4], static_cast<char>('b' ^ word[2]));
@@ -318,8 +320,8 @@ TEST_F(FileStore, DeleteRemovesTheWholeDirectoryOnlyWhenItHoldsASaveFile) {
 
     handler.Delete("2");
     EXPECT_TRUE(fs::exists(home.data() / "2" / "data.json.bak"));
-    EXPECT_TRUE(log.Contains(LogLevel::Warning, "Tried to delete profile data, but data was not found at path: " +
-                                                    SaveFile("2").string()));
+    EXPECT_TRUE(log.Contains(
+        LogLevel::Warning, "Tried to delete profile data, but data was not found at path: " + SaveFile("2").string()));
     handler.Delete("1");
     EXPECT_FALSE(fs::exists(home.data() / "1"));
     EXPECT_EQ(log.Count(LogLevel::Error), 0) << log.Text();
@@ -329,9 +331,9 @@ TEST_F(FileStore, LoadAllProfilesFollowsTheListingOrderAndSkipsWhatIsNoProfile) 
     for (const char* id : {"manage", "1", "2", "3", "10", "Manage"}) handler.Save(Chart(id, std::string("n") + id), id);
     fs::create_directories(home.data() / "empty");
     WriteBytes(home.data() / "Player.log", "log");
-    WriteBytes(SaveFile("2"), "{broken");                 // rolled back from its backup
+    WriteBytes(SaveFile("2"), "{broken");  // rolled back from its backup
     WriteBytes(SaveFile("3"), "{broken");
-    fs::remove(Backup("3"));                              // cannot be rolled back
+    fs::remove(Backup("3"));  // cannot be rolled back
     log.Clear();
 
     const auto profiles = handler.LoadAllProfiles();
@@ -399,7 +401,8 @@ TEST_F(FileStore, FullDiskDuringSaveLeavesThePreviousFilesInForce) {
     log.Clear();
 
     // Writes past this size fail as on a full disk.
-    struct sigaction ignore {}, previous {};
+    struct sigaction ignore {
+    }, previous{};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGXFSZ, &ignore, &previous);
     rlimit old{};
@@ -411,7 +414,8 @@ TEST_F(FileStore, FullDiskDuringSaveLeavesThePreviousFilesInForce) {
     setrlimit(RLIMIT_FSIZE, &old);
     sigaction(SIGXFSZ, &previous, nullptr);
 
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "Error occured when trying to save data to file: " + SaveFile("1").string()))
+    EXPECT_TRUE(
+        log.Contains(LogLevel::Error, "Error occured when trying to save data to file: " + SaveFile("1").string()))
         << log.Text();
     EXPECT_EQ(ReadBytes(SaveFile("1")), saved);
     EXPECT_EQ(ReadBytes(Backup("1")), saved);
@@ -489,7 +493,7 @@ TEST_F(FileStore, NoFileContentCrashesOrHangs) {
             // Only the stray list elements are named (a list of numbers keeps no task).
             for (const auto& e : log.Entries())
                 EXPECT_NE(e.message.find("is missing from the tasksList"), std::string::npos) << c.label << "\n"
-                                                                                            << log.Text();
+                                                                                              << log.Text();
             EXPECT_NE(data->profileName, "good") << c.label;
             EXPECT_EQ(data->goalAmount, 0) << c.label;
             EXPECT_EQ(data->lastUpdated, 0) << c.label;

@@ -66,9 +66,7 @@ TEST_F(LanguageTest, TheChoiceInSettingsIsStoredAndTheScreenSpeaksItAtOnce) {
 
 TEST_F(LanguageTest, ASettingsFileFromBeforeTheChoiceLoadsUnchanged) {
     rt.reset();
-    {
-        std::ofstream(Engine::Paths::SettingsFile()) << R"({"can_vibrate": {"int": 0}, "MasterVol": {"float": -80}})";
-    }
+    { std::ofstream(Engine::Paths::SettingsFile()) << R"({"can_vibrate": {"int": 0}, "MasterVol": {"float": -80}})"; }
     Boot();
     EXPECT_EQ(Engine::Settings::GetInt("can_vibrate", 1), 0);
     EXPECT_FALSE(Engine::Settings::HasKey("language"));

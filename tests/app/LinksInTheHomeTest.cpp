@@ -32,8 +32,9 @@ std::set<std::string> Tree(const fs::path& root) {
     std::set<std::string> out;
     for (const auto& e : fs::recursive_directory_iterator(root))
         out.insert(e.path().string() + "|" +
-                   (e.is_symlink() ? "-> " + fs::read_symlink(e.path()).string()
-                                   : e.is_regular_file() ? ReadBytes(e.path()) : std::string()));
+                   (e.is_symlink()        ? "-> " + fs::read_symlink(e.path()).string()
+                    : e.is_regular_file() ? ReadBytes(e.path())
+                                          : std::string()));
     return out;
 }
 

@@ -127,8 +127,9 @@ TEST_F(LoggingControlTest, TheFirstManagerIsKeptAndALaterOneIsDestroyed) {
     UserSets(1);
     rt->LoadScene(1);
     rt->RunFrames(2);
-    EXPECT_TRUE(capture.Contains(LogLevel::Info,
-                                 "Found more than 1 instance of LoggingManager (late) in the scene. Destroying the newest one."));
+    EXPECT_TRUE(capture.Contains(
+        LogLevel::Info,
+        "Found more than 1 instance of LoggingManager (late) in the scene. Destroying the newest one."));
     UserSets(0);
     EXPECT_EQ(LoggingManager::Instance->initialState, LoggingState::Warnings);
     EXPECT_EQ(Log::Filter(), LogLevel::Warning);

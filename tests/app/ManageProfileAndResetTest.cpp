@@ -129,10 +129,7 @@ TEST_F(ManageProfileTest, LoadLogsWhetherTheAppWasUpdatedSinceTheLastSave) {
         bool upToDate;
     };
     const Case cases[] = {
-        {current, true},
-        {"9", true},
-        {"0.0.9", false},
-        {"0.09.0", false},  // a higher number, yet lower as text
+        {current, true}, {"9", true}, {"0.0.9", false}, {"0.09.0", false},  // a higher number, yet lower as text
         {"", false},
     };
     WriteProfile("manage", PackedDate::Now());

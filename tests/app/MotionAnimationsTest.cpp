@@ -4,8 +4,8 @@
 #include "app/widgets/ScaleObjectUpAnim.h"
 #include "app/widgets/SlideObjectAnim.h"
 #include "engine/core/Runtime.h"
-#include "engine/store/Log.h"
 #include "engine/media/RectGeometry.h"
+#include "engine/store/Log.h"
 #include "engine/tween/TweenSystem.h"
 
 using namespace Engine;

@@ -55,7 +55,8 @@ TEST_P(NamesInTheLog, ArePrintedOnTheirOwnLineEscaped) {
     row.taskIconId = 4;
     data.addedTasksList = std::make_shared<std::vector<Task>>(std::vector<Task>{row});
     data.createdTasksList = std::make_shared<std::vector<Task>>();
-    FileDataHandler files(home.data(), std::string(PersistenceConfig::kSaveFileName), PersistenceConfig::kUseEncryption);
+    FileDataHandler files(home.data(), std::string(PersistenceConfig::kSaveFileName),
+                          PersistenceConfig::kUseEncryption);
     files.Save(data, "1");
     // The parent's record: PIN "1234", the task in the catalogue of custom tasks.
     AppData manage;
@@ -88,7 +89,8 @@ TEST_P(NamesInTheLog, ArePrintedOnTheirOwnLineEscaped) {
         EXPECT_TRUE(log.Contains(line)) << line << "\n" << log.Text();
     // The name as it stands in the file reaches no line, unless it is printed as it is.
     if (name.printed == name.text) return;
-    for (const auto& entry : log.Entries()) EXPECT_EQ(entry.message.find(name.text), std::string::npos) << entry.message;
+    for (const auto& entry : log.Entries())
+        EXPECT_EQ(entry.message.find(name.text), std::string::npos) << entry.message;
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, NamesInTheLog, ::testing::Range<std::size_t>(0, Names().size()),

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ParentAreaTestSupport.h"
 #include "app/shell/LoginHandler.h"
 #include "app/shell/PinHash.h"
 #include "engine/device/LocalDateTime.h"
@@ -9,7 +10,6 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
-#include "ParentAreaTestSupport.h"
 
 namespace {
 
@@ -131,9 +131,7 @@ TEST_F(AppTest, APinKeptInTheClearByAnOlderVersionIsAcceptedAndHashedAtTheNextSa
 
 TEST_F(AppTest, ThePinIsNeverLoggedAndTheLoginCanvasCoversTheChartList) {
     Engine::Log::Capture log;
-    auto reachable = [&] {
-        return Engine::EventSystem::Of(*rt)->Reaches(Find("ProfileCanvas/Page/NewChartButton"));
-    };
+    auto reachable = [&] { return Engine::EventSystem::Of(*rt)->Reaches(Find("ProfileCanvas/Page/NewChartButton")); };
     Run(std::string(kToLogin) + "expect Login/Panel/Heading text \"Create login pin\"\n");
     EXPECT_FALSE(reachable());
     Run("type Login/Panel/PinInput \"Kiwi\"\nexpect-log \"Login pin set\"\n");
@@ -192,8 +190,8 @@ struct HandClock {
 };
 
 TEST(PinWait, DoublesFromThirtySecondsAfterTheFifthWrongPinUpToFifteenMinutes) {
-    const std::pair<int, int> cases[] = {{0, 0},     {4, 0},     {5, 30},    {6, 60},    {7, 120},
-                                         {9, 480},   {10, 900},  {11, 900},  {1000, 900}};
+    const std::pair<int, int> cases[] = {{0, 0},   {4, 0},    {5, 30},   {6, 60},    {7, 120},
+                                         {9, 480}, {10, 900}, {11, 900}, {1000, 900}};
     for (auto [tries, wait] : cases) EXPECT_EQ(LoginHandler::WaitAfter(tries), wait) << tries;
 }
 
@@ -202,14 +200,15 @@ TEST_F(AppTest, WrongPinsInARowMakeTheEntryWaitWithACountDownThatARestartDoesNot
     Run(std::string(kToLogin) + "type Login/Panel/PinInput \"kiwi\"\n");
     std::string wrong;
     for (int i = 0; i < 4; ++i) wrong += "type Login/Panel/PinInput \"nope\"\n";
-    Run(wrong + "expect Login/Panel/Message text \"Incorrect pin, Please try again!\"\n"
-                "expect Login/Panel/PinInput interactable\n"
-                "type Login/Panel/PinInput \"nope\"\n"
-                "expect Login/Panel/Message text \"Too many wrong tries. Try again in 0:30\"\n"
-                "expect Login/Panel/PinInput not-interactable\n"
-                "expect Login/Panel/UnlockButton not-interactable\n"
-                "wait 10\n"
-                "expect Login/Panel/Message text \"Too many wrong tries. Try again in 0:20\"\n");
+    Run(wrong +
+        "expect Login/Panel/Message text \"Incorrect pin, Please try again!\"\n"
+        "expect Login/Panel/PinInput interactable\n"
+        "type Login/Panel/PinInput \"nope\"\n"
+        "expect Login/Panel/Message text \"Too many wrong tries. Try again in 0:30\"\n"
+        "expect Login/Panel/PinInput not-interactable\n"
+        "expect Login/Panel/UnlockButton not-interactable\n"
+        "wait 10\n"
+        "expect Login/Panel/Message text \"Too many wrong tries. Try again in 0:20\"\n");
     // Even the right PIN waits (a script could still submit it): no try is counted either.
     auto& login = *rt->FindObjectOfType<LoginHandler>(true);
     login.OnPinEntered("kiwi");

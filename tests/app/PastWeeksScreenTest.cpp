@@ -49,9 +49,12 @@ protected:
 
     void SetUp() override {
         ChartScene::SetUp();
-        alsoBuild = [this](Engine::Object& canvas) { weeks = Larkspur::Scenes::BuildPastWeeks(canvas, *view.chartSceneManager); };
+        alsoBuild = [this](Engine::Object& canvas) {
+            weeks = Larkspur::Scenes::BuildPastWeeks(canvas, *view.chartSceneManager);
+        };
         WriteManage();
-        WriteChart("1", "Mia", {Starred("a", "Tidy", {true, false, true}), Starred("b", "Read", {false, true})}, 4, "Zoo");
+        WriteChart("1", "Mia", {Starred("a", "Tidy", {true, false, true}), Starred("b", "Read", {false, true})}, 4,
+                   "Zoo");
         // Printed charts go to this test's documents folder, never the user's.
         if (const char* h = std::getenv("HOME")) savedHome = h;
         setenv("HOME", home.path().c_str(), 1);
@@ -74,15 +77,23 @@ protected:
             const std::size_t back = static_cast<std::size_t>(count - 1 - i);
             const bool reached = back < newestReached.size() && newestReached[back];
             w.rows.push_back({"a", "Tidy", 1, "14A3FAFF", {true, reached, reached, false, false, false, false}});
-            w.rows.push_back({"b", "Read " + std::to_string(i + 1), 1, "FF0000FF", {false, false, false, false, false, false, true}});
+            w.rows.push_back({"b",
+                              "Read " + std::to_string(i + 1),
+                              1,
+                              "FF0000FF",
+                              {false, false, false, false, false, false, true}});
             w.starsGiven = reached ? 4 : 2;
             w.goalReached = reached;
             history.weeks.push_back(w);
         }
         std::ofstream(WeekArchive(home.data() / "1").FilePath()) << WeekArchive::Serialize(history);
     }
-    std::string TextOf(Engine::Object& o, const char* child) { return o.FindChild(child)->GetComponent<Engine::Text>()->text; }
-    Engine::Object& Row(int slot) { return Find("ChartView/PastWeeksPanel/WeekListView/WeekList/Week" + std::to_string(slot)); }
+    std::string TextOf(Engine::Object& o, const char* child) {
+        return o.FindChild(child)->GetComponent<Engine::Text>()->text;
+    }
+    Engine::Object& Row(int slot) {
+        return Find("ChartView/PastWeeksPanel/WeekListView/WeekList/Week" + std::to_string(slot));
+    }
 };
 
 // A child with years of weeks: the list shows the newest first with the streak, and only the
@@ -116,7 +127,8 @@ TEST_F(PastWeeksScreen, TheListShowsTheNewestWeekFirstAndBuildsOnlyTheRowsInView
         shown.push_back(week);
         Engine::Object& row = Row(slot + 1);
         EXPECT_FLOAT_EQ(row.rect.anchoredPosition.y, -week * weeks.list->rowPitch);
-        EXPECT_EQ(TextOf(row, "Dates"), WeekArchive::Label(WeekArchive::SpanOf(weeks.list->weeks[static_cast<std::size_t>(week)])));
+        EXPECT_EQ(TextOf(row, "Dates"),
+                  WeekArchive::Label(WeekArchive::SpanOf(weeks.list->weeks[static_cast<std::size_t>(week)])));
     }
     EXPECT_NE(std::find(shown.begin(), shown.end(), 499), shown.end()) << "the oldest week is in view";
     EXPECT_EQ(weeks.list->weeks.back().rows[1].taskName, "Read 1");
@@ -152,7 +164,7 @@ TEST_F(PastWeeksScreen, TappingAWeekShowsItsGridAsItWasAndReadOnly) {
     }
     EXPECT_EQ(names, (std::vector<std::string>{"Read 2", "Tidy"})) << "the task added last on top, as on the chart";
     EXPECT_EQ(lit, (std::vector<std::vector<bool>>{{false, false, false, false, false, false, true},
-                                                    {true, true, true, false, false, false, false}}));
+                                                   {true, true, true, false, false, false, false}}));
     // A tap on a past star changes nothing on disk.
     const std::string before = Files().Load("1", false) ? Read("1").profileName : "";
     log.Clear();
@@ -245,7 +257,8 @@ TEST_F(PastWeeksScreen, PrintChoicesWriteTheChosenWeekIntoTheDocumentsFolderAndO
 
     ChartPrint::writer = nullptr;
     choose("ThisWeekButton");
-    EXPECT_EQ(Warnings().back(), "The chart could not be printed.\nPrinting is not available in this version of the app.");
+    EXPECT_EQ(Warnings().back(),
+              "The chart could not be printed.\nPrinting is not available in this version of the app.");
 }
 
 }  // namespace

@@ -50,7 +50,8 @@ TEST_F(AppTest, OnTheDesktopTheLibrariesAreMissingAndTheAppCarriesOn) {
     Engine::Log::Capture log;
     Run(std::string(kFirstStartToCharts) + kToSettings);
     Engine::FirebaseClient::Current()->WaitIdle();
-    EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "Could not resolve all Firebase dependencies: UnavailableMissing"));
+    EXPECT_TRUE(
+        log.Contains(Engine::LogLevel::Error, "Could not resolve all Firebase dependencies: UnavailableMissing"));
     EXPECT_FALSE(FirebaseSetup::FirebaseReady());
     EXPECT_EQ(FBMessaging::GetDeviceToken(), "");
     // The developer panel's token display shows just the prefix.
@@ -125,13 +126,15 @@ TEST_F(PushTest, WhenAvailableItReportsCrashesLogsOneLoginAndTakesTheTokenAndMes
 
 TEST_F(PushTest, AStatusOtherThanAvailableLeavesFirebaseUnready) {
     client = std::make_shared<Engine::LocalFirebaseClient>(
-        std::filesystem::path{}, Engine::LocalFirebaseClientConfig{.status = Engine::DependencyStatus::UnavailableUpdating});
+        std::filesystem::path{},
+        Engine::LocalFirebaseClientConfig{.status = Engine::DependencyStatus::UnavailableUpdating});
     Engine::FirebaseClient::Use(client);
     Restart();
     Engine::Log::Capture log;
     Run("wait 0.5\n");
     Settle();
-    EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "Could not resolve all Firebase dependencies: UnavailableUpdating"));
+    EXPECT_TRUE(
+        log.Contains(Engine::LogLevel::Error, "Could not resolve all Firebase dependencies: UnavailableUpdating"));
     EXPECT_FALSE(FirebaseSetup::FirebaseReady());
     EXPECT_FALSE(client->defaultAppCreated());
     EXPECT_TRUE(client->events().empty());
@@ -162,7 +165,8 @@ TEST(FBMessagingTest, AComponentActivatedAfterReadinessStillListensOnceAndLeaves
     FirebaseSetup::SetFirebaseReady(true);
     {
         Engine::Runtime rt;
-        rt.sceneManager().AddScene("S", [](Engine::Scene& s) { s.CreateObject("Messaging").AddComponent<FBMessaging>(); });
+        rt.sceneManager().AddScene("S",
+                                   [](Engine::Scene& s) { s.CreateObject("Messaging").AddComponent<FBMessaging>(); });
         rt.Start();
         rt.Frame();
         EXPECT_EQ(client->tokenHandlers(), 1u);

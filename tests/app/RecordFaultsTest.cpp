@@ -164,8 +164,12 @@ TEST_F(RecordFaultsTest, AnAddFromMoreTasksClosesBothTaskPanels) {
         "wait 0.5\n"
         "tap ProfileSettingsCanvas/TasksPanel/Card/PremiumTasksButton\n"
         "wait 0.5\n"
-        "scroll-to \"" + drawer + "/Brush my teeth/AddButton\"\n"
-        "tap \"" + drawer + "/Brush my teeth/AddButton\"\n"
+        "scroll-to \"" +
+        drawer +
+        "/Brush my teeth/AddButton\"\n"
+        "tap \"" +
+        drawer +
+        "/Brush my teeth/AddButton\"\n"
         "wait 1\n"
         "expect ProfileSettingsCanvas/TasksPanel hidden\n"
         "expect ProfileSettingsCanvas/PremiumTasksPanel hidden\n"
@@ -205,7 +209,7 @@ TEST_F(RecordFaultsTest, AResetCutShortNeverLeavesChartsWithoutTheManageRecord) 
 TEST_F(RecordFaultsTest, ASceneLoadListsTheProfilesOnce) {
     Files().Save(ManageWithPin(), "manage");
     SeedChart("1", "Mia");
-    fs::create_directories(home.data() / "notes");         // no save file: skipped
+    fs::create_directories(home.data() / "notes");    // no save file: skipped
     WriteBytes(SaveFile("3"), "{\"profileName\": ");  // damaged, no backup
     Engine::Settings::SetInt("hasGuideRan", 1);
     Restart();

@@ -8,9 +8,9 @@
 
 #include "ParentAreaTestSupport.h"
 #include "app/persistence/AppData.h"
+#include "app/persistence/DataPersistenceManager.h"
 #include "app/persistence/FileDataHandler.h"
 #include "app/persistence/PersistenceConfig.h"
-#include "app/persistence/DataPersistenceManager.h"
 #include "engine/ui/Text.h"
 
 namespace {
@@ -38,18 +38,21 @@ const std::vector<Change>& Changes() {
          "type StarChartCanvas/RenamePanel/Card/NameInput \"Zed\"\n"
          "tap StarChartCanvas/RenamePanel/Card/ConfirmButton\n"
          "expect StarChartCanvas/Header/Title text \"Zed's Star Chart\"\n",
-         {"/profileName \"Zed\""}, true},
+         {"/profileName \"Zed\""},
+         true},
         {"colour",
          "tap StarChartCanvas/TopBar/ColourButton\n"
          "tap StarChartCanvas/ColourPanel/Card/Swatches/Swatch2\n"
          "tap StarChartCanvas/ColourPanel/Card/ConfirmButton\n",
-         {"/profileColourId \"FFC93CFF\""}, true},
+         {"/profileColourId \"FFC93CFF\""},
+         true},
         {"icon",
          "tap StarChartCanvas/TopBar/IconButton\n"
          "frames 2\n"
          "tap StarChartCanvas/ChartIconPanel/Card/GridView/Grid/Fox/Frame\n"
          "tap StarChartCanvas/IconConfirmPanel/Card/ConfirmButton\n",
-         {"/profileIconId 23"}, true},
+         {"/profileIconId 23"},
+         true},
         {"goal",
          "tap StarChartCanvas/TopBar/GoalButton\n"
          "wait 0.5\n"
@@ -57,17 +60,25 @@ const std::vector<Change>& Changes() {
          "type StarChartCanvas/GoalPanel/Card/RewardInput \"Park\"\n"
          "tap StarChartCanvas/GoalPanel/Card/ConfirmButton\n"
          "wait 0.5\n",
-         {"/goalAmount 5", "/goalReward \"Park\""}, true},
+         {"/goalAmount 5", "/goalReward \"Park\""},
+         true},
         {"star", std::string("tap ") + kGrid + "/Row1/Star3\nwait 3\n", {"/addedTasksList/0/wednesdayStar true"}, true},
         {"task added",
          "tap StarChartCanvas/TasksButton\n"
          "wait 0.5\n"
-         "scroll-to \"" + std::string(kDrawer) + "/Play nicely/AddButton\"\n"
-         "tap \"" + std::string(kDrawer) + "/Play nicely/AddButton\"\n"
-         "wait 0.5\n",
-         {"/addedTasksList/1/taskName \"Play nicely\"", "/addedTasksList/0/taskName \"Tidy my room\""}, true},
-        {"task removed", std::string("hold ") + kGrid + "/Row1/TaskTile/Tile/RemoveButton 1.2\nwait 0.3\n",
-         {"/addedTasksList []"}, false},
+         "scroll-to \"" +
+             std::string(kDrawer) +
+             "/Play nicely/AddButton\"\n"
+             "tap \"" +
+             std::string(kDrawer) +
+             "/Play nicely/AddButton\"\n"
+             "wait 0.5\n",
+         {"/addedTasksList/1/taskName \"Play nicely\"", "/addedTasksList/0/taskName \"Tidy my room\""},
+         true},
+        {"task removed",
+         std::string("hold ") + kGrid + "/Row1/TaskTile/Tile/RemoveButton 1.2\nwait 0.3\n",
+         {"/addedTasksList []"},
+         false},
     };
     return changes;
 }
@@ -133,10 +144,15 @@ TEST_P(RecordRoutingTest, TheChangeIsInTheFileAfterItTheNextSaveAndTheQuit) {
             "wait 0.3\n"
             "tap StarChartCanvas/TasksButton\n"
             "wait 0.5\n"
-            "scroll-to \"" + std::string(kDrawer) + "/Tidy my room/AddButton\"\n"
-            "tap \"" + std::string(kDrawer) + "/Tidy my room/AddButton\"\n"
+            "scroll-to \"" +
+            std::string(kDrawer) +
+            "/Tidy my room/AddButton\"\n"
+            "tap \"" +
+            std::string(kDrawer) +
+            "/Tidy my room/AddButton\"\n"
             "wait 0.5\n"
-            "expect-file data/1/data.json json /addedTasksList/0/taskId \"" + kTidy + "\"\n";
+            "expect-file data/1/data.json json /addedTasksList/0/taskId \"" +
+            kTidy + "\"\n";
     } else {
         script +=
             "wait 1.5\n"
@@ -167,7 +183,9 @@ TEST_F(ChartHomeTest, AnIconRefusedOnTheQuestionIsNotSavedByTheNextStar) {
         "tap StarChartCanvas/ChartIconPanel/Card/GridView/Grid/Fox/Frame\n"
         "tap StarChartCanvas/IconConfirmPanel/Card/CloseButton\n"
         "expect StarChartCanvas/IconConfirmPanel hidden\n"
-        "tap " + std::string(kGrid) + "/Row1/Star2\n"
+        "tap " +
+        std::string(kGrid) +
+        "/Row1/Star2\n"
         "wait 3\n"
         "expect-file data/1/data.json json /addedTasksList/0/tuesdayStar true\n"
         "expect-file data/1/data.json json /profileIconId 20\n"
@@ -204,8 +222,12 @@ TEST_F(ChartHomeTest, TheOpenChartsScreensStayOnItWhateverIsLoadedMeanwhile) {
     manager.ChangeSelectedProfileId("2", true);
     Run("wait 0.3\n"
         "expect StarChartCanvas/Header/Title text \"Mia's Star Chart\"\n"
-        "expect " + std::string(kGrid) + "/Row1/TaskTile/Tile/Name text \"Tidy my room\"\n"
-        "tap " + kGrid + "/Row1/Star4\n"
+        "expect " +
+        std::string(kGrid) +
+        "/Row1/TaskTile/Tile/Name text \"Tidy my room\"\n"
+        "tap " +
+        kGrid +
+        "/Row1/Star4\n"
         "wait 3\n"
         "expect-file data/1/data.json json /addedTasksList/0/thursdayStar true\n"
         "expect-file data/2/data.json json /addedTasksList/0/thursdayStar false\n"

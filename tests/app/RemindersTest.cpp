@@ -85,7 +85,8 @@ TEST_F(RemindersTest, ThePanelStoresTheTimeAndDayAndConfirmingTwiceLeavesOneOfEa
         "slide SettingsCanvas/Page/ReminderPanel/Card/MinuteSlider 5\n"
         "expect SettingsCanvas/Page/ReminderPanel/Card/TimeText text \"Time: 07:05\"\n"
         "expect SettingsCanvas/Page/ReminderPanel/Card/HourText text \"7\"\n"
-        "choose SettingsCanvas/Page/ReminderPanel/Card/DayDropdown \"Sunday\"\n" + kConfirm +
+        "choose SettingsCanvas/Page/ReminderPanel/Card/DayDropdown \"Sunday\"\n" +
+        kConfirm +
         "expect SettingsCanvas/Page/ReminderPanel hidden\n"
         "expect-log \"Set & updated notification config\"\n" +
         kOpenPanel + "expect SettingsCanvas/Page/ReminderPanel/Card/TimeText text \"Time: 07:05\"\n" +
@@ -118,7 +119,8 @@ TEST_F(RemindersTest, RemindersBlockedByTheSceneAreOnlyCancelled) {
     NotificationsManager::Instance->canSendDefaultNotif = false;
     Engine::Log::Capture log;
     NotificationsManager::Instance->SetNotificationConfig();
-    EXPECT_TRUE(log.Contains(Engine::LogLevel::Warning, "Default notification blocked from sending by notifications manager"));
+    EXPECT_TRUE(
+        log.Contains(Engine::LogLevel::Warning, "Default notification blocked from sending by notifications manager"));
     EXPECT_TRUE(Reminders().empty());
 }
 
@@ -166,7 +168,8 @@ TEST_F(RemindersTest, TheNotificationButtonOpensTheAppsSettingsPage) {
 
 TEST_F(AppTest, OnTheDesktopNothingIsScheduledAndTheSettingsPageCannotOpen) {
     Engine::Log::Capture log;
-    Run(std::string(kFirstStartToCharts) + kToSettings + "tap SettingsCanvas/Page/NotificationSettingsButton\nwait 0.5\n");
+    Run(std::string(kFirstStartToCharts) + kToSettings +
+        "tap SettingsCanvas/Page/NotificationSettingsButton\nwait 0.5\n");
     EXPECT_TRUE(log.Contains("Notifications are not available on this device"));
     EXPECT_EQ(Engine::Settings::GetInt("sent_default_notification"), 0);
     EXPECT_EQ(Get<Engine::Text>("InfoCanvas/InfoPanel/Card/Scroll/Content/Text").text,

@@ -131,14 +131,14 @@ TEST(PackedDate, DecodesWithTheOffsetOfThatInstant) {
         const char* local;
     } cases[] = {
         {"UTC0", 1710504000, "2024-03-15 12:00:00"},
-        {kNewYork, 1710504000, "2024-03-15 08:00:00"},   // daylight time already
-        {kNewYork, 1704110400, "2024-01-01 07:00:00"},   // standard time
+        {kNewYork, 1710504000, "2024-03-15 08:00:00"},  // daylight time already
+        {kNewYork, 1704110400, "2024-01-01 07:00:00"},  // standard time
         {kBerlin, 1710504000, "2024-03-15 13:00:00"},
         {kBerlin, 1721044800, "2024-07-15 14:00:00"},
         {kKolkata, 1710504000, "2024-03-15 17:30:00"},
         {kChatham, 1710504000, "2024-03-16 01:45:00"},
-        {kBerlin, 1729989000, "2024-10-27 02:30:00"},    // 00:30 UTC, first pass through 02:30
-        {kBerlin, 1729992600, "2024-10-27 02:30:00"},    // 01:30 UTC, second pass
+        {kBerlin, 1729989000, "2024-10-27 02:30:00"},  // 00:30 UTC, first pass through 02:30
+        {kBerlin, 1729992600, "2024-10-27 02:30:00"},  // 01:30 UTC, second pass
     };
     for (const auto& c : cases) {
         TimeZone zone(c.tz);
@@ -153,10 +153,10 @@ TEST(PackedDate, DecodeThenEncodeGivesBackTheSameValueAcrossDaylightChanges) {
         const char* tz;
         std::int64_t changeUnixSeconds;
     } windows[] = {
-        {kBerlin, 1711846800},    // 2024-03-31 01:00 UTC, clocks forward
-        {kBerlin, 1729990800},    // 2024-10-27 01:00 UTC, clocks back
-        {kNewYork, 1730613600},   // 2024-11-03 06:00 UTC, clocks back
-        {kChatham, 1712412000},   // 2024-04-06 14:00 UTC, clocks back
+        {kBerlin, 1711846800},   // 2024-03-31 01:00 UTC, clocks forward
+        {kBerlin, 1729990800},   // 2024-10-27 01:00 UTC, clocks back
+        {kNewYork, 1730613600},  // 2024-11-03 06:00 UTC, clocks back
+        {kChatham, 1712412000},  // 2024-04-06 14:00 UTC, clocks back
         {"UTC0", 1700000000},
     };
     for (const auto& w : windows) {
@@ -170,9 +170,9 @@ TEST(PackedDate, DecodeThenEncodeGivesBackTheSameValueAcrossDaylightChanges) {
 
 TEST(PackedDate, LaterSaveInTheRepeatedHourCountsAsLater) {
     TimeZone zone(kBerlin);
-    const std::int64_t first = PackedDate::FromInstant(Instant(1729989000 + 1200));  // 02:50 summer time
-    const std::int64_t second = PackedDate::FromInstant(Instant(1729992600 - 1200)); // 02:10 winter time
-    EXPECT_GT(PackedDate::Decode(first).ticks, PackedDate::Decode(second).ticks);  // local clock went back
+    const std::int64_t first = PackedDate::FromInstant(Instant(1729989000 + 1200));   // 02:50 summer time
+    const std::int64_t second = PackedDate::FromInstant(Instant(1729992600 - 1200));  // 02:10 winter time
+    EXPECT_GT(PackedDate::Decode(first).ticks, PackedDate::Decode(second).ticks);     // local clock went back
     EXPECT_GT(PackedDate::UtcTicks(second), PackedDate::UtcTicks(first));
 }
 

@@ -2,9 +2,6 @@
 #include <vector>
 
 #include "ParentAreaTestSupport.h"
-#include "engine/ui/EventSystem.h"
-#include "engine/ui/RectLayout.h"
-#include "app/widgets/SwitchKnob.h"
 #include "app/presentation/NavBarHandler.h"
 #include "app/presentation/NavBarSlideAnim.h"
 #include "app/presentation/SettingsMenu.h"
@@ -12,10 +9,13 @@
 #include "app/scenes/NavBarSection.h"
 #include "app/scenes/SetUpGuideSection.h"
 #include "app/widgets/FirstSetUpGuide.h"
+#include "app/widgets/SwitchKnob.h"
 #include "engine/device/AppInfo.h"
 #include "engine/media/RectGeometry.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/RectLayout.h"
 #include "engine/ui/Text.h"
 
 namespace {

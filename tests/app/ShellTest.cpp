@@ -78,9 +78,9 @@ TEST_F(AppFixture, SplashFadesAndTheMainSceneFollows) {
 
 struct FadeCase {
     float duration;
-    double zeroAt;    // when the opacity stops falling
+    double zeroAt;  // when the opacity stops falling
     float finalAlpha;
-    double loadsAt;   // when the main scene follows
+    double loadsAt;  // when the main scene follows
 };
 
 class SplashFadeTest : public AppFixture, public ::testing::WithParamInterface<FadeCase> {};

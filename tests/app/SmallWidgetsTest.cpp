@@ -6,9 +6,9 @@
 #include "app/widgets/RepeatClicksToAction.h"
 #include "app/widgets/ScrollingImage.h"
 #include "app/widgets/SliderValToText.h"
+#include "engine/core/Runtime.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/Text.h"
-#include "engine/core/Runtime.h"
 
 namespace {
 

@@ -125,8 +125,7 @@ TEST_F(SoundTest, ANewSoundCutsOffTheOneStillPlayingAndTheRecordKeepsTheirTimes)
 
     auto ms = [](double t) { return std::to_string(std::lround(t * 1000)); };
     EXPECT_EQ(AudioRecord(rt), (std::vector<std::string>{"NormalClick@" + ms(first), "stop@" + ms(second),
-                                                         "NormalClick@" + ms(second),
-                                                         "GoalReached@" + ms(third)}));
+                                                         "NormalClick@" + ms(second), "GoalReached@" + ms(third)}));
     EXPECT_LT(second - first, AppClips::Get(AppClips::NormalClick)->length());
     auto* source = AudioSourceHandler::Instance->object().GetComponent<Engine::AudioSource>();
     EXPECT_TRUE(source->isPlaying());
@@ -155,8 +154,8 @@ TEST_F(SoundTest, ASecondManagerInOneSceneDestroysItselfAndTheFirstPlays) {
     Log::Capture capture;
     rt.LoadScene(3);
     rt.Frame();
-    EXPECT_TRUE(capture.Contains(LogLevel::Info,
-                                 "Found more than 1 instance of Managers (1) in the scene. Destroying the newest one."));
+    EXPECT_TRUE(capture.Contains(
+        LogLevel::Info, "Found more than 1 instance of Managers (1) in the scene. Destroying the newest one."));
     EXPECT_EQ(rt.FindObject("Managers (1)"), nullptr);
     EXPECT_EQ(Sound().object().name, "Managers");
     Tap(SoundType::Confirm);
@@ -174,8 +173,8 @@ TEST_F(SoundTest, WithoutASourceOrAManagerSoundsFailQuietly) {
         EXPECT_EQ(capture.Count(LogLevel::Warning), 3) << capture.Text();
         EXPECT_TRUE(capture.Contains(LogLevel::Warning,
                                      "There is no audio source in the scene. cannot play clip: NormalClick"));
-        EXPECT_TRUE(capture.Contains(LogLevel::Warning,
-                                     "Sound Manager failed to find AudioSource reference. Exception: "));
+        EXPECT_TRUE(
+            capture.Contains(LogLevel::Warning, "Sound Manager failed to find AudioSource reference. Exception: "));
         EXPECT_TRUE(capture.Contains(LogLevel::Warning,
                                      "There is no audio source in the scene. cannot play clip: WarningClick"));
     }

@@ -14,8 +14,8 @@ namespace {
 using namespace TaskTest;
 using Engine::LogLevel;
 using Engine::Object;
-using Larkspur::Scenes::BuildManagers;
 using Larkspur::Scenes::BuildInfoPanel;
+using Larkspur::Scenes::BuildManagers;
 using Larkspur::Scenes::BuildTasksPanel;
 using Larkspur::Scenes::TasksPanelParts;
 using Larkspur::Tasks::TaskToProfile;
@@ -175,8 +175,8 @@ TEST_F(TaskAssignmentTest, LoadDropsTasksGoneFromTheCatalogueOnlyForItsOwnProfil
 
     log.Clear();
     manager().ChangeSelectedProfileId("1", true);
-    EXPECT_TRUE(log.Contains(LogLevel::Info, "TTP\nRemoving task from profile addedTasksList: " + gone.taskId +
-                                                 "\nTask not found."));
+    EXPECT_TRUE(log.Contains(LogLevel::Info,
+                             "TTP\nRemoving task from profile addedTasksList: " + gone.taskId + "\nTask not found."));
     auto rows = SavedRows("1");
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].taskId, kTidy);

@@ -110,7 +110,8 @@ TEST_F(TaskCreatorTest, ACreatedTaskJoinsTheCatalogueFirstInTheDrawerAndTheFormS
     EXPECT_EQ(task.taskColourId, "C0C0C0") << "no colour picked: the default";
     EXPECT_FALSE(task.isDefaultTask);
     EXPECT_FALSE(task.isPremiumTask);
-    EXPECT_TRUE(std::regex_match(task.taskId, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}")))
+    EXPECT_TRUE(
+        std::regex_match(task.taskId, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}")))
         << task.taskId;
     EXPECT_TRUE(log.Contains(LogLevel::Info, "Created new task Feed the cat with taskId: " + task.taskId));
     EXPECT_TRUE(Played("ConfirmClick"));

@@ -38,11 +38,23 @@ inline TaskHandler* ButtonOf(const Engine::Object& drawer, const std::string& na
 
 // The default catalogue as the drawers list it: ungrouped tasks newest first, then the premium
 // ones in catalogue order.
-inline const std::vector<std::string> kDrawerOrder = {
-    "Play nicely", "Pack my bag", "Practice reading", "Wash my hands", "Say please and thank you", "Make my bed",
-    "Finish my homework", "Tidy my room", "Go to bed on time", "Eat all of my food", "Get dressed by myself",
-    "Brush my teeth", "Put my toys away", "Put devices away when told", "Clothes in washing basket",
-    "Use toilet before bed", "Stay in bed at night"};
+inline const std::vector<std::string> kDrawerOrder = {"Play nicely",
+                                                      "Pack my bag",
+                                                      "Practice reading",
+                                                      "Wash my hands",
+                                                      "Say please and thank you",
+                                                      "Make my bed",
+                                                      "Finish my homework",
+                                                      "Tidy my room",
+                                                      "Go to bed on time",
+                                                      "Eat all of my food",
+                                                      "Get dressed by myself",
+                                                      "Brush my teeth",
+                                                      "Put my toys away",
+                                                      "Put devices away when told",
+                                                      "Clothes in washing basket",
+                                                      "Use toilet before bed",
+                                                      "Stay in bed at night"};
 
 // A runtime whose build list puts the scene under test at the given index (the main scene is 2,
 // the task catalogue 3); the scenes before it are empty.
@@ -50,7 +62,8 @@ class TaskSceneFixture : public SceneFixture {
 public:
     void AddScenes(int index, std::function<void(Engine::Scene&)> build) {
         runtime->AddSystem<Engine::EventSystem>(*runtime);
-        for (int i = 0; i < index; ++i) runtime->sceneManager().AddScene("Empty" + std::to_string(i), [](Engine::Scene&) {});
+        for (int i = 0; i < index; ++i)
+            runtime->sceneManager().AddScene("Empty" + std::to_string(i), [](Engine::Scene&) {});
         runtime->sceneManager().AddScene("UnderTest", std::move(build));
     }
     // A chart saved with these rows.

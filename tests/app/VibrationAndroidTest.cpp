@@ -14,7 +14,8 @@ using Kind = Engine::DeviceVibration::Kind;
 
 std::vector<std::string> Lines(const Engine::Log::Capture& capture) {
     std::vector<std::string> lines;
-    for (const auto& e : capture.Entries()) lines.push_back(std::string("[") + Engine::LogLevelName(e.level) + "] " + e.message);
+    for (const auto& e : capture.Entries())
+        lines.push_back(std::string("[") + Engine::LogLevelName(e.level) + "] " + e.message);
     return lines;
 }
 
@@ -45,12 +46,12 @@ TEST_F(VibrationAndroidTest, OneShotMessagesAndAmplitudesAcrossDevices) {
     };
     struct AmplitudeCase {
         int requested;
-        int used;      // on a device with amplitude control
-        bool warned;   // on a device without it
+        int used;     // on a device with amplitude control
+        bool warned;  // on a device without it
     };
     const DeviceCase devices[] = {{25, false}, {26, false}, {26, true}, {28, true}, {29, false}};
     // The device's DEFAULT_AMPLITUDE is 120 here, so that amplitude 0 shows where it comes from.
-    const AmplitudeCase amplitudes[] = {{-1, 255, false}, {0, 120, true}, {80, 80, true},
+    const AmplitudeCase amplitudes[] = {{-1, 255, false},  {0, 120, true},    {80, 80, true},
                                         {255, 255, false}, {300, 255, false}, {-7, 255, false}};
     for (const auto& d : devices) {
         for (const auto& a : amplitudes) {
@@ -92,8 +93,9 @@ TEST_F(VibrationAndroidTest, TheLogRuleFollowsTheDriversOwnLevel) {
         int infos;
         int warnings;
     };
-    for (const Case c : {Case{Vibration_Android::logLevel::Disabled, 0, 0}, Case{Vibration_Android::logLevel::Info, 2, 0},
-                         Case{Vibration_Android::logLevel::Warning, 2, 1}}) {
+    for (const Case c :
+         {Case{Vibration_Android::logLevel::Disabled, 0, 0}, Case{Vibration_Android::logLevel::Info, 2, 0},
+          Case{Vibration_Android::logLevel::Warning, 2, 1}}) {
         Vibration_Android::Reset();
         OnAndroid({.apiLevel = 30, .hasAmplitudeControl = false});
         Vibration_Android::LogLevel = c.level;
@@ -270,10 +272,12 @@ TEST_F(VibrationAndroidTest, WaveformOnOlderDevices) {
         std::string received;
     };
     const Case cases[] = {
-        {25, true,
+        {25,
+         true,
          {"[info] Vibrate ((0, 100), (1, 200), -1, False): Legacy called"},
          "legacy pattern [0, 100] ms repeat -1"},
-        {26, false,
+        {26,
+         false,
          {"[warning] Vibrate ((0, 100), (1, 200), -1, False): Device doesn't have Amplitude Control, but Amplitudes was set",
           "[info] Vibrate ((0, 100), (null), -1, False): Effect called"},
          "waveform [0, 100] ms repeat -1"},

@@ -119,8 +119,8 @@ TEST_F(VibrationHandlerTest, ASecondHandlerInTheSceneDestroysItself) {
     Log::Capture capture;
     rt.Start(2);
     rt.Frame();
-    EXPECT_TRUE(capture.Contains(LogLevel::Info,
-                                 "Found more than 1 instance of Vibration (1) in the scene. Destroying the newest one."));
+    EXPECT_TRUE(capture.Contains(
+        LogLevel::Info, "Found more than 1 instance of Vibration (1) in the scene. Destroying the newest one."));
     EXPECT_EQ(rt.activeScene()->FindRoot("Vibration (1)"), nullptr);
     EXPECT_EQ(VibrationHandler::Instance->longStrength, 250);
 }

@@ -7,8 +7,8 @@
 #include "app/feedback/HoldButton.h"
 #include "app/feedback/VibrateOnClick.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/Image.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
 
 namespace {
 

@@ -115,8 +115,10 @@ TEST_F(WeekArchiveTest, AResetThatClearsStarsKeepsTheWeekExactlyAsTheChartHeldIt
             const std::array<bool, 7> tidy{true, false, true, false, true, false, false};
             const std::array<bool, 7> read{false, true, false, false, false, false, true};
             const std::array<bool, 7> none{};
-            WriteChart("1", "Mia", {WithDays("t1", "Tidy up", c.stars ? tidy : none), WithDays("t2", "Read", c.stars ? read : none)},
-                       c.goal, c.reward);
+            WriteChart(
+                "1", "Mia",
+                {WithDays("t1", "Tidy up", c.stars ? tidy : none), WithDays("t2", "Read", c.stars ? read : none)},
+                c.goal, c.reward);
             Reset(a.reset);
 
             const WeekHistory history = Archive().Load();
@@ -179,7 +181,7 @@ TEST_F(WeekArchiveTest, ADamagedArchiveIsRolledBackOrStartedAnewAndTheResetGoesO
 
     struct Case {
         const char* name;
-        const char* file;      // nullptr: no file
+        const char* file;  // nullptr: no file
         bool backupDamaged;
         std::size_t weeksAfter;
         const char* warning;
@@ -247,17 +249,22 @@ TEST(WeekDates, AWeekIsNamedByTheCalendarWeekItStandsFor) {
     };
     const Case cases[] = {
         // Monday morning to Monday morning: the week just done.
-        {LocalDateTime::FromParts(2026, 12, 14, 8), LocalDateTime::FromParts(2026, 12, 21, 8), "14-20 Dec", "14-20 Dec 2026"},
+        {LocalDateTime::FromParts(2026, 12, 14, 8), LocalDateTime::FromParts(2026, 12, 21, 8), "14-20 Dec",
+         "14-20 Dec 2026"},
         // Reset on Sunday evening: the week that is ending.
-        {LocalDateTime::FromParts(2026, 12, 13, 19), LocalDateTime::FromParts(2026, 12, 20, 19), "14-20 Dec", "14-20 Dec 2026"},
+        {LocalDateTime::FromParts(2026, 12, 13, 19), LocalDateTime::FromParts(2026, 12, 20, 19), "14-20 Dec",
+         "14-20 Dec 2026"},
         // A first week begun on a Wednesday, reset the next Monday.
-        {LocalDateTime::FromParts(2026, 12, 16, 18), LocalDateTime::FromParts(2026, 12, 21, 7), "14-20 Dec", "14-20 Dec 2026"},
+        {LocalDateTime::FromParts(2026, 12, 16, 18), LocalDateTime::FromParts(2026, 12, 21, 7), "14-20 Dec",
+         "14-20 Dec 2026"},
         // Across a month and a year.
-        {LocalDateTime::FromParts(2026, 9, 28, 8), LocalDateTime::FromParts(2026, 10, 5, 8), "28 Sep - 4 Oct", "28 Sep - 4 Oct 2026"},
+        {LocalDateTime::FromParts(2026, 9, 28, 8), LocalDateTime::FromParts(2026, 10, 5, 8), "28 Sep - 4 Oct",
+         "28 Sep - 4 Oct 2026"},
         {LocalDateTime::FromParts(2025, 12, 29, 8), LocalDateTime::FromParts(2026, 1, 5, 8), "29 Dec - 4 Jan",
          "29 Dec 2025 - 4 Jan 2026"},
         // A long gap between resets: the last seven days count.
-        {LocalDateTime::FromParts(2026, 1, 1, 8), LocalDateTime::FromParts(2026, 12, 21, 8), "14-20 Dec", "14-20 Dec 2026"},
+        {LocalDateTime::FromParts(2026, 1, 1, 8), LocalDateTime::FromParts(2026, 12, 21, 8), "14-20 Dec",
+         "14-20 Dec 2026"},
     };
     for (const Case& c : cases) {
         ArchivedWeek w;
@@ -272,7 +279,8 @@ TEST(WeekDates, AWeekIsNamedByTheCalendarWeekItStandsFor) {
 // A hand-edited file is read as far as it is sound: what does not read is passed over, what
 // runs past the caps is cut, and nothing throws but a text that holds no list of weeks at all.
 TEST(WeekArchiveFile, AHandEditedFileIsReadAsFarAsItIsSoundAndCapped) {
-    const std::string row = R"({"taskId":"a","taskName":"Tidy","taskIconId":3,"taskColourId":"FF0000FF","days":[true,false,true,false,false,false,false]})";
+    const std::string row =
+        R"({"taskId":"a","taskName":"Tidy","taskIconId":3,"taskColourId":"FF0000FF","days":[true,false,true,false,false,false,false]})";
     struct Case {
         const char* name;
         std::string text;
@@ -284,13 +292,24 @@ TEST(WeekArchiveFile, AHandEditedFileIsReadAsFarAsItIsSoundAndCapped) {
     for (int i = 0; i < 400; ++i) many += (i ? "," : "") + row;
     many = R"({"weeks":[{"ended":"2026-12-21T08:00:00","rows":[)" + many.substr(10) + "]}]}";
     std::string million = R"({"weeks":[)";
-    for (int i = 0; i < 1000000; ++i) million += i ? ",{\"ended\":\"2026-12-21T08:00:00\"}" : "{\"ended\":\"2026-12-21T08:00:00\"}";
+    for (int i = 0; i < 1000000; ++i)
+        million += i ? ",{\"ended\":\"2026-12-21T08:00:00\"}" : "{\"ended\":\"2026-12-21T08:00:00\"}";
     million += "]}";
     const Case cases[] = {
-        {"nulls and wrong types", R"({"since":7,"weeks":[null,3,"x",{"ended":null},{"ended":"2026-12-21T08:00:00","began":5,"goalAmount":"ten","goalReward":[1],"rows":[null,{"taskId":4,"days":"yes"},)" + row + "]}]}", 1, 2, 2},
-        {"counts that disagree with the rows", R"({"weeks":[{"ended":"2026-12-21T08:00:00","goalAmount":2,"starsGiven":900,"goalReached":false,"rows":[)" + row + "]}]}", 1, 1, 2},
-        {"dates out of range", R"({"weeks":[{"ended":"0000-01-01T00:00:00"},{"ended":"2026-13-40T99:00:00"},{"ended":"99999-01-01T00:00:00"},{"ended":"2026-12-21T08:00:00","began":"2027-01-01T00:00:00"},{"ended":"2026-12-21"}]})", 1, 0, 0},
-        {"negative and huge numbers", R"({"weeks":[{"ended":"2026-12-21T08:00:00","goalAmount":-5,"rows":[{"taskIconId":1e300},{"taskIconId":-1},{"taskIconId":18446744073709551615}]}]})", 1, 3, 0},
+        {"nulls and wrong types",
+         R"({"since":7,"weeks":[null,3,"x",{"ended":null},{"ended":"2026-12-21T08:00:00","began":5,"goalAmount":"ten","goalReward":[1],"rows":[null,{"taskId":4,"days":"yes"},)" +
+             row + "]}]}",
+         1, 2, 2},
+        {"counts that disagree with the rows",
+         R"({"weeks":[{"ended":"2026-12-21T08:00:00","goalAmount":2,"starsGiven":900,"goalReached":false,"rows":[)" +
+             row + "]}]}",
+         1, 1, 2},
+        {"dates out of range",
+         R"({"weeks":[{"ended":"0000-01-01T00:00:00"},{"ended":"2026-13-40T99:00:00"},{"ended":"99999-01-01T00:00:00"},{"ended":"2026-12-21T08:00:00","began":"2027-01-01T00:00:00"},{"ended":"2026-12-21"}]})",
+         1, 0, 0},
+        {"negative and huge numbers",
+         R"({"weeks":[{"ended":"2026-12-21T08:00:00","goalAmount":-5,"rows":[{"taskIconId":1e300},{"taskIconId":-1},{"taskIconId":18446744073709551615}]}]})",
+         1, 3, 0},
         {"a week of 400 rows", many, 1, WeekArchive::kMaxRows, 2 * static_cast<int>(WeekArchive::kMaxRows)},
         {"a million weeks", million, WeekArchive::kMaxWeeks, 0, 0},
     };
@@ -307,7 +326,8 @@ TEST(WeekArchiveFile, AHandEditedFileIsReadAsFarAsItIsSoundAndCapped) {
         const WeekHistory again = WeekArchive::Parse(WeekArchive::Serialize(h));
         EXPECT_EQ(WeekArchive::Serialize(again), WeekArchive::Serialize(h));
     }
-    const WeekHistory h = WeekArchive::Parse(R"({"weeks":[{"ended":"2026-12-21T08:00:00","goalAmount":2,"rows":[)" + row + "]}]}");
+    const WeekHistory h = WeekArchive::Parse(R"({"weeks":[{"ended":"2026-12-21T08:00:00","goalAmount":2,"rows":[)" +
+                                             row + "]}]}");
     EXPECT_TRUE(h.weeks[0].goalReached) << "reached follows from the stars and the goal";
     for (const char* bad : {"", "null", "[]", "{}", "{\"weeks\":{}}", "{\"weeks\":[", "\xFF\xFE"}) {
         SCOPED_TRACE(bad);

@@ -33,9 +33,9 @@ TEST(FontSet, AMissingFamilyFallsBackAndNamesItsPackage) {
         {
             const auto conf = std::filesystem::temp_directory_path() / ("larkspur-fonts-" + std::to_string(getpid()));
             std::filesystem::create_directories(conf);
-            std::ofstream(conf / "fonts.conf") << "<?xml version=\"1.0\"?><fontconfig><dir>" << dejavu.string()
-                                               << "</dir><cachedir>" << (conf / "cache").string()
-                                               << "</cachedir></fontconfig>";
+            std::ofstream(conf / "fonts.conf")
+                << "<?xml version=\"1.0\"?><fontconfig><dir>" << dejavu.string() << "</dir><cachedir>"
+                << (conf / "cache").string() << "</cachedir></fontconfig>";
             setenv("FONTCONFIG_FILE", (conf / "fonts.conf").c_str(), 1);
             FcFini();
             Engine::Log::Capture log;

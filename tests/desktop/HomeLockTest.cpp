@@ -152,7 +152,8 @@ TEST_F(HomeLock, ASecondAppAskedForTheWindowShowsTheMessageInABox) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!box) {
         ASSERT_LT(std::chrono::steady_clock::now(), deadline) << ReadBytes(output);
-        ASSERT_EQ(::waitpid(second, nullptr, WNOHANG), 0) << "the second app ended without a box: " << ReadBytes(output);
+        ASSERT_EQ(::waitpid(second, nullptr, WNOHANG), 0)
+            << "the second app ended without a box: " << ReadBytes(output);
         Window root = 0, parent = 0, *children = nullptr;
         unsigned count = 0;
         XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count);
@@ -202,9 +203,8 @@ TEST_F(HomeLock, AHomeDirectoryThatIsALinkIsRefusedAndItsTargetLeftAlone) {
         fs::create_directories(elsewhere / "1");
         std::ofstream(elsewhere / "1" / "data.json") << "{}";
         fs::create_directory_symlink(elsewhere, appHome / dir);
-        const AppRun run = App("--headless --device android --script '" + script.string() + "' --home '" +
-                                   appHome.string() + "'",
-                               output);
+        const AppRun run = App(
+            "--headless --device android --script '" + script.string() + "' --home '" + appHome.string() + "'", output);
         EXPECT_EQ(run.status, 1);
         EXPECT_NE(run.output.find("larkspur: the app's " + dir + " directory " + (appHome / dir).string() +
                                   " is a symbolic link, which Larkspur does not follow"),
@@ -212,7 +212,8 @@ TEST_F(HomeLock, AHomeDirectoryThatIsALinkIsRefusedAndItsTargetLeftAlone) {
             << run.output;
         std::vector<std::string> names;
         for (const auto& e : fs::recursive_directory_iterator(elsewhere)) names.push_back(e.path().string());
-        EXPECT_EQ(names, (std::vector<std::string>{(elsewhere / "1").string(), (elsewhere / "1" / "data.json").string()}));
+        EXPECT_EQ(names,
+                  (std::vector<std::string>{(elsewhere / "1").string(), (elsewhere / "1" / "data.json").string()}));
         fs::remove(appHome / dir);
     }
 }

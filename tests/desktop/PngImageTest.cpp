@@ -1,5 +1,5 @@
-#include <algorithm>
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <cstring>
 
@@ -31,7 +31,8 @@ TEST(PngImage, AWrittenPictureReadsBackPixelForPixel) {
     // Wider than one stored block (65535 bytes), so the stream has several.
     for (auto [w, h] : {std::pair{1, 1}, std::pair{3, 2}, std::pair{300, 200}}) {
         PngImage image(w, h);
-        for (std::size_t i = 0; i < image.rgba().size(); ++i) image.rgba()[i] = static_cast<std::uint8_t>(i * 37 + i / 7);
+        for (std::size_t i = 0; i < image.rgba().size(); ++i)
+            image.rgba()[i] = static_cast<std::uint8_t>(i * 37 + i / 7);
         const auto file = home.path() / ("p" + std::to_string(w) + ".png");
         ASSERT_EQ(image.Write(file), "");
         std::string error;
@@ -51,7 +52,8 @@ TEST(PngImage, ReadingRefusesDamagedFiles) {
     const std::string idat = "IDAT";
     const auto at = std::search(damaged.begin(), damaged.end(), idat.begin(), idat.end());
     ASSERT_NE(at, damaged.end());
-    const std::size_t length = (std::size_t(at[-4]) << 24) | (std::size_t(at[-3]) << 16) | (std::size_t(at[-2]) << 8) | at[-1];
+    const std::size_t length = (std::size_t(at[-4]) << 24) | (std::size_t(at[-3]) << 16) | (std::size_t(at[-2]) << 8) |
+                               at[-1];
     at[4 + static_cast<long>(length)] ^= 0xFF;  // the image data's checksum no longer matches it
     EXPECT_FALSE(PngImage::Decode(damaged, &error));
     EXPECT_NE(error.find("checksum"), std::string::npos);

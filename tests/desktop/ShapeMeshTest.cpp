@@ -19,7 +19,8 @@ float CoveredArea(const ShapeMesh& m) {
         const auto& b = m.vertices[m.indices[i + 1]];
         const auto& c = m.vertices[m.indices[i + 2]];
         const double t = std::fabs((b.position.x - a.position.x) * (c.position.y - a.position.y) -
-                                   (c.position.x - a.position.x) * (b.position.y - a.position.y)) / 2;
+                                   (c.position.x - a.position.x) * (b.position.y - a.position.y)) /
+                         2;
         area += t * (a.coverage + b.coverage + c.coverage) / 3;
     }
     return static_cast<float>(area);
@@ -35,7 +36,7 @@ bool Covers(const ShapeMesh& m, Vector2 p) {
         if (a.coverage < 1 || b.coverage < 1 || c.coverage < 1) continue;
         const float d1 = side(a.position, b.position, p), d2 = side(b.position, c.position, p),
                     d3 = side(c.position, a.position, p);
-        const bool neg = d1 < 0 || d2 < 0 || d3 < 0, pos = d1 > 0 || d2 > 0 || d3 > 0;
+        const bool neg = d1 < 0 || d2 < 0 || d3<0, pos = d1> 0 || d2 > 0 || d3 > 0;
         if (!(neg && pos)) return true;
     }
     return false;

@@ -7,17 +7,17 @@
 #include "app/scenes/App.h"
 #include "desktop/FrameLoop.h"
 #include "desktop/PngImage.h"
-#include "engine/device/Device.h"
-#include "engine/device/NotificationScheduler.h"
 #include "desktop/Window.h"
 #include "engine/core/Object.h"
 #include "engine/core/Runtime.h"
+#include "engine/device/Device.h"
+#include "engine/device/NotificationScheduler.h"
 #include "engine/store/Log.h"
 #include "engine/store/Settings.h"
+#include "engine/tween/Tweens.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
-#include "engine/tween/Tweens.h"
 #include "support/TempHome.h"
 #include "tests/desktop/VirtualDisplay.h"
 
@@ -190,7 +190,8 @@ TEST_F(WindowOnAndroid, AReminderFallingDueShowsAsABannerAtTheTop) {
     if (const char* keep = std::getenv("LARKSPUR_KEEP_SHOTS")) shot.Write(std::string(keep) + "/banner.png");
     long white = 0, all = 0;
     for (int y = shot.height() * 3 / 100; y < shot.height() * 10 / 100; ++y)
-        for (int x = shot.width() * 60 / 100; x < shot.width() * 90 / 100; ++x, ++all) white += shot.Pixel(x, y) == 0xFFFFFFFFu;
+        for (int x = shot.width() * 60 / 100; x < shot.width() * 90 / 100; ++x, ++all)
+            white += shot.Pixel(x, y) == 0xFFFFFFFFu;
     EXPECT_GT(white, all * 9 / 10);
     Run(Desktop::Banner::kSeconds);
     EXPECT_FALSE(window_->banner().visible(runtime_.time().time));
@@ -222,7 +223,8 @@ TEST_F(WindowInput, TypedTextWithAccentsAndEmojiGoesIntoTheFocusedFieldAndBacksp
 
 TEST_F(WindowInput, EscapeAndTheAndroidBackKeyAreTheBackKey) {
     ToMainScene();
-    for (auto [sc, sym] : {std::pair{SDL_SCANCODE_ESCAPE, SDLK_ESCAPE}, std::pair{SDL_SCANCODE_AC_BACK, SDLK_AC_BACK}}) {
+    for (auto [sc, sym] :
+         {std::pair{SDL_SCANCODE_ESCAPE, SDLK_ESCAPE}, std::pair{SDL_SCANCODE_AC_BACK, SDLK_AC_BACK}}) {
         Key(sc, sym);
         Run(0.6);
         // The main scene asks before closing.

@@ -26,9 +26,9 @@ struct Region {
     const char* what;
     float left, top, right, bottom;
     Color color;
-    float atLeast = 0;    // share of the region's pixels within the tolerance of the colour
+    float atLeast = 0;  // share of the region's pixels within the tolerance of the colour
     float atMost = 1;
-    int tolerance = 40;   // per channel, 0..255
+    int tolerance = 40;  // per channel, 0..255
     // When set, the colour is read from the screenshot at this point (fractions) instead: for
     // colours the data picks, like a task's.
     float sampleX = -1, sampleY = -1;
@@ -58,7 +58,8 @@ float ShareNear(const PngImage& image, Region r) {
             const std::uint32_t p = image.Pixel(x, y);
             const int pr = (p >> 24) & 0xFF, pg = (p >> 16) & 0xFF, pb = (p >> 8) & 0xFF;
             ++all;
-            if (std::abs(pr - cr) <= r.tolerance && std::abs(pg - cg) <= r.tolerance && std::abs(pb - cb) <= r.tolerance)
+            if (std::abs(pr - cr) <= r.tolerance && std::abs(pg - cg) <= r.tolerance &&
+                std::abs(pb - cb) <= r.tolerance)
                 ++near;
         }
     return all ? static_cast<float>(near) / static_cast<float>(all) : 0;
@@ -173,11 +174,13 @@ TEST(WindowScript, TheScreensShowWhatTheLayoutPlacesWhereItPlacesIt) {
     std::ofstream(scriptFile) << script;
     const auto log = home.path() / "run.log";
     const int rc = RunCommand("DISPLAY=" + display.display() + " SDL_AUDIODRIVER=dummy " + kApp + " --script " +
-                       scriptFile.string() + " --home " + (home.path() / "app").string() + " > " + log.string() + " 2>&1");
+                              scriptFile.string() + " --home " + (home.path() / "app").string() + " > " + log.string() +
+                              " 2>&1");
     ASSERT_EQ(rc, 0) << ReadFile(log);
     // LARKSPUR_KEEP_SHOTS=DIR keeps the screenshots for a look.
     if (const char* keep = std::getenv("LARKSPUR_KEEP_SHOTS"))
-        std::filesystem::copy(shots, keep, std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy(
+            shots, keep, std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     for (const Shot& s : Shots()) {
         std::string error;
         auto image = PngImage::Read(shots / (std::string(s.name) + ".png"), &error);
@@ -196,7 +199,7 @@ TEST(WindowScript, WithoutADisplayTheAppSaysSoAndPointsToHeadless) {
     TestSupport::TempHome home;
     const auto log = home.path() / "run.log";
     const int rc = RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + kApp + " --home " +
-                       (home.path() / "app").string() + " > " + log.string() + " 2>&1");
+                              (home.path() / "app").string() + " > " + log.string() + " 2>&1");
     EXPECT_EQ(rc, 1);
     const std::string out = ReadFile(log);
     EXPECT_NE(out.find("no display"), std::string::npos) << out;

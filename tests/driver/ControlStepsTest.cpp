@@ -137,8 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"choose Form/Day \"Sunday\"",
              "line 1: choose Form/Day \"Sunday\": the dropdown has no option \"Sunday\" (it has \"Monday\", "
              "\"Tuesday\", \"Wednesday\")"},
-        Case{"expect Form/Day value 1",
-             "line 1: expect Form/Day value 1: option 0 (\"Monday\") is chosen, expected 1"},
+        Case{"expect Form/Day value 1", "line 1: expect Form/Day value 1: option 0 (\"Monday\") is chosen, expected 1"},
 
         Case{"expect Form/Name value \"Old name\"\n"
              "type Form/Name \"ada lovelace\"\n"
@@ -166,9 +165,9 @@ TEST(ControlStepsDumpTest, TheDumpShowsEachControlsState) {
     auto r = RunScript(rt, "toggle Form/Sound\nslide Form/Goal 6\nchoose Form/Day 2\ndump\n", o);
     ASSERT_TRUE(r.ok) << r.message;
     const std::string dump = out.str();
-    for (const char* line : {"  Sound [Image, Toggle on]\n", "  Locked [Image, Toggle off not interactable]\n",
-                             "  Goal [Image, Slider 6]\n", "  Day [Image, Dropdown 2]\n",
-                             "  Name \"Old name\" [Image, InputField]\n"})
+    for (const char* line :
+         {"  Sound [Image, Toggle on]\n", "  Locked [Image, Toggle off not interactable]\n",
+          "  Goal [Image, Slider 6]\n", "  Day [Image, Dropdown 2]\n", "  Name \"Old name\" [Image, InputField]\n"})
         EXPECT_NE(dump.find(line), std::string::npos) << line << "\nin\n" << dump;
 }
 

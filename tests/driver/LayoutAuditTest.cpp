@@ -103,10 +103,14 @@ TEST(LayoutAudit, ACleanScreenPasses) {
 TEST(LayoutAudit, EachKindOfFaultIsFoundAndNamedByItsPath) {
     const Case cases[] = {
         {"text taller than its rect",
-         [](Object& m) { TextBox(m, "Long", {20, 100, 100, 30}, "A sentence far too long for this box"); },
+         [](Object& m) {
+             TextBox(m, "Long", {20, 100, 100, 30}, "A sentence far too long for this box");
+         },
          "Main/Long", "does not fit its rect"},
         {"a single line wider than its rect",
-         [](Object& m) { TextBox(m, "Wide", {20, 100, 100, 30}, "Unbreakable", 20).wrapping = false; },
+         [](Object& m) {
+             TextBox(m, "Wide", {20, 100, 100, 30}, "Unbreakable", 20).wrapping = false;
+         },
          "Main/Wide", "does not fit its rect"},
         {"text cut off by a mask that is not a scroll view",
          [](Object& m) {
@@ -128,10 +132,14 @@ TEST(LayoutAudit, EachKindOfFaultIsFoundAndNamedByItsPath) {
          },
          "Main/Left", "overlaps Main/Right by 20x60"},
         {"a control too small to hit",
-         [](Object& m) { ButtonBox(m, "Tiny", {20, 20, 30, 60}); },
+         [](Object& m) {
+             ButtonBox(m, "Tiny", {20, 20, 30, 60});
+         },
          "Main/Tiny", "smaller than 44x44"},
         {"small grey text on white",
-         [](Object& m) { TextBox(m, "Hint", {20, 100, 200, 30}, "Tap a star", 16, {0.6f, 0.6f, 0.6f, 1}); },
+         [](Object& m) {
+             TextBox(m, "Hint", {20, 100, 200, 30}, "Tap a star", 16, {0.6f, 0.6f, 0.6f, 1});
+         },
          "Main/Hint", "contrast 2.8"},
         {"white text on a pale button",
          [](Object& m) {
@@ -155,7 +163,9 @@ TEST(LayoutAudit, EachKindOfFaultIsFoundAndNamedByItsPath) {
          },
          "Main/Hour", "runs under Main/Strip by"},
         {"text faded by its alpha",
-         [](Object& m) { TextBox(m, "Ghost", {20, 100, 200, 30}, "Nearly gone", 30, {0.1f, 0.1f, 0.1f, 0.2f}); },
+         [](Object& m) {
+             TextBox(m, "Ghost", {20, 100, 200, 30}, "Nearly gone", 30, {0.1f, 0.1f, 0.1f, 0.2f});
+         },
          "Main/Ghost", "below 3.0:1"},
     };
     for (const Case& c : cases) {
@@ -184,7 +194,9 @@ TEST(LayoutAudit, WhatIsCoveredOrNotThereIsNotJudged) {
              Box(m, "Popup", {0, 0, 300, 300}).AddComponent<Image>();
          }},
         {"a small control that takes no input",
-         [](Object& m) { ButtonBox(m, "Tiny", {20, 20, 30, 30}).interactable = false; }},
+         [](Object& m) {
+             ButtonBox(m, "Tiny", {20, 20, 30, 30}).interactable = false;
+         }},
         {"a label inside its own button, and a text under a pop-up with a button over it",
          [](Object& m) {
              auto& b = ButtonBox(m, "Wide", {20, 20, 200, 60});
@@ -198,7 +210,9 @@ TEST(LayoutAudit, WhatIsCoveredOrNotThereIsNotJudged) {
              TextBox(m, "Long", {20, 100, 100, 30}, "A sentence far too long for this box").object().SetActive(false);
          }},
         {"grey text large enough for 3:1",
-         [](Object& m) { TextBox(m, "Big", {20, 100, 400, 40}, "Large hint", 24, {0.55f, 0.55f, 0.55f, 1}); }},
+         [](Object& m) {
+             TextBox(m, "Big", {20, 100, 400, 40}, "Large hint", 24, {0.55f, 0.55f, 0.55f, 1});
+         }},
         {"a long name that shrinks to fit",
          [](Object& m) {
              auto& t = TextBox(m, "Name", {20, 100, 100, 24}, "Alexandra", 24);
@@ -226,7 +240,7 @@ TEST(LayoutAudit, ContrastIsTheRatioOfRelativeLuminances) {
         {Color::Black(), Color::White(), 21.0f},
         {Color::White(), Color::White(), 1.0f},
         {{0.4667f, 0.4667f, 0.4667f, 1}, Color::White(), 4.48f},  // #777
-        {{0.18f, 0.77f, 0.71f, 1}, Color::White(), 2.2f},          // a light teal
+        {{0.18f, 0.77f, 0.71f, 1}, Color::White(), 2.2f},         // a light teal
     };
     for (const Pair& p : pairs) {
         EXPECT_NEAR(LayoutAudit::Contrast(p.a, p.b), p.ratio, 0.05f);

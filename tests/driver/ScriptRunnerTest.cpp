@@ -112,12 +112,14 @@ TEST_F(SceneFixture, ExpectationsPassOrNameTheLineAndWhy) {
         const char* message;  // empty: passes
     } cases[] = {
         {"expect Main/Panel/Title shown\nexpect Main/Drawer hidden\nexpect Main/Drawer/Item hidden", ""},
-        {"expect name:Title shown\nexpect name:Item hidden\nexpect Main/Nowhere missing\nexpect name:Nobody missing", ""},
+        {"expect name:Title shown\nexpect name:Item hidden\nexpect Main/Nowhere missing\nexpect name:Nobody missing",
+         ""},
         {"expect-count Main/List/Row 2\nexpect-count name:Star 2\nexpect-count Main/List/Row/Star 2\nexpect-count "
          "name:Item 0",
          ""},
         {"\n# comment\nexpect Main/Nowhere shown", "line 3: expect Main/Nowhere shown: target not found"},
-        {"expect Main/Drawer/Item shown", "line 1: expect Main/Drawer/Item shown: target is hidden (Main/Drawer is inactive)"},
+        {"expect Main/Drawer/Item shown",
+         "line 1: expect Main/Drawer/Item shown: target is hidden (Main/Drawer is inactive)"},
         {"expect Main/Drawer shown", "line 1: expect Main/Drawer shown: target is hidden (inactive)"},
         {"expect name:Item shown", "line 1: expect name:Item shown: target not found"},
         {"expect Main/Panel hidden", "line 1: expect Main/Panel hidden: target is shown"},

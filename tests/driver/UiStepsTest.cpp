@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
              "expect Main/Panel/Title text \"Give Stars!\"\n"
              "expect name:Title text \"Give Stars!\"\n"
              "expect Main/Panel/CloseButton text Close\n"  // a button reads as its label
-             "tap text:Close\n"  // a label that takes no hits: the tap lands on its button
+             "tap text:Close\n"                            // a label that takes no hits: the tap lands on its button
              "expect Main/Panel hidden\n"
              "tap text:\"Open\"\n"  // a label that takes hits: the click bubbles to its button
              "expect text:\"Give Stars!\" shown\n",

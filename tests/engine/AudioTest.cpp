@@ -92,7 +92,7 @@ TEST_F(AudioTest, MixerLevelsInDecibelsSetTheGainOfWhatPlays) {
     struct Case {
         float master, clicks, gain;
     };
-    const Case cases[] = {{0, 0, 1}, {-80, 0, 0}, {0, -80, 0}, {-6.0206f, 0, 0.5f}, {-6.0206f, -6.0206f, 0.25f},
+    const Case cases[] = {{0, 0, 1},    {-80, 0, 0}, {0, -80, 0}, {-6.0206f, 0, 0.5f}, {-6.0206f, -6.0206f, 0.25f},
                           {-200, 0, 0}, {40, 0, 10}};  // held to -80..+20 dB
     source->clip = Silence("Click", 0.1f);
     for (const auto& c : cases) {

@@ -51,7 +51,7 @@ TEST(LocalDateTime, CalendarPartsWeekdaysAndText) {
         const char* text;
     };
     const Case cases[] = {
-        {2024, 5, 8, 10, 0, 3, "2024-05-08T10:00:00"},   // a Wednesday
+        {2024, 5, 8, 10, 0, 3, "2024-05-08T10:00:00"},    // a Wednesday
         {2024, 2, 29, 23, 59, 4, "2024-02-29T23:59:00"},  // leap day, a Thursday
         {1969, 12, 31, 8, 5, 3, "1969-12-31T08:05:00"},   // before the epoch
         {2031, 1, 5, 0, 0, 0, "2031-01-05T00:00:00"},     // a Sunday
@@ -148,8 +148,9 @@ TEST_F(DeviceServices, DueNotificationsAreRaisedOnceAndRepeatsMoveOn) {
     NotificationScheduler::Use(s);
 
     std::vector<std::string> seen;
-    auto h = NotificationScheduler::OnNotificationDue.Subscribe(
-        [&](const ScheduledNotification& n) { seen.push_back(n.notification.title + "@" + n.nextFireTime.ToString()); });
+    auto h = NotificationScheduler::OnNotificationDue.Subscribe([&](const ScheduledNotification& n) {
+        seen.push_back(n.notification.title + "@" + n.nextFireTime.ToString());
+    });
     Runtime rt;
     auto& due = rt.AddSystem<NotificationDueSystem>();
     due.interval = 0;
@@ -269,8 +270,13 @@ TEST_F(DeviceServices, TheDoubleDeliversTokensAndMessagesOnWorkerThreads) {
 
 TEST_F(DeviceServices, TheBrowserGetsOnlyWebAddressesAndTheSimulatedDeviceRecordsThem) {
     Browser::SetRecording(true);
-    const char* refused[] = {"", "file:///etc/passwd", "-h", "https://a.example/x y", "https://a.example/\n",
-                             "javascript:alert(1)", "https://a.example/; rm -rf ~"};
+    const char* refused[] = {"",
+                             "file:///etc/passwd",
+                             "-h",
+                             "https://a.example/x y",
+                             "https://a.example/\n",
+                             "javascript:alert(1)",
+                             "https://a.example/; rm -rf ~"};
     for (const char* a : refused) EXPECT_FALSE(Browser::Open(a)) << a;
     EXPECT_TRUE(Browser::Opened().empty());
     Browser::SetRecording(false);
@@ -278,7 +284,7 @@ TEST_F(DeviceServices, TheBrowserGetsOnlyWebAddressesAndTheSimulatedDeviceRecord
     EXPECT_TRUE(Browser::Open("https://larkspur.example/terms.html"));
     EXPECT_TRUE(Browser::Open("https://larkspur.example/a?b=$(c)&d='e'"));
     EXPECT_EQ(Browser::Opened(), (std::vector<std::string>{"https://larkspur.example/terms.html",
-                                                            "https://larkspur.example/a?b=$(c)&d='e'"}));
+                                                           "https://larkspur.example/a?b=$(c)&d='e'"}));
 }
 
 TEST_F(DeviceServices, TheDesktopHandsOnlyWebAddressesToThePlatformOpenerAndReportsItsRefusal) {
@@ -304,7 +310,9 @@ TEST_F(DeviceServices, TheDesktopHandsOnlyWebAddressesToThePlatformOpenerAndRepo
 TEST_F(DeviceServices, AFileOpensAsAnEncodedFileAddressThroughTheFrontEndsOpener) {
     EXPECT_EQ(Browser::FileAddress("/home/ann/Documents/Larkspur/Mia 14-20 Dec 2026.pdf"),
               "file:///home/ann/Documents/Larkspur/Mia%2014-20%20Dec%202026.pdf");
-    EXPECT_EQ(Browser::FileAddress("/tmp/a/../L\xC3\xA9" "a #1?&%.pdf"), "file:///tmp/L%C3%A9a%20%231%3F%26%25.pdf");
+    EXPECT_EQ(Browser::FileAddress("/tmp/a/../L\xC3\xA9"
+                                   "a #1?&%.pdf"),
+              "file:///tmp/L%C3%A9a%20%231%3F%26%25.pdf");
     EXPECT_EQ(Browser::FileAddress("Documents/x.pdf"), "");
     std::vector<std::string> handed;
     Browser::SetOpener([&](const std::string& a) {

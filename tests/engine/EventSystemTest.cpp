@@ -62,7 +62,7 @@ TEST(EventSystemTest, HitTestingSkipsInactiveCoveredNonInteractableAndNonBlockin
         Vector2 at;
         const char* hit;
     };
-    const Tap taps[] = {{{50, 50}, "Under"},       {{150, 50}, "Cover"},       {{250, 50}, "Disabled"},
+    const Tap taps[] = {{{50, 50}, "Under"},       {{150, 50}, "Cover"},         {{250, 50}, "Disabled"},
                         {{350, 50}, "BelowGroup"}, {{450, 50}, "InLockedGroup"}, {{50, 550}, "Under"}};
     for (const Tap& t : taps) {
         Object* hit = ui.events.Raycast(t.at);

@@ -46,14 +46,23 @@ TEST(FrameActivity, AStillScreenRestsAndWhatMovesOrChangesAsksForTheNextFrame) {
     const Case cases[] = {
         {"nothing", [](StillScreen&) {}, false, false},
         {"a text changed", [](StillScreen& s) { s.label->text = "Changed"; }, true, true},
-        {"a colour changed", [](StillScreen& s) { s.panel->color = {1, 0, 0, 1}; }, true, true},
+        {"a colour changed",
+         [](StillScreen& s) {
+             s.panel->color = {1, 0, 0, 1};
+         },
+         true, true},
         {"a layout changed", [](StillScreen& s) { s.label->object().rect.anchoredPosition.x += 10; }, true, true},
         {"an object hidden", [](StillScreen& s) { s.label->object().SetActive(false); }, true, true},
         {"a tween running", [](StillScreen& s) { Tweens::Rotate(s.label->object(), 90, 5); }, true, false},
-        {"a routine waiting for the next frame", [](StillScreen& s) { s.label->StartRoutine(EveryFrame()); }, true, false},
+        {"a routine waiting for the next frame", [](StillScreen& s) { s.label->StartRoutine(EveryFrame()); }, true,
+         false},
         {"a routine waiting 5 s", [](StillScreen& s) { s.label->StartRoutine(AfterSeconds(5)); }, false, false},
         {"a delayed call in 5 s", [](StillScreen& s) { s.label->Invoke(5, [] {}); }, false, false},
-        {"a pointer moving over nothing", [](StillScreen& s) { s.events.PointerMove({500, 900}); }, false, false},
+        {"a pointer moving over nothing",
+         [](StillScreen& s) {
+             s.events.PointerMove({500, 900});
+         },
+         false, false},
         {"a particle system playing",
          [](StillScreen& s) {
              auto& ps = s.label->object().AddComponent<ParticleSystem>();

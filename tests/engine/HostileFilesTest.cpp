@@ -200,7 +200,8 @@ TEST_F(HostileFiles, TheSchedulersArithmeticOnStoredIdsAndTimesIsChecked) {
                              R"(, "channels": [{"id": "default_channel", "importance": 4}], "scheduled": [)" +
                              scheduled + "]}");
     };
-    auto entry = [](const std::string& id, const std::string& repeat, const std::string& first = "2024-05-01T08:00:00") {
+    auto entry = [](const std::string& id, const std::string& repeat,
+                    const std::string& first = "2024-05-01T08:00:00") {
         return R"({"id": )" + id + R"(, "channel": "default_channel", "fireTime": ")" + first +
                R"(", "repeatInterval": )" + repeat + R"(, "nextFireTime": ")" + first + "\"}";
     };
@@ -256,7 +257,8 @@ TEST_F(HostileFiles, TheSchedulersArithmeticOnStoredIdsAndTimesIsChecked) {
     const auto last = *LocalDateTime::Parse("9999-12-31T23:59:59");
     Notification n;
     n.repeatInterval = LocalNotificationScheduler::kMaxRepeatInterval;
-    for (const auto& [from, now] : {std::pair{first, last}, std::pair{last, last}, std::pair{first, first.AddSeconds(1)}}) {
+    for (const auto& [from, now] :
+         {std::pair{first, last}, std::pair{last, last}, std::pair{first, first.AddSeconds(1)}}) {
         n.fireTime = from;
         const LocalDateTime next = LocalNotificationScheduler::NextFireTime(n, now);
         EXPECT_GE(next, std::min(now, last)) << from.ToString() << " " << now.ToString();

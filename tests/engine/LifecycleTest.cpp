@@ -58,8 +58,8 @@ TEST_F(LifecycleTest, SceneLoadRunsCreateForAllThenEnableThenLoadedEventThenStar
     });
     rt.sceneLoaded.Subscribe([&](Scene& s) { log.push_back("loaded:" + s.name()); });
     rt.Start();
-    EXPECT_EQ(Take(), (std::vector<std::string>{"a.OnCreate", "b.OnCreate", "a.OnEnable", "b.OnEnable",
-                                                "loaded:Start"}));
+    EXPECT_EQ(Take(),
+              (std::vector<std::string>{"a.OnCreate", "b.OnCreate", "a.OnEnable", "b.OnEnable", "loaded:Start"}));
     rt.Frame();
     EXPECT_EQ(Take(), (std::vector<std::string>{"a.OnStart", "b.OnStart", "a.OnUpdate", "b.OnUpdate"}));
 }
@@ -150,8 +150,8 @@ TEST_F(LifecycleTest, SceneLoadRequestedInAFrameHappensAtItsEndAndKeptObjectsSur
     rt.Frame();
     auto steps = Take();
     // The request is made during the frame; the old scene goes and the new one comes at its end.
-    std::vector<std::string> expected{"old.OnUpdate", "keep.OnUpdate", "requested", "old.OnDisable",
-                                      "old.OnDestroy", "new.OnCreate", "new.OnEnable", "loaded:Second"};
+    std::vector<std::string> expected{"old.OnUpdate",  "keep.OnUpdate", "requested",    "old.OnDisable",
+                                      "old.OnDestroy", "new.OnCreate",  "new.OnEnable", "loaded:Second"};
     EXPECT_EQ(steps, expected);
     EXPECT_NE(rt.FindObject("Keep"), nullptr);
     EXPECT_EQ(rt.FindObject("Old"), nullptr);

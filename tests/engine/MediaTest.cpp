@@ -64,10 +64,10 @@ TEST_F(MediaTest, RaycastFindsTheNearestColliderOnTheMaskedLayersWithinItsDistan
     };
     const Case cases[] = {
         {{0, 0}, {0, 1}, 10, Physics2D::Layer(3), 1.5f},
-        {{0, 0}, {0, 2}, 10, Physics2D::Layer(3), 1.5f},   // the direction's length does not matter
-        {{0, 0}, {0, 1}, 1.4f, Physics2D::Layer(3), -1},   // too short
-        {{0, 0}, {0, -1}, 10, Physics2D::kAllLayers, -1},  // the other way
-        {{0, 2.2f}, {0, 1}, 0.1f, Physics2D::Layer(3), 0}, // starts inside: hit at once
+        {{0, 0}, {0, 2}, 10, Physics2D::Layer(3), 1.5f},    // the direction's length does not matter
+        {{0, 0}, {0, 1}, 1.4f, Physics2D::Layer(3), -1},    // too short
+        {{0, 0}, {0, -1}, 10, Physics2D::kAllLayers, -1},   // the other way
+        {{0, 2.2f}, {0, 1}, 0.1f, Physics2D::Layer(3), 0},  // starts inside: hit at once
         {{0, 2.6f}, {0, 1}, 10, Physics2D::kAllLayers, 0},  // inside the other layer's box
         {{0, 2.6f}, {0, 1}, 10, Physics2D::Layer(3), 0.9f},
         {{0, 0}, {0, 1}, 10, Physics2D::Layer(4), -1},

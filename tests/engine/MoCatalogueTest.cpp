@@ -59,11 +59,14 @@ TEST(MoCatalogue, PluralFormsFollowTheCataloguesExpression) {
         {"nplurals=3; plural=!(n==1) + !(n<5);", {{1, 0}, {3, 1}, {7, 2}}},
     };
     for (const auto& c : cases) {
-        auto catalogue = MoCatalogue::Read(MoBytes({{"", Header(c.forms)}, {std::string("a star\0", 7) + "stars", std::string("f0\0f1\0f2\0f3\0f4\0f5", 17)}}));
+        auto catalogue = MoCatalogue::Read(
+            MoBytes({{"", Header(c.forms)},
+                     {std::string("a star\0", 7) + "stars", std::string("f0\0f1\0f2\0f3\0f4\0f5", 17)}}));
         ASSERT_TRUE(catalogue) << c.forms;
         for (auto [n, index] : c.indexOfN) {
             EXPECT_EQ(catalogue->PluralIndex(n), index) << c.forms << " n=" << n;
-            EXPECT_EQ(std::string(catalogue->FindPlural("a star", n)), "f" + std::to_string(index)) << c.forms << " n=" << n;
+            EXPECT_EQ(std::string(catalogue->FindPlural("a star", n)), "f" + std::to_string(index))
+                << c.forms << " n=" << n;
         }
     }
 }
@@ -106,7 +109,8 @@ TEST(MoCatalogue, ReadsTheBuiltSpanishCatalogueAsGettextDoes) {
             EXPECT_STREQ(catalogue->Find(key), Engine::TrC(context.c_str(), text.c_str())) << key;
         } else if (catalogue->IsPlural(key)) {
             for (unsigned long n : {0ul, 1ul, 2ul, 21ul})
-                EXPECT_STREQ(catalogue->FindPlural(key, n), Engine::TrN(key.c_str(), key.c_str(), n)) << key << " " << n;
+                EXPECT_STREQ(catalogue->FindPlural(key, n), Engine::TrN(key.c_str(), key.c_str(), n))
+                    << key << " " << n;
         } else {
             EXPECT_STREQ(catalogue->Find(key), Engine::Tr(key.c_str())) << key;
         }

@@ -29,9 +29,8 @@ struct Sample {
     bool flag = false;
     static constexpr auto Fields() {
         using Engine::Field;
-        return std::tuple{Field("stamp", &Sample::stamp), Field("name", &Sample::name),
-                          Field("count", &Sample::count), Field("items", &Sample::items),
-                          Field("flag", &Sample::flag)};
+        return std::tuple{Field("stamp", &Sample::stamp), Field("name", &Sample::name), Field("count", &Sample::count),
+                          Field("items", &Sample::items), Field("flag", &Sample::flag)};
     }
 };
 
@@ -97,8 +96,8 @@ TEST_P(RecordSerializerRead, MatchesMembersByNameAndKeepsInitialValuesOtherwise)
 INSTANTIATE_TEST_SUITE_P(
     Cases, RecordSerializerRead,
     ::testing::Values(
-        ReadCase{"reordered_and_unknown",
-                 R"({"flag":true,"zzz":{"deep":[1,2]},"count":7,"name":"n","stamp":5})", 5, "n", 7, -1, true},
+        ReadCase{"reordered_and_unknown", R"({"flag":true,"zzz":{"deep":[1,2]},"count":7,"name":"n","stamp":5})", 5,
+                 "n", 7, -1, true},
         ReadCase{"absent", "{}", 0, "", 0, -1, false},
         ReadCase{"wrong_types", R"({"stamp":"5","name":3,"count":true,"items":{},"flag":1})", 0, "", 0, -1, false},
         ReadCase{"nulls", R"({"stamp":null,"name":null,"items":null})", 0, "", 0, -1, false},
@@ -134,11 +133,11 @@ TEST(RecordSerializer, RejectsWhatIsNotAJsonObject) {
         "null",
         "{\"a\":1} trailing",
         "{\"a\":1",
-        "{\"name\":\"\xff\xfe\"}",          // invalid UTF-8
-        "{\"name\":\"\xed\xa0\x80\"}",      // an encoded surrogate half
-        "{\"name\":\"\\ud800\"}",           // a lone surrogate escape
-        "{\"name\":\"a\nb\"}",              // raw control character
-        std::string("{\"a\":1}\0", 8),     // NUL after the object
+        "{\"name\":\"\xff\xfe\"}",      // invalid UTF-8
+        "{\"name\":\"\xed\xa0\x80\"}",  // an encoded surrogate half
+        "{\"name\":\"\\ud800\"}",       // a lone surrogate escape
+        "{\"name\":\"a\nb\"}",          // raw control character
+        std::string("{\"a\":1}\0", 8),  // NUL after the object
         std::string("{\"a\":1}\0\x01\x02junk", 13),
         "{\"stamp\":1e999}",
         deep,
@@ -218,14 +217,16 @@ TEST(RecordSerializer, FastReaderAgreesWithTheTreeReader) {
         "{} {}",
         "[]",
         "\"x\"",
-        "{\"x\":" + std::string(RecordSerializer::kMaxDepth - 1, '[') + std::string(RecordSerializer::kMaxDepth - 1, ']') + "}",
+        "{\"x\":" + std::string(RecordSerializer::kMaxDepth - 1, '[') +
+            std::string(RecordSerializer::kMaxDepth - 1, ']') + "}",
         "{\"x\":" + std::string(RecordSerializer::kMaxDepth, '[') + std::string(RecordSerializer::kMaxDepth, ']') + "}",
         "{\"x\":" + std::string(RecordSerializer::kMaxDepth, '{') + "}",
     };
     for (const auto& text : texts) {
         const std::string fast = Outcome([&] { return RecordSerializer::FromJson<Sample>(text); });
-        const std::string tree =
-            Outcome([&] { return std::optional<Sample>(RecordSerializer::FromTree<Sample>(RecordSerializer::ParseObject(text))); });
+        const std::string tree = Outcome([&] {
+            return std::optional<Sample>(RecordSerializer::FromTree<Sample>(RecordSerializer::ParseObject(text)));
+        });
         EXPECT_EQ(fast, tree) << text.substr(0, 60);
     }
 }

@@ -37,9 +37,11 @@ TEST(RectLayoutTest, WorldRectsFollowAnchorsPivotScaleAndRotation) {
         {"stretched with margins", make({0, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {-20, -40}), {10, 20, 520, 920}},
         {"top-left corner", make({0, 1}, {0, 1}, {0, 1}, {5, -5}, {100, 100}), {5, 855, 100, 100}},
         {"right half, pivot right", make({.5f, 0}, {1, 1}, {1, .5f}, {-10, 0}, {0, 0}), {260, 0, 270, 960}},
-        {"scaled about a corner pivot", make({.5f, .5f}, {.5f, .5f}, {0, 0}, {0, 0}, {50, 50}, {2, 3, 1}),
+        {"scaled about a corner pivot",
+         make({.5f, .5f}, {.5f, .5f}, {0, 0}, {0, 0}, {50, 50}, {2, 3, 1}),
          {270, 480, 100, 150}},
-        {"rotated a quarter turn", make({.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {0, 0}, {100, 50}, {1, 1, 1}, 90),
+        {"rotated a quarter turn",
+         make({.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {0, 0}, {100, 50}, {1, 1, 1}, 90),
          {245, 430, 50, 100}},
     };
     UiTestScene ui;

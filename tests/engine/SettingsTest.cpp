@@ -133,14 +133,14 @@ TEST_F(SettingsTest, EachHomeHasItsOwnSettings) {
 
 TEST_F(SettingsTest, ADamagedFileIsSetAsideWithAWarningAndTheStoreStartsEmpty) {
     const std::string cases[] = {
-        "{\"can_vibrate\": {\"int\": 1",            // cut short
-        "",                                         // empty
-        "[1, 2]",                                   // not an object
-        "{\"can_vibrate\": 1}",                     // untyped entry
-        "{\"can_vibrate\": {\"int\": \"1\"}}",      // wrong value type
-        "{\"can_vibrate\": {\"int\": 1.5}}",        // not an integer
-        "{\"can_vibrate\": {\"int\": 9999999999}}", // out of range
-        "{\"can_vibrate\": {\"bool\": true}}",      // unknown type
+        "{\"can_vibrate\": {\"int\": 1",             // cut short
+        "",                                          // empty
+        "[1, 2]",                                    // not an object
+        "{\"can_vibrate\": 1}",                      // untyped entry
+        "{\"can_vibrate\": {\"int\": \"1\"}}",       // wrong value type
+        "{\"can_vibrate\": {\"int\": 1.5}}",         // not an integer
+        "{\"can_vibrate\": {\"int\": 9999999999}}",  // out of range
+        "{\"can_vibrate\": {\"bool\": true}}",       // unknown type
     };
     for (const auto& text : cases) {
         SCOPED_TRACE(text);

@@ -51,7 +51,8 @@ TEST(SimulatedAndroid, RecordsCallsAndReportsWhatTheVibratorReceives) {
     EXPECT_EQ(v[1].kind, Vib::Kind::LegacyPattern);
     EXPECT_EQ(v[1].durationMs, 60);
     EXPECT_EQ(v[2].kind, Vib::Kind::Cancel);
-    EXPECT_EQ(heard, (std::vector<std::string>{"oneShot 100 ms at 255", "legacy pattern [0, 40, 20] ms repeat -1", "cancel"}));
+    EXPECT_EQ(heard,
+              (std::vector<std::string>{"oneShot 100 ms at 255", "legacy pattern [0, 40, 20] ms repeat -1", "cancel"}));
 }
 
 // The browser's vibrator is this stand-in for a whole session: what it keeps stays bounded while
@@ -126,7 +127,8 @@ TEST(SimulatedAndroid, RejectsArgumentsAndroidRejects) {
     }
     // DEFAULT_AMPLITUDE itself is accepted.
     EXPECT_TRUE(effects.CallStaticObject("createOneShot", {std::int64_t{100}, -1}));
-    EXPECT_THROW(effects.CallStaticObject("createWaveform", {std::vector<std::int64_t>{10, 20}, std::vector<std::int32_t>{1}, -1}),
+    EXPECT_THROW(effects.CallStaticObject("createWaveform",
+                                          {std::vector<std::int64_t>{10, 20}, std::vector<std::int32_t>{1}, -1}),
                  JavaException);
     EXPECT_THROW(effects.CallStaticObject("createWaveform", {std::vector<std::int64_t>{10, 20}, 2}), JavaException);
     JavaObject vibrator = Vibrator(*device);

@@ -7,10 +7,10 @@
 #include "engine/core/Runtime.h"
 #include "engine/store/Log.h"
 #include "engine/tween/Easing.h"
+#include "engine/tween/Tweens.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectLayout.h"
-#include "engine/tween/Tweens.h"
 
 using namespace Engine;
 
@@ -39,21 +39,40 @@ struct EaseCase {
 TEST(EasingTest, CurvesAtTheirKeyPoints) {
     const float back = Easing::kBackOvershoot;
     const EaseCase cases[] = {
-        {Ease::Linear, 0, 1, 0, 0},       {Ease::Linear, 0, 1, 0.5f, 0.5f},    {Ease::Linear, 0, 1, 1, 1},
-        {Ease::OutQuad, 0, 1, 0, 0},      {Ease::OutQuad, 0, 1, 0.5f, 0.75f},  {Ease::OutQuad, 0, 1, 1, 1},
-        {Ease::OutCubic, 0, 1, 0, 0},     {Ease::OutCubic, 0, 1, 0.5f, 0.875f}, {Ease::OutCubic, 0, 1, 1, 1},
-        {Ease::OutBack, back, 1, 0, 0},   {Ease::OutBack, back, 1, 0.5f, 1.0876975f}, {Ease::OutBack, back, 1, 1, 1},
+        {Ease::Linear, 0, 1, 0, 0},
+        {Ease::Linear, 0, 1, 0.5f, 0.5f},
+        {Ease::Linear, 0, 1, 1, 1},
+        {Ease::OutQuad, 0, 1, 0, 0},
+        {Ease::OutQuad, 0, 1, 0.5f, 0.75f},
+        {Ease::OutQuad, 0, 1, 1, 1},
+        {Ease::OutCubic, 0, 1, 0, 0},
+        {Ease::OutCubic, 0, 1, 0.5f, 0.875f},
+        {Ease::OutCubic, 0, 1, 1, 1},
+        {Ease::OutBack, back, 1, 0, 0},
+        {Ease::OutBack, back, 1, 0.5f, 1.0876975f},
+        {Ease::OutBack, back, 1, 1, 1},
         // No flashes: a plain move.
-        {Ease::Flash, 0, 1, 0, 0},        {Ease::Flash, 0, 1, 0.5f, 0.5f},     {Ease::Flash, 0, 1, 1, 1},
+        {Ease::Flash, 0, 1, 0, 0},
+        {Ease::Flash, 0, 1, 0.5f, 0.5f},
+        {Ease::Flash, 0, 1, 1, 1},
         {Ease::OutFlash, 0, 1, 0.5f, 0.75f},
         // One flash: up by a third, back down by two thirds, up again at the end.
-        {Ease::Flash, 1, 1, 1.0f / 6, 0.5f}, {Ease::Flash, 1, 1, 1.0f / 3, 1}, {Ease::Flash, 1, 1, 0.5f, 0.5f},
-        {Ease::Flash, 1, 1, 2.0f / 3, 0},  {Ease::Flash, 1, 1, 1, 1},
+        {Ease::Flash, 1, 1, 1.0f / 6, 0.5f},
+        {Ease::Flash, 1, 1, 1.0f / 3, 1},
+        {Ease::Flash, 1, 1, 0.5f, 0.5f},
+        {Ease::Flash, 1, 1, 2.0f / 3, 0},
+        {Ease::Flash, 1, 1, 1, 1},
         // Two flashes damped by half: the second fall only goes half way back.
-        {Ease::Flash, 2, 0.5f, 0.2f, 1},  {Ease::Flash, 2, 0.5f, 0.4f, 0},     {Ease::Flash, 2, 0.5f, 0.6f, 1},
-        {Ease::Flash, 2, 0.5f, 0.8f, 0.5f}, {Ease::Flash, 2, 0.5f, 0.9f, 0.75f}, {Ease::Flash, 2, 0.5f, 1, 1},
+        {Ease::Flash, 2, 0.5f, 0.2f, 1},
+        {Ease::Flash, 2, 0.5f, 0.4f, 0},
+        {Ease::Flash, 2, 0.5f, 0.6f, 1},
+        {Ease::Flash, 2, 0.5f, 0.8f, 0.5f},
+        {Ease::Flash, 2, 0.5f, 0.9f, 0.75f},
+        {Ease::Flash, 2, 0.5f, 1, 1},
         // OutFlash runs the flash on OutQuad time: at half time it is a quarter up the last rise.
-        {Ease::OutFlash, 1, 1, 0, 0},     {Ease::OutFlash, 1, 1, 0.5f, 0.25f}, {Ease::OutFlash, 1, 1, 1, 1},
+        {Ease::OutFlash, 1, 1, 0, 0},
+        {Ease::OutFlash, 1, 1, 0.5f, 0.25f},
+        {Ease::OutFlash, 1, 1, 1, 1},
     };
     for (const auto& c : cases) {
         EXPECT_NEAR(Easing::Evaluate(c.ease, c.t, c.overshoot, c.period), c.expected, 1e-5)
@@ -138,7 +157,7 @@ TEST_F(TweenTest, LoopsCountTheirPassesAndEndlessOnesNeverComplete) {
         {3, LoopType::Restart, 1.6, 3, true, 2},  // restart ends on the end value
         {3, LoopType::Yoyo, 1.6, 3, true, 2},     // odd number of yoyo passes ends on the end value
         {4, LoopType::Yoyo, 2.1, 4, true, 1},
-        {-1, LoopType::Yoyo, 2.0, 4, false, 1},   // four passes done, back at the start
+        {-1, LoopType::Yoyo, 2.0, 4, false, 1},  // four passes done, back at the start
         {-1, LoopType::Restart, 1.25, 2, false, 1.5f},
     };
     for (const auto& c : cases) {

@@ -1,6 +1,6 @@
 #pragma once
-#include "support/UiBox.h"
 #include <gtest/gtest.h>
+#include "support/UiBox.h"
 
 #include "engine/core/Runtime.h"
 #include "engine/ui/Button.h"

@@ -51,8 +51,8 @@ std::uint64_t FromGray(std::uint64_t g) {
 }
 
 bool DayFlag(const Task& t, int day) {
-    const std::array<bool, 7> flags{t.mondayStar,   t.tuesdayStar, t.wednesdayStar, t.thursdayStar,
-                                    t.fridayStar,   t.saturdayStar, t.sundayStar};
+    const std::array<bool, 7> flags{t.mondayStar, t.tuesdayStar,  t.wednesdayStar, t.thursdayStar,
+                                    t.fridayStar, t.saturdayStar, t.sundayStar};
     return flags[static_cast<std::size_t>(day)];
 }
 
@@ -212,8 +212,7 @@ TEST(CrashSafety, StarTapsKilledAtRandomMomentsNeverLoseACompletedSave) {
                 last = now;
             }
             if (tapTime.count() > 0)
-                delay = std::chrono::microseconds(
-                    std::uniform_int_distribution<std::int64_t>(0, tapTime.count())(rng));
+                delay = std::chrono::microseconds(std::uniform_int_distribution<std::int64_t>(0, tapTime.count())(rng));
         }
         std::this_thread::sleep_for(delay);
         ::kill(child, SIGKILL);
@@ -231,8 +230,8 @@ TEST(CrashSafety, StarTapsKilledAtRandomMomentsNeverLoseACompletedSave) {
         for (const Message& m : got) {
             if (m.kind != kSaved) continue;
             ++saves;
-            completed[static_cast<std::size_t>(m.chart)] =
-                std::max(completed[static_cast<std::size_t>(m.chart)], m.counter);
+            completed[static_cast<std::size_t>(m.chart)] = std::max(completed[static_cast<std::size_t>(m.chart)],
+                                                                    m.counter);
         }
         if (!duringStart) ++killedInSaves;
         const int nowStrays = Leftovers(home.data());
@@ -256,17 +255,18 @@ TEST(CrashSafety, StarTapsKilledAtRandomMomentsNeverLoseACompletedSave) {
             } else {
                 ++losses;
                 ADD_FAILURE() << "round " << round << ": chart " << id << " reads "
-                              << (loaded ? std::to_string(counter) : std::string("nothing"))
-                              << " after the save of " << done << " was completed";
+                              << (loaded ? std::to_string(counter) : std::string("nothing")) << " after the save of "
+                              << done << " was completed";
             }
         }
         EXPECT_EQ(log.Count(LogLevel::Error), 0) << "round " << round;
         EXPECT_EQ(log.Count(LogLevel::Warning), 0) << "round " << round << ": a file needed its backup";
         if (HasFailure()) break;
     }
-    std::printf("crash safety: %d kills (%d once the chart was open, %d in the middle of writing a file), %d star "
-                "taps saved, %d charts checked, %d losses\n",
-                killed, killedInSaves, killedInWrites, saves, chartsChecked, losses);
+    std::printf(
+        "crash safety: %d kills (%d once the chart was open, %d in the middle of writing a file), %d star "
+        "taps saved, %d charts checked, %d losses\n",
+        killed, killedInSaves, killedInWrites, saves, chartsChecked, losses);
     EXPECT_EQ(losses, 0);
 
     // The next save of each file clears the temp files that killed saves left beside it.

@@ -32,8 +32,7 @@ TEST_P(FuzzReplay, CorpusAndCrashesAreHandledSoundly) {
         for (const auto& entry : fs::directory_iterator(dir)) {
             if (!entry.is_regular_file() || entry.path().filename().string().front() == '.') continue;
             const std::string bytes = ReadBytes(entry.path());
-            const std::string fault =
-                target.run(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+            const std::string fault = target.run(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
             EXPECT_EQ(fault, "") << entry.path();
             ++replayed;
         }

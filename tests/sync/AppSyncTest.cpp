@@ -114,7 +114,8 @@ protected:
     // Until no sync runs or waits to run (the five-minute round aside).
     bool Settled() {
         return FramesUntil([&] {
-            return !Service().Running() && Service().NextWakeTime(*rt) > rt->time().time + SyncService::kGatherSeconds + 1;
+            return !Service().Running() &&
+                   Service().NextWakeTime(*rt) > rt->time().time + SyncService::kGatherSeconds + 1;
         });
     }
     bool StarShown(const std::string& path) { return Get<Larkspur::Stars::Star>(path).isAdded; }
@@ -159,22 +160,25 @@ TEST_F(AppSync, AStarGivenOnTheOtherDeviceAppearsInTheOpenChartAtTheNextRoundWit
     // it and goes up two seconds later.
     const fs::path a = ScratchHome("A");
     Connect(a, server->Url(), DavServer::kPassword);
-    ASSERT_EQ(RunOtherDevice(a, "wait-for-log \"Sync: synced\" 30\n"
-                                "wait 0.5\n"
-                                "tap Start/Splash/ContinuePanel\n"
-                                "wait 2\n"
-                                "tap SetUpGuide/Panel/Card/CloseButton\n"
-                                "wait 0.4\n"
-                                "type Login/Panel/PinInput \"1234\"\n"
-                                "tap name:ProfileButton\n"
-                                "wait 0.2\n"
-                                "expect StarChartCanvas/Header/Title text \"Mia's Star Chart\"\n"
-                                "tap " + std::string(kChartStar) + "\n"
-                                "expect-log \"Playing audio clip: FallingStar\"\n"
-                                "wait 2\n"
-                                "wait-for-log \"Sync: started\" 30\n"
-                                "wait-for-log \"Sync: synced (1 uploaded\" 30\n"
-                                "quit\n"),
+    ASSERT_EQ(RunOtherDevice(a,
+                             "wait-for-log \"Sync: synced\" 30\n"
+                             "wait 0.5\n"
+                             "tap Start/Splash/ContinuePanel\n"
+                             "wait 2\n"
+                             "tap SetUpGuide/Panel/Card/CloseButton\n"
+                             "wait 0.4\n"
+                             "type Login/Panel/PinInput \"1234\"\n"
+                             "tap name:ProfileButton\n"
+                             "wait 0.2\n"
+                             "expect StarChartCanvas/Header/Title text \"Mia's Star Chart\"\n"
+                             "tap " +
+                                 std::string(kChartStar) +
+                                 "\n"
+                                 "expect-log \"Playing audio clip: FallingStar\"\n"
+                                 "wait 2\n"
+                                 "wait-for-log \"Sync: started\" 30\n"
+                                 "wait-for-log \"Sync: synced (1 uploaded\" 30\n"
+                                 "quit\n"),
               0)
         << otherOutput;
     // On the server, read over plain HTTP: Wednesday of the second row.
@@ -246,31 +250,28 @@ TEST_F(AppSync, ThePanelSaysWhenItSyncedAndWhatTheServerRefused) {
     Run(kFirstStartToCharts);
     ASSERT_TRUE(Settled());
     const std::string panel = "SettingsCanvas/Page/FamilySharingPanel/Card/";
-    Run(std::string(kToSettings) + "tap SettingsCanvas/Page/FamilySharingButton\nwait 0.3\n" +
-        "expect " + panel + "StatusText text \"Synced just now\"\n" +
-        "expect " + panel + "ServerInput value \"" + server->Url() + "\"\n" +
+    Run(std::string(kToSettings) + "tap SettingsCanvas/Page/FamilySharingButton\nwait 0.3\n" + "expect " + panel +
+        "StatusText text \"Synced just now\"\n" + "expect " + panel + "ServerInput value \"" + server->Url() + "\"\n" +
         "expect " + panel + "PasswordInput value \"\"\n");
     // The line moves on while the panel stays open.
     const auto finished = Service().lastReport()->finishedAt;
     SyncService::wallClock = [finished] { return finished + 125; };
-    Run("wait " + std::to_string(Larkspur::Info::FamilySharingPanel::kRefreshInterval + 0.5) + "\n" +
-        "expect " + panel + "StatusText text \"Synced 2 minutes ago\"\n");
-    SyncService::wallClock = [] { return std::chrono::duration_cast<std::chrono::seconds>(
-                                             std::chrono::system_clock::now().time_since_epoch())
-                                      .count(); };
+    Run("wait " + std::to_string(Larkspur::Info::FamilySharingPanel::kRefreshInterval + 0.5) + "\n" + "expect " +
+        panel + "StatusText text \"Synced 2 minutes ago\"\n");
+    SyncService::wallClock = [] {
+        return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    };
 
     // A wrong password: the server's refusal in plain words, and nothing logged of either password.
     Engine::Log::Capture log;
-    Run("type " + panel + "PasswordInput \"not-the-password\"\n" +
-        "tap " + panel + "ConnectButton\n" +
-        "wait-for " + panel + "StatusText text \"The server refused the user name or app password.\" 20\n");
+    Run("type " + panel + "PasswordInput \"not-the-password\"\n" + "tap " + panel + "ConnectButton\n" + "wait-for " +
+        panel + "StatusText text \"The server refused the user name or app password.\" 20\n");
     // Sync now with the right one again: synced.
-    Run("type " + panel + "PasswordInput \"" + DavServer::kPassword + "\"\n" +
-        "tap " + panel + "ConnectButton\n" +
-        "wait-for " + panel + "StatusText text \"Synced just now\" 20\n" +
-        "tap " + panel + "SyncNowButton\n" +
-        "wait-for " + panel + "StatusText text \"Syncing…\" 5\n" +
-        "wait-for " + panel + "StatusText text \"Synced just now\" 20\n");
+    Run("type " + panel + "PasswordInput \"" + DavServer::kPassword + "\"\n" + "tap " + panel + "ConnectButton\n" +
+        "wait-for " + panel + "StatusText text \"Synced just now\" 20\n" + "tap " + panel + "SyncNowButton\n" +
+        "wait-for " + panel + "StatusText text \"Syncing…\" 5\n" + "wait-for " + panel +
+        "StatusText text \"Synced just now\" 20\n");
     for (const auto& e : log.Entries()) {
         EXPECT_EQ(e.message.find("not-the-password"), std::string::npos) << e.message;
         EXPECT_EQ(e.message.find(DavServer::kPassword), std::string::npos) << e.message;
@@ -290,8 +291,8 @@ TEST_F(AppSync, ThePanelSaysWhenItSyncedAndWhatTheServerRefused) {
         }
     } startAgain{*server};
     server->Stop();
-    Run("tap " + panel + "SyncNowButton\n" +
-        "wait-for " + panel + "StatusText text \"Offline: will sync when the server answers\" 20\n");
+    Run("tap " + panel + "SyncNowButton\n" + "wait-for " + panel +
+        "StatusText text \"Offline: will sync when the server answers\" 20\n");
 }
 
 // A server that takes the connection and never answers: frames go on, stars are given and
@@ -311,7 +312,9 @@ protected:
 TEST_F(StalledServer, NoFrameWaitsForIt) {
     Run(kFirstStartToCharts);
     Run("tap name:ProfileButton\nwait 0.2\n"
-        "tap " + std::string(kChartStar) + "\n"
+        "tap " +
+        std::string(kChartStar) +
+        "\n"
         "expect-file data/1/data.json json /addedTasksList/1/wednesdayStar true\n"
         "wait 3\n");
     EXPECT_TRUE(StarShown(kChartStar));

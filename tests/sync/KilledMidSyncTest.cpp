@@ -50,7 +50,8 @@ TEST(KilledMidSync, NothingIsLostAndTheHomesAgreeAfterTheNextSync) {
     if (!why.empty()) GTEST_SKIP() << why;
     const char* seedText = std::getenv("LARKSPUR_SYNC_SEED");
     const char* killsText = std::getenv("LARKSPUR_SYNC_KILLS");
-    const unsigned seed = seedText ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10)) : std::random_device{}();
+    const unsigned seed = seedText ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10))
+                                   : std::random_device{}();
     const int kills = killsText ? std::atoi(killsText) : 100;
     std::cout << "seed " << seed << " (LARKSPUR_SYNC_SEED repeats the run)\n";
     std::mt19937 rng(seed);
@@ -87,7 +88,8 @@ TEST(KilledMidSync, NothingIsLostAndTheHomesAgreeAfterTheNextSync) {
         const std::string id = it->first;
         const Engine::LocalDateTime ended = firstWeek.AddDays(7 * i);
         h.NewWeek(id, ended);
-        if (!h.Weeks(id).empty() && h.Weeks(id).back().ended == ended) kept[h.Load(id).profileName].insert(ended.seconds());
+        if (!h.Weeks(id).empty() && h.Weeks(id).back().ended == ended)
+            kept[h.Load(id).profileName].insert(ended.seconds());
     };
     auto nextFreeId = [](Home& h) {
         for (int n = 1;; ++n)
@@ -167,13 +169,14 @@ TEST(KilledMidSync, NothingIsLostAndTheHomesAgreeAfterTheNextSync) {
         for (const auto& [task, day] : given[d.profileName]) {
             bool archived = false;
             for (const auto& w : weeks)
-                for (const auto& row : w.rows) archived = archived || (row.taskId == task && row.days[static_cast<std::size_t>(day)]);
+                for (const auto& row : w.rows)
+                    archived = archived || (row.taskId == task && row.days[static_cast<std::size_t>(day)]);
             EXPECT_TRUE(Star(d, task, day) || archived) << d.profileName << " " << task << " " << day;
         }
     }
-    std::cout << kills << " kills, " << killedRunning << " while the sync ran (a sync takes about "
-              << syncMicros / 1000 << " ms here), " << names.size() << " charts, " << given.size()
-              << " charts with stars checked, " << weeksChecked << " past weeks checked\n";
+    std::cout << kills << " kills, " << killedRunning << " while the sync ran (a sync takes about " << syncMicros / 1000
+              << " ms here), " << names.size() << " charts, " << given.size() << " charts with stars checked, "
+              << weeksChecked << " past weeks checked\n";
     EXPECT_GT(killedRunning, kills / 4);  // the kills did fall within syncs
 }
 

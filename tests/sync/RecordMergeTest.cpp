@@ -20,14 +20,13 @@ std::vector<std::string> Ids(const std::shared_ptr<std::vector<Task>>& list) {
 }
 
 AppData At(AppData d, std::int64_t second) {
-    d.lastUpdated = PackedDate::FromInstant(std::chrono::system_clock::time_point(std::chrono::seconds(1'700'000'000 + second)));
+    d.lastUpdated = PackedDate::FromInstant(
+        std::chrono::system_clock::time_point(std::chrono::seconds(1'700'000'000 + second)));
     return d;
 }
 
 Edit RemoveRow(const std::string& id) {
-    return [id](AppData& d) {
-        std::erase_if(*d.addedTasksList, [&](const Task& t) { return t.taskId == id; });
-    };
+    return [id](AppData& d) { std::erase_if(*d.addedTasksList, [&](const Task& t) { return t.taskId == id; }); };
 }
 
 struct MergeCase {
@@ -49,22 +48,22 @@ TEST(RecordMerge, EachChangeOfEitherSideIsKeptAndClashesGoToTheLaterSave) {
          }},
         {"star on the same day", [](AppData& d) { SetStar(d, "brush", 0); }, [](AppData& d) { SetStar(d, "brush", 0); },
          [](const AppData& m) { EXPECT_TRUE(Star(m, "brush", 0)); }},
-        {"stars on different days", [](AppData& d) { SetStar(d, "brush", 0); }, [](AppData& d) { SetStar(d, "brush", 1); },
+        {"stars on different days", [](AppData& d) { SetStar(d, "brush", 0); },
+         [](AppData& d) { SetStar(d, "brush", 1); },
          [](const AppData& m) {
              EXPECT_TRUE(Star(m, "brush", 0));
              EXPECT_TRUE(Star(m, "brush", 1));
          }},
         {"star taken back here, given on another row there", [](AppData& d) { SetStar(d, "bed", 2, false); },
-         [](AppData& d) { SetStar(d, "read", 2); },
-         [](const AppData& m) { EXPECT_TRUE(Star(m, "read", 2)); }},
+         [](AppData& d) { SetStar(d, "read", 2); }, [](const AppData& m) { EXPECT_TRUE(Star(m, "read", 2)); }},
         {"rename here, colour there", [](AppData& d) { d.profileName = "Annie"; },
          [](AppData& d) { d.profileColourId = "FF0000"; },
          [](const AppData& m) {
              EXPECT_EQ(m.profileName, "Annie");
              EXPECT_EQ(m.profileColourId, "FF0000");
          }},
-        {"same field on both: the later save", [](AppData& d) { d.goalAmount = 5; }, [](AppData& d) { d.goalAmount = 7; },
-         [](const AppData& m) { EXPECT_EQ(m.goalAmount, 7); }},
+        {"same field on both: the later save", [](AppData& d) { d.goalAmount = 5; },
+         [](AppData& d) { d.goalAmount = 7; }, [](const AppData& m) { EXPECT_EQ(m.goalAmount, 7); }},
         {"PIN hash changed on both: the later one", [](AppData& d) { d.loginPin = "hash-here"; },
          [](AppData& d) { d.loginPin = "hash-there"; }, [](const AppData& m) { EXPECT_EQ(m.loginPin, "hash-there"); }},
         {"a row added on each side", [](AppData& d) { d.addedTasksList->push_back(Row("a", "A")); },
@@ -73,7 +72,9 @@ TEST(RecordMerge, EachChangeOfEitherSideIsKeptAndClashesGoToTheLaterSave) {
              EXPECT_EQ(Ids(m.addedTasksList), (std::vector<std::string>{"brush", "bed", "read", "b", "a"}));
          }},
         {"a row removed here, unchanged there: it goes", RemoveRow("bed"), [](AppData& d) { SetStar(d, "read", 1); },
-         [](const AppData& m) { EXPECT_EQ(Ids(m.addedTasksList), (std::vector<std::string>{"brush", "read"})); }},
+         [](const AppData& m) {
+             EXPECT_EQ(Ids(m.addedTasksList), (std::vector<std::string>{"brush", "read"}));
+         }},
         {"a row removed here, starred there: it stays", RemoveRow("bed"), [](AppData& d) { SetStar(d, "bed", 1); },
          [](const AppData& m) {
              EXPECT_EQ(Ids(m.addedTasksList), (std::vector<std::string>{"brush", "bed", "read"}));
@@ -91,7 +92,9 @@ TEST(RecordMerge, EachChangeOfEitherSideIsKeptAndClashesGoToTheLaterSave) {
              std::erase_if(*d.createdTasksList, [](const Task& t) { return t.taskId == "old"; });
          },
          [](AppData& d) { d.createdTasksList->push_back(Row("c2", "Water plants")); },
-         [](const AppData& m) { EXPECT_EQ(Ids(m.createdTasksList), (std::vector<std::string>{"c2", "c1"})); }},
+         [](const AppData& m) {
+             EXPECT_EQ(Ids(m.createdTasksList), (std::vector<std::string>{"c2", "c1"}));
+         }},
     };
     for (const MergeCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -132,7 +135,6 @@ TEST(RecordMerge, RecordsMadeApartMergeFieldByFieldWithStarsFromBoth) {
     EXPECT_TRUE(Star(m, "bed", 3));
 }
 
-
 // The union of two sides' past weeks: the same whichever side is which, and merging the result
 // with either side again changes nothing, so devices that merge in any order settle on one
 // history. Weeks are kept by their end, a calendar week reset on both sides apart is one week,
@@ -164,16 +166,22 @@ TEST(WeekMerge, TheUnionIsTheSameFromEitherSideAndSettles) {
     };
     const Case cases[] = {
         {"one side only", {std::nullopt, {week(mon14, {{"a", 0}})}}, {}, {{mon14, 1}}},
-        {"the same week on both", {std::nullopt, {week(mon14, {{"a", 0}})}}, {std::nullopt, {week(mon14, {{"a", 0}})}},
+        {"the same week on both",
+         {std::nullopt, {week(mon14, {{"a", 0}})}},
+         {std::nullopt, {week(mon14, {{"a", 0}})}},
          {{mon14, 1}}},
-        {"weeks apart", {std::nullopt, {week(mon14, {{"a", 0}})}}, {std::nullopt, {week(mon21, {{"b", 1}})}},
+        {"weeks apart",
+         {std::nullopt, {week(mon14, {{"a", 0}})}},
+         {std::nullopt, {week(mon21, {{"b", 1}})}},
          {{mon14, 1}, {mon21, 1}}},
         {"one week reset on both, Sunday and Monday",
          {std::nullopt, {week(mon14, {}), week(sun20, {{"a", 0}, {"b", 2}})}},
          {std::nullopt, {week(mon14, {}), week(mon21, {{"a", 0}, {"c", 4}})}},
          {{mon14, 0}, {mon21, 3}}},
-        {"reset on both, and again on one", {std::nullopt, {week(mon21, {{"a", 0}}), week(tue22, {{"a", 1}})}},
-         {std::nullopt, {week(sun20, {{"b", 0}})}}, {{mon21, 2}, {tue22, 1}}},
+        {"reset on both, and again on one",
+         {std::nullopt, {week(mon21, {{"a", 0}}), week(tue22, {{"a", 1}})}},
+         {std::nullopt, {week(sun20, {{"b", 0}})}},
+         {{mon21, 2}, {tue22, 1}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -205,7 +213,8 @@ TEST(RecordMerge, ADeviceNewToTheFamilyKeepsTheFamilysPinWhateverSideIsNewer) {
     AppData family = At(Chart("manage", ""), 10), fresh = At(Chart("manage", ""), 20);
     family.loginPin = "hash-family";
     for (const bool freshIsOurs : {true, false}) {
-        const AppData m = freshIsOurs ? MergeRecords(std::nullopt, fresh, family) : MergeRecords(std::nullopt, family, fresh);
+        const AppData m = freshIsOurs ? MergeRecords(std::nullopt, fresh, family)
+                                      : MergeRecords(std::nullopt, family, fresh);
         EXPECT_EQ(m.loginPin, "hash-family") << (freshIsOurs ? "fresh here" : "fresh on the server");
     }
 }

@@ -4,9 +4,9 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -26,9 +26,9 @@ namespace SyncTests {
 
 namespace fs = std::filesystem;
 using Larkspur::DataPersistence::AppData;
+using Larkspur::DataPersistence::ArchivedWeek;
 using Larkspur::DataPersistence::FileDataHandler;
 using Larkspur::DataPersistence::PackedDate;
-using Larkspur::DataPersistence::ArchivedWeek;
 using Larkspur::DataPersistence::WeekArchive;
 using Larkspur::DataPersistence::WeekHistory;
 using Larkspur::Sync::SyncAccount;
@@ -63,7 +63,8 @@ class Home {
 public:
     Home(const std::string& name, const std::string& serverUrl) {
         std::random_device rd;
-        path_ = fs::temp_directory_path() / ("larkspur-sync-" + name + "-" + std::to_string(rd()) + std::to_string(rd()));
+        path_ = fs::temp_directory_path() /
+                ("larkspur-sync-" + name + "-" + std::to_string(rd()) + std::to_string(rd()));
         fs::create_directories(path_);
         handler_ = std::make_unique<FileDataHandler>(path_ / "data", "data.json", false);
         SyncAccount account;
@@ -192,7 +193,7 @@ inline std::optional<AppData> ServerRecord(const DavServer& server, const std::s
 inline bool Star(const AppData& d, const std::string& taskId, int day) {
     for (const Task& t : *d.addedTasksList) {
         if (t.taskId != taskId) continue;
-        const bool days[] = {t.mondayStar, t.tuesdayStar, t.wednesdayStar, t.thursdayStar,
+        const bool days[] = {t.mondayStar, t.tuesdayStar,  t.wednesdayStar, t.thursdayStar,
                              t.fridayStar, t.saturdayStar, t.sundayStar};
         return days[day];
     }
@@ -202,7 +203,7 @@ inline bool Star(const AppData& d, const std::string& taskId, int day) {
 inline void SetStar(AppData& d, const std::string& taskId, int day, bool on = true) {
     for (Task& t : *d.addedTasksList) {
         if (t.taskId != taskId) continue;
-        bool* days[] = {&t.mondayStar, &t.tuesdayStar, &t.wednesdayStar, &t.thursdayStar,
+        bool* days[] = {&t.mondayStar, &t.tuesdayStar,  &t.wednesdayStar, &t.thursdayStar,
                         &t.fridayStar, &t.saturdayStar, &t.sundayStar};
         *days[day] = on;
     }
@@ -267,7 +268,8 @@ private:
 inline SyncReport SyncThrough(Home& home, const std::function<void(InterposedClient&)>& setUp,
                               std::vector<std::pair<std::string, int>>* answers = nullptr) {
     auto account = SyncAccount::Load(home.path());
-    Larkspur::Sync::CurlDavClient curl(*account, [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); });
+    Larkspur::Sync::CurlDavClient curl(*account,
+                                       [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); });
     InterposedClient client(curl);
     setUp(client);
     Larkspur::Sync::FileLocalRecords local(home.files());

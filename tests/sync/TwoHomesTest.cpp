@@ -179,7 +179,7 @@ TEST_F(TwoHomes, CustomTasksMadeOnEachDeviceReachBoth) {
 // A fetches, merges and uploads again, and neither change is lost.
 TEST_F(TwoHomes, AnUploadRefusedBecauseTheOtherDeviceWasFasterIsMergedAndSentAgain) {
     Shared(Chart("1", "Ann"));
-    ASSERT_EQ(a->Sync().outcome, Outcome::Synced);  // A knows the server's ETag
+    ASSERT_EQ(a->Sync().outcome, Outcome::Synced);                 // A knows the server's ETag
     std::this_thread::sleep_for(std::chrono::milliseconds(1100));  // strong ETags from here on
     ASSERT_EQ(a->Sync().outcome, Outcome::Synced);
     a->Edit("1", [](AppData& d) { SetStar(d, "bed", 4); });
@@ -301,7 +301,10 @@ TEST_F(TwoHomes, OfAThousandChartsOnlyTheChangedOneIsUploaded) {
     EXPECT_TRUE(second.downloaded.empty());
 
     std::vector<std::pair<std::string, int>> answers;
-    ASSERT_EQ(SyncThrough(*a, [](InterposedClient&) {}, &answers).outcome, Outcome::Synced);
+    ASSERT_EQ(SyncThrough(
+                  *a, [](InterposedClient&) {}, &answers)
+                  .outcome,
+              Outcome::Synced);
     EXPECT_EQ(answers, (std::vector<std::pair<std::string, int>>{{"PROPFIND ", 207}}));
     // The figures the README gives (printed, not judged): a sync with nothing changed against
     // the one PROPFIND it sends, each the median of five.
@@ -310,7 +313,8 @@ TEST_F(TwoHomes, OfAThousandChartsOnlyTheChangedOneIsUploaded) {
         for (int i = 0; i < 5; ++i) {
             const auto t0 = std::chrono::steady_clock::now();
             run();
-            ms.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count());
+            ms.push_back(
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count());
         }
         std::sort(ms.begin(), ms.end());
         return ms[2];
@@ -321,7 +325,8 @@ TEST_F(TwoHomes, OfAThousandChartsOnlyTheChangedOneIsUploaded) {
               << " ms, its PROPFIND alone " << listing << " ms\n";
 
     a->Edit("617", [](AppData& d) { SetStar(d, "read", 3); });
-    const SyncReport one = SyncThrough(*a, [](InterposedClient&) {}, &answers);
+    const SyncReport one = SyncThrough(
+        *a, [](InterposedClient&) {}, &answers);
     ASSERT_EQ(one.outcome, Outcome::Synced) << one.message;
     EXPECT_EQ(one.uploaded, std::vector<std::string>{"617"});
     EXPECT_EQ(answers, (std::vector<std::pair<std::string, int>>{{"PROPFIND ", 207}, {"PUT 617/data.json", 204}}));
@@ -329,7 +334,8 @@ TEST_F(TwoHomes, OfAThousandChartsOnlyTheChangedOneIsUploaded) {
 
     ASSERT_EQ(a->Sync().outcome, Outcome::Synced);  // learns the ETag of 617's upload
     a->NewWeek("618", ended.AddDays(7));
-    const SyncReport week = SyncThrough(*a, [](InterposedClient&) {}, &answers);
+    const SyncReport week = SyncThrough(
+        *a, [](InterposedClient&) {}, &answers);
     ASSERT_EQ(week.outcome, Outcome::Synced) << week.message;
     EXPECT_EQ(answers, (std::vector<std::pair<std::string, int>>{
                            {"PROPFIND ", 207}, {"PUT 618/data.json", 204}, {"PUT 618/weeks.json", 204}}));
@@ -345,8 +351,9 @@ std::map<std::string, std::string> TreeOf(const fs::path& root) {
     std::map<std::string, std::string> out;
     for (const auto& e : fs::recursive_directory_iterator(root)) {
         std::ifstream in(e.path(), std::ios::binary);
-        out[e.path().lexically_relative(root).string()] =
-            e.is_regular_file() ? std::string(std::istreambuf_iterator<char>(in), {}) : std::string();
+        out[e.path().lexically_relative(root).string()] = e.is_regular_file()
+                                                              ? std::string(std::istreambuf_iterator<char>(in), {})
+                                                              : std::string();
     }
     return out;
 }
@@ -374,7 +381,8 @@ TEST_F(TwoHomes, NothingIsWrittenThroughALinkInTheSyncsFolder) {
         a->Edit("1", [&](AppData& d) { d.profileName = "Ann " + dir; });
         const SyncReport r = a->Sync();
         EXPECT_EQ(r.outcome, Outcome::Refused);
-        EXPECT_EQ(r.message, "The sync's folder " + linked.string() + " is a symbolic link, which Larkspur does not follow.");
+        EXPECT_EQ(r.message,
+                  "The sync's folder " + linked.string() + " is a symbolic link, which Larkspur does not follow.");
         if (dir.empty()) {
             EXPECT_THROW(SyncAccount::Save(a->path(), *SyncAccount::Load(a->path()), true), std::runtime_error);
         }

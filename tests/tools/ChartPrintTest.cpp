@@ -58,7 +58,8 @@ struct Page {
     std::string rgb;
     bool Gold(double xPt, double yPt, double dpi) const {
         const int x = static_cast<int>(xPt * dpi / 72), y = static_cast<int>(yPt * dpi / 72);
-        const auto* p = reinterpret_cast<const unsigned char*>(rgb.data()) + (static_cast<std::size_t>(y) * width + x) * 3;
+        const auto* p = reinterpret_cast<const unsigned char*>(rgb.data()) +
+                        (static_cast<std::size_t>(y) * width + x) * 3;
         return p[0] > 225 && p[1] > 170 && p[1] < 225 && p[2] < 120;
     }
     // Gold pixels within a box of the page, in points.
@@ -66,7 +67,8 @@ struct Page {
         int n = 0;
         for (int y = static_cast<int>(top * dpi / 72); y < static_cast<int>(bottom * dpi / 72) && y < height; ++y)
             for (int x = static_cast<int>(left * dpi / 72); x < static_cast<int>(right * dpi / 72) && x < width; ++x) {
-                const auto* p = reinterpret_cast<const unsigned char*>(rgb.data()) + (static_cast<std::size_t>(y) * width + x) * 3;
+                const auto* p = reinterpret_cast<const unsigned char*>(rgb.data()) +
+                                (static_cast<std::size_t>(y) * width + x) * 3;
                 n += (p[0] > 225 && p[1] > 170 && p[1] < 225 && p[2] < 120) ? 1 : 0;
             }
         return n;
@@ -121,9 +123,9 @@ protected:
         chart.goalAmount = 5;
         chart.goalReward = "Zoo trip";
         chart.lastUpdated = PackedDate::Now();
-        chart.addedTasksList = std::make_shared<std::vector<Task>>(
-            std::vector<Task>{Row("t1", "Tidy my room", 4, "14F3AEFF", tidy), Row("t2", "Read a book", 9, "14A3FAFF", read),
-                              Row("t3", "Feed the cat", 11, "FFC0CBFF", none)});
+        chart.addedTasksList = std::make_shared<std::vector<Task>>(std::vector<Task>{
+            Row("t1", "Tidy my room", 4, "14F3AEFF", tidy), Row("t2", "Read a book", 9, "14A3FAFF", read),
+            Row("t3", "Feed the cat", 11, "FFC0CBFF", none)});
         chart.createdTasksList = std::make_shared<std::vector<Task>>();
         handler.Save(chart, "1");
         // Two past weeks: one at the goal, one short of it.
@@ -156,7 +158,8 @@ protected:
     }
 
     TestSupport::TempHome home;
-    FileDataHandler handler{home.data(), std::string(PersistenceConfig::kSaveFileName), PersistenceConfig::kUseEncryption};
+    FileDataHandler handler{home.data(), std::string(PersistenceConfig::kSaveFileName),
+                            PersistenceConfig::kUseEncryption};
 };
 
 TEST_F(ChartOnPaper, HistoryListsEachPastWeekWithItsDatesStarsGoalAndWhetherItWasReached) {
@@ -185,11 +188,24 @@ TEST_F(ChartOnPaper, APrintedChartIsOneA4PageWithItsTextAndGoldWhereStarsWereGiv
         std::string goalLine;
     };
     const Case cases[] = {
-        {"this week", "", WeekArchive::Label(WeekArchive::SpanHolding(today), true),
-         {"Tidy my room", "Read a book", "Feed the cat"}, {none, read, tidy}, "5 of 21 stars given"},
-        {"past week 1", "--week 1", "7-13 Dec 2026", {"Tidy my room", "Water the plants"}, {read, tidy}, "goal reached"},
-        {"blank", "--blank", "Week of " + WeekArchive::Label(WeekArchive::SpanHolding(today.AddDays(7)), true),
-         {"Tidy my room", "Read a book", "Feed the cat"}, {none, none, none}, "Goal: 5 stars"},
+        {"this week",
+         "",
+         WeekArchive::Label(WeekArchive::SpanHolding(today), true),
+         {"Tidy my room", "Read a book", "Feed the cat"},
+         {none, read, tidy},
+         "5 of 21 stars given"},
+        {"past week 1",
+         "--week 1",
+         "7-13 Dec 2026",
+         {"Tidy my room", "Water the plants"},
+         {read, tidy},
+         "goal reached"},
+        {"blank",
+         "--blank",
+         "Week of " + WeekArchive::Label(WeekArchive::SpanHolding(today.AddDays(7)), true),
+         {"Tidy my room", "Read a book", "Feed the cat"},
+         {none, none, none},
+         "Goal: 5 stars"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -209,7 +225,8 @@ TEST_F(ChartOnPaper, APrintedChartIsOneA4PageWithItsTextAndGoldWhereStarsWereGiv
         for (std::size_t r = 0; r < c.stars.size(); ++r)
             for (int d = 0; d < 7; ++d) {
                 const auto at = ChartPdf::StarCentre(static_cast<int>(r), d, static_cast<int>(c.stars.size()));
-                EXPECT_EQ(page.Gold(at.x, at.y, dpi), c.stars[r][static_cast<std::size_t>(d)]) << "row " << r << " day " << d;
+                EXPECT_EQ(page.Gold(at.x, at.y, dpi), c.stars[r][static_cast<std::size_t>(d)])
+                    << "row " << r << " day " << d;
                 given += c.stars[r][static_cast<std::size_t>(d)] ? 1 : 0;
             }
         if (given == 0) {
@@ -218,7 +235,9 @@ TEST_F(ChartOnPaper, APrintedChartIsOneA4PageWithItsTextAndGoldWhereStarsWereGiv
             const auto first = ChartPdf::StarCentre(0, 0, rows), last = ChartPdf::StarCentre(rows - 1, 6, rows);
             const double halfRow = ChartPdf::StarCentre(1, 0, rows).y - first.y;
             const double halfDay = (ChartPdf::StarCentre(0, 1, rows).x - first.x) / 2;
-            EXPECT_EQ(page.GoldPixels(first.x - halfDay, first.y - halfRow / 2, last.x + halfDay, last.y + halfRow / 2, dpi), 0)
+            EXPECT_EQ(
+                page.GoldPixels(first.x - halfDay, first.y - halfRow / 2, last.x + halfDay, last.y + halfRow / 2, dpi),
+                0)
                 << "no gold in the star columns of a chart with no star";
         }
     }

@@ -59,9 +59,9 @@ protected:
         handler.Save(Record("2", "Ben", 2, 0), "2");
         WriteBytes(SaveFile("2"), "{\"profileName\": ");  // damaged, good backup
         handler.Save(Record("3", "Cas", 1, 0), "3");
-        WriteBytes(SaveFile("3"), "");                     // empty save file, good backup
+        WriteBytes(SaveFile("3"), "");  // empty save file, good backup
         handler.Save(Record("4", "Dot", 1, 0), "4");
-        fs::remove(SaveFile("4"));                         // only the backup is left
+        fs::remove(SaveFile("4"));  // only the backup is left
         WriteBytes(home.data() / "Player.log", "[info] started\n");
     }
 
@@ -97,14 +97,15 @@ protected:
     TestSupport::TempHome home;
     FileDataHandler handler{home.data(), std::string(PersistenceConfig::kSaveFileName),
                             PersistenceConfig::kUseEncryption};
-    std::int64_t stamp = PackedDate::FromInstant(std::chrono::system_clock::time_point(std::chrono::seconds(1710504000)));
+    std::int64_t stamp = PackedDate::FromInstant(
+        std::chrono::system_clock::time_point(std::chrono::seconds(1710504000)));
 };
 
 TEST_F(LarkspurData, WhereNamesTheHomeTheDataDirectoryAndTheSaveFile) {
     const ToolRun run = Tool("where");
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, "home=" + home.path().string() + "\ndata=" + home.data().string() + "\nfile=" +
-                           std::string(PersistenceConfig::kSaveFileName) + "\n");
+    EXPECT_EQ(run.out, "home=" + home.path().string() + "\ndata=" + home.data().string() +
+                           "\nfile=" + std::string(PersistenceConfig::kSaveFileName) + "\n");
 }
 
 TEST_F(LarkspurData, ListShowsTheProfilesTheAppWouldLoadInListingOrder) {
@@ -124,7 +125,8 @@ TEST_F(LarkspurData, ListShowsTheProfilesTheAppWouldLoadInListingOrder) {
     EXPECT_NE(run.err.find("[warning] Had to roll back to backup file at: " + Backup("2").string()), std::string::npos)
         << run.err;
     for (const char* id : {"3", "4"})
-        EXPECT_NE(run.err.find("[warning] Had to roll back to backup file at: " + Backup(id).string()), std::string::npos)
+        EXPECT_NE(run.err.find("[warning] Had to roll back to backup file at: " + Backup(id).string()),
+                  std::string::npos)
             << run.err;
 }
 
@@ -187,7 +189,11 @@ TEST_F(LarkspurData, IdsAndNamesArePrintedEscapedAndDirectoriesThatAreNoProfileA
     fs::remove_all(home.data() / "3");
     fs::remove_all(home.data() / "4");
     handler.Save(Record("5", "Eve\n9\tMallory\t2024-03-15 12:00:00\t0\t0", 1, 0), "5");
-    handler.Save(Record("6", "\x1b]0;owned\x07" "Fay", 1, 0), "6");
+    handler.Save(Record("6",
+                        "\x1b]0;owned\x07"
+                        "Fay",
+                        1, 0),
+                 "6");
     const std::string oddName = "7\n[error] forged";
     fs::create_directories(home.data() / oddName);
     fs::copy_file(SaveFile("1"), home.data() / oddName / PersistenceConfig::kSaveFileName);
@@ -215,10 +221,9 @@ TEST_F(LarkspurData, IdsAndNamesArePrintedEscapedAndDirectoriesThatAreNoProfileA
     EXPECT_EQ(check.status, 1);
     std::vector<std::string> reported = Lines(check.out);
     std::sort(reported.begin(), reported.end());
-    EXPECT_EQ(reported,
-              (std::vector<std::string>{(home.data() / "7\\n[error] forged").string() +
-                                            "\tthe name is not a profile id; the app skips this directory",
-                                        (home.data() / "8").string() + "\ta symbolic link, not followed"}))
+    EXPECT_EQ(reported, (std::vector<std::string>{(home.data() / "7\\n[error] forged").string() +
+                                                      "\tthe name is not a profile id; the app skips this directory",
+                                                  (home.data() / "8").string() + "\ta symbolic link, not followed"}))
         << check.out;
     const ToolRun show = Tool("show 5");
     EXPECT_EQ(show.out.find("Eve\n"), std::string::npos) << "show writes the record as JSON, which escapes it";

@@ -17,16 +17,16 @@
 #include "app/persistence/PackedDate.h"
 #include "app/persistence/PersistenceConfig.h"
 #include "app/persistence/WeekArchive.h"
-#include "engine/device/LocalDateTime.h"
-#include "engine/store/HomeLock.h"
 #include "app/sync/FileLocalRecords.h"
 #include "app/sync/SyncAccount.h"
 #include "app/sync/SyncEngine.h"
 #include "dav/CurlDavClient.h"
+#include "engine/VersionLine.h"
+#include "engine/device/LocalDateTime.h"
+#include "engine/store/HomeLock.h"
 #include "engine/store/Log.h"
 #include "engine/store/Paths.h"
 #include "engine/store/RecordSerializer.h"
-#include "engine/VersionLine.h"
 
 #ifdef LARKSPUR_HAVE_PRINT
 #include "print/ChartPdf.h"
@@ -234,7 +234,9 @@ int History(const std::string& profileId) {
         const std::string goal = w.goalAmount > 0 ? fmt::format("goal {0}", w.goalAmount) : "no goal";
         std::cout << fmt::format("{0}\t{1}\t{2} of {3} stars\t{4}\t{5}\n", i + 1,
                                  WeekArchive::Label(WeekArchive::SpanOf(w), true), w.starsGiven, w.Slots(), goal,
-                                 w.goalAmount == 0 ? "-" : w.goalReached ? "reached" : "not reached");
+                                 w.goalAmount == 0 ? "-"
+                                 : w.goalReached   ? "reached"
+                                                   : "not reached");
     }
     return 0;
 }
@@ -262,14 +264,16 @@ int PrintChart(const std::vector<std::string>& args) {
             week = n;
         } else if (profileId.empty() && a.rfind('-', 0) != 0) profileId = a;
         else {
-            std::cerr << "larkspur-data: " << (a == "--week" || a == "-o" ? a + " needs a value" : "unknown argument: " + a)
-                      << '\n' << kUsage;
+            std::cerr << "larkspur-data: "
+                      << (a == "--week" || a == "-o" ? a + " needs a value" : "unknown argument: " + a) << '\n'
+                      << kUsage;
             return 2;
         }
     }
     if (profileId.empty() || (blank && week)) {
-        std::cerr << "larkspur-data: " << (profileId.empty() ? "print needs a value" : "--week and --blank exclude each other")
-                  << '\n' << kUsage;
+        std::cerr << "larkspur-data: "
+                  << (profileId.empty() ? "print needs a value" : "--week and --blank exclude each other") << '\n'
+                  << kUsage;
         return 2;
     }
     const WriteAccess access = TakeHome();
@@ -333,7 +337,8 @@ void PrintReport(const Larkspur::Sync::SyncReport& report) {
 }
 
 int SyncStatus() {
-    const auto report = Larkspur::Sync::SyncEngine::LastReport(Larkspur::Sync::SyncAccount::SyncDir(Engine::Paths::Home()));
+    const auto report = Larkspur::Sync::SyncEngine::LastReport(
+        Larkspur::Sync::SyncAccount::SyncDir(Engine::Paths::Home()));
     if (!report) {
         std::cout << "never synced\n";
         return 0;

@@ -131,13 +131,22 @@ std::vector<Engine::Object*> MonkeyRun::Targets() const {
 
 std::string MonkeyRun::RandomText() {
     static const char* kTexts[] = {
-        "Ava", "Ben", "", " ", "1234", "0000", "98765", "Tidy your room before dinner",
-        "\xE2\xAD\x90\xF0\x9F\x90\xB1",  // a star and a cat
-        "Zo\xC3\xAB",                    // a letter with a diaeresis
+        "Ava",
+        "Ben",
+        "",
+        " ",
+        "1234",
+        "0000",
+        "98765",
+        "Tidy your room before dinner",
+        "\xE2\xAD\x90\xF0\x9F\x90\xB1",      // a star and a cat
+        "Zo\xC3\xAB",                        // a letter with a diaeresis
         "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D",  // right-to-left letters
         "e\xCC\x81\xCC\x81\xCC\x81",         // combining marks
         "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
-        "\"quoted\" {json} \\ back/slash", "-5", "2147483648",
+        "\"quoted\" {json} \\ back/slash",
+        "-5",
+        "2147483648",
     };
     return kTexts[Uniform(0, static_cast<int>(std::size(kTexts)) - 1)];
 }
@@ -177,12 +186,16 @@ void MonkeyRun::Step(std::ostream& out) {
     } else if (roll < 28) {
         // A drag from a control or a list, in a few moves.
         const auto targets = Targets();
-        const Vector2 from = targets.empty() ? RandomPoint() : events_->ScreenCenter(*targets[static_cast<std::size_t>(Uniform(0, static_cast<int>(targets.size()) - 1))]);
+        const Vector2 from =
+            targets.empty() ? RandomPoint()
+                            : events_->ScreenCenter(
+                                  *targets[static_cast<std::size_t>(Uniform(0, static_cast<int>(targets.size()) - 1))]);
         const Vector2 by{static_cast<float>(Uniform(-300, 300)), static_cast<float>(Uniform(-500, 500))};
         events_->PointerDown(from);
         for (int i = 1; i <= 4; ++i) {
             RunFrames(1);
-            events_->PointerMove({from.x + by.x * static_cast<float>(i) / 4, from.y + by.y * static_cast<float>(i) / 4});
+            events_->PointerMove(
+                {from.x + by.x * static_cast<float>(i) / 4, from.y + by.y * static_cast<float>(i) / 4});
         }
         RunFrames(1);
         events_->PointerUp({from.x + by.x, from.y + by.y});
@@ -205,7 +218,8 @@ void MonkeyRun::Step(std::ostream& out) {
             ++report_.nothingToTap;
             what = "nothing to tap";
         } else {
-            Engine::Object* target = targets[static_cast<std::size_t>(Uniform(0, static_cast<int>(targets.size()) - 1))];
+            Engine::Object* target =
+                targets[static_cast<std::size_t>(Uniform(0, static_cast<int>(targets.size()) - 1))];
             // The frames of a hold may destroy the target: it is not touched after them.
             const std::string path = target->path();
             what = "tap " + path;
@@ -296,17 +310,18 @@ MonkeyReport MonkeyRun::Run(std::ostream& out) {
                                                report_.growthMb, options_.maxGrowthMb));
     }
 
-    out << fmt::format("steps {0}: {1} taps on controls, {2} taps anywhere, {3} back keys, {4} texts typed, {5} other "
-                       "keys, {6} drags, {7} scrolls, {8} waits, {9} with no control to tap; {10} launches; {11:.1f} s\n",
-                       report_.steps, report_.taps, report_.missedTaps, report_.backKeys, report_.typed, report_.keys,
-                       report_.drags, report_.scrolls, report_.waits, report_.nothingToTap, report_.launches,
-                       report_.seconds);
+    out << fmt::format(
+        "steps {0}: {1} taps on controls, {2} taps anywhere, {3} back keys, {4} texts typed, {5} other "
+        "keys, {6} drags, {7} scrolls, {8} waits, {9} with no control to tap; {10} launches; {11:.1f} s\n",
+        report_.steps, report_.taps, report_.missedTaps, report_.backKeys, report_.typed, report_.keys, report_.drags,
+        report_.scrolls, report_.waits, report_.nothingToTap, report_.launches, report_.seconds);
     out << "scenes loaded:";
     for (const auto& [name, count] : report_.scenes) out << fmt::format(" {0} {1}", name, count);
     out << '\n';
-    out << fmt::format("memory: start {0:.1f} MB, peak {1:.1f} MB, end {2:.1f} MB, slope {3:.1f} KB per 1000 steps, "
-                       "growth after warm-up {4:.1f} MB\n",
-                       report_.startMb, report_.peakMb, report_.endMb, report_.slopeKbPer1000Steps, report_.growthMb);
+    out << fmt::format(
+        "memory: start {0:.1f} MB, peak {1:.1f} MB, end {2:.1f} MB, slope {3:.1f} KB per 1000 steps, "
+        "growth after warm-up {4:.1f} MB\n",
+        report_.startMb, report_.peakMb, report_.endMb, report_.slopeKbPer1000Steps, report_.growthMb);
     if (!kMemoryIsMeaningful) out << "memory: not checked under AddressSanitizer (its quarantine keeps freed memory)\n";
     auto list = [&](const char* title, const std::map<std::string, int>& counts) {
         int total = 0;

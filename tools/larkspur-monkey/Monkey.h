@@ -22,7 +22,7 @@ namespace Monkey {
 struct MonkeyOptions {
     int steps = 20000;
     std::uint32_t seed = 1;
-    std::filesystem::path home;     // a fresh temp home when empty
+    std::filesystem::path home;      // a fresh temp home when empty
     std::string device = "desktop";  // or "android", the simulated Android device
     // The run fails when the resident memory grows by more than this over the run (after the
     // first tenth, which warms up the caches).
