@@ -131,6 +131,17 @@ void LoadFloor(benchmark::State& state) {
 }
 BENCHMARK(LoadFloor)->Unit(benchmark::kMicrosecond);
 
+// A chart's save file read into its record, without the file: the text to the record's fields.
+void ParseChart(benchmark::State& state) {
+    const std::string text = Engine::RecordSerializer::ToJson(Chart("1"));
+    for (auto _ : state) {
+        auto data = Engine::RecordSerializer::FromJson<AppData>(text);
+        benchmark::DoNotOptimize(data);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(ParseChart)->Unit(benchmark::kMicrosecond);
+
 void FillProfiles(const fs::path& root, int count) {
     FileDataHandler handler(root, "data.json", false);
     for (int i = 1; i <= count; ++i) handler.Save(Chart(std::to_string(i)), std::to_string(i));

@@ -176,10 +176,39 @@ std::size_t ListedCharts(Engine::Runtime& rt) {
     return lists.empty() ? 0 : static_cast<std::size_t>(lists.front()->ItemCount());
 }
 
+// The time a step took on the clock and on the processor (every thread of the process).
+struct StepTime {
+    double seconds = -1;  // negative when the step failed
+    double cpuSeconds = 0;
+};
+
+double ProcessCpuSeconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Times a step from now: Stop() gives its wall and processor time.
+class StepClock {
+public:
+    StepTime Stop(bool ok) const {
+        if (!ok) return {};
+        return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count(),
+                ProcessCpuSeconds() - cpu_};
+    }
+
+private:
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    double cpu_ = ProcessCpuSeconds();
+};
+
 // Runs the step in a child process that has read nothing of the home yet (the file store keeps
 // records it read for the life of a process), and sets the iteration's time to the one the step
-// measured (negative when it failed). The step times only its own part: what it sets up before
-// and tears down after is not the step.
+// measured; the processor time of the step (all its threads) is the counter "cpu_ms". The step
+// times only its own part: what it sets up before and tears down after is not the step.
 template <typename Step>
 void FirstInProcess(benchmark::State& state, Step step) {
     int fds[2];
@@ -190,25 +219,23 @@ void FirstInProcess(benchmark::State& state, Step step) {
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(fds[0]);
-        const double answer = step();
+        const StepTime answer = step();
         if (::write(fds[1], &answer, sizeof answer) != sizeof answer) ::_exit(2);
         ::_exit(0);
     }
     ::close(fds[1]);
-    double seconds = -1;
-    const bool got = ::read(fds[0], &seconds, sizeof seconds) == sizeof seconds;
+    StepTime time;
+    const bool got = ::read(fds[0], &time, sizeof time) == sizeof time;
     ::close(fds[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
-    if (!got || seconds < 0) {
+    if (!got || time.seconds < 0) {
         state.SkipWithError("the step failed in the child process");
         return;
     }
-    state.SetIterationTime(seconds);
-}
-
-double SecondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.SetIterationTime(time.seconds);
+    auto& cpu = state.counters["cpu_ms"];
+    cpu = benchmark::Counter(cpu.value + time.cpuSeconds * 1e3, benchmark::Counter::kAvgIterations);
 }
 
 // The main scene's load as the first in a process: from the request to its first frame (the
@@ -221,14 +248,13 @@ void MainSceneLoadFirst(benchmark::State& state) {
             Engine::Settings::Reload();
             auto rt = std::make_unique<Engine::Runtime>();
             Larkspur::Scenes::App::Configure(*rt);
-            const auto start = std::chrono::steady_clock::now();
+            const StepClock clock;
             rt->Start(Larkspur::Scenes::kMainScene);
             rt->Frame();
-            const double seconds = SecondsSince(start);
-            const bool ok = ListedCharts(*rt) == static_cast<std::size_t>(charts);
+            const StepTime time = clock.Stop(ListedCharts(*rt) == static_cast<std::size_t>(charts));
             // Left for the process's exit, as the app itself leaves it.
             static_cast<void>(rt.release());
-            return ok ? seconds : -1.0;
+            return time;
         });
     }
 }
@@ -240,12 +266,11 @@ void StartToChartList(benchmark::State& state) {
     Home(charts);
     for (auto _ : state) {
         FirstInProcess(state, [charts] {
-            const auto start = std::chrono::steady_clock::now();
+            const StepClock clock;
             auto rt = LaunchToChartList(charts);
-            const double seconds = SecondsSince(start);
-            const bool ok = ListedCharts(*rt) == static_cast<std::size_t>(charts);
+            const StepTime time = clock.Stop(ListedCharts(*rt) == static_cast<std::size_t>(charts));
             static_cast<void>(rt.release());
-            return ok ? seconds : -1.0;
+            return time;
         });
     }
 }

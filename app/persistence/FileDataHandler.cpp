@@ -9,6 +9,7 @@
 
 #include "app/persistence/PackedDate.h"
 #include "app/persistence/PersistenceConfig.h"
+#include "engine/core/ParallelFor.h"
 #include "engine/store/AtomicFile.h"
 #include "engine/store/DirectoryHandle.h"
 #include "engine/store/Log.h"
@@ -159,18 +160,44 @@ std::string FileDataHandler::EncryptDecrypt(std::string_view data) const {
     return Engine::TextEncoding::Utf16ToUtf8(units);
 }
 
-std::optional<AppData> FileDataHandler::ParseText(std::string text, const fs::path& file) const {
+std::optional<AppData> FileDataHandler::ParseQuietly(std::string text,
+                                                     std::vector<Engine::SkippedElement>& skipped) const {
     std::string error;
     if (!Engine::TextEncoding::DecodeFileText(text, error)) throw std::runtime_error(error);
     if (useEncryption) text = EncryptDecrypt(text);
+    Engine::SkippedElements noted;
+    auto record = Engine::RecordSerializer::FromJson<AppData>(text);
+    skipped = std::move(noted.elements);
+    return record;
+}
+
+std::optional<AppData> FileDataHandler::ParseText(std::string text, const fs::path& file) const {
     // A task list with something other than a task in it keeps its tasks: the stray element is
     // left out and named, and the next save writes the list without it.
-    Engine::SkippedElements skipped;
-    auto record = Engine::RecordSerializer::FromJson<AppData>(text);
-    for (const Engine::SkippedElement& e : skipped.elements)
+    std::vector<Engine::SkippedElement> skipped;
+    auto record = ParseQuietly(std::move(text), skipped);
+    for (const Engine::SkippedElement& e : skipped)
         Log::Warning(fmt::format("Task {0} is missing from the tasksList",
                                  fmt::format("{0}[{1}] ({2}) in {3}", e.list, e.index, e.what, file.string())));
     return record;
+}
+
+std::optional<AppData> FileDataHandler::ReadAhead(const std::string& profileId) const {
+    try {
+        const fs::path fullPath = SaveFilePath(profileId);
+        if (auto known = Recall(fullPath)) return known;
+        std::string content;
+        AtomicFile::Identity identity;
+        if (!listing_->TryRead(fs::path(profileId) / dataFileName, kMaxFileSize, content, &identity))
+            return std::nullopt;
+        std::vector<Engine::SkippedElement> skipped;
+        auto record = ParseQuietly(std::move(content), skipped);
+        if (!record || !skipped.empty()) return std::nullopt;
+        Remember(fullPath, identity, *record);
+        return record;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }
 
 std::optional<AppData> FileDataHandler::ReadFile(const fs::path& file) const {
@@ -324,10 +351,24 @@ ProfileDictionary FileDataHandler::LoadAllProfiles() {
     } listing{listing_};
     listing_ = &directory;
     try {
+        using Kind = AtomicFile::Directory::EntryKind;
         const auto entries = directory.List();
         profiles.Reserve(entries.size());
-        for (const AtomicFile::Directory::Entry& entry : entries) {
-            using Kind = AtomicFile::Directory::EntryKind;
+        // The files are read and parsed ahead on a few threads; what the loop below then finds
+        // read is taken as it is, and every profile that did not read cleanly (gone, damaged,
+        // with something to say in the log) is loaded there, in order, as a single load would.
+        std::vector<std::size_t> toRead;
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            if (entries[i].kind == Kind::Directory && IsValidProfileId(entries[i].name)) toRead.push_back(i);
+        // With one thread to read them there is nothing to gain: the loop reads each in turn.
+        std::vector<std::optional<AppData>> readAhead(entries.size());
+        if (Engine::ParallelWorkers() > 1)
+            Engine::ParallelFor(toRead.size(), [&](std::size_t k) {
+                const std::size_t i = toRead[k];
+                readAhead[i] = ReadAhead(entries[i].name);
+            });
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const AtomicFile::Directory::Entry& entry = entries[i];
             // The entry's own kind: a link to a directory is not a profile's directory.
             if (entry.kind != Kind::Directory) {
                 if (entry.kind == Kind::LinkToDirectory)
@@ -339,6 +380,10 @@ ProfileDictionary FileDataHandler::LoadAllProfiles() {
             if (!IsValidProfileId(profileId)) {
                 Log::Warning("Skipping directory when loading all profiles because its name is not a profile id: " +
                              Printable(profileId));
+                continue;
+            }
+            if (readAhead[i]) {
+                profiles.Add(profileId, std::move(*readAhead[i]));
                 continue;
             }
             bool missing = false;

@@ -6,10 +6,12 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "app/persistence/AppData.h"
 #include "app/persistence/ProfileDictionary.h"
 #include "engine/store/AtomicFile.h"
+#include "engine/store/RecordSerializer.h"
 
 namespace Larkspur::DataPersistence {
 
@@ -82,6 +84,11 @@ private:
     std::optional<AppData> LoadFile(const std::string& profileId, bool allowRestoreFromBackup, std::string* bytes,
                                     bool* missing);
     std::optional<AppData> ParseText(std::string text, const std::filesystem::path& file) const;
+    // The record in the text and the list elements reading left out, with nothing logged.
+    std::optional<AppData> ParseQuietly(std::string text, std::vector<Engine::SkippedElement>& skipped) const;
+    // In a listing, on any thread: the profile's record when its save file reads with nothing to
+    // report (kept for the next listing as a load keeps it); nothing otherwise, and nothing logged.
+    std::optional<AppData> ReadAhead(const std::string& profileId) const;
 
     // Records already read, by file, so that listing every profile again (a scene's components
     // each do) costs a look at each file rather than reading and parsing it. A record is handed

@@ -19,6 +19,7 @@
 #include "app/persistence/FileDataHandler.h"
 #include "app/persistence/PackedDate.h"
 #include "app/persistence/PersistenceConfig.h"
+#include "engine/core/ParallelFor.h"
 #include "engine/store/Log.h"
 #include "engine/store/RecordSerializer.h"
 #include "support/TempHome.h"
@@ -350,6 +351,52 @@ TEST_F(FileStore, LoadAllProfilesFollowsTheListingOrderAndSkipsWhatIsNoProfile) 
                              "Skipping directory when loading all profiles because it does not contain data: empty"));
     EXPECT_TRUE(log.Contains(LogLevel::Error, "Tried to load profile but something went wrong. ProfileId: 3"));
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "Had to roll back to backup file at: " + Backup("2").string()));
+}
+
+// A home large enough to be read on several threads, with a fault of each kind among its charts.
+class ManyProfiles : public FileStore {
+protected:
+    void SetUp() override {
+        for (int i = 1; i <= 100; ++i)
+            handler.Save(Chart(std::to_string(i), "Chart " + std::to_string(i)), std::to_string(i));
+        fs::create_directories(home.data() / "58-empty");
+        fs::create_directory_symlink(home.data() / "3", home.data() / "88-link");
+        Damage();
+    }
+    ~ManyProfiles() override { Engine::SetParallelWorkers(0); }
+    // Written again before each listing, as a listing rolls some of them back.
+    void Damage() {
+        WriteBytes(SaveFile("7"), "{broken");  // rolled back from its backup
+        WriteBytes(SaveFile("23"), "{broken");
+        fs::remove(Backup("23"));  // cannot be rolled back
+        std::string withStray = RecordSerializer::ToJson(Chart("41", "Chart 41"));
+        withStray.replace(withStray.find("\"addedTasksList\": ["), 19, "\"addedTasksList\": [ 5,");
+        WriteBytes(SaveFile("41"), withStray);  // its stray element is left out and named
+        fs::remove(SaveFile("77"));             // lost, its backup rolled back
+    }
+    // What a listing gives and says: each record as JSON, in order, and the log.
+    std::string List() {
+        log.Clear();
+        std::string out;
+        for (const auto& [id, record] : handler.LoadAllProfiles())
+            out += id + " " + RecordSerializer::ToJson(record) + "\n";
+        return out + "--- log\n" + log.Text();
+    }
+};
+
+TEST_F(ManyProfiles, ReadOnSeveralThreadsAListingGivesAndSaysWhatOneAtATimeDoes) {
+    Engine::SetParallelWorkers(1);
+    const std::string inOrder = List();
+    Damage();
+    Engine::SetParallelWorkers(0);
+    const std::string spread = List();
+    EXPECT_EQ(spread, inOrder);
+    // And what it says is what each fault calls for, in the listing's order.
+    for (const char* line : {"Had to roll back to backup file at: ", "ProfileId: 23", "addedTasksList[0] (5)",
+                             "does not contain data: 58-empty", "because it is a symbolic link: 88-link"})
+        EXPECT_NE(spread.find(line), std::string::npos) << line << "\n" << spread;
+    EXPECT_NE(spread.find("41 {"), std::string::npos);
+    EXPECT_EQ(spread.find("23 {"), std::string::npos);
 }
 
 TEST_F(FileStore, LoadAllProfilesOfAMissingRootIsEmpty) {
