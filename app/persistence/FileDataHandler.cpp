@@ -58,21 +58,22 @@ std::string SaveFailureReason(const std::exception& ex) {
 
 }  // namespace
 
-std::mutex FileDataHandler::cacheMutex_;
+std::shared_mutex FileDataHandler::cacheMutex_;
 std::unordered_map<std::string, FileDataHandler::CachedRecord> FileDataHandler::cache_;
 
 std::optional<AppData> FileDataHandler::Recall(const fs::path& file) const {
+    const std::string key = file.string();
     {
         // A file never read needs no look at the disk.
-        std::lock_guard lock(cacheMutex_);
-        if (!cache_.count(file.string())) return std::nullopt;
+        std::shared_lock lock(cacheMutex_);
+        if (!cache_.count(key)) return std::nullopt;
     }
     // In a listing the data directory is open: the save file is looked at from there.
     const auto identity = listing_ ? listing_->Identify(file.lexically_relative(listing_->path()))
                                    : AtomicFile::Identify(file);
     if (!identity) return std::nullopt;
-    std::lock_guard lock(cacheMutex_);
-    auto it = cache_.find(file.string());
+    std::shared_lock lock(cacheMutex_);
+    auto it = cache_.find(key);
     if (it == cache_.end()) return std::nullopt;
     const CachedRecord& c = it->second;
     if (!(c.identity == *identity) || c.scrambled != useEncryption ||
@@ -87,7 +88,7 @@ void FileDataHandler::Remember(const fs::path& file, const AtomicFile::Identity&
     const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
                                  std::chrono::system_clock::now().time_since_epoch())
                                  .count();
-    std::lock_guard lock(cacheMutex_);
+    std::unique_lock lock(cacheMutex_);
     if (identity.changedNs > now - kSettledNs) {
         cache_.erase(file.string());
         return;
@@ -99,7 +100,7 @@ void FileDataHandler::Remember(const fs::path& file, const AtomicFile::Identity&
 }
 
 void FileDataHandler::Forget(const fs::path& file) {
-    std::lock_guard lock(cacheMutex_);
+    std::unique_lock lock(cacheMutex_);
     cache_.erase(file.string());
 }
 
@@ -160,7 +161,7 @@ std::string FileDataHandler::EncryptDecrypt(std::string_view data) const {
     return Engine::TextEncoding::Utf16ToUtf8(units);
 }
 
-std::optional<AppData> FileDataHandler::ParseQuietly(std::string text,
+std::optional<AppData> FileDataHandler::ParseQuietly(std::string& text,
                                                      std::vector<Engine::SkippedElement>& skipped) const {
     std::string error;
     if (!Engine::TextEncoding::DecodeFileText(text, error)) throw std::runtime_error(error);
@@ -175,26 +176,31 @@ std::optional<AppData> FileDataHandler::ParseText(std::string text, const fs::pa
     // A task list with something other than a task in it keeps its tasks: the stray element is
     // left out and named, and the next save writes the list without it.
     std::vector<Engine::SkippedElement> skipped;
-    auto record = ParseQuietly(std::move(text), skipped);
+    auto record = ParseQuietly(text, skipped);
     for (const Engine::SkippedElement& e : skipped)
         Log::Warning(fmt::format("Task {0} is missing from the tasksList",
                                  fmt::format("{0}[{1}] ({2}) in {3}", e.list, e.index, e.what, file.string())));
     return record;
 }
 
-std::optional<AppData> FileDataHandler::ReadAhead(const std::string& profileId) const {
+std::optional<FileDataHandler::ReadAheadRecord> FileDataHandler::ReadAhead(const std::string& profileId) const {
     try {
         const fs::path fullPath = SaveFilePath(profileId);
-        if (auto known = Recall(fullPath)) return known;
-        std::string content;
+        if (auto known = Recall(fullPath)) return ReadAheadRecord{std::move(*known), std::nullopt};
+        // One buffer a thread for the bytes of every file it reads.
+        thread_local std::string content;
+        struct Release {
+            ~Release() {
+                if (content.capacity() > kKeptReadCapacity) std::string().swap(content);
+            }
+        } release;
         AtomicFile::Identity identity;
         if (!listing_->TryRead(fs::path(profileId) / dataFileName, kMaxFileSize, content, &identity))
             return std::nullopt;
         std::vector<Engine::SkippedElement> skipped;
-        auto record = ParseQuietly(std::move(content), skipped);
+        auto record = ParseQuietly(content, skipped);
         if (!record || !skipped.empty()) return std::nullopt;
-        Remember(fullPath, identity, *record);
-        return record;
+        return ReadAheadRecord{std::move(*record), identity};
     } catch (const std::exception&) {
         return std::nullopt;
     }
@@ -361,7 +367,7 @@ ProfileDictionary FileDataHandler::LoadAllProfiles() {
         for (std::size_t i = 0; i < entries.size(); ++i)
             if (entries[i].kind == Kind::Directory && IsValidProfileId(entries[i].name)) toRead.push_back(i);
         // With one thread to read them there is nothing to gain: the loop reads each in turn.
-        std::vector<std::optional<AppData>> readAhead(entries.size());
+        std::vector<std::optional<ReadAheadRecord>> readAhead(entries.size());
         if (Engine::ParallelWorkers() > 1)
             Engine::ParallelFor(toRead.size(), [&](std::size_t k) {
                 const std::size_t i = toRead[k];
@@ -383,7 +389,10 @@ ProfileDictionary FileDataHandler::LoadAllProfiles() {
                 continue;
             }
             if (readAhead[i]) {
-                profiles.Add(profileId, std::move(*readAhead[i]));
+                // Kept for the next listing here, on one thread, rather than by the readers.
+                if (readAhead[i]->identity)
+                    Remember(SaveFilePath(profileId), *readAhead[i]->identity, readAhead[i]->record);
+                profiles.Add(profileId, std::move(readAhead[i]->record));
                 continue;
             }
             bool missing = false;

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -84,11 +85,19 @@ private:
     std::optional<AppData> LoadFile(const std::string& profileId, bool allowRestoreFromBackup, std::string* bytes,
                                     bool* missing);
     std::optional<AppData> ParseText(std::string text, const std::filesystem::path& file) const;
-    // The record in the text and the list elements reading left out, with nothing logged.
-    std::optional<AppData> ParseQuietly(std::string text, std::vector<Engine::SkippedElement>& skipped) const;
-    // In a listing, on any thread: the profile's record when its save file reads with nothing to
-    // report (kept for the next listing as a load keeps it); nothing otherwise, and nothing logged.
-    std::optional<AppData> ReadAhead(const std::string& profileId) const;
+    // The record in the text (decoded in place) and the list elements reading left out, with
+    // nothing logged.
+    std::optional<AppData> ParseQuietly(std::string& text, std::vector<Engine::SkippedElement>& skipped) const;
+    // In a listing, on any thread: the profile's record when it is kept from an earlier read or its
+    // save file reads with nothing to report (then with the file's identity, for keeping it);
+    // nothing otherwise, and nothing logged.
+    struct ReadAheadRecord {
+        AppData record;
+        std::optional<Engine::AtomicFile::Identity> identity;
+    };
+    std::optional<ReadAheadRecord> ReadAhead(const std::string& profileId) const;
+    // A reading thread keeps a buffer this large for its next file; a larger one is given back.
+    static constexpr std::size_t kKeptReadCapacity = 1 << 20;
 
     // Records already read, by file, so that listing every profile again (a scene's components
     // each do) costs a look at each file rather than reading and parsing it. A record is handed
@@ -111,7 +120,7 @@ private:
     void Remember(const std::filesystem::path& file, const Engine::AtomicFile::Identity& identity,
                   const AppData& record) const;
     static void Forget(const std::filesystem::path& file);
-    static std::mutex cacheMutex_;
+    static std::shared_mutex cacheMutex_;
     static std::unordered_map<std::string, CachedRecord> cache_;
 };
 

@@ -42,12 +42,18 @@ void GenerateManageProfile::LoadData(AppData& data) {
 }
 
 int GenerateManageProfile::CompareVersionText(const std::string& a, const std::string& b) {
-    std::locale culture = std::locale::classic();
-    try {
-        culture = std::locale("");
-    } catch (const std::runtime_error&) {
-        // The environment names a locale that is not installed: plain text order.
-    }
+    // The same text is the same version in any order (and the usual case: a home saved by this
+    // version), with no need to load the environment's locale for it.
+    if (a == b) return 0;
+    // The environment's order, looked up once: the environment does not change while the app runs.
+    static const std::locale culture = [] {
+        try {
+            return std::locale("");
+        } catch (const std::runtime_error&) {
+            // The environment names a locale that is not installed: plain text order.
+            return std::locale::classic();
+        }
+    }();
     const auto& collate = std::use_facet<std::collate<char>>(culture);
     return collate.compare(a.data(), a.data() + a.size(), b.data(), b.data() + b.size());
 }
