@@ -11,6 +11,9 @@
 #include <thread>
 #define LARKSPUR_HAVE_THREADS 1
 #endif
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 namespace Engine {
 namespace {
@@ -24,11 +27,23 @@ constexpr std::size_t kMaxWorkers = 4;
 
 std::atomic<std::size_t> chosenWorkers{0};
 
+#if defined(LARKSPUR_HAVE_THREADS)
+// The cores this process may run on (fewer than the machine's under a CPU set or taskset).
+std::size_t UsableCores() {
+#if defined(__linux__)
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<std::size_t>(CPU_COUNT(&set));
+#endif
+    return std::thread::hardware_concurrency();
+}
+#endif
+
 }  // namespace
 
 std::size_t ParallelWorkers() {
 #if defined(LARKSPUR_HAVE_THREADS)
-    const std::size_t cores = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMaxWorkers);
+    const std::size_t cores = std::clamp<std::size_t>(UsableCores(), 1, kMaxWorkers);
     const std::size_t chosen = chosenWorkers.load(std::memory_order_relaxed);
     return chosen == 0 ? cores : std::min(chosen, cores);
 #else
