@@ -18,12 +18,14 @@
 namespace Engine {
 namespace {
 
-// Below this many items a thread costs more to start than it saves.
-constexpr std::size_t kMinItemsForThreads = 64;
 // Items are claimed a few at a time, so the threads rarely meet on the counter.
 constexpr std::size_t kChunk = 8;
+#if defined(LARKSPUR_HAVE_THREADS)
+// Below this many items a thread costs more to start than it saves.
+constexpr std::size_t kMinItemsForThreads = 64;
 // A bound on the threads, whatever the machine: each keeps buffers of its own while it works.
 constexpr std::size_t kMaxWorkers = 4;
+#endif
 
 std::atomic<std::size_t> chosenWorkers{0};
 
