@@ -19,6 +19,16 @@ void AppDataDictionaryHandler::OnCreate() {
     }
     Instance = this;
     UpdateDictionary();
+    if (DataPersistenceManager* manager = DataPersistenceManager::Instance.get())
+        arrived_ = manager->recordArrived.SubscribeScoped([this](const std::string& id) { TakeArrived(id); });
+}
+
+void AppDataDictionaryHandler::TakeArrived(const std::string& profileId) {
+    DataPersistenceManager* manager = DataPersistenceManager::Instance.get();
+    const AppData* record = manager ? manager->SceneProfiles().Find(profileId) : nullptr;
+    if (record) SetValue(profileId, *record);
+    else _dictionary->Remove(profileId);
+    profileChanged.Raise(profileId);
 }
 
 void AppDataDictionaryHandler::UpdateDictionary() {

@@ -99,7 +99,9 @@ void DataPersistenceManager::DeleteProfileData(const std::string& profileId, boo
         appData.reset();
         heldProfileId_.clear();
     }
-    InitializeSelectedProfileId();
+    // A chart deleted on another device leaves the selection alone unless it was selected: the
+    // record held here (the manage record, or the chart open) is saved under the selected id.
+    if (byThisDevice || selectedProfileId == profileId) InitializeSelectedProfileId();
 }
 
 void DataPersistenceManager::NewApp() {
@@ -151,6 +153,7 @@ DataPersistenceManager::Replacement DataPersistenceManager::ReplaceRecord(const 
         const bool open = profileId == selectedProfileId || profileId == heldProfileId_;
         DeleteProfileData(profileId, false);
         if (dataHandler->HasSavedData(profileId)) return {false, "the chart's files could not be deleted"};
+        recordArrived.Raise(profileId);
         // The chart on screen is gone: the screen is built again without it.
         if (open && runtime().activeScene()) runtime().LoadScene(runtime().activeScene()->buildIndex());
         return {true, {}};
@@ -162,6 +165,7 @@ DataPersistenceManager::Replacement DataPersistenceManager::ReplaceRecord(const 
     const bool held = appData && heldProfileId_ == profileId;
     if (held && profileId == selectedProfileId) LoadApp();
     else FanOut(&IDataPersistence::LoadData, profileId, record);
+    recordArrived.Raise(profileId);
     return {true, {}};
 }
 

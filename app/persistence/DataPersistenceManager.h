@@ -82,6 +82,9 @@ public:
     // Raised after this device wrote or deleted a record of its own accord (not for a record
     // that came from another device), with the record's id.
     static Engine::Event<const std::string&> OnRecordWritten;
+    // Raised after ReplaceRecord wrote or deleted a record that came from another device, once
+    // the scene's listing (SceneProfiles) holds what the file now holds, with the record's id.
+    Engine::Event<const std::string&> recordArrived;
     bool EditRecord(const std::string& profileId, const std::function<void(AppData&)>& change,
                     bool reloadReaders = true);
     // The profile whose record is held, or empty. Differs from the selection after selecting

@@ -46,6 +46,14 @@ public:
         index_.emplace(key, entries_.size());
         entries_.emplace_back(key, std::move(value));
     }
+    // Takes the key out, keeping the others in their order.
+    void Remove(const TKey& key) {
+        auto it = index_.find(key);
+        if (it == index_.end()) return;
+        entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(it->second));
+        index_.clear();
+        for (std::size_t i = 0; i < entries_.size(); ++i) index_.emplace(entries_[i].first, i);
+    }
     bool ContainsKey(const TKey& key) const { return index_.count(key) != 0; }
     // Room for this many entries, so filling it from a listing of known size does not regrow it.
     void Reserve(std::size_t count) { entries_.reserve(count); }

@@ -15,6 +15,12 @@ int ChartListEmptyState::ChartCount() {
     return charts;
 }
 
+void ChartListEmptyState::OnStart() {
+    if (auto* handler = DataPersistence::AppDataDictionaryHandler::Instance.get())
+        dictionaryChanged_ = handler->profileChanged.SubscribeScoped([this](const std::string&) { Refresh(); });
+    Refresh();
+}
+
 void ChartListEmptyState::Refresh() {
     if (auto* empty = emptyStateGO.get()) empty->SetActive(ChartCount() == 0);
 }

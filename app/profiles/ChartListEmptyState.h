@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 
 namespace Engine {
@@ -15,10 +16,14 @@ public:
     // Set in the scene.
     Engine::Ref<Engine::Object> emptyStateGO;
 
-    void OnStart() override { Refresh(); }
+    // Follows the dictionary from then on, as charts come from another device or leave.
+    void OnStart() override;
     // Shows or hides the word by what the dictionary holds now.
     void Refresh();
     static int ChartCount();
+
+private:
+    Engine::Subscription dictionaryChanged_;
 };
 
 }  // namespace Larkspur::Profiles

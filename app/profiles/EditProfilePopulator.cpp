@@ -32,16 +32,11 @@ void EditProfilePopulator::ClearThenPopulate() {
     first_ = -1;
 
     auto* handler = DataPersistence::AppDataDictionaryHandler::Instance.get();
-    const auto dictionary = handler ? handler->GetDictionary() : nullptr;
-    if (!dictionary) return;
-    charts_.reserve(dictionary->Count());
-    for (const auto& [key, record] : *dictionary) {
-        if (record.profileId == "manage" || record.profileId.empty()) continue;
-        Chart chart{{record.profileId, record.profileName, record.profileColourId, record.profileIconId, nullptr}};
-        if (record.profileIconId >= 1)
-            if (auto* icons = iconManager.get()) icons->TryGetIconSprite(record.profileIconId, chart.iconSprite);
-        charts_.push_back(std::move(chart));
-    }
+    if (!handler) return;
+    if (!dictionaryChanged_)
+        dictionaryChanged_ = handler->profileChanged.SubscribeScoped(
+            [this](const std::string&) { FollowDictionary(); });
+    for (ListedChart& chart : ListedCharts(iconManager.get())) charts_.push_back(Chart{std::move(chart)});
     if (auto* column = parent->GetComponent<Engine::VerticalLayoutGroup>(); column && !basePaddingKept_) {
         basePaddingTop_ = column->padding.top;
         basePaddingBottom_ = column->padding.bottom;
@@ -145,6 +140,29 @@ void EditProfilePopulator::OnUpdate() {
     if (charts_.empty() || first_ < 0 || !Shown()) return;
     const int first = FirstForView();
     if (first != first_) ShowFrom(first);
+}
+
+void EditProfilePopulator::FollowDictionary() {
+    if (first_ < 0) return;  // not built yet: the panel reads the dictionary when it opens
+    std::vector<Chart> charts;
+    for (ListedChart& chart : ListedCharts(iconManager.get())) charts.push_back(Chart{std::move(chart)});
+    if (std::equal(charts.begin(), charts.end(), charts_.begin(), charts_.end(),
+                   [](const Chart& a, const Chart& b) { return a.SameAs(b); }))
+        return;  // a change the list does not show (a star, a goal)
+    // Each chart keeps its tick; a ticked chart deleted on another device is no longer ticked.
+    for (Chart& chart : charts) {
+        const auto was = std::find_if(charts_.begin(), charts_.end(),
+                                      [&](const Chart& old) { return old.profileId == chart.profileId; });
+        chart.ticked = was != charts_.end() && was->ticked;
+    }
+    std::vector<std::string> gone;
+    for (const Chart& old : charts_)
+        if (old.ticked &&
+            std::none_of(charts.begin(), charts.end(), [&](const Chart& c) { return c.profileId == old.profileId; }))
+            gone.push_back(old.profileId);
+    charts_ = std::move(charts);
+    ShowFrom(FirstForView());
+    for (const std::string& id : gone) SelectProfileInvoker::Report(false, id);
 }
 
 void EditProfilePopulator::TickAll() {

@@ -6,6 +6,7 @@
 #include "app/presentation/IconManager.h"
 #include "app/profiles/ListedChart.h"
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Runtime.h"
 #include "engine/ui/VirtualList.h"
@@ -18,9 +19,9 @@ namespace Larkspur::Profiles {
 
 // Builds the selectable list of charts of the edit-charts panel by the same rules as the chart
 // list, without animation, each time the panel opens (not before: a hidden list costs the
-// scene's load). Only the items in view (and a few beyond) are built, and reused for other
-// charts as the list scrolls; the list's padding keeps the places of the others, and the list
-// keeps each chart's tick, so a chart scrolled out of view and back keeps it.
+// scene's load), and follows the charts that come from another device from then on. Only the items in view (and a few
+// beyond) are built, and reused for other charts as the list scrolls; the list's padding keeps the places of the
+// others, and the list keeps each chart's tick, so a chart scrolled out of view and back keeps it.
 class EditProfilePopulator : public Engine::Component, public Engine::VirtualList {
 public:
     // Items built beyond those in view, above and below.
@@ -50,6 +51,9 @@ private:
     struct Chart : ListedChart {
         bool ticked = false;
     };
+    // The dictionary took in or out a chart from another device: the list, once built, shows
+    // what it holds, each chart with its tick.
+    void FollowDictionary();
     bool Shown() const;
     float Step() const;
     int PoolSize() const;
@@ -65,6 +69,7 @@ private:
     int first_ = -1;
     bool basePaddingKept_ = false;
     float basePaddingTop_ = 0, basePaddingBottom_ = 0;
+    Engine::Subscription dictionaryChanged_;
 };
 
 }  // namespace Larkspur::Profiles

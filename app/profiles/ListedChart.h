@@ -1,9 +1,14 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Engine {
 struct Sprite;
+}
+
+namespace Larkspur::Icons {
+class IconManager;
 }
 
 namespace Larkspur::Profiles {
@@ -14,6 +19,16 @@ struct ListedChart {
     std::string profileId, profileName, profileColourId;
     int profileIconId = 0;
     std::shared_ptr<Engine::Sprite> iconSprite;
+
+    // Whether the two show the same chart the same way (the icon's picture follows its id).
+    bool SameAs(const ListedChart& other) const {
+        return profileId == other.profileId && profileName == other.profileName &&
+               profileColourId == other.profileColourId && profileIconId == other.profileIconId;
+    }
 };
+
+// The charts of the dictionary of all profiles as it is now, in its order (the manage record is
+// none), each with its icon's picture from `icons` when it has one.
+std::vector<ListedChart> ListedCharts(const Icons::IconManager* icons);
 
 }  // namespace Larkspur::Profiles

@@ -18,6 +18,9 @@ using Engine::Log;
 
 void PopulateChildProfiles::OnStart() {
     profileSelectPanelGO = &object();
+    if (auto* handler = AppDataDictionaryHandler::Instance.get())
+        dictionaryChanged_ = handler->profileChanged.SubscribeScoped(
+            [this](const std::string&) { FollowDictionary(); });
     PopulateProfiles();
 }
 
@@ -31,13 +34,7 @@ void PopulateChildProfiles::PopulateProfiles() {
         return;
     }
 
-    charts_.reserve(dictionary->Count());
-    for (const auto& [key, record] : *dictionary) {
-        if (record.profileId == "manage" || record.profileId.empty()) continue;
-        Chart chart{record.profileId, record.profileName, record.profileColourId, record.profileIconId, nullptr};
-        if (auto* icons = iconManager.get()) icons->TryGetIconSprite(record.profileIconId, chart.iconSprite);
-        charts_.push_back(std::move(chart));
-    }
+    charts_ = ListedCharts(iconManager.get());
     ShowFrom(FirstForView());
     for (const auto& ref : profileObjects)
         if (auto* button = ref.get()) button->rect.localScale = {0, 0, 0};
@@ -148,6 +145,17 @@ void PopulateChildProfiles::OnUpdate() {
             }
     }
     ShowFrom(first);
+}
+
+void PopulateChildProfiles::FollowDictionary() {
+    std::vector<Chart> charts = ListedCharts(iconManager.get());
+    if (std::equal(charts.begin(), charts.end(), charts_.begin(), charts_.end(),
+                   [](const Chart& a, const Chart& b) { return a.SameAs(b); }))
+        return;  // a change the list does not show (a star, a goal)
+    charts_ = std::move(charts);
+    if (first_ < 0) first_ = 0;
+    // The scroll position stays; the view clamps it in its next frame when the list got shorter.
+    ShowFrom(FirstForView());
 }
 
 void PopulateChildProfiles::Adopt(Engine::Object& button) {

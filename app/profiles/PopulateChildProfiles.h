@@ -6,6 +6,7 @@
 #include "app/presentation/IconManager.h"
 #include "app/profiles/ListedChart.h"
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Runtime.h"
@@ -19,10 +20,11 @@ namespace Larkspur::Profiles {
 
 class Profile;
 
-// The chart list: the charts of the dictionary of all profiles, in its order, read once before
-// the list's first frame. Only the buttons in view (and a row or two beyond) are built, and
-// reused for other charts as the list scrolls; the grid keeps the places of the others. The
-// buttons in view at the start pop up one after another.
+// The chart list: the charts of the dictionary of all profiles, in its order, read before the
+// list's first frame and again whenever a chart comes from another device (made, changed or
+// deleted there), keeping the list's scroll position. Only the buttons in view (and a row or two
+// beyond) are built, and reused for other charts as the list scrolls; the grid keeps the places
+// of the others. The buttons in view at the start pop up one after another.
 class PopulateChildProfiles : public Engine::Component, public Engine::VirtualList {
 public:
     static constexpr double kPopUpDelay = 0.1;  // after the first frame
@@ -52,6 +54,8 @@ public:
 private:
     using Chart = ListedChart;
     void PopulateProfiles();
+    // The dictionary took in or out a chart from another device: the list shows what it holds.
+    void FollowDictionary();
     Engine::Routine PopUpButtons();
     // The first chart to build for the list's scroll position and how many fit the view.
     int FirstForView() const;
@@ -65,6 +69,7 @@ private:
     std::vector<Chart> charts_;
     int first_ = -1;
     bool popping_ = false;
+    Engine::Subscription dictionaryChanged_;
 };
 
 }  // namespace Larkspur::Profiles

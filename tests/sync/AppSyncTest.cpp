@@ -13,8 +13,12 @@
 #include "app/ParentAreaTestSupport.h"
 #include "app/chart/Star.h"
 #include "app/presentation/FamilySharingPanel.h"
+#include "app/profiles/ListedChart.h"
+#include "app/profiles/PopulateChildProfiles.h"
+#include "app/profiles/Profile.h"
 #include "app/sync/SyncService.h"
 #include "dav/CurlDavClient.h"
+#include "engine/ui/Text.h"
 #include "sync/SyncHomes.h"
 
 namespace SyncTests {
@@ -77,8 +81,8 @@ protected:
         if (!server) GTEST_SKIP() << DavServer::Unavailable();
         Http("DELETE", server->Url() + "/Larkspur/");
         SyncService::makeClient = Larkspur::Sync::CurlDavClient::ForSync;
-        // A chart "Mia" of three tasks, and an account for the server.
-        fs::copy(fs::path(LARKSPUR_SOURCE_DIR) / "tests/e2e/charts.home", home.path(), fs::copy_options::recursive);
+        // The home (by default a chart "Mia" of three tasks), and an account for the server.
+        fs::copy(fs::path(LARKSPUR_SOURCE_DIR) / "tests/e2e" / FixtureHome(), home.path(), fs::copy_options::recursive);
         Connect(home.path(), server->Url(), DavServer::kPassword);
         AppTest::SetUp();
     }
@@ -88,6 +92,7 @@ protected:
         for (const auto& dir : scratch) fs::remove_all(dir);
     }
 
+    virtual const char* FixtureHome() const { return "charts.home"; }
     static void Connect(const fs::path& home, const std::string& url, const std::string& password) {
         SyncAccount account;
         account.server = url;
@@ -243,6 +248,171 @@ TEST_F(AppSync, AChartDeletedOnAnotherDeviceWhileOpenHereGoesAndTheListComesBack
         "expect ProfileCanvas shown\n"
         "expect name:ProfileButton missing\n"
         "expect-file data/1/data.json missing\n");
+}
+
+constexpr const char* kChartList = "ProfileCanvas/Page/ChartListView/ChartList";
+constexpr const char* kEditList = "ProfileCanvas/Page/EditChartsPanel/Card/ChoosePage/ListView/List";
+
+// The chart list as the parent sees it: the name on each button built now, in list order.
+std::vector<std::string> ShownNames(const Larkspur::Profiles::PopulateChildProfiles& list) {
+    std::vector<std::string> names;
+    for (const Engine::Object* button : list.BuiltItems()) {
+        const Engine::Object* label = button->FindChild("Name");
+        const auto* text = label ? label->GetComponent<Engine::Text>() : nullptr;
+        names.push_back(text ? text->text : "<no name>");
+    }
+    return names;
+}
+
+TEST_F(AppSync, ChartsMadeChangedAndDeletedOnAnotherDeviceShowInTheListsHereAtOnce) {
+    Run(kFirstStartToCharts);
+    ASSERT_TRUE(Settled());
+    // The edit-charts list is open, Mia ticked, while the other parent works.
+    Run("tap ProfileCanvas/Page/NewWeekButton\nwait 0.5\ntoggle " + std::string(kEditList) + "/EditChart1\n");
+    auto& list = Get<Larkspur::Profiles::PopulateChildProfiles>(kChartList);
+    ASSERT_EQ(ShownNames(list), std::vector<std::string>{"Mia"});
+
+    Home other("other", server->Url());
+    ASSERT_EQ(other.Sync().outcome, SyncReport::Outcome::Synced);
+    other.Save(Chart("2", "Leo"));
+    other.Edit("1", [](AppData& d) {
+        d.profileName = "Mila";
+        d.profileColourId = "AA33CCFF";
+        d.profileIconId = 22;
+    });
+    ASSERT_EQ(other.Sync().outcome, SyncReport::Outcome::Synced);
+    Service().SyncNow();
+    ASSERT_TRUE(Settled());
+    // Renamed, recoloured and with its new icon in its place; the new chart after it.
+    EXPECT_EQ(ShownNames(list), (std::vector<std::string>{"Mila", "Leo"}));
+    const auto* mila = list.BuiltItems().at(0)->GetComponent<Larkspur::Profiles::Profile>();
+    EXPECT_EQ(mila->profileColourId, "AA33CCFF");
+    EXPECT_EQ(mila->profileIconId, 22);
+    EXPECT_NE(mila->iconSprite, nullptr);
+    Run("expect " + std::string(kEditList) + "/EditChart1/Name text \"Mila\"\n" + "expect " + kEditList +
+        "/EditChart1 value true\n" + "expect " + kEditList + "/EditChart2/Name text \"Leo\"\n" + "expect " + kEditList +
+        "/EditChart2 value false\n");
+
+    // A goal changed there shows on no button; Mia's chart deleted there leaves both lists, and
+    // is no longer among the charts ticked for the new week.
+    other.Edit("2", [](AppData& d) { d.goalAmount = 25; });
+    other.files().Delete("1");
+    ASSERT_EQ(other.Sync().outcome, SyncReport::Outcome::Synced);
+    Engine::Log::Capture log;
+    Service().SyncNow();
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ(Count(log, "Invoking OnSelectedProfileEvent: Deselected1"), 1);
+    EXPECT_EQ(ShownNames(list), std::vector<std::string>{"Leo"});
+    EXPECT_EQ(list.ItemCount(), 1);
+    Run("expect " + std::string(kEditList) + "/EditChart1 missing\n" + "expect " + kEditList + "/EditChart2 shown\n" +
+        "expect ProfileCanvas/Page/EmptyState hidden\n");
+
+    // Quitting saves what this device holds (the manage record) under its own id: Leo's chart,
+    // the one saved last, keeps its own record.
+    Restart();
+    Run(kLaterStartToCharts);
+    Run("expect-file data/2/data.json json /profileName \"Leo\"\n"
+        "expect-file data/2/data.json json /goalAmount 25\n"
+        "expect-file data/manage/data.json json /profileId \"manage\"\n"
+        "expect-file data/1/data.json missing\n");
+}
+
+TEST_F(AppSync, AChartMadeOnTheOtherDeviceJoinsTheListHereWithoutARestart) {
+    Run(kFirstStartToCharts);
+    ASSERT_TRUE(Settled());
+    auto& list = Get<Larkspur::Profiles::PopulateChildProfiles>(kChartList);
+    ASSERT_EQ(ShownNames(list), std::vector<std::string>{"Mia"});
+
+    // A, a new device on the same folder: Mia's chart comes down at its start, the other parent
+    // makes Leo's, and it goes up two seconds later.
+    const fs::path a = ScratchHome("A");
+    Connect(a, server->Url(), DavServer::kPassword);
+    ASSERT_EQ(RunOtherDevice(a,
+                             "wait-for-log \"Sync: synced\" 30\n"
+                             "wait 0.5\n"
+                             "tap Start/Splash/ContinuePanel\n"
+                             "wait 2\n"
+                             "tap SetUpGuide/Panel/Card/CloseButton\n"
+                             "wait 0.4\n"
+                             "type Login/Panel/PinInput \"1234\"\n"
+                             "tap ProfileCanvas/Page/NewChartButton\n"
+                             "type ProfileCanvas/Page/CreateChartPanel/Card/NameInput \"Leo\"\n"
+                             "tap ProfileCanvas/Page/CreateChartPanel/Card/ChooseIconButton\n"
+                             "frames 2\n"
+                             "tap ProfileCanvas/Page/ChartIconPanel/Card/GridView/Grid/Cat/Frame\n"
+                             "tap ProfileCanvas/Page/CreateChartPanel/Card/ConfirmButton\n"
+                             "expect-file data/2/data.json json /profileName \"Leo\"\n"
+                             "expect-log \"Creating and saving profile 2\"\n"
+                             "wait-for-log \"Sync: started\" 30\n"
+                             "wait-for-log \"Sync: synced\" 30\n"
+                             "quit\n"),
+              0)
+        << otherOutput;
+    ASSERT_TRUE(ServerRecord(*server, "2").has_value());
+
+    // B, at the chart list all along, syncs and shows Leo's chart after Mia's, with its icon.
+    Service().SyncNow();
+    ASSERT_TRUE(Settled());
+    ASSERT_EQ(ShownNames(list), (std::vector<std::string>{"Mia", "Leo"}));
+    const auto* leo = list.BuiltItems().at(1)->GetComponent<Larkspur::Profiles::Profile>();
+    EXPECT_NE(leo->iconSprite, nullptr);
+    Run("wait 0.2\ntap text:\"Leo\"\nwait 0.2\nexpect StarChartCanvas/Header/Title text \"Leo's Star Chart\"\n");
+}
+
+TEST_F(AppSync, TheLastChartDeletedOnAnotherDeviceLeavesTheWordForAHomeWithNoChart) {
+    Run(kFirstStartToCharts);
+    ASSERT_TRUE(Settled());
+    Run("expect ProfileCanvas/Page/EmptyState hidden\n");
+    Home other("other", server->Url());
+    ASSERT_EQ(other.Sync().outcome, SyncReport::Outcome::Synced);
+    other.files().Delete("1");
+    ASSERT_EQ(other.Sync().outcome, SyncReport::Outcome::Synced);
+    Service().SyncNow();
+    ASSERT_TRUE(Settled());
+    Run("expect ProfileCanvas/Page/EmptyState shown\n"
+        "expect-count " +
+        std::string(kChartList) + "/ProfileButton 0\n");
+}
+
+// A long list scrolled down: a chart deleted above the view and one made elsewhere leave the
+// view where the parent scrolled it; the new chart comes at the end.
+class AppSyncLongList : public AppSync {
+protected:
+    const char* FixtureHome() const override { return "chart-list-scroll.home"; }
+};
+
+TEST_F(AppSyncLongList, KeepsItsScrollPositionAsChartsComeAndGo) {
+    Run(kFirstStartToCharts);
+    ASSERT_TRUE(Settled());
+    auto& list = Get<Larkspur::Profiles::PopulateChildProfiles>(kChartList);
+    ASSERT_EQ(list.ItemCount(), 29);
+    const auto charts = Larkspur::Profiles::ListedCharts(nullptr);
+    list.BringIntoView(list.ItemCount() - 1);
+    Run("wait 0.3\n");
+    const float scrolled = Find(kChartList).rect.anchoredPosition.y;
+    ASSERT_GT(scrolled, 1000);
+
+    Home other("other", server->Url());
+    ASSERT_EQ(other.Sync().outcome, SyncReport::Outcome::Synced);
+    other.files().Delete(charts.front().profileId);
+    other.Save(Chart("30", "Zed"));
+    ASSERT_EQ(other.Sync().outcome, SyncReport::Outcome::Synced);
+    Service().SyncNow();
+    ASSERT_TRUE(Settled());
+    Run("wait 0.3\n");
+    EXPECT_EQ(Find(kChartList).rect.anchoredPosition.y, scrolled);
+    ASSERT_EQ(list.ItemCount(), 29);
+    const auto names = ShownNames(list);
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(names.back(), "Zed");
+    EXPECT_EQ(std::count(names.begin(), names.end(), charts.front().profileName), 0);
+    // Every chart but the deleted one, in the order they had, then the new one.
+    std::vector<std::string> expected;
+    for (std::size_t i = 1; i < charts.size(); ++i) expected.push_back(charts[i].profileId);
+    expected.emplace_back("30");
+    std::vector<std::string> listed;
+    for (const auto& chart : Larkspur::Profiles::ListedCharts(nullptr)) listed.push_back(chart.profileId);
+    EXPECT_EQ(listed, expected);
 }
 
 // The panel's status line, as a parent reads it, through the steps a parent takes.
