@@ -12,26 +12,34 @@ namespace Larkspur::Info {
 
 Sync::SyncService* FamilySharingPanel::Service() const { return Sync::SyncService::Of(runtime()); }
 
+namespace {
+std::string Trimmed(const Engine::Ref<Engine::InputField>& field) {
+    std::string s = field ? field->text() : std::string();
+    const auto a = s.find_first_not_of(" \t");
+    if (a == std::string::npos) return std::string();
+    return s.substr(a, s.find_last_not_of(" \t") - a + 1);
+}
+}  // namespace
+
 void FamilySharingPanel::OnEnable() {
-    if (Sync::SyncService* service = Service(); service && !statusHandle_) {
-        subscribed_ = service;
-        statusHandle_ = service->statusChanged.Subscribe(
-            [this] {
-                problem_.reset();
-                ShowStatus();
-            },
-            this);
+    if (Sync::SyncService* service = Service(); service && !status_) {
+        status_ = service->statusChanged.SubscribeScoped([this] {
+            problem_.reset();
+            ShowStatus();
+        });
     }
+    edits_.clear();
+    for (const auto* field : {&serverField, &userField, &passwordField, &folderField})
+        if (Engine::InputField* input = field->get())
+            edits_.push_back(input->onValueChanged.SubscribeScoped([this](const std::string&) { ShowStatus(); }));
     problem_.reset();
     Refresh();
     StartRoutine(KeepStatusCurrent());
 }
 
 void FamilySharingPanel::OnDisable() {
-    if (statusHandle_ && subscribed_ && Service() == subscribed_)
-        subscribed_->statusChanged.Unsubscribe(*statusHandle_);
-    statusHandle_.reset();
-    subscribed_ = nullptr;
+    status_.Reset();
+    edits_.clear();
 }
 
 Engine::Routine FamilySharingPanel::KeepStatusCurrent() {
@@ -55,15 +63,31 @@ void FamilySharingPanel::Refresh() {
     ShowStatus();
 }
 
+bool FamilySharingPanel::FieldsChanged() const {
+    Sync::SyncService* service = Service();
+    if (!service || !service->account()) return true;
+    const Sync::SyncAccount& kept = *service->account();
+    return Trimmed(serverField) != kept.server || Trimmed(userField) != kept.user ||
+           (passwordField && !passwordField->text().empty()) ||
+           Sync::SyncAccount::NormalFolder(Trimmed(folderField)) != kept.folder;
+}
+
 void FamilySharingPanel::ShowStatus() {
     Sync::SyncService* service = Service();
     const bool connected = service && service->account();
-    // What cannot be used is not shown (a greyed button would be hard to read).
-    if (connectButton) connectButton->object().SetActive(service != nullptr);
+    // What cannot be used is not shown (a greyed button would be hard to read): shared, with
+    // nothing changed, connecting again would only sync, which "Sync now" does.
+    const bool connect = service != nullptr && (!connected || FieldsChanged());
+    if (connectButton) {
+        connectButton->object().SetActive(connect);
+        if (auto* label = connectButton->object().GetComponentInChildren<Engine::Text>())
+            label->text = Engine::Tr(connected ? kSaveChangesLabel : kConnectLabel);
+    }
     if (syncNowButton) syncNowButton->object().SetActive(connected);
     if (stopButton) stopButton->object().SetActive(connected);
-    // Alone on their rows, "Connect" and "Close" stand in the middle.
+    // Alone on their rows, a button stands in the middle.
     if (connectButton) connectButton->object().rect.anchoredPosition.x = connected ? -kButtonOffset : 0;
+    if (syncNowButton) syncNowButton->object().rect.anchoredPosition.x = connect ? kButtonOffset : 0;
     if (closeButton) closeButton->object().rect.anchoredPosition.x = connected ? kButtonOffset : 0;
     if (!statusText) return;
     if (problem_) statusText->text = *problem_;
@@ -77,14 +101,8 @@ void FamilySharingPanel::ShowStatus() {
 void FamilySharingPanel::Connect() {
     Sync::SyncService* service = Service();
     if (!service) return;
-    auto trimmed = [](const Engine::Ref<Engine::InputField>& field) {
-        std::string s = field ? field->text() : std::string();
-        const auto a = s.find_first_not_of(" \t");
-        if (a == std::string::npos) return std::string();
-        return s.substr(a, s.find_last_not_of(" \t") - a + 1);
-    };
     const std::string password = passwordField ? passwordField->text() : std::string();
-    problem_ = service->Connect(trimmed(serverField), trimmed(userField), password, trimmed(folderField));
+    problem_ = service->Connect(Trimmed(serverField), Trimmed(userField), password, Trimmed(folderField));
     if (problem_) {
         ShowStatus();
         return;

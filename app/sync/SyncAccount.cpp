@@ -63,6 +63,13 @@ std::optional<std::string> SyncAccount::CheckServer(const std::string& server) {
     return "The server's address must start with https:// (plain http only to 127.0.0.1).";
 }
 
+std::string SyncAccount::NormalFolder(std::string folder) {
+    while (!folder.empty() && (folder.front() == '/' || folder.front() == ' ')) folder.erase(folder.begin());
+    while (!folder.empty() && (folder.back() == '/' || folder.back() == ' ')) folder.pop_back();
+    if (folder.empty()) folder = kDefaultFolder;
+    return folder;
+}
+
 fs::path SyncAccount::SyncDir(const fs::path& home) { return home / "sync"; }
 
 std::optional<SyncAccount> SyncAccount::Load(const fs::path& home) {

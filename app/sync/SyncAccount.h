@@ -21,6 +21,8 @@ struct SyncAccount {
     // Why the address cannot be used, in plain words; nothing when it can. Only https, or plain
     // http to this very machine (127.0.0.1), so the password never crosses a network unencrypted.
     static std::optional<std::string> CheckServer(const std::string& server);
+    // The folder as it is kept: without slashes or spaces at either end, the default when empty.
+    static std::string NormalFolder(std::string folder);
 
     static std::filesystem::path SyncDir(const std::filesystem::path& home);
     // Nothing when the home has no account (or its file does not read).

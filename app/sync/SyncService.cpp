@@ -231,10 +231,7 @@ std::optional<std::string> SyncService::Connect(const std::string& server, const
     if (auto problem = SyncAccount::CheckServer(server)) return std::string(Engine::Tr(problem->c_str()));
     if (user.empty()) return std::string(Engine::Tr("Enter the user name."));
     if (password.empty() && !hasPassword_) return std::string(Engine::Tr("Enter the app password."));
-    std::string folder = folderIn;
-    while (!folder.empty() && (folder.front() == '/' || folder.front() == ' ')) folder.erase(folder.begin());
-    while (!folder.empty() && (folder.back() == '/' || folder.back() == ' ')) folder.pop_back();
-    if (folder.empty()) folder = SyncAccount::kDefaultFolder;
+    const std::string folder = SyncAccount::NormalFolder(folderIn);
 
     SyncAccount account;
     account.server = server;
