@@ -38,6 +38,7 @@
 #include "engine/media/Material.h"
 #include "engine/media/Physics2D.h"
 #include "engine/media/SpriteRenderer.h"
+#include "engine/store/Paths.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/Slider.h"
@@ -270,22 +271,35 @@ void BuildFamilySharingPanel(Object& page, Engine::Button& opener) {
     });
 }
 
-// The question before everything is deleted.
+// The question before everything is deleted, and what it says when the home is shared: the
+// reset stops the sharing first, so the charts stay on the family's other devices.
+constexpr const char* kResetAlone = N_(
+    "Every chart, every task you made and every setting will be deleted. This cannot be undone.");
+constexpr const char* kResetShared = N_(
+    "Every chart, every task you made and every setting will be deleted from this device. This cannot be "
+    "undone.\n\nThe charts shared with the family stay on the family's other devices and on the server. "
+    "This device stops sharing; connect it again to bring them back.");
+constexpr Engine::Vector2 kResetAloneCard{480, 380}, kResetSharedCard{480, 520};
+
 void BuildResetQuestion(Object& page, HoldButton& hold) {
-    Object& card = W::MakePopup(page, "ResetPanel", Tr("Delete all data?"), {480, 380});
+    Object& card = W::MakePopup(page, "ResetPanel", Tr("Delete all data?"), kResetAloneCard);
     Object& root = W::PopupRoot(card);
-    auto& text = MakeText(
-        card, "Text", Tr("Every chart, every task you made and every setting will be deleted. This cannot be undone."),
-        Theme::bodySize);
+    auto& text = MakeText(card, "Text", Tr(kResetAlone), Theme::bodySize);
     Stretch(text.object(), 30, 120, 30, 90);
     auto& yes = MakeButton(card, "YesButton", Tr("Delete"), Theme::danger);
     PlaceAt(yes.object(), {0.5f, 0}, {100, 30}, {180, 64});
     auto& no = MakeButton(card, "NoButton", Tr("Keep"), Theme::secondary);
     PlaceAt(no.object(), {0.5f, 0}, {-100, 30}, {180, 64});
     Engine::Ref<Object> rootRef(root);
-    hold.OnLongPress.Subscribe([rootRef] {
-        if (rootRef) rootRef->SetActive(true);
-    });
+    hold.OnLongPress.Subscribe(
+        [rootRef, cardRef = Engine::Ref<Object>(card), textRef = Engine::Ref<Engine::Text>(text)] {
+            if (!rootRef) return;
+            const auto account = Sync::SyncAccount::Load(Engine::Paths::Home());
+            const bool shared = account && account->Configured();
+            if (textRef) textRef->text = Tr(shared ? kResetShared : kResetAlone);
+            if (cardRef) cardRef->rect.sizeDelta = shared ? kResetSharedCard : kResetAloneCard;
+            rootRef->SetActive(true);
+        });
     W::OnClick(yes, [] {
         if (DataPersistence::DataManager::Instance) DataPersistence::DataManager::Instance->ResetApp();
     });

@@ -465,6 +465,65 @@ TEST_F(AppSync, ThePanelSaysWhenItSyncedAndWhatTheServerRefused) {
         "StatusText text \"Offline: will sync when the server answers\" 20\n");
 }
 
+// The panel's first button, as the home is shared or not and as the fields are changed.
+TEST_F(AppSync, TheConnectButtonSaysWhatItDoes) {
+    Run(kFirstStartToCharts);
+    ASSERT_TRUE(Settled());
+    const std::string panel = "SettingsCanvas/Page/FamilySharingPanel/Card/";
+    const std::string connect = panel + "ConnectButton";
+    Run(std::string(kToSettings) + "tap SettingsCanvas/Page/FamilySharingButton\nwait 0.3\n");
+    // Shared, nothing changed: connecting again would only sync, and "Sync now" stands alone.
+    Run("expect " + connect + " hidden\nexpect " + panel + "SyncNowButton shown\naudit-layout\n");
+    EXPECT_EQ(Find(panel + "SyncNowButton").rect.anchoredPosition.x, 0);
+
+    struct Case {
+        const char* field;
+        std::string changed, back;
+    };
+    const Case cases[] = {
+        {"ServerInput", server->Url() + "/other", server->Url()},
+        {"UserInput", "someone-else", DavServer::kUser},
+        {"PasswordInput", "a-new-password", ""},
+        {"FolderInput", "Family", "/Larkspur/"},  // the same folder, written another way
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        Run("type " + panel + c.field + " \"" + c.changed + "\"\n" + "expect " + connect + " shown\n" + "expect " +
+            connect + "/Label text \"Save changes\"\n" + "audit-layout\n");
+        EXPECT_LT(Find(connect).rect.anchoredPosition.x, 0);
+        EXPECT_GT(Find(panel + "SyncNowButton").rect.anchoredPosition.x, 0);
+        Run("type " + panel + c.field + " \"" + c.back + "\"\n" + "expect " + connect + " hidden\n");
+    }
+
+    // Saved: what the fields say is kept, and the button goes again.
+    Run("type " + panel + "PasswordInput \"" + DavServer::kPassword + "\"\n" + "tap " + connect + "\n" + "expect " +
+        connect + " hidden\n" + "wait-for " + panel + "StatusText text \"Synced just now\" 20\n");
+    // Not shared: it connects.
+    Run("tap " + panel + "StopButton\n" + "expect " + connect + " shown\n" + "expect " + connect +
+        "/Label text \"Connect\"\n" + "expect " + panel + "SyncNowButton hidden\n");
+    EXPECT_EQ(Find(connect).rect.anchoredPosition.x, 0);
+}
+
+// "Delete all data?" says what a reset leaves when the home is shared, and only then.
+TEST_F(AppSync, TheResetQuestionSaysTheSharedChartsStayOnTheOtherDevices) {
+    Run(kFirstStartToCharts);
+    ASSERT_TRUE(Settled());
+    const std::string text = "SettingsCanvas/Page/ResetPanel/Card/Text";
+    const std::string shared =
+        "Every chart, every task you made and every setting will be deleted from this device. This cannot be "
+        "undone.\n\nThe charts shared with the family stay on the family's other devices and on the server. This "
+        "device stops sharing; connect it again to bring them back.";
+    Run(std::string(kToSettings) + "hold SettingsCanvas/Page/ResetButton 1.7\nwait 0.5\naudit-layout\n");
+    EXPECT_EQ(Get<Engine::Text>(text).text, shared);
+    Run("tap SettingsCanvas/Page/ResetPanel/Card/NoButton\nwait 0.5\n"
+        "tap SettingsCanvas/Page/FamilySharingButton\nwait 0.3\n"
+        "tap SettingsCanvas/Page/FamilySharingPanel/Card/StopButton\n"
+        "tap SettingsCanvas/Page/FamilySharingPanel/Card/CloseButton\nwait 0.3\n"
+        "hold SettingsCanvas/Page/ResetButton 1.7\nwait 0.5\naudit-layout\n");
+    EXPECT_EQ(Get<Engine::Text>(text).text,
+              "Every chart, every task you made and every setting will be deleted. This cannot be undone.");
+}
+
 // A server that takes the connection and never answers: frames go on, stars are given and
 // saved, and the sync simply waits (it is called off when the app closes).
 class StalledServer : public AppSync {
