@@ -1,17 +1,14 @@
 #include "dav/CurlDavClient.h"
 
-#include <curl/curl.h>
-
 #include <cctype>
 #include <chrono>
-#include <mutex>
 #include <thread>
+
+#include "dav/CurlLibrary.h"
 
 namespace Larkspur::Sync {
 
 namespace {
-
-std::once_flag curlInit;
 
 std::string PercentEncodeSegment(const std::string& s) {
     static const char* hex = "0123456789ABCDEF";
@@ -123,13 +120,15 @@ int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 }  // namespace
 
 struct CurlDavClient::Handle {
+    const CurlLibrary* lib = nullptr;
+    std::string unavailable;  // why there is no library, when there is none
     CURL* curl = nullptr;
 };
 
 CurlDavClient::CurlDavClient(const SyncAccount& account, std::function<void(int)> sleep)
     : handle_(std::make_unique<Handle>()), user_(account.user), password_(account.password), sleep_(std::move(sleep)) {
-    std::call_once(curlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    handle_->curl = curl_easy_init();
+    handle_->lib = CurlLibrary::Get(&handle_->unavailable);
+    if (handle_->lib) handle_->curl = handle_->lib->easyInit();
     if (!sleep_) sleep_ = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
     std::string server = account.server;
     while (!server.empty() && server.back() == '/') server.pop_back();
@@ -143,7 +142,7 @@ CurlDavClient::CurlDavClient(const SyncAccount& account, std::function<void(int)
 }
 
 CurlDavClient::~CurlDavClient() {
-    if (handle_->curl) curl_easy_cleanup(handle_->curl);
+    if (handle_->curl) handle_->lib->easyCleanup(handle_->curl);
 }
 
 std::unique_ptr<DavClient> CurlDavClient::ForSync(const SyncAccount& account, const std::atomic<bool>* cancel,
@@ -158,6 +157,11 @@ std::string CurlDavClient::Url(const std::string& path) const { return baseUrl_ 
 DavResponse CurlDavClient::Send(const std::string& method, const std::string& path, const std::string& body,
                                 const std::vector<std::string>& headers) {
     DavResponse response;
+    if (!handle_->curl) {
+        response.error = handle_->lib ? "no connection could be set up" : handle_->unavailable;
+        return response;
+    }
+    const CurlLibrary& curl = *handle_->lib;
     int pause = firstPauseMs;
     for (int attempt = 0; attempt < attempts; ++attempt) {
         if (attempt > 0) {
@@ -171,56 +175,56 @@ DavResponse CurlDavClient::Send(const std::string& method, const std::string& pa
         }
         ++requests;
         CURL* c = handle_->curl;
-        curl_easy_reset(c);
+        curl.easyReset(c);
         response = DavResponse{};
         const std::string url = Url(path);
-        curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, connectTimeoutMs);
-        curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, requestTimeoutMs);
-        curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
-        curl_easy_setopt(c, CURLOPT_USERAGENT, "Larkspur");
+        curl.easySetopt(c, CURLOPT_URL, url.c_str());
+        curl.easySetopt(c, CURLOPT_NOSIGNAL, 1L);
+        curl.easySetopt(c, CURLOPT_CONNECTTIMEOUT_MS, connectTimeoutMs);
+        curl.easySetopt(c, CURLOPT_TIMEOUT_MS, requestTimeoutMs);
+        curl.easySetopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl.easySetopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+        curl.easySetopt(c, CURLOPT_USERAGENT, "Larkspur");
         if (!user_.empty()) {
-            curl_easy_setopt(c, CURLOPT_USERNAME, user_.c_str());
-            curl_easy_setopt(c, CURLOPT_PASSWORD, password_.c_str());
-            curl_easy_setopt(c, CURLOPT_HTTPAUTH, CURLAUTH_BASIC | CURLAUTH_DIGEST);
+            curl.easySetopt(c, CURLOPT_USERNAME, user_.c_str());
+            curl.easySetopt(c, CURLOPT_PASSWORD, password_.c_str());
+            curl.easySetopt(c, CURLOPT_HTTPAUTH, CURLAUTH_BASIC | CURLAUTH_DIGEST);
         }
-        curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, method.c_str());
-        if (method == "GET") curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+        curl.easySetopt(c, CURLOPT_CUSTOMREQUEST, method.c_str());
+        if (method == "GET") curl.easySetopt(c, CURLOPT_HTTPGET, 1L);
         if (method == "PUT" || method == "PROPFIND") {
-            curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.data());
-            curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+            curl.easySetopt(c, CURLOPT_POSTFIELDS, body.data());
+            curl.easySetopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
         }
-        if (method == "HEAD") curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+        if (method == "HEAD") curl.easySetopt(c, CURLOPT_NOBODY, 1L);
         curl_slist* list = nullptr;
-        for (const auto& h : headers) list = curl_slist_append(list, h.c_str());
-        list = curl_slist_append(list, "Expect:");
-        curl_easy_setopt(c, CURLOPT_HTTPHEADER, list);
-        curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, WriteBody);
-        curl_easy_setopt(c, CURLOPT_WRITEDATA, &response.body);
-        curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, WriteHeader);
-        curl_easy_setopt(c, CURLOPT_HEADERDATA, &response.etag);
+        for (const auto& h : headers) list = curl.slistAppend(list, h.c_str());
+        list = curl.slistAppend(list, "Expect:");
+        curl.easySetopt(c, CURLOPT_HTTPHEADER, list);
+        curl.easySetopt(c, CURLOPT_WRITEFUNCTION, WriteBody);
+        curl.easySetopt(c, CURLOPT_WRITEDATA, &response.body);
+        curl.easySetopt(c, CURLOPT_HEADERFUNCTION, WriteHeader);
+        curl.easySetopt(c, CURLOPT_HEADERDATA, &response.etag);
         if (cancel) {
-            curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-            curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, Progress);
-            curl_easy_setopt(c, CURLOPT_XFERINFODATA, static_cast<void*>(const_cast<std::atomic<bool>*>(cancel)));
+            curl.easySetopt(c, CURLOPT_NOPROGRESS, 0L);
+            curl.easySetopt(c, CURLOPT_XFERINFOFUNCTION, Progress);
+            curl.easySetopt(c, CURLOPT_XFERINFODATA, static_cast<void*>(const_cast<std::atomic<bool>*>(cancel)));
         }
 
-        const CURLcode rc = curl_easy_perform(c);
-        curl_slist_free_all(list);
+        const CURLcode rc = curl.easyPerform(c);
+        curl.slistFreeAll(list);
         if (rc != CURLE_OK) {
             response.status = 0;
-            response.error = curl_easy_strerror(rc);
+            response.error = curl.easyStrerror(rc);
             continue;
         }
         long status = 0;
-        curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+        curl.easyGetinfo(c, CURLINFO_RESPONSE_CODE, &status);
         response.status = static_cast<int>(status);
         if (status == 429 || status == 502 || status == 503 || status == 504) continue;
         break;
     }
-    curl_easy_reset(handle_->curl);
+    curl.easyReset(handle_->curl);
     return response;
 }
 
