@@ -26,6 +26,11 @@ std::shared_ptr<NotificationScheduler> NotificationScheduler::Current() {
     return local;
 }
 
+bool NotificationScheduler::Available() {
+    std::lock_guard lock(currentMutex);
+    return chosen || Device::IsAndroid();
+}
+
 void NotificationScheduler::Use(std::shared_ptr<NotificationScheduler> scheduler) {
     std::lock_guard lock(currentMutex);
     chosen = std::move(scheduler);

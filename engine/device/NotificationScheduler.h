@@ -81,6 +81,8 @@ public:
 
     // The running device's scheduler, or nothing on a device without one.
     static std::shared_ptr<NotificationScheduler> Current();
+    // Whether Current() has a scheduler, without making one (asked at every frame).
+    static bool Available();
     // Puts a scheduler of the caller's choice in place (tests); an empty pointer goes back to
     // the device's own.
     static void Use(std::shared_ptr<NotificationScheduler> scheduler);

@@ -1,5 +1,7 @@
 #include <atomic>
+#include <cmath>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -182,6 +184,44 @@ TEST_F(DeviceServices, TheAndroidDeviceHasASchedulerUnderItsHomeAndTheDesktopNon
     TestSupport::TempHome other;
     EXPECT_NE(NotificationScheduler::Current(), s);
     EXPECT_TRUE(NotificationScheduler::Current()->Channels().empty());
+}
+
+// The reminder check wakes an app at rest once a second only where there are reminders to
+// check: a plain desktop and the browser have no scheduler, so nothing is scheduled there.
+TEST_F(DeviceServices, TheReminderCheckWakesTheAppAtRestOnlyWhereThereIsAScheduler) {
+    struct Case {
+        const char* device;
+        std::function<void()> use;
+        bool wakes;
+    };
+    const std::vector<Case> cases = {
+        {"desktop", [] { Device::UseDesktop(); }, false},
+        {"browser", [] { Device::UseBrowser(SimulatedAndroid::Create()); }, false},
+        {"android", [] { Device::UseSimulatedAndroid(); }, true},
+        {"desktop with a scheduler put in place",
+         [] {
+             Device::UseDesktop();
+             NotificationScheduler::Use(std::make_shared<LocalNotificationScheduler>());
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.device);
+        c.use();
+        Runtime rt;
+        rt.AddSystem<NotificationDueSystem>();
+        rt.RunFor(2.5);
+        EXPECT_FALSE(rt.NextFrameCanDiffer());
+        if (c.wakes) {
+            // The next check, at most a second after the last.
+            EXPECT_GT(rt.NextScheduledTime(), rt.time().time);
+            EXPECT_LE(rt.NextScheduledTime(), rt.time().time + 1.0);
+        } else {
+            EXPECT_TRUE(std::isinf(rt.NextScheduledTime()));
+        }
+        NotificationScheduler::Use(nullptr);
+        Device::UseDesktop();
+    }
 }
 
 TEST_F(DeviceServices, TheDesktopsClientLibrariesAreMissing) {

@@ -181,17 +181,33 @@ export const pageTests = [
   {
     // The page runs and draws a frame only when it can differ from the last: the splash's pulse
     // and a falling star are drawn at every animation frame, the focused PIN field's caret
-    // blinks, a still screen draws nothing, and a tap on it wakes it.
+    // blinks, a still screen wakes for nothing at all (no timer, no animation frame), and a tap
+    // on it wakes it.
     name: "page.draws-only-frames-that-change",
     async run({ browser, base }) {
+      // The page's wake-ups: every timer and animation frame it asked for whose callback ran.
+      const countWakeups = (page) => page.evaluate(() => {
+        const w = window;
+        w.pageWakeups = 0;
+        w.watcherFrame = w.requestAnimationFrame.bind(w);
+        const counted = (f) => function (...args) { w.pageWakeups++; return f.apply(this, args); };
+        for (const name of ["setTimeout", "setInterval", "requestAnimationFrame"]) {
+          const original = w[name].bind(w);
+          w[name] = (callback, ...rest) => original(typeof callback === "function" ? counted(callback) : callback, ...rest);
+        }
+      });
       // Over a time: the animation frames the browser gave, the frames the app ran in the page's
-      // loop and the frames drawn on the canvas.
+      // loop, the frames drawn on the canvas and the page's wake-ups (the watcher's own animation
+      // frames apart).
       const watch = (page, ms) => page.evaluate((ms) => new Promise((resolve) => {
         const L = window.larkspur, frames = L.engineFrames, draws = L.drawer.frames, end = performance.now() + ms;
+        const wakeups = window.pageWakeups;
+        const nextFrame = window.watcherFrame || requestAnimationFrame;
         let ticks = 0;
-        requestAnimationFrame(function tick(now) {
-          if (now < end) { ticks++; requestAnimationFrame(tick); return; }
-          resolve({ ticks, frames: L.engineFrames - frames, draws: L.drawer.frames - draws });
+        nextFrame(function tick(now) {
+          if (now < end) { ticks++; nextFrame(tick); return; }
+          resolve({ ticks, frames: L.engineFrames - frames, draws: L.drawer.frames - draws,
+                    wakeups: wakeups === undefined ? undefined : window.pageWakeups - wakeups });
         });
       }), ms);
       const click = async (page, target, settle = 0) => {
@@ -204,9 +220,11 @@ export const pageTests = [
         seen[what] = w;
         assert(w.ticks >= 10 && w.draws >= 0.8 * w.ticks, `${what} is not drawn at every animation frame: ${JSON.stringify(w)}`);
       };
+      // Nothing is scheduled on a still screen of the browser build (it has no reminders to check):
+      // over a few seconds the page runs no frame and sets off no timer or animation frame.
       const still = (what, w) => {
         seen[what] = w;
-        assert(w.draws === 0 && w.frames <= 2, `${what} is drawn again at rest: ${JSON.stringify(w)}`);
+        assert(w.draws === 0 && w.frames === 0 && w.wakeups === 0, `${what} wakes the page at rest: ${JSON.stringify(w)}`);
       };
 
       const first = await open(browser, base);
@@ -223,19 +241,20 @@ export const pageTests = [
       // A home with a chart, brought to the chart list by a script, then left to the page's loop.
       const page = await open(browser, base + "?test");
       await liveAt(page, "list");
+      await countWakeups(page);
       await sleep(1000);
-      still("the chart list", await watch(page, 1000));
+      still("the chart list", await watch(page, 3000));
       const before = await page.evaluate(() => window.larkspur.drawer.frames);
       await click(page, "name:ProfileButton");
       await sleep(150);
       assert(await page.evaluate((n) => window.larkspur.drawer.frames > n, before), "a tap on the still chart list drew nothing");
       await page.waitForFunction(() => window.larkspur.locate("StarChartCanvas/GridArea/GridView/Grid/Row2/Star3"), { timeout: 10000 });
       await sleep(1500);
-      still("the open chart", await watch(page, 1000));
+      still("the open chart", await watch(page, 3000));
       await click(page, "StarChartCanvas/GridArea/GridView/Grid/Row2/Star3");
       everyFrame("a falling star", await watch(page, 500));
       await sleep(3000);
-      still("the chart after the star landed", await watch(page, 1000));
+      still("the chart after the star landed", await watch(page, 3000));
       return JSON.stringify(seen);
     },
   },
