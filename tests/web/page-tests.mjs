@@ -391,6 +391,48 @@ export const pageTests = [
     },
   },
   {
+    // Nothing is drawn beside the app's screen: the navigation bar waiting out of view on the left
+    // shows neither on the bars of a wide screen nor as a strip at a phone's left edge (a
+    // phone's screen is filled exactly, with no sliver of a bar).
+    name: "page.nothing-drawn-beside-the-screen",
+    async run({ browser, base, shots }) {
+      const cases = [
+        { name: "phone", viewport: PHONE, touch: true },
+        { name: "wide", viewport: { width: 1000, height: 700, deviceScaleFactor: 1 } },
+      ];
+      const failures = [];
+      for (const c of cases) {
+        const page = await open(browser, base + "?test", { viewport: c.viewport, touch: c.touch });
+        await liveAt(page, "chart");
+        await sleep(800);
+        const bytes = await page.screenshot();
+        fs.writeFileSync(path.join(shots, `beside-the-screen-${c.name}.png`), bytes);
+        const png = decodePng(bytes), dpr = c.viewport.deviceScaleFactor;
+        const s = await page.evaluate(() => window.larkspur.drawer.screen);
+        const tab = await page.evaluate(() => window.larkspur.locate("NavBar/Bar/ToggleButton"));
+        const left = s.x * dpr, right = (s.x + s.w * s.k) * dpr, bottom = (s.y + s.h * s.k) * dpr;
+        // From below the tab down to the screen's foot: the first pixel column of the screen shows
+        // the paper, and the bar beside it (where there is one) only its own colour.
+        const top = Math.ceil((tab.y + 60) * dpr), foot = Math.floor(bottom) - 1;
+        const near = (p, q, tol) => p.every((v, i) => Math.abs(v - q[i]) <= tol);
+        const paper = [0xFF, 0xF6, 0xE9], bar = [0xEF, 0xE0, 0xCB];
+        let edge = 0, barred = 0, rows = 0;
+        for (let y = top; y < foot; y++) {
+          rows++;
+          if (!near(png.pixel(Math.floor(left), y), paper, 4)) edge++;
+          for (let x = 0; x < Math.floor(left); x++) if (!near(png.pixel(x, y), bar, 4)) { barred++; break; }
+        }
+        if (left > 2 !== (c.name === "wide")) failures.push(`${c.name}: the screen starts at ${left.toFixed(2)} px`);
+        if (c.name === "phone" && (left > 0.01 || png.width - right > 0.01))
+          failures.push(`phone: the screen does not fill the width (${left.toFixed(3)} to ${right.toFixed(3)} of ${png.width})`);
+        if (edge) failures.push(`${c.name}: ${edge} of ${rows} rows show something other than the paper at the screen's left edge`);
+        if (barred) failures.push(`${c.name}: ${barred} of ${rows} rows of the bar beside the screen show something drawn on it`);
+        await page.close();
+      }
+      assert(failures.length === 0, failures.join("\n") + ` (beside-the-screen-*.png have the screens)`);
+    },
+  },
+  {
     // A PIN hashed in the browser opens the parent's area on the desktop, and one hashed on the
     // desktop opens it in the browser: the hash strings are the same kind on both sides.
     name: "page.pin-hashes-move-between-desktop-and-browser",

@@ -327,11 +327,13 @@
   }
 
   // The app's screen is 540 units wide and fills a phone's screen in portrait (up to a tall
-  // 540 by 1200); wider screens get the app's own 540 by 960 between bars.
+  // 540 by 1200); wider screens get the app's own 540 by 960 between bars. Its height is not
+  // rounded: a phone's screen is filled exactly, where a whole number of units would leave a
+  // sliver of a pixel beside it.
   let screenW = 0, screenH = 0;
   function updateScreenSize() {
     const w = canvas.clientWidth || window.innerWidth, h = canvas.clientHeight || window.innerHeight;
-    const logicalH = Math.round(Math.min(1200, Math.max(960, 540 * h / w)));
+    const logicalH = Math.min(1200, Math.max(960, 540 * h / w));
     if (logicalH !== screenH || screenW !== 540) {
       screenW = 540; screenH = logicalH;
       api.module._larkspur_screen(screenW, screenH);

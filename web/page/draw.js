@@ -52,7 +52,9 @@ class CanvasDrawer {
       this.lastFont = "";
     }
     const kCss = Math.min(cssW / w, cssH / h);
-    const x = (cssW - w * kCss) / 2, y = (cssH - h * kCss) / 2;
+    // The screen's corner on a whole device pixel: the clip at its edge then covers whole pixels,
+    // and what waits out of view beside it does not bleed into a pixel shared with the bar.
+    const x = Math.round((cssW - w * kCss) / 2 * dpr) / dpr, y = Math.round((cssH - h * kCss) / 2 * dpr) / dpr;
     this.screen = { w, h, x, y, k: kCss };
     this.scale = kCss * dpr;
     this.base = [this.scale, 0, 0, -this.scale, x * dpr, (y + h * kCss) * dpr];
@@ -69,10 +71,19 @@ class CanvasDrawer {
     this.setTransform(1, 0, 0, 1, 0, 0);
     ctx.fillStyle = css(r, g, b, 1);
     ctx.fillRect(0, 0, w, h);
+    // Nothing is drawn beside the app's screen: what waits out of view (the navigation bar
+    // slid off to the left) would show on the bars, or as a sliver of a pixel at the screen's
+    // edge. The clips of the frame's elements are taken inside this one.
+    ctx.save();
+    ctx.beginPath();
+    ctx.rect(0, 0, w, h);
+    ctx.clip();
   }
 
   endFrame() {
     this.noClip();
+    this.ctx.restore();
+    this.lastFont = "";
     this.ctx.globalAlpha = 1;
     this.frames++;
   }
