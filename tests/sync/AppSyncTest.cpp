@@ -147,6 +147,29 @@ protected:
         return dir;
     }
 
+    // The other device's first start, its account set: the family's charts come down, then the
+    // chart list (the PIN came down with them).
+    static constexpr const char* kOtherDeviceToCharts =
+        "wait-for-log \"Sync: synced\" 30\n"
+        "wait 0.5\n"
+        "tap Start/Splash/ContinuePanel\n"
+        "wait 2\n"
+        "tap SetUpGuide/Panel/Card/CloseButton\n"
+        "wait 0.4\n"
+        "type Login/Panel/PinInput \"1234\"\n";
+
+    // Another device (a home of its own, synced here in the test) takes the family's charts,
+    // changes them and syncs; then this app syncs.
+    template <class F>
+    void OnTheOtherDevice(F change) {
+        Home other("other", server->Url());
+        ASSERT_EQ(other.Sync().outcome, SyncReport::Outcome::Synced);
+        change(other);
+        ASSERT_EQ(other.Sync().outcome, SyncReport::Outcome::Synced);
+        Service().SyncNow();
+        ASSERT_TRUE(Settled());
+    }
+
     static DavServer* server;
     std::vector<fs::path> scratch;
     std::string otherOutput;
@@ -165,25 +188,18 @@ TEST_F(AppSync, AStarGivenOnTheOtherDeviceAppearsInTheOpenChartAtTheNextRoundWit
     // it and goes up two seconds later.
     const fs::path a = ScratchHome("A");
     Connect(a, server->Url(), DavServer::kPassword);
-    ASSERT_EQ(RunOtherDevice(a,
-                             "wait-for-log \"Sync: synced\" 30\n"
-                             "wait 0.5\n"
-                             "tap Start/Splash/ContinuePanel\n"
-                             "wait 2\n"
-                             "tap SetUpGuide/Panel/Card/CloseButton\n"
-                             "wait 0.4\n"
-                             "type Login/Panel/PinInput \"1234\"\n"
-                             "tap name:ProfileButton\n"
-                             "wait 0.2\n"
-                             "expect StarChartCanvas/Header/Title text \"Mia's Star Chart\"\n"
-                             "tap " +
-                                 std::string(kChartStar) +
-                                 "\n"
-                                 "expect-log \"Playing audio clip: FallingStar\"\n"
-                                 "wait 2\n"
-                                 "wait-for-log \"Sync: started\" 30\n"
-                                 "wait-for-log \"Sync: synced (1 uploaded\" 30\n"
-                                 "quit\n"),
+    ASSERT_EQ(RunOtherDevice(a, std::string(kOtherDeviceToCharts) +
+                                    "tap name:ProfileButton\n"
+                                    "wait 0.2\n"
+                                    "expect StarChartCanvas/Header/Title text \"Mia's Star Chart\"\n"
+                                    "tap " +
+                                    std::string(kChartStar) +
+                                    "\n"
+                                    "expect-log \"Playing audio clip: FallingStar\"\n"
+                                    "wait 2\n"
+                                    "wait-for-log \"Sync: started\" 30\n"
+                                    "wait-for-log \"Sync: synced (1 uploaded\" 30\n"
+                                    "quit\n"),
               0)
         << otherOutput;
     // On the server, read over plain HTTP: Wednesday of the second row.
@@ -236,13 +252,7 @@ TEST_F(AppSync, AChartDeletedOnAnotherDeviceWhileOpenHereGoesAndTheListComesBack
     Run(kFirstStartToCharts);
     ASSERT_TRUE(Settled());
     Run("tap name:ProfileButton\nwait 0.2\nexpect StarChartCanvas shown\n");
-    Home other("other", server->Url());
-    ASSERT_EQ(other.Sync().outcome, SyncReport::Outcome::Synced);
-    other.files().Delete("1");
-    ASSERT_EQ(other.Sync().outcome, SyncReport::Outcome::Synced);
-
-    Service().SyncNow();
-    ASSERT_TRUE(Settled());
+    ASSERT_NO_FATAL_FAILURE(OnTheOtherDevice([](Home& other) { other.files().Delete("1"); }));
     Run("wait 0.5\n"
         "expect StarChartCanvas hidden\n"
         "expect ProfileCanvas shown\n"
@@ -272,17 +282,14 @@ TEST_F(AppSync, ChartsMadeChangedAndDeletedOnAnotherDeviceShowInTheListsHereAtOn
     auto& list = Get<Larkspur::Profiles::PopulateChildProfiles>(kChartList);
     ASSERT_EQ(ShownNames(list), std::vector<std::string>{"Mia"});
 
-    Home other("other", server->Url());
-    ASSERT_EQ(other.Sync().outcome, SyncReport::Outcome::Synced);
-    other.Save(Chart("2", "Leo"));
-    other.Edit("1", [](AppData& d) {
-        d.profileName = "Mila";
-        d.profileColourId = "AA33CCFF";
-        d.profileIconId = 22;
-    });
-    ASSERT_EQ(other.Sync().outcome, SyncReport::Outcome::Synced);
-    Service().SyncNow();
-    ASSERT_TRUE(Settled());
+    ASSERT_NO_FATAL_FAILURE(OnTheOtherDevice([](Home& other) {
+        other.Save(Chart("2", "Leo"));
+        other.Edit("1", [](AppData& d) {
+            d.profileName = "Mila";
+            d.profileColourId = "AA33CCFF";
+            d.profileIconId = 22;
+        });
+    }));
     // Renamed, recoloured and with its new icon in its place; the new chart after it.
     EXPECT_EQ(ShownNames(list), (std::vector<std::string>{"Mila", "Leo"}));
     const auto* mila = list.BuiltItems().at(0)->GetComponent<Larkspur::Profiles::Profile>();
@@ -295,12 +302,11 @@ TEST_F(AppSync, ChartsMadeChangedAndDeletedOnAnotherDeviceShowInTheListsHereAtOn
 
     // A goal changed there shows on no button; Mia's chart deleted there leaves both lists, and
     // is no longer among the charts ticked for the new week.
-    other.Edit("2", [](AppData& d) { d.goalAmount = 25; });
-    other.files().Delete("1");
-    ASSERT_EQ(other.Sync().outcome, SyncReport::Outcome::Synced);
     Engine::Log::Capture log;
-    Service().SyncNow();
-    ASSERT_TRUE(Settled());
+    ASSERT_NO_FATAL_FAILURE(OnTheOtherDevice([](Home& other) {
+        other.Edit("2", [](AppData& d) { d.goalAmount = 25; });
+        other.files().Delete("1");
+    }));
     EXPECT_EQ(Count(log, "Invoking OnSelectedProfileEvent: Deselected1"), 1);
     EXPECT_EQ(ShownNames(list), std::vector<std::string>{"Leo"});
     EXPECT_EQ(list.ItemCount(), 1);
@@ -327,25 +333,18 @@ TEST_F(AppSync, AChartMadeOnTheOtherDeviceJoinsTheListHereWithoutARestart) {
     // makes Leo's, and it goes up two seconds later.
     const fs::path a = ScratchHome("A");
     Connect(a, server->Url(), DavServer::kPassword);
-    ASSERT_EQ(RunOtherDevice(a,
-                             "wait-for-log \"Sync: synced\" 30\n"
-                             "wait 0.5\n"
-                             "tap Start/Splash/ContinuePanel\n"
-                             "wait 2\n"
-                             "tap SetUpGuide/Panel/Card/CloseButton\n"
-                             "wait 0.4\n"
-                             "type Login/Panel/PinInput \"1234\"\n"
-                             "tap ProfileCanvas/Page/NewChartButton\n"
-                             "type ProfileCanvas/Page/CreateChartPanel/Card/NameInput \"Leo\"\n"
-                             "tap ProfileCanvas/Page/CreateChartPanel/Card/ChooseIconButton\n"
-                             "frames 2\n"
-                             "tap ProfileCanvas/Page/ChartIconPanel/Card/GridView/Grid/Cat/Frame\n"
-                             "tap ProfileCanvas/Page/CreateChartPanel/Card/ConfirmButton\n"
-                             "expect-file data/2/data.json json /profileName \"Leo\"\n"
-                             "expect-log \"Creating and saving profile 2\"\n"
-                             "wait-for-log \"Sync: started\" 30\n"
-                             "wait-for-log \"Sync: synced\" 30\n"
-                             "quit\n"),
+    ASSERT_EQ(RunOtherDevice(a, std::string(kOtherDeviceToCharts) +
+                                    "tap ProfileCanvas/Page/NewChartButton\n"
+                                    "type ProfileCanvas/Page/CreateChartPanel/Card/NameInput \"Leo\"\n"
+                                    "tap ProfileCanvas/Page/CreateChartPanel/Card/ChooseIconButton\n"
+                                    "frames 2\n"
+                                    "tap ProfileCanvas/Page/ChartIconPanel/Card/GridView/Grid/Cat/Frame\n"
+                                    "tap ProfileCanvas/Page/CreateChartPanel/Card/ConfirmButton\n"
+                                    "expect-file data/2/data.json json /profileName \"Leo\"\n"
+                                    "expect-log \"Creating and saving profile 2\"\n"
+                                    "wait-for-log \"Sync: started\" 30\n"
+                                    "wait-for-log \"Sync: synced\" 30\n"
+                                    "quit\n"),
               0)
         << otherOutput;
     ASSERT_TRUE(ServerRecord(*server, "2").has_value());
@@ -363,12 +362,7 @@ TEST_F(AppSync, TheLastChartDeletedOnAnotherDeviceLeavesTheWordForAHomeWithNoCha
     Run(kFirstStartToCharts);
     ASSERT_TRUE(Settled());
     Run("expect ProfileCanvas/Page/EmptyState hidden\n");
-    Home other("other", server->Url());
-    ASSERT_EQ(other.Sync().outcome, SyncReport::Outcome::Synced);
-    other.files().Delete("1");
-    ASSERT_EQ(other.Sync().outcome, SyncReport::Outcome::Synced);
-    Service().SyncNow();
-    ASSERT_TRUE(Settled());
+    ASSERT_NO_FATAL_FAILURE(OnTheOtherDevice([](Home& other) { other.files().Delete("1"); }));
     Run("expect ProfileCanvas/Page/EmptyState shown\n"
         "expect-count " +
         std::string(kChartList) + "/ProfileButton 0\n");
@@ -392,13 +386,10 @@ TEST_F(AppSyncLongList, KeepsItsScrollPositionAsChartsComeAndGo) {
     const float scrolled = Find(kChartList).rect.anchoredPosition.y;
     ASSERT_GT(scrolled, 1000);
 
-    Home other("other", server->Url());
-    ASSERT_EQ(other.Sync().outcome, SyncReport::Outcome::Synced);
-    other.files().Delete(charts.front().profileId);
-    other.Save(Chart("30", "Zed"));
-    ASSERT_EQ(other.Sync().outcome, SyncReport::Outcome::Synced);
-    Service().SyncNow();
-    ASSERT_TRUE(Settled());
+    ASSERT_NO_FATAL_FAILURE(OnTheOtherDevice([&](Home& other) {
+        other.files().Delete(charts.front().profileId);
+        other.Save(Chart("30", "Zed"));
+    }));
     Run("wait 0.3\n");
     EXPECT_EQ(Find(kChartList).rect.anchoredPosition.y, scrolled);
     ASSERT_EQ(list.ItemCount(), 29);
