@@ -61,6 +61,8 @@ void Profile::LoadData(DataPersistence::AppData& data) {
     profileName = data.profileName;
     profileColourId = data.profileColourId;
     profileIconId = data.profileIconId;
+    // The button shows what it now holds (a record that came from another device renames it).
+    AssignVariables();
 }
 
 void Profile::SaveData(DataPersistence::AppData& data) {

@@ -358,7 +358,28 @@ TEST_F(AppSync, AChartMadeOnTheOtherDeviceJoinsTheListHereWithoutARestart) {
     Run("wait 0.2\ntap text:\"Leo\"\nwait 0.2\nexpect StarChartCanvas/Header/Title text \"Leo's Star Chart\"\n");
 }
 
-TEST_F(AppSync, TheLastChartDeletedOnAnotherDeviceLeavesTheWordForAHomeWithNoChart) {
+// A chart made here makes the list's buttons take part in the saves and loads of their charts:
+// a chart renamed elsewhere still shows its new name.
+TEST_F(AppSync, AfterAChartIsMadeHereAChartRenamedElsewhereShowsItsNewName) {
+    Run(kFirstStartToCharts);
+    Run("tap ProfileCanvas/Page/NewChartButton\n"
+        "type ProfileCanvas/Page/CreateChartPanel/Card/NameInput \"Ava\"\n"
+        "tap ProfileCanvas/Page/CreateChartPanel/Card/ChooseIconButton\n"
+        "frames 2\n"
+        "tap ProfileCanvas/Page/ChartIconPanel/Card/GridView/Grid/Cat/Frame\n"
+        "tap ProfileCanvas/Page/CreateChartPanel/Card/ConfirmButton\n"
+        "expect-file data/2/data.json json /profileName \"Ava\"\n");
+    ASSERT_TRUE(Settled());
+    auto& list = Get<Larkspur::Profiles::PopulateChildProfiles>(kChartList);
+    ASSERT_EQ(ShownNames(list), (std::vector<std::string>{"Mia", "Ava"}));
+    ASSERT_NO_FATAL_FAILURE(OnTheOtherDevice([](Home& other) {
+        other.Edit("1", [](AppData& d) { d.profileName = "Mila"; });
+        other.Edit("2", [](AppData& d) { d.profileName = "Ada"; });
+    }));
+    EXPECT_EQ(ShownNames(list), (std::vector<std::string>{"Mila", "Ada"}));
+}
+
+TEST_F(AppSync, TheLastChartDeletedOnAnotherDeviceLeavesTheWordForAHomeWithNoChartAndTheFirstMadeThereTakesItAway) {
     Run(kFirstStartToCharts);
     ASSERT_TRUE(Settled());
     Run("expect ProfileCanvas/Page/EmptyState hidden\n");
@@ -366,6 +387,11 @@ TEST_F(AppSync, TheLastChartDeletedOnAnotherDeviceLeavesTheWordForAHomeWithNoCha
     Run("expect ProfileCanvas/Page/EmptyState shown\n"
         "expect-count " +
         std::string(kChartList) + "/ProfileButton 0\n");
+    // And the first chart made there comes into the empty list.
+    ASSERT_NO_FATAL_FAILURE(OnTheOtherDevice([](Home& other) { other.Save(Chart("2", "Leo")); }));
+    Run("expect ProfileCanvas/Page/EmptyState hidden\n");
+    EXPECT_EQ(ShownNames(Get<Larkspur::Profiles::PopulateChildProfiles>(kChartList)), std::vector<std::string>{"Leo"});
+    Run("tap text:\"Leo\"\nwait 0.2\nexpect StarChartCanvas/Header/Title text \"Leo's Star Chart\"\n");
 }
 
 // A long list scrolled down: a chart deleted above the view and one made elsewhere leave the
