@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -153,11 +154,15 @@ bool ReadSettingsFile(const fs::path& file, std::string& text) {
     if (!S_ISREG(st.st_mode)) throw std::runtime_error("it is not a regular file");
     if (static_cast<std::uint64_t>(st.st_size) > Settings::kMaxFileSize)
         throw std::runtime_error(fmt::format("it is larger than {0} bytes", Settings::kMaxFileSize));
-    // Read at most one byte past the limit, whatever the size said: a file that grows while it
-    // is read is refused too.
-    text.resize(Settings::kMaxFileSize + 1);
+    // Room for the size the file said and one byte more, grown while the file gives more, but
+    // never past one byte beyond the limit: a file that grows while it is read is refused too.
+    text.resize(static_cast<std::size_t>(st.st_size) + 1);
     std::size_t done = 0;
-    while (done < text.size()) {
+    while (true) {
+        if (done == text.size()) {
+            if (text.size() > Settings::kMaxFileSize) break;
+            text.resize(std::min(text.size() * 2, Settings::kMaxFileSize + 1));
+        }
         const ssize_t n = ::read(fd, text.data() + done, text.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
