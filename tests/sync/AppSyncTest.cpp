@@ -16,6 +16,7 @@
 #include "app/profiles/ListedChart.h"
 #include "app/profiles/PopulateChildProfiles.h"
 #include "app/profiles/Profile.h"
+#include "app/profiles/ProfileMultiSelector.h"
 #include "app/sync/SyncService.h"
 #include "dav/CurlDavClient.h"
 #include "engine/ui/Text.h"
@@ -279,6 +280,10 @@ TEST_F(AppSync, ChartsMadeChangedAndDeletedOnAnotherDeviceShowInTheListsHereAtOn
     ASSERT_TRUE(Settled());
     // The edit-charts list is open, Mia ticked, while the other parent works.
     Run("tap ProfileCanvas/Page/NewWeekButton\nwait 0.5\ntoggle " + std::string(kEditList) + "/EditChart1\n");
+    const auto selectors = rt->FindObjectsOfType<Larkspur::Profiles::ProfileMultiSelector>(true);
+    ASSERT_EQ(selectors.size(), 1U);
+    const auto& selector = *selectors[0];
+    ASSERT_EQ(selector.GetSelectedProfileCount(), 1);
     auto& list = Get<Larkspur::Profiles::PopulateChildProfiles>(kChartList);
     ASSERT_EQ(ShownNames(list), std::vector<std::string>{"Mia"});
 
@@ -308,6 +313,7 @@ TEST_F(AppSync, ChartsMadeChangedAndDeletedOnAnotherDeviceShowInTheListsHereAtOn
         other.files().Delete("1");
     }));
     EXPECT_EQ(Count(log, "Invoking OnSelectedProfileEvent: Deselected1"), 1);
+    EXPECT_EQ(selector.GetSelectedProfileCount(), 0);
     EXPECT_EQ(ShownNames(list), std::vector<std::string>{"Leo"});
     EXPECT_EQ(list.ItemCount(), 1);
     Run("expect " + std::string(kEditList) + "/EditChart1 missing\n" + "expect " + kEditList + "/EditChart2 shown\n" +
