@@ -159,6 +159,20 @@ protected:
         "wait 0.4\n"
         "type Login/Panel/PinInput \"1234\"\n";
 
+    // A chart made through the chart list's creation panel, with the cat for its icon.
+    static std::string MakeChartScript(const std::string& name, const std::string& id) {
+        return "tap ProfileCanvas/Page/NewChartButton\n"
+               "type ProfileCanvas/Page/CreateChartPanel/Card/NameInput \"" +
+               name +
+               "\"\n"
+               "tap ProfileCanvas/Page/CreateChartPanel/Card/ChooseIconButton\n"
+               "frames 2\n"
+               "tap ProfileCanvas/Page/ChartIconPanel/Card/GridView/Grid/Cat/Frame\n"
+               "tap ProfileCanvas/Page/CreateChartPanel/Card/ConfirmButton\n"
+               "expect-file data/" +
+               id + "/data.json json /profileName \"" + name + "\"\n";
+    }
+
     // Another device (a home of its own, synced here in the test) takes the family's charts,
     // changes them and syncs; then this app syncs.
     template <class F>
@@ -339,14 +353,7 @@ TEST_F(AppSync, AChartMadeOnTheOtherDeviceJoinsTheListHereWithoutARestart) {
     // makes Leo's, and it goes up two seconds later.
     const fs::path a = ScratchHome("A");
     Connect(a, server->Url(), DavServer::kPassword);
-    ASSERT_EQ(RunOtherDevice(a, std::string(kOtherDeviceToCharts) +
-                                    "tap ProfileCanvas/Page/NewChartButton\n"
-                                    "type ProfileCanvas/Page/CreateChartPanel/Card/NameInput \"Leo\"\n"
-                                    "tap ProfileCanvas/Page/CreateChartPanel/Card/ChooseIconButton\n"
-                                    "frames 2\n"
-                                    "tap ProfileCanvas/Page/ChartIconPanel/Card/GridView/Grid/Cat/Frame\n"
-                                    "tap ProfileCanvas/Page/CreateChartPanel/Card/ConfirmButton\n"
-                                    "expect-file data/2/data.json json /profileName \"Leo\"\n"
+    ASSERT_EQ(RunOtherDevice(a, std::string(kOtherDeviceToCharts) + MakeChartScript("Leo", "2") +
                                     "expect-log \"Creating and saving profile 2\"\n"
                                     "wait-for-log \"Sync: started\" 30\n"
                                     "wait-for-log \"Sync: synced\" 30\n"
@@ -368,13 +375,7 @@ TEST_F(AppSync, AChartMadeOnTheOtherDeviceJoinsTheListHereWithoutARestart) {
 // a chart renamed elsewhere still shows its new name.
 TEST_F(AppSync, AfterAChartIsMadeHereAChartRenamedElsewhereShowsItsNewName) {
     Run(kFirstStartToCharts);
-    Run("tap ProfileCanvas/Page/NewChartButton\n"
-        "type ProfileCanvas/Page/CreateChartPanel/Card/NameInput \"Ava\"\n"
-        "tap ProfileCanvas/Page/CreateChartPanel/Card/ChooseIconButton\n"
-        "frames 2\n"
-        "tap ProfileCanvas/Page/ChartIconPanel/Card/GridView/Grid/Cat/Frame\n"
-        "tap ProfileCanvas/Page/CreateChartPanel/Card/ConfirmButton\n"
-        "expect-file data/2/data.json json /profileName \"Ava\"\n");
+    Run(MakeChartScript("Ava", "2"));
     ASSERT_TRUE(Settled());
     auto& list = Get<Larkspur::Profiles::PopulateChildProfiles>(kChartList);
     ASSERT_EQ(ShownNames(list), (std::vector<std::string>{"Mia", "Ava"}));
