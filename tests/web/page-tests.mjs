@@ -210,6 +210,20 @@ export const pageTests = [
                     wakeups: wakeups === undefined ? undefined : window.pageWakeups - wakeups });
         });
       }), ms);
+      // The same over an animation that lasts a number of the app's frames (a falling star's
+      // flight): from now until the page's loop has run no frame for two of the browser's frames
+      // (those two not counted), at most `ms`.
+      const watchAnimation = (page, ms) => page.evaluate((ms) => new Promise((resolve) => {
+        const L = window.larkspur, frames = L.engineFrames, draws = L.drawer.frames, end = performance.now() + ms;
+        const nextFrame = window.watcherFrame || requestAnimationFrame;
+        let ticks = 0, idle = 0, seen = L.engineFrames;
+        nextFrame(function tick(now) {
+          idle = L.engineFrames === seen ? idle + 1 : 0;
+          seen = L.engineFrames;
+          if (now < end && idle < 2) { ticks++; nextFrame(tick); return; }
+          resolve({ ticks: ticks - idle + 1, frames: L.engineFrames - frames, draws: L.drawer.frames - draws });
+        });
+      }), ms);
       const click = async (page, target, settle = 0) => {
         const at = await page.waitForFunction((t) => window.larkspur.locate(t), { timeout: 15000 }, target).then((h) => h.jsonValue());
         await page.mouse.click(at.x, at.y);
@@ -252,7 +266,7 @@ export const pageTests = [
       await sleep(1500);
       still("the open chart", await watch(page, 3000));
       await click(page, "StarChartCanvas/GridArea/GridView/Grid/Row2/Star3");
-      everyFrame("a falling star", await watch(page, 500));
+      everyFrame("a falling star", await watchAnimation(page, 3000));
       await sleep(3000);
       still("the chart after the star landed", await watch(page, 3000));
       return JSON.stringify(seen);
