@@ -20,13 +20,18 @@ namespace Desktop {
 namespace {
 using Clock = std::chrono::steady_clock;
 
-// A frame's time step: the real time since the last frame, at most 0.1 s while things move (a
-// stall does not make animations jump); after a rest the clock catches up with the whole wait,
-// so that what was scheduled in it comes due.
-float StepOf(Clock::time_point from, Clock::time_point to, bool afterRest) {
-    float dt = std::chrono::duration<float>(to - from).count();
-    if (!afterRest) dt = std::min(dt, 0.1f);
-    return dt > 0 ? dt : 1.0f / 60.0f;
+// A frame's time: its step, the real time since the last frame but at most 0.1 s (a stall does
+// not make animations jump), and after a rest the rest of the wait, by which the clock catches
+// up so that what was scheduled in it comes due (Runtime::Frame).
+struct FrameTime {
+    float step;
+    double caughtUp;
+};
+FrameTime StepOf(Clock::time_point from, Clock::time_point to, bool afterRest) {
+    const double dt = std::chrono::duration<double>(to - from).count();
+    if (dt <= 0) return {1.0f / 60.0f, 0};
+    const auto step = static_cast<float>(std::min(dt, 0.1));
+    return {step, afterRest ? dt - step : 0};
 }
 
 // The frame clock's time now: the last frame's time plus the real time since.
@@ -61,7 +66,8 @@ void FrameLoop::RunHeadless(Engine::Runtime& runtime, const std::function<bool()
             }
         }
         const auto frameStart = Clock::now();
-        runtime.Frame(StepOf(last, frameStart, rested));
+        const FrameTime t = StepOf(last, frameStart, rested);
+        runtime.Frame(t.step, t.caughtUp);
         last = frameStart;
         rested = false;
         std::this_thread::sleep_until(frameStart + std::chrono::microseconds(16667));
@@ -95,7 +101,8 @@ void FrameLoop::Run(Engine::Runtime& runtime, Window& window, const std::functio
         const auto frameStart = Clock::now();
         window.PumpEvents(runtime);
         if (runtime.hasQuit()) break;
-        runtime.Frame(StepOf(last, frameStart, rested));
+        const FrameTime t = StepOf(last, frameStart, rested);
+        runtime.Frame(t.step, t.caughtUp);
         last = frameStart;
         rested = false;
         if (runtime.hasQuit()) break;

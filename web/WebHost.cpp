@@ -218,14 +218,15 @@ EMSCRIPTEN_KEEPALIVE void larkspur_start() {
     if (WebHost* h = WebHost::Instance()) h->runtime().Start(Larkspur::Scenes::kStartScene);
 }
 
-// One frame of dt seconds, drawn when it changed what is shown; 1 once the app has quit. The
-// step is at most 0.1 s while things move (a stall does not make animations jump); after a rest
-// (afterRest) the clock catches up with the whole wait, so that what was scheduled in it comes due.
+// One frame dt seconds after the last, drawn when it changed what is shown; 1 once the app has
+// quit. The step is at most 0.1 s (a stall does not make animations jump); after a rest
+// (afterRest) the clock catches up with the rest of the wait, so that what was scheduled in it
+// comes due, without it counting as the frame's step (Runtime::Frame).
 EMSCRIPTEN_KEEPALIVE int larkspur_frame(float dt, int afterRest) {
     WebHost* h = WebHost::Instance();
     if (!h || h->runtime().hasQuit()) return 1;
-    if (!afterRest) dt = std::min(dt, 0.1f);
-    h->runtime().Frame(dt > 0 ? dt : 1.0f / 60.0f);
+    const float step = dt > 0 ? std::min(dt, 0.1f) : 1.0f / 60.0f;
+    h->runtime().Frame(step, afterRest && dt > step ? static_cast<double>(dt - step) : 0.0);
     if (h->runtime().hasQuit()) return 1;
     // A tab can be closed (or the phone can drop it) with no moment to write anything: the
     // settings are written at the end of the frame that changed them, as the records are, and

@@ -316,13 +316,13 @@ void Runtime::DoLoadScene(int index) {
 
 // ---- the frame ----
 
-void Runtime::Frame(float deltaTime) {
+void Runtime::Frame(float deltaTime, double caughtUp) {
     if (hasQuit_) return;
     inFrame_ = true;
     frameRequested_ = false;
     time_.frameCount += 1;
     time_.deltaTime = deltaTime;
-    time_.time += deltaTime;
+    time_.time += std::max(0.0, caughtUp) + deltaTime;
     input_.BeginFrame();
 
     for (size_t i = 0; i < systems_.size(); ++i) {

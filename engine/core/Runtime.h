@@ -48,7 +48,11 @@ public:
     void Start(int sceneIndex = 0);
     // One frame: input, first-frame steps, OnUpdate, delayed calls, routines, systems, then the
     // end of the frame (destructions, a requested scene load, a requested quit).
-    void Frame(float deltaTime = 1.0f / 60.0f);
+    // `caughtUp` is time that passed before this frame while nothing could change (the host
+    // rested): the clock moves on by it as well, so what was scheduled in it comes due, but it is
+    // not the frame's step, so what starts moving in this frame (a tap woke the app) moves from
+    // its first step rather than jumping by the whole rest.
+    void Frame(float deltaTime = 1.0f / 60.0f, double caughtUp = 0);
     // Frames of the given step until the clock has advanced by at least the given time.
     void RunFor(double seconds, float step = 1.0f / 60.0f);
     void RunFrames(int count, float step = 1.0f / 60.0f);

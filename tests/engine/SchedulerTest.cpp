@@ -181,3 +181,44 @@ TEST(EventTest, UnsubscribeByHandleAndOwnerAndDuplicateSubscriptionsRunTwice) {
 }
 
 }  // namespace
+
+namespace {
+
+// What starts moving in the frame after a rest (a tap woke the app: its input is handled before
+// the updates) moves from that frame's step, while the clock catches up with the whole rest.
+class Mover : public Component {
+public:
+    std::vector<float> steps;
+    void OnUpdate() override { steps.push_back(runtime().time().deltaTime); }
+};
+
+class Tap : public System {
+public:
+    Object* parent = nullptr;
+    Mover* made = nullptr;
+    bool pending = false;
+    void EarlyUpdate(Runtime&) override {
+        if (!pending) return;
+        pending = false;
+        made = &parent->AddChild("Star").AddComponent<Mover>();
+    }
+};
+
+TEST_F(SchedulerTest, TheFrameAfterARestCatchesTheClockUpWithoutMakingItsStepTheRest) {
+    auto& tap = rt.AddSystem<Tap>();
+    tap.parent = obj;
+    int due = 0;
+    host->Invoke("in the rest", 2.0, [&] { ++due; });
+    const double before = rt.time().time;
+    tap.pending = true;
+    rt.Frame(0.1f, 4.5);  // woken after 4.6 s with nothing to do
+    EXPECT_NEAR(rt.time().time, before + 4.6, 1e-6);
+    EXPECT_FLOAT_EQ(rt.time().deltaTime, 0.1f);
+    EXPECT_EQ(due, 1);
+    ASSERT_NE(tap.made, nullptr);
+    EXPECT_EQ(tap.made->steps, std::vector<float>{0.1f});
+    rt.Frame(1.0f / 60.0f);
+    EXPECT_EQ(tap.made->steps, (std::vector<float>{0.1f, 1.0f / 60.0f}));
+}
+
+}  // namespace

@@ -230,9 +230,9 @@ export const pageTests = [
         if (settle) await sleep(settle);
       };
       const seen = {};
-      const everyFrame = (what, w) => {
+      const everyFrame = (what, w, fewestTicks = 10) => {
         seen[what] = w;
-        assert(w.ticks >= 10 && w.draws >= 0.8 * w.ticks, `${what} is not drawn at every animation frame: ${JSON.stringify(w)}`);
+        assert(w.ticks >= fewestTicks && w.draws >= 0.8 * w.ticks, `${what} is not drawn at every animation frame: ${JSON.stringify(w)}`);
       };
       // Nothing is scheduled on a still screen of the browser build (it has no reminders to check):
       // over a few seconds the page runs no frame and sets off no timer or animation frame.
@@ -266,7 +266,9 @@ export const pageTests = [
       await sleep(1500);
       still("the open chart", await watch(page, 3000));
       await click(page, "StarChartCanvas/GridArea/GridView/Grid/Row2/Star3");
-      everyFrame("a falling star", await watchAnimation(page, 3000));
+      // Tapped after seconds at rest: the flight still spirals down (over a second, then the star
+      // fades into its cell), rather than taking the whole rest as its first step and only fading.
+      everyFrame("a falling star", await watchAnimation(page, 4000), 60);
       await sleep(3000);
       still("the chart after the star landed", await watch(page, 3000));
       return JSON.stringify(seen);
