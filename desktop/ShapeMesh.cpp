@@ -24,6 +24,19 @@ void Arc(std::vector<Vector2>& out, Vector2 c, float r, float a0, float a1, int 
         out.emplace_back(c.x + r * std::cos(a), c.y + r * std::sin(a));
     }
 }
+// The same rectangle with its width and height made positive (a negative size spans the other way).
+Rect WithPositiveSize(Rect r) {
+    if (r.width < 0) {
+        r.x += r.width;
+        r.width = -r.width;
+    }
+    if (r.height < 0) {
+        r.y += r.height;
+        r.height = -r.height;
+    }
+    return r;
+}
+
 }  // namespace
 
 int ShapeMesh::SegmentsFor(float radiusPixels) {
@@ -87,15 +100,7 @@ void ShapeMesh::AddConvex(const std::vector<Vector2>& outline, float fringe) {
 }
 
 void ShapeMesh::AddRoundedRect(const Rect& rect, float radius, Corners corners, float fringe) {
-    Rect r = rect;
-    if (r.width < 0) {
-        r.x += r.width;
-        r.width = -r.width;
-    }
-    if (r.height < 0) {
-        r.y += r.height;
-        r.height = -r.height;
-    }
+    const Rect r = WithPositiveSize(rect);
     if (r.width <= 0 || r.height <= 0) return;
     radius = std::clamp(radius, 0.0f, std::min(r.width, r.height) * 0.5f);
     const float x0 = r.x, y0 = r.y, x1 = r.x + r.width, y1 = r.y + r.height;
@@ -120,15 +125,7 @@ void ShapeMesh::AddRoundedRect(const Rect& rect, float radius, Corners corners, 
 }
 
 void ShapeMesh::AddFillets(const Rect& rect, float radius, Corners corners, float fringe) {
-    Rect r = rect;
-    if (r.width < 0) {
-        r.x += r.width;
-        r.width = -r.width;
-    }
-    if (r.height < 0) {
-        r.y += r.height;
-        r.height = -r.height;
-    }
+    const Rect r = WithPositiveSize(rect);
     radius = std::clamp(radius, 0.0f, std::min(r.width, r.height) * 0.5f);
     if (radius <= 0) return;
     const float x0 = r.x, y0 = r.y, x1 = r.x + r.width, y1 = r.y + r.height;
