@@ -330,9 +330,12 @@ void ReadOnlyTaskRowTemplate(Object& root) {
     }
 }
 
-Object& BuildReadOnlyGrid(Object& parent) {
-    auto& gridArea = UiKit::MakeTile(parent, "GridArea", Theme::surface, 0.05f);
-    Object& days = gridArea.object().AddChild("DayHeaders");
+namespace {
+
+// The day letters over the grid's columns, after a corner over the task tiles; today's letter,
+// when today is 1 (Monday) to 7 (Sunday), on a gold disc.
+void DayHeaders(Object& gridArea, int today) {
+    Object& days = gridArea.AddChild("DayHeaders");
     UiKit::PlaceAt(days, {0.5f, 1}, {0, -kGridInset}, {kRowWidth, kDayHeaderHeight});
     RowLayout(days);
     days.AddChild("Corner").rect.sizeDelta = {kTaskTileWidth, kDayHeaderHeight};
@@ -341,9 +344,22 @@ Object& BuildReadOnlyGrid(Object& parent) {
                                       Theme::bodySize);
         label.bold = true;
         label.object().rect.sizeDelta = {kCellSize, kDayHeaderHeight};
+        if (day + 1 != today) continue;
+        auto& disc = UiKit::MakeTile(label.object(), "Today", Theme::star, 0.5f);
+        UiKit::PlaceAt(disc.object(), {0.5f, 0.5f}, {0, 0}, {kDayHeaderHeight, kDayHeaderHeight});
+        disc.raycastTarget = false;
+        auto& letter = UiKit::MakeText(disc.object(), "Letter", DayLetter(day), Theme::bodySize);
+        letter.bold = true;
+        // The letter's lines are taller than the disc: centred on it, they may stand out.
+        UiKit::PlaceAt(letter.object(), {0.5f, 0.5f}, {0, 0}, {kCellSize, kCellSize});
+        letter.raycastTarget = false;
     }
-    W::ScrollView rows = W::MakeVerticalScrollView(gridArea.object(), "GridView", "Grid", gridArea.object(),
-                                                   "GridScrollbar");
+}
+
+// The rows under the day headers, which scroll; the scrollbar runs in the screen's margin beside
+// the grid, which the rows fill.
+W::ScrollView GridRows(Object& gridArea) {
+    W::ScrollView rows = W::MakeVerticalScrollView(gridArea, "GridView", "Grid", gridArea, "GridScrollbar");
     UiKit::Stretch(*rows.viewport, 4, kGridInset, 4, kGridInset + kDayHeaderHeight + kRowSpacing);
     UiKit::Place(rows.scrollbar->object(), {1, 0}, {1, 1}, {3, kGridInset},
                  {13, -(kGridInset + kDayHeaderHeight + kRowSpacing)});
@@ -351,20 +367,18 @@ Object& BuildReadOnlyGrid(Object& parent) {
     column.spacing = kRowSpacing;
     column.childAlignment = Engine::TextAnchor::UpperCenter;
     column.padding.bottom = kRowSpacing;
-    return *rows.content;
+    return rows;
 }
 
-ChartViewParts BuildChartView(Object& canvasRoot, Tasks::TaskList* taskList) {
-    ChartViewParts parts;
-    parts.canvas = &canvasRoot;
-    canvasRoot.tag = "StarChartCanvas";
-    // The chart view listens for chart taps while its canvas is hidden, so it lives on a root
-    // of its own that stays active.
-    auto& chart = canvasRoot.scene().CreateObject("ChartViewController").AddComponent<ChartSceneManager>();
-    chart.starChartCanvasGO = canvasRoot;
-    parts.chartSceneManager = &chart;
+struct TopBarButtons {
+    Engine::Button* rename;
+    Engine::Button* colour;
+    Engine::Button* icon;
+    Engine::Button* goal;
+};
 
-    // [0] The top bar: back to the chart list, and the edit controls.
+// The top bar: back to the chart list, and the edit controls.
+TopBarButtons BuildTopBar(Object& canvasRoot) {
     auto& bar = UiKit::MakeImage(canvasRoot, "TopBar", Theme::surfaceAlt);
     UiKit::TopStrip(bar.object(), 80);
     auto& back = TopButton(bar.object(), "BackButton", Engine::Tr("< Charts"), 10, 120);
@@ -372,12 +386,21 @@ ChartViewParts BuildChartView(Object& canvasRoot, Tasks::TaskList* taskList) {
         if (auto* scenes = Scenes::SceneHandler::Instance.get()) scenes->LoadScene(kMainSceneIndex, 0);
         else if (auto* rt = Engine::Runtime::Current()) rt->LoadScene(kMainSceneIndex);
     });
-    auto& rename = TopButton(bar.object(), "RenameButton", Engine::Tr("Name"), 140, 90);
-    auto& colour = TopButton(bar.object(), "ColourButton", Engine::Tr("Colour"), 236, 96);
-    auto& iconButton = TopButton(bar.object(), "IconButton", Engine::Tr("Icon"), 338, 80);
-    auto& goalButton = TopButton(bar.object(), "GoalButton", Engine::Tr("Goal"), 424, 106);
+    return {&TopButton(bar.object(), "RenameButton", Engine::Tr("Name"), 140, 90),
+            &TopButton(bar.object(), "ColourButton", Engine::Tr("Colour"), 236, 96),
+            &TopButton(bar.object(), "IconButton", Engine::Tr("Icon"), 338, 80),
+            &TopButton(bar.object(), "GoalButton", Engine::Tr("Goal"), 424, 106)};
+}
 
-    // [1] The header: child 1 is the title, whose child 0 is the chart's icon.
+// The goal's progress under the title, while a goal is set: a line and a bar filling up.
+struct GoalProgress {
+    Engine::Text* text;
+    Engine::Image* track;
+    Engine::Image* fill;
+};
+
+// The header: child 1 is the title, whose child 0 is the chart's icon.
+GoalProgress BuildHeader(Object& canvasRoot, ChartSceneManager& chart) {
     Object& header = canvasRoot.AddChild("Header");
     UiKit::TopStrip(header, 100, 85);
     auto& banner = UiKit::MakeTile(header, "Banner", Theme::surface, 0.3f);
@@ -391,128 +414,93 @@ ChartViewParts BuildChartView(Object& canvasRoot, Tasks::TaskList* taskList) {
     UiKit::PlaceAt(chartIcon.object(), {0, 0.5f}, {-76, 0}, {64, 64});
     chartIcon.object().rect.pivot = {0, 0.5f};
     chartIcon.preserveAspect = true;
-    // The goal's progress under the title, while a goal is set: a line and a bar filling up.
     auto& progress = UiKit::MakeText(header, "GoalProgress", "", Theme::smallSize, Engine::TextAnchor::MiddleLeft);
     UiKit::Stretch(progress.object(), 100, 8, 24, 60);
     progress.bold = true;
     UiKit::ShrinkToFit(progress, 14);
-    auto& progressTrack = UiKit::MakeTile(progress.object(), "Track", Theme::surfaceAlt, 0.5f);
-    UiKit::Place(progressTrack.object(), {0, 0}, {1, 0}, {0, -6}, {0, 0});
-    progressTrack.raycastTarget = false;
-    auto& progressFill = UiKit::MakeTile(progressTrack.object(), "Fill", Theme::primaryDark, 0.5f);
-    progressFill.object().rect.Fill();
-    progressFill.type = Engine::Image::Type::Filled;
-    progressFill.fillAmount = 0;
-    progressFill.raycastTarget = false;
+    auto& track = UiKit::MakeTile(progress.object(), "Track", Theme::surfaceAlt, 0.5f);
+    UiKit::Place(track.object(), {0, 0}, {1, 0}, {0, -6}, {0, 0});
+    track.raycastTarget = false;
+    auto& fill = UiKit::MakeTile(track.object(), "Fill", Theme::primaryDark, 0.5f);
+    fill.object().rect.Fill();
+    fill.type = Engine::Image::Type::Filled;
+    fill.fillAmount = 0;
+    fill.raycastTarget = false;
     progress.object().SetActive(false);
+    return {&progress, &track, &fill};
+}
 
-    // [2] The grid: the day headers stay above the rows, which scroll (a chart may hold every
-    // task of the catalogue). The rows' parent keeps a fixed empty child 0.
+// Today's column, behind its day letter and its cells, from the headers to the bottom.
+void TodayBand(Object& gridArea, int today) {
+    auto& band = UiKit::MakeTile(gridArea, "TodayColumn", kTodayColumn, 0.4f);
+    // The rows are centred in the grid area, as the headers are.
+    const float left = -kRowWidth / 2 + kTaskTileWidth + kCellSpacing +
+                       static_cast<float>(today - 1) * (kCellSize + kCellSpacing) - kCellSpacing / 2;
+    UiKit::Place(band.object(), {0.5f, 0}, {0.5f, 1}, {left, kGridInset},
+                 {left + kCellSize + kCellSpacing, -kGridInset / 2});
+    band.raycastTarget = false;
+}
+
+// The rows' task pictures come from the whole catalogue, the default tasks' icons included.
+Icons::IconManager& TaskIcons(Object& canvasRoot) {
+    Object& taskIcons = canvasRoot.AddChild("TaskIcons");
+    auto& manager = taskIcons.AddComponent<Icons::IconManager>();
+    Object& list = taskIcons.AddChild("IconList");
+    manager.IconList = Icons::IconListBuilder::Build(list, Icons::IconCatalogue::All());
+    taskIcons.SetActive(false);
+    return manager;
+}
+
+// A chart with no task yet says where tasks come from, and points at the Tasks button under the
+// grid's left corner. It covers the rows' place, today's column there included.
+Object& EmptyChartNote(Object& gridArea) {
+    auto& back = UiKit::MakeTile(gridArea, "EmptyChart", Theme::surface, 0.05f);
+    back.raycastTarget = false;
+    Object& note = back.object();
+    UiKit::Stretch(note, 4, kGridInset / 2, 4, kGridInset + kDayHeaderHeight + kRowSpacing);
+    auto& title = UiKit::MakeHeading(note, "Title", Engine::Tr("No tasks yet"), Theme::headingSize);
+    UiKit::PlaceAt(title.object(), {0.5f, 1}, {0, -90}, {420, 50});
+    auto& text = UiKit::MakeText(note, "Text", Engine::Tr("Tap Tasks below to add the first task to this chart."),
+                                 Theme::bodySize, Engine::TextAnchor::UpperCenter);
+    UiKit::PlaceAt(text.object(), {0.5f, 1}, {0, -150}, {400, 100});
+    auto& arrow = UiKit::MakeText(note, "Arrow", "\xF0\x9F\x91\x87", 44);  // a hand pointing down
+    arrow.font = Theme::emojiFont;
+    UiKit::PlaceAt(arrow.object(), {0, 0}, {16, -4}, {56, 56});
+    for (Engine::Text* t : {&title, &text, &arrow}) t->raycastTarget = false;
+    note.SetActive(false);
+    return note;
+}
+
+// The grid: the day headers stay above the rows, which scroll (a chart may hold every task of
+// the catalogue). The rows' parent keeps a fixed empty child 0.
+void BuildGrid(Object& canvasRoot, ChartSceneManager& chart, Tasks::TaskList* taskList, ChartViewParts& parts) {
     auto& gridArea = UiKit::MakeTile(canvasRoot, "GridArea", Theme::surface, 0.05f);
     UiKit::Stretch(gridArea.object(), 16, 206, 16, 200);  // above the past weeks and print buttons
     chart.chartGridBGImage = gridArea;
     // The chart's colour at full strength would drown the star cells; the grid keeps its own.
     chart.gridBGMatchColour = false;
-    // Today's column, behind its day letter and its cells, from the headers to the bottom.
     const int today = TodayColumn();
-    auto& todayBand = UiKit::MakeTile(gridArea.object(), "TodayColumn", kTodayColumn, 0.4f);
-    {
-        // The rows are centred in the grid area, as the headers are.
-        const float left = -kRowWidth / 2 + kTaskTileWidth + kCellSpacing +
-                           static_cast<float>(today - 1) * (kCellSize + kCellSpacing) - kCellSpacing / 2;
-        UiKit::Place(todayBand.object(), {0.5f, 0}, {0.5f, 1}, {left, kGridInset},
-                     {left + kCellSize + kCellSpacing, -kGridInset / 2});
-        todayBand.raycastTarget = false;
-    }
-    Object& days = gridArea.object().AddChild("DayHeaders");
-    UiKit::PlaceAt(days, {0.5f, 1}, {0, -kGridInset}, {kRowWidth, kDayHeaderHeight});
-    RowLayout(days);
-    days.AddChild("Corner").rect.sizeDelta = {kTaskTileWidth, kDayHeaderHeight};
-    for (int day = 0; day < 7; ++day) {
-        auto& label = UiKit::MakeText(days, std::string("Day") + std::to_string(day + 1), DayLetter(day),
-                                      Theme::bodySize);
-        label.bold = true;
-        label.object().rect.sizeDelta = {kCellSize, kDayHeaderHeight};
-        if (day + 1 == today) {
-            // Today's letter on a gold disc.
-            auto& disc = UiKit::MakeTile(label.object(), "Today", Theme::star, 0.5f);
-            UiKit::PlaceAt(disc.object(), {0.5f, 0.5f}, {0, 0}, {kDayHeaderHeight, kDayHeaderHeight});
-            disc.raycastTarget = false;
-            auto& letter = UiKit::MakeText(disc.object(), "Letter", DayLetter(day), Theme::bodySize);
-            letter.bold = true;
-            // The letter's lines are taller than the disc: centred on it, they may stand out.
-            UiKit::PlaceAt(letter.object(), {0.5f, 0.5f}, {0, 0}, {kCellSize, kCellSize});
-            letter.raycastTarget = false;
-        }
-    }
-    // The scrollbar runs in the screen's margin beside the grid, which the rows fill.
-    W::ScrollView rows = W::MakeVerticalScrollView(gridArea.object(), "GridView", "Grid", gridArea.object(),
-                                                   "GridScrollbar");
-    UiKit::Stretch(*rows.viewport, 4, kGridInset, 4, kGridInset + kDayHeaderHeight + kRowSpacing);
-    UiKit::Place(rows.scrollbar->object(), {1, 0}, {1, 1}, {3, kGridInset},
-                 {13, -(kGridInset + kDayHeaderHeight + kRowSpacing)});
+    TodayBand(gridArea.object(), today);
+    DayHeaders(gridArea.object(), today);
+    W::ScrollView rows = GridRows(gridArea.object());
     Object& content = *rows.content;
     content.tag = "StarChartGrid";
-    auto& column = content.AddComponent<Engine::VerticalLayoutGroup>();
-    column.spacing = kRowSpacing;
-    column.childAlignment = Engine::TextAnchor::UpperCenter;
-    column.padding.bottom = kRowSpacing;
     content.AddChild("RowsTop").rect.sizeDelta = {kRowWidth, 0};
     auto& grid = content.AddComponent<Tasks::PopulateStarChartGrid>();
     grid.taskList = taskList;
     grid.gridContentGO = content;
     grid.taskRowGO = TaskRowTemplate;
     grid.chartCanvasGO = canvasRoot;
-    // The rows' task pictures come from the whole catalogue, the default tasks' icons included.
-    Object& taskIcons = canvasRoot.AddChild("TaskIcons");
-    auto& taskIconManager = taskIcons.AddComponent<Icons::IconManager>();
-    Object& taskIconList = taskIcons.AddChild("IconList");
-    taskIconManager.IconList = Icons::IconListBuilder::Build(taskIconList, Icons::IconCatalogue::All());
-    taskIcons.SetActive(false);
-    grid.iconManager = taskIconManager;
+    grid.iconManager = TaskIcons(canvasRoot);
     chart.popChartGrid = grid;
-    // A chart with no task yet says where tasks come from, and points at the Tasks button
-    // under the grid's left corner.
-    // It covers the rows' place, today's column there included.
-    auto& emptyChartBack = UiKit::MakeTile(gridArea.object(), "EmptyChart", Theme::surface, 0.05f);
-    emptyChartBack.raycastTarget = false;
-    Object& emptyChart = emptyChartBack.object();
-    UiKit::Stretch(emptyChart, 4, kGridInset / 2, 4, kGridInset + kDayHeaderHeight + kRowSpacing);
-    auto& emptyTitle = UiKit::MakeHeading(emptyChart, "Title", Engine::Tr("No tasks yet"), Theme::headingSize);
-    UiKit::PlaceAt(emptyTitle.object(), {0.5f, 1}, {0, -90}, {420, 50});
-    auto& emptyText = UiKit::MakeText(emptyChart, "Text",
-                                      Engine::Tr("Tap Tasks below to add the first task to this chart."),
-                                      Theme::bodySize, Engine::TextAnchor::UpperCenter);
-    UiKit::PlaceAt(emptyText.object(), {0.5f, 1}, {0, -150}, {400, 100});
-    auto& emptyArrow = UiKit::MakeText(emptyChart, "Arrow", "\xF0\x9F\x91\x87", 44);  // a hand pointing down
-    emptyArrow.font = Theme::emojiFont;
-    UiKit::PlaceAt(emptyArrow.object(), {0, 0}, {16, -4}, {56, 56});
-    for (Engine::Text* t : {&emptyTitle, &emptyText, &emptyArrow}) t->raycastTarget = false;
-    emptyChart.SetActive(false);
-    grid.emptyChartGO = emptyChart;
+    grid.emptyChartGO = EmptyChartNote(gridArea.object());
     parts.grid = &grid;
     parts.gridContent = &content;
     parts.gridScroll = rows.scroll;
+}
 
-    // [3] The goal display.
-    Object& goalArea = canvasRoot.AddChild("GoalDisplay");
-    // Beside the Tasks button (bottom left, 20 to 116 across), never under it.
-    UiKit::Place(goalArea, {0, 0}, {1, 0}, {128, 20}, {-16, 140});
-    auto& setGoal = UiKit::MakeButton(goalArea, "SetGoalButton", Engine::Tr("Set a Goal"), Theme::secondary);
-    UiKit::PlaceAt(setGoal.object(), {0.5f, 0.5f}, {0, 0}, {300, 72});
-    auto& goalText = UiKit::MakeHeading(goalArea, "GoalText", "", Theme::headingSize);
-    goalText.object().rect.Fill();
-    UiKit::ShrinkToFit(goalText, 18);
-    goalText.object().SetActive(false);
-    auto& rewardText = UiKit::MakeHeading(goalArea, "RewardText", "", Theme::headingSize);
-    rewardText.object().rect.Fill();
-    UiKit::ShrinkToFit(rewardText, 18);
-    rewardText.color = Theme::primaryDark;
-    auto& pulser = rewardText.object().AddComponent<Animation::ElementPulser>();
-    pulser.isTriggered = true;
-    rewardText.object().SetActive(false);
-
-    // The burst when the goal is reached, above the grid.
+// The burst when the goal is reached, above the grid.
+Engine::ParticleSystem& GoalBurst(Object& canvasRoot) {
     Object& burstObject = canvasRoot.AddChild("GoalBurst");
     UiKit::PlaceAt(burstObject, {0.5f, 0.5f}, {0, 0}, {0, 0});
     auto& burst = burstObject.AddComponent<Engine::ParticleSystem>();
@@ -528,7 +516,34 @@ ChartViewParts BuildChartView(Object& canvasRoot, Tasks::TaskList* taskList) {
     burst.main.startColor = Theme::star;
     burst.emission.rateOverTime = 0;
     burst.emission.bursts.push_back({0, 80, 1, 0.01f});
+    return burst;
+}
 
+struct GoalDisplayParts {
+    Goal::DisplayGoalReward* display;
+    Engine::Button* setGoal;
+};
+
+// The goal display under the grid, beside the Tasks button (bottom left, 20 to 116 across),
+// never under it: "Set a Goal" until a goal is set, then the goal, then its reward.
+GoalDisplayParts BuildGoalDisplay(Object& canvasRoot, const GoalProgress& progress) {
+    Object& goalArea = canvasRoot.AddChild("GoalDisplay");
+    UiKit::Place(goalArea, {0, 0}, {1, 0}, {128, 20}, {-16, 140});
+    auto& setGoal = UiKit::MakeButton(goalArea, "SetGoalButton", Engine::Tr("Set a Goal"), Theme::secondary);
+    UiKit::PlaceAt(setGoal.object(), {0.5f, 0.5f}, {0, 0}, {300, 72});
+    auto& goalText = UiKit::MakeHeading(goalArea, "GoalText", "", Theme::headingSize);
+    goalText.object().rect.Fill();
+    UiKit::ShrinkToFit(goalText, 18);
+    goalText.object().SetActive(false);
+    auto& rewardText = UiKit::MakeHeading(goalArea, "RewardText", "", Theme::headingSize);
+    rewardText.object().rect.Fill();
+    UiKit::ShrinkToFit(rewardText, 18);
+    rewardText.color = Theme::primaryDark;
+    auto& pulser = rewardText.object().AddComponent<Animation::ElementPulser>();
+    pulser.isTriggered = true;
+    rewardText.object().SetActive(false);
+
+    Engine::ParticleSystem& burst = GoalBurst(canvasRoot);
     auto& goalDisplay = goalArea.AddComponent<Goal::DisplayGoalReward>();
     goalDisplay.setGoalBtn = setGoal.object();
     goalDisplay.goalText = goalText;
@@ -536,37 +551,59 @@ ChartViewParts BuildChartView(Object& canvasRoot, Tasks::TaskList* taskList) {
     goalDisplay.goalReachedClip = Audio::AppClips::Get(Audio::AppClips::GoalReached);
     goalDisplay.fallingStarClip = Audio::AppClips::Get(Audio::AppClips::FallingStar);
     goalDisplay.goalReachedParticleSystem = burst;
-    goalDisplay.progressText = progress;
-    goalDisplay.progressFill = progressFill;
-    goalDisplay.progressBarGO = progressTrack.object();
-    parts.goalDisplay = &goalDisplay;
+    goalDisplay.progressText = *progress.text;
+    goalDisplay.progressFill = *progress.fill;
+    goalDisplay.progressBarGO = progress.track->object();
+    return {&goalDisplay, &setGoal};
+}
 
-    // The rename pop-up.
-    Object& renameCard = W::MakePopup(canvasRoot, "RenamePanel", Engine::Tr("Rename Chart"), {460, 300});
-    auto& nameInput = W::MakeInputField(renameCard, "NameInput", Engine::Tr("New name"), 14);
+// The rename pop-up.
+Object& BuildRenamePopup(Object& canvasRoot, ChartSceneManager& chart, Engine::Button& opener) {
+    Object& card = W::MakePopup(canvasRoot, "RenamePanel", Engine::Tr("Rename Chart"), {460, 300});
+    auto& nameInput = W::MakeInputField(card, "NameInput", Engine::Tr("New name"), 14);
     UiKit::PlaceAt(nameInput.object(), {0.5f, 1}, {0, -110}, {400, 64});
     chart.nameChangeInput = nameInput;
-    auto& renameConfirm = PopupButtons(renameCard, Engine::Tr("Rename"), W::PopupRoot(renameCard));
-    W::OnClick(renameConfirm,
-               [c = Engine::Ref<ChartSceneManager>(chart), p = Engine::Ref<Object>(W::PopupRoot(renameCard))] {
-                   if (c) c->ChangeChartName();
-                   if (p) p->SetActive(false);
-               });
-    Opens(rename, W::PopupRoot(renameCard));
-    parts.renamePanel = &W::PopupRoot(renameCard);
+    Object& popup = W::PopupRoot(card);
+    auto& confirm = PopupButtons(card, Engine::Tr("Rename"), popup);
+    W::OnClick(confirm, [c = Engine::Ref<ChartSceneManager>(chart), p = Engine::Ref<Object>(popup)] {
+        if (c) c->ChangeChartName();
+        if (p) p->SetActive(false);
+    });
+    Opens(opener, popup);
+    return popup;
+}
 
-    // The colour pop-up: swatches, a preview of the pick, confirm.
-    Object& colourCard = W::MakePopup(canvasRoot, "ColourPanel", Engine::Tr("Chart Colour"), {460, 400});
-    Object& swatches = colourCard.AddChild("Swatches");
+// A colour swatch with the ring that marks it picked (hidden): the swatch, a gap and the colour
+// again inside the ring.
+Engine::Button& Swatch(Object& swatches, std::size_t i, Object*& ringOut) {
+    auto& swatch = UiKit::MakeButton(swatches, "Swatch" + std::to_string(i + 1), "", Rgb(kSwatches[i]));
+    auto& ring = UiKit::MakeTile(swatch.object(), "Ring", Theme::ink, 0.5f);
+    UiKit::Stretch(ring.object(), -6, -6, -6, -6);
+    ring.raycastTarget = false;
+    auto& gap = UiKit::MakeTile(ring.object(), "Gap", Theme::surface, 0.5f);
+    UiKit::Stretch(gap.object(), 3, 3, 3, 3);
+    gap.raycastTarget = false;
+    auto& inner = UiKit::MakeTile(gap.object(), "Colour", Rgb(kSwatches[i]), 0.5f);
+    UiKit::Stretch(inner.object(), 3, 3, 3, 3);
+    inner.raycastTarget = false;
+    ring.object().SetActive(false);
+    ringOut = &ring.object();
+    return swatch;
+}
+
+// The colour pop-up: swatches, a preview of the pick, confirm.
+Object& BuildColourPopup(Object& canvasRoot, ChartSceneManager& chart, Engine::Button& opener) {
+    Object& card = W::MakePopup(canvasRoot, "ColourPanel", Engine::Tr("Chart Colour"), {460, 400});
+    Object& swatches = card.AddChild("Swatches");
     UiKit::Stretch(swatches, 30, 110, 30, 90);
     auto& swatchGrid = swatches.AddComponent<Engine::GridLayoutGroup>();
     swatchGrid.cellSize = {68, 68};
     swatchGrid.spacing = {12, 12};
     swatchGrid.constraint = Engine::GridLayoutGroup::Constraint::FixedColumnCount;
     swatchGrid.constraintCount = 5;
-    auto& colourPreview = UiKit::MakeTile(colourCard, "ColourPreview", Engine::Color::White(), 0.5f);
-    UiKit::PlaceAt(colourPreview.object(), {0.5f, 0}, {0, 110}, {0, 0});
-    colourPreview.object().SetActive(false);
+    auto& preview = UiKit::MakeTile(card, "ColourPreview", Engine::Color::White(), 0.5f);
+    UiKit::PlaceAt(preview.object(), {0.5f, 0}, {0, 110}, {0, 0});
+    preview.object().SetActive(false);
     // The swatch picked (or the chart's colour when the panel opens) is ringed.
     auto rings = std::make_shared<std::vector<Engine::Ref<Object>>>();
     auto ringOnly = [rings](std::size_t chosen) {
@@ -574,18 +611,9 @@ ChartViewParts BuildChartView(Object& canvasRoot, Tasks::TaskList* taskList) {
             if (auto* ring = (*rings)[j].get()) ring->SetActive(j == chosen);
     };
     for (std::size_t i = 0; i < kSwatches.size(); ++i) {
-        auto& swatch = UiKit::MakeButton(swatches, "Swatch" + std::to_string(i + 1), "", Rgb(kSwatches[i]));
-        auto& ring = UiKit::MakeTile(swatch.object(), "Ring", Theme::ink, 0.5f);
-        UiKit::Stretch(ring.object(), -6, -6, -6, -6);
-        ring.raycastTarget = false;
-        auto& gap = UiKit::MakeTile(ring.object(), "Gap", Theme::surface, 0.5f);
-        UiKit::Stretch(gap.object(), 3, 3, 3, 3);
-        gap.raycastTarget = false;
-        auto& inner = UiKit::MakeTile(gap.object(), "Colour", Rgb(kSwatches[i]), 0.5f);
-        UiKit::Stretch(inner.object(), 3, 3, 3, 3);
-        inner.raycastTarget = false;
-        ring.object().SetActive(false);
-        rings->emplace_back(ring.object());
+        Object* ring = nullptr;
+        auto& swatch = Swatch(swatches, i, ring);
+        rings->emplace_back(*ring);
         auto& picker = swatch.object().AddComponent<Colour::ColorPickButton>();
         picker.button = swatch.object().GetComponent<Engine::Image>();
         W::OnClick(swatch, [p = Engine::Ref<Colour::ColorPickButton>(picker), ringOnly, i] {
@@ -598,17 +626,16 @@ ChartViewParts BuildChartView(Object& canvasRoot, Tasks::TaskList* taskList) {
             },
             &chart);
     }
-    auto& colourConfirm = PopupButtons(colourCard, Engine::Tr("Use Colour"), W::PopupRoot(colourCard));
-    W::OnClick(colourConfirm,
-               [c = Engine::Ref<ChartSceneManager>(chart), p = Engine::Ref<Object>(W::PopupRoot(colourCard))] {
-                   if (!c) return;
-                   // A refused confirmation leaves the swatches open to pick from.
-                   const bool accepted = c->hasChangedColour || (!c->colourId.empty() && c->colourId != "#FFFFFF");
-                   c->ChangeChartColour();
-                   if (accepted && p) p->SetActive(false);
-               });
-    W::OnClick(colour, [p = Engine::Ref<Object>(W::PopupRoot(colourCard)), c = Engine::Ref<ChartSceneManager>(chart),
-                        ringOnly] {
+    Object& popup = W::PopupRoot(card);
+    auto& confirm = PopupButtons(card, Engine::Tr("Use Colour"), popup);
+    W::OnClick(confirm, [c = Engine::Ref<ChartSceneManager>(chart), p = Engine::Ref<Object>(popup)] {
+        if (!c) return;
+        // A refused confirmation leaves the swatches open to pick from.
+        const bool accepted = c->hasChangedColour || (!c->colourId.empty() && c->colourId != "#FFFFFF");
+        c->ChangeChartColour();
+        if (accepted && p) p->SetActive(false);
+    });
+    W::OnClick(opener, [p = Engine::Ref<Object>(popup), c = Engine::Ref<ChartSceneManager>(chart), ringOnly] {
         if (!p) return;
         p->SetActive(true);
         std::size_t chosen = kSwatches.size();
@@ -617,89 +644,126 @@ ChartViewParts BuildChartView(Object& canvasRoot, Tasks::TaskList* taskList) {
                 if (c->colourConverter.GetHexFromColour(Rgb(kSwatches[j])) == c->colourId) chosen = j;
         ringOnly(chosen);
     });
-    parts.colourPanel = &W::PopupRoot(colourCard);
+    return popup;
+}
 
-    // The icon pop-up: picking an icon marks it; Confirm in the small icon bar writes it.
+// The icon pop-up: picking an icon marks it; Confirm in the small icon bar writes it.
+Object& BuildIconPopup(Object& canvasRoot, ChartSceneManager& chart, Engine::Button& opener) {
     const auto choices = Icons::IconListBuilder::From(Icons::IconCatalogue::firstChoiceId);
     Icons::IconManager& icons = W::MakeIconPanel(canvasRoot, "ChartIconPanel", Engine::Tr("Chart Icon"), choices);
     chart.chartIconManager = icons;
     chart.chartIconSelectPanelGO = icons.object();
-    Object& iconConfirmCard = W::MakePopup(canvasRoot, "IconConfirmPanel", Engine::Tr("Use this icon?"), {420, 300});
+    Object& card = W::MakePopup(canvasRoot, "IconConfirmPanel", Engine::Tr("Use this icon?"), {420, 300});
     // The icon asked about, large, between the question and the buttons.
-    auto& iconAsked = UiKit::MakeTile(iconConfirmCard, "IconPreview", Theme::surfaceAlt);
-    UiKit::PlaceAt(iconAsked.object(), {0.5f, 1}, {0, -82}, {96, 96});
-    iconAsked.raycastTarget = false;
-    auto& iconAskedPicture = UiKit::MakeImage(iconAsked.object(), "Icon", Engine::Color::White());
-    UiKit::Stretch(iconAskedPicture.object(), 10, 10, 10, 10);
-    iconAskedPicture.preserveAspect = true;
-    iconAskedPicture.raycastTarget = false;
+    auto& asked = UiKit::MakeTile(card, "IconPreview", Theme::surfaceAlt);
+    UiKit::PlaceAt(asked.object(), {0.5f, 1}, {0, -82}, {96, 96});
+    asked.raycastTarget = false;
+    auto& askedPicture = UiKit::MakeImage(asked.object(), "Icon", Engine::Color::White());
+    UiKit::Stretch(askedPicture.object(), 10, 10, 10, 10);
+    askedPicture.preserveAspect = true;
+    askedPicture.raycastTarget = false;
     icons.SelectedIconIdEvent.Subscribe(
-        [m = Engine::Ref<Icons::IconManager>(icons), img = Engine::Ref<Engine::Image>(iconAskedPicture)](int id) {
+        [m = Engine::Ref<Icons::IconManager>(icons), img = Engine::Ref<Engine::Image>(askedPicture)](int id) {
             if (m && img) m->AssignIconSprite(id, *img);
         },
-        &iconAskedPicture);
-    auto& iconConfirm = PopupButtons(iconConfirmCard, Engine::Tr("Use Icon"), W::PopupRoot(iconConfirmCard));
-    W::OnClick(iconConfirm,
-               [c = Engine::Ref<ChartSceneManager>(chart), p = Engine::Ref<Object>(W::PopupRoot(iconConfirmCard))] {
-                   if (c) c->ChangeChartIcon();
-                   if (p) p->SetActive(false);
-               });
+        &askedPicture);
+    Object& popup = W::PopupRoot(card);
+    auto& confirm = PopupButtons(card, Engine::Tr("Use Icon"), popup);
+    W::OnClick(confirm, [c = Engine::Ref<ChartSceneManager>(chart), p = Engine::Ref<Object>(popup)] {
+        if (c) c->ChangeChartIcon();
+        if (p) p->SetActive(false);
+    });
     // Close means no: the pick is dropped, so no later save can write it.
-    W::OnClick(*iconConfirmCard.FindChild("CloseButton")->GetComponent<Engine::Button>(),
+    W::OnClick(*card.FindChild("CloseButton")->GetComponent<Engine::Button>(),
                [c = Engine::Ref<ChartSceneManager>(chart)] {
                    if (c) c->CancelChartIcon();
                });
-    icons.toShow.emplace_back(W::PopupRoot(iconConfirmCard));
-    Opens(iconButton, icons.object());
-    parts.iconPanel = &icons.object();
+    icons.toShow.emplace_back(popup);
+    Opens(opener, icons.object());
+    return icons.object();
+}
 
-    // The goal pop-up.
-    Object& goalCard = W::MakePopup(canvasRoot, "GoalPanel", "", {460, 460});
-    Object& goalPanel = W::PopupRoot(goalCard);
-    goalPanel.AddComponent<Engine::CanvasGroup>();
-    goalPanel.AddComponent<PanelOpenCloseAnim>().fadeTime = 0.4f;
-    auto& goalHeader = *goalCard.FindChild("Title")->GetComponent<Engine::Text>();
-    goalHeader.fontSize = Theme::bodySize;
-    goalHeader.object().rect.sizeDelta.y = 90;
-    auto& amountLabel = UiKit::MakeText(goalCard, "GoalAmountLabel", Engine::Tr("Stars this week"), Theme::smallSize);
+// The goal pop-up, opened from the top bar's Goal button and from "Set a Goal".
+Goal::GoalSetting& BuildGoalPopup(Object& canvasRoot, Engine::Button& opener, Engine::Button& setGoal) {
+    Object& card = W::MakePopup(canvasRoot, "GoalPanel", "", {460, 460});
+    Object& panel = W::PopupRoot(card);
+    panel.AddComponent<Engine::CanvasGroup>();
+    panel.AddComponent<PanelOpenCloseAnim>().fadeTime = 0.4f;
+    auto& header = *card.FindChild("Title")->GetComponent<Engine::Text>();
+    header.fontSize = Theme::bodySize;
+    header.object().rect.sizeDelta.y = 90;
+    auto& amountLabel = UiKit::MakeText(card, "GoalAmountLabel", Engine::Tr("Stars this week"), Theme::smallSize);
     UiKit::PlaceAt(amountLabel.object(), {0.5f, 1}, {0, -120}, {400, 30});
-    auto& amountInput = W::MakeInputField(goalCard, "GoalAmountInput", Engine::Tr("e.g. 10"), kGoalLimit);
+    auto& amountInput = W::MakeInputField(card, "GoalAmountInput", Engine::Tr("e.g. 10"), kGoalLimit);
     UiKit::PlaceAt(amountInput.object(), {0.5f, 1}, {0, -165}, {400, 60});
-    auto& rewardLabel = UiKit::MakeText(goalCard, "RewardLabel", Engine::Tr("Reward"), Theme::smallSize);
+    auto& rewardLabel = UiKit::MakeText(card, "RewardLabel", Engine::Tr("Reward"), Theme::smallSize);
     UiKit::PlaceAt(rewardLabel.object(), {0.5f, 1}, {0, -240}, {400, 30});
-    auto& rewardInput = W::MakeInputField(goalCard, "RewardInput", Engine::Tr("e.g. Trip to the park"), kRewardLimit);
+    auto& rewardInput = W::MakeInputField(card, "RewardInput", Engine::Tr("e.g. Trip to the park"), kRewardLimit);
     UiKit::PlaceAt(rewardInput.object(), {0.5f, 1}, {0, -285}, {400, 60});
-    auto& goalSetting = goalPanel.AddComponent<Goal::GoalSetting>();
-    goalSetting.headerText = goalHeader;
+    auto& goalSetting = panel.AddComponent<Goal::GoalSetting>();
+    goalSetting.headerText = header;
     goalSetting.goalAmountInput = amountInput;
     goalSetting.rewardInput = rewardInput;
-    auto& goalConfirm = PopupButtons(goalCard, Engine::Tr("Save Goal"), goalPanel);
-    W::OnClick(goalConfirm, [g = Engine::Ref<Goal::GoalSetting>(goalSetting)] {
+    auto& confirm = PopupButtons(card, Engine::Tr("Save Goal"), panel);
+    W::OnClick(confirm, [g = Engine::Ref<Goal::GoalSetting>(goalSetting)] {
         if (g) g->ConfirmGoal();
     });
-    Opens(goalButton, goalPanel);
-    Opens(setGoal, goalPanel);
-    parts.goalSetting = &goalSetting;
-    parts.goalPanel = &goalPanel;
+    Opens(opener, panel);
+    Opens(setGoal, panel);
+    return goalSetting;
+}
 
-    // The goal-reached window.
-    Object& reachedCard = W::MakePopup(canvasRoot, "GoalReachedModal", Engine::Tr("Well done!"), {460, 480});
-    Object& reached = W::PopupRoot(reachedCard);
-    auto& reachedIcon = UiKit::MakeImage(reachedCard, "ChartIcon", Engine::Color::White());
-    UiKit::PlaceAt(reachedIcon.object(), {0.5f, 1}, {0, -78}, {90, 90});
-    reachedIcon.preserveAspect = true;
+// The goal-reached window.
+Object& BuildGoalReachedModal(Object& canvasRoot, ChartSceneManager& chart, Goal::DisplayGoalReward& goalDisplay) {
+    Object& card = W::MakePopup(canvasRoot, "GoalReachedModal", Engine::Tr("Well done!"), {460, 480});
+    Object& reached = W::PopupRoot(card);
+    auto& icon = UiKit::MakeImage(card, "ChartIcon", Engine::Color::White());
+    UiKit::PlaceAt(icon.object(), {0.5f, 1}, {0, -78}, {90, 90});
+    icon.preserveAspect = true;
     // The text starts below the chart's picture and runs down towards the button.
-    auto& reachedText = UiKit::MakeText(reachedCard, "Text", "", Theme::bodySize, Engine::TextAnchor::UpperCenter);
-    UiKit::Stretch(reachedText.object(), 24, 104, 24, 180);
-    auto& reachedClose = UiKit::MakeButton(reachedCard, "CloseButton", Engine::Tr("Yay!"));
-    UiKit::PlaceAt(reachedClose.object(), {0.5f, 0}, {0, 30}, {200, 64});
-    W::OnClick(reachedClose, [p = Engine::Ref<Object>(reached)] {
+    auto& text = UiKit::MakeText(card, "Text", "", Theme::bodySize, Engine::TextAnchor::UpperCenter);
+    UiKit::Stretch(text.object(), 24, 104, 24, 180);
+    auto& close = UiKit::MakeButton(card, "CloseButton", Engine::Tr("Yay!"));
+    UiKit::PlaceAt(close.object(), {0.5f, 0}, {0, 30}, {200, 64});
+    W::OnClick(close, [p = Engine::Ref<Object>(reached)] {
         if (p) p->SetActive(false);
     });
     goalDisplay.goalReachedModal = reached;
-    goalDisplay.goalReachedModalText = reachedText;
-    chart.goalReachedIconImage = reachedIcon;
-    parts.goalReachedModal = &reached;
+    goalDisplay.goalReachedModalText = text;
+    chart.goalReachedIconImage = icon;
+    return reached;
+}
+
+}  // namespace
+
+Object& BuildReadOnlyGrid(Object& parent) {
+    auto& gridArea = UiKit::MakeTile(parent, "GridArea", Theme::surface, 0.05f);
+    DayHeaders(gridArea.object(), 0);
+    return *GridRows(gridArea.object()).content;
+}
+
+ChartViewParts BuildChartView(Object& canvasRoot, Tasks::TaskList* taskList) {
+    ChartViewParts parts;
+    parts.canvas = &canvasRoot;
+    canvasRoot.tag = "StarChartCanvas";
+    // The chart view listens for chart taps while its canvas is hidden, so it lives on a root
+    // of its own that stays active.
+    auto& chart = canvasRoot.scene().CreateObject("ChartViewController").AddComponent<ChartSceneManager>();
+    chart.starChartCanvasGO = canvasRoot;
+    parts.chartSceneManager = &chart;
+
+    // The children of the canvas in their fixed order.
+    const TopBarButtons top = BuildTopBar(canvasRoot);
+    const GoalProgress progress = BuildHeader(canvasRoot, chart);
+    BuildGrid(canvasRoot, chart, taskList, parts);
+    const GoalDisplayParts goal = BuildGoalDisplay(canvasRoot, progress);
+    parts.goalDisplay = goal.display;
+    parts.renamePanel = &BuildRenamePopup(canvasRoot, chart, *top.rename);
+    parts.colourPanel = &BuildColourPopup(canvasRoot, chart, *top.colour);
+    parts.iconPanel = &BuildIconPopup(canvasRoot, chart, *top.icon);
+    parts.goalSetting = &BuildGoalPopup(canvasRoot, *top.goal, *goal.setGoal);
+    parts.goalPanel = &parts.goalSetting->object();
+    parts.goalReachedModal = &BuildGoalReachedModal(canvasRoot, chart, *goal.display);
 
     canvasRoot.SetActive(false);
     return parts;
