@@ -216,6 +216,8 @@ const std::map<std::string, Checker, std::less<>>& Checkers() {
          }},
         {"quit", [](const Step& s) { return CheckArity(s, 0, 0, "quit"); }},
         {"audit-layout", [](const Step& s) { return CheckArity(s, 0, 0, "audit-layout"); }},
+        {"audit-accessibility", [](const Step& s) { return CheckArity(s, 0, 0, "audit-accessibility"); }},
+        {"dump-accessibility", [](const Step& s) { return CheckArity(s, 0, 0, "dump-accessibility"); }},
     };
     return checkers;
 }

@@ -20,6 +20,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/store/Log.h"
 #include "engine/store/Paths.h"
+#include "engine/ui/Accessibility.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/InputField.h"
@@ -101,6 +102,8 @@ public:
             {"screenshot", &Session::Screenshot},
             {"quit", &Session::Quit},
             {"audit-layout", &Session::AuditLayout},
+            {"audit-accessibility", &Session::AuditAccessibility},
+            {"dump-accessibility", &Session::DumpAccessibility},
         };
         auto it = handlers.find(step.keyword);
         if (it == handlers.end()) Fail("unknown step");
@@ -639,6 +642,52 @@ private:
             return;
         }
         Fail(why);
+    }
+
+    Engine::AccessibilityTree Accessibility() {
+        Engine::EventSystem& es = Events();
+        return Engine::AccessibilityTree::Build(es.BuildFrame(), es.screenSize, es.selectedObject());
+    }
+
+    // What a screen reader is told of the screen: every control, dialog and picture named, and
+    // while a modal dialog is open nothing outside the top-most one.
+    void AuditAccessibility(const Step&) {
+        const Engine::AccessibilityTree tree = Accessibility();
+        std::vector<std::string> found;
+        if (tree.nodes().empty()) found.emplace_back("the screen has nothing to read");
+        const Engine::AccessibleNode* modal = nullptr;
+        for (const auto& n : tree.nodes())
+            if (n.modal && n.role == Engine::AccessibleRole::Dialog) modal = &n;
+        for (const auto& n : tree.nodes()) {
+            const std::string path = n.object ? n.object->path() : std::to_string(n.id);
+            if (n.name.empty() && n.role != Engine::AccessibleRole::ScrollView &&
+                n.role != Engine::AccessibleRole::List)
+                found.push_back(fmt::format("{0}: a {1} without a name", path, Engine::AriaRole(n.role)));
+            if (modal && &n != modal && n.object && modal->object && !n.object->IsChildOf(*modal->object))
+                found.push_back(fmt::format("{0}: read outside the open dialog {1}", path, modal->object->path()));
+        }
+        if (found.empty()) return;
+        std::string why = fmt::format("the accessibility audit found {0} problem{1} on this screen:", found.size(),
+                                      found.size() == 1 ? "" : "s");
+        for (const auto& f : found) why += "\n  " + f;
+        Fail(why);
+    }
+
+    void DumpAccessibility(const Step&) {
+        const Engine::AccessibilityTree tree = Accessibility();
+        for (const auto& n : tree.nodes()) {
+            out_ << Engine::AriaRole(n.role) << " \"" << n.name << '"';
+            if (!n.value.empty()) out_ << " value \"" << n.value << '"';
+            if (n.checkable) out_ << (n.checked ? " checked" : " unchecked");
+            if (n.disabled) out_ << " disabled";
+            if (n.focused) out_ << " focused";
+            if (n.modal) out_ << " modal";
+            if (n.live != Engine::AccessibleLive::Off) out_ << " live";
+            out_ << fmt::format(" at {0},{1} {2}x{3}", n.bounds.x, n.bounds.y, n.bounds.width, n.bounds.height);
+            if (n.object) out_ << "  " << n.object->path();
+            out_ << '\n';
+        }
+        out_.flush();
     }
 
     void Warn(const std::string& message) {

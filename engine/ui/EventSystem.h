@@ -91,6 +91,8 @@ public:
     void OnSceneUnloading(Runtime& runtime) override;
     bool WantsNextFrame(const Runtime&) const override { return !queue_.empty(); }
     bool ChangedDrawing(const Runtime&) const override { return drawState_ != drawnBefore_; }
+    // The hash of the picture at the end of the last frame (UIFrame::DrawState).
+    std::uint64_t drawState() const { return drawState_; }
 
     // The first object from `start` up through its ancestors that has an active and enabled
     // component implementing I.
