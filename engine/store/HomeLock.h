@@ -6,9 +6,11 @@
 namespace Engine {
 
 // One program at a time writes a home: the app holds an exclusive flock on "<home>/larkspur.lock"
-// while it runs, and so does each larkspur-data command that changes files. The kernel releases
-// the lock when the holder ends, however it ends (a killed app leaves no stale lock behind). The
-// lock file is never opened through a symbolic link.
+// while it runs, and so does each larkspur-data command that changes files. The home's directory
+// itself is locked first, so the lock holds even when the lock file is removed or replaced while
+// the app runs (a second program would lock the new file). The kernel releases both when the
+// holder ends, however it ends (a killed app leaves no stale lock behind). The lock file is never
+// opened through a symbolic link.
 class HomeLock {
 public:
     static constexpr const char* kFileName = "larkspur.lock";
@@ -29,8 +31,9 @@ public:
     void Release();
 
 private:
-    explicit HomeLock(int fd) : fd_(fd) {}
-    int fd_ = -1;
+    HomeLock(int dirFd, int fd) : dirFd_(dirFd), fd_(fd) {}
+    int dirFd_ = -1;  // the home's directory
+    int fd_ = -1;     // the lock file
 };
 
 struct HomeLock::Result {

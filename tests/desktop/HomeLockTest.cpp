@@ -135,6 +135,22 @@ TEST_F(HomeLock, ASecondAppOnAHeldHomeStopsWithTheMessageAndAKilledHolderLeavesN
     EXPECT_EQ(after.status, 0) << after.output;
 }
 
+// The lock holds while the app runs, whatever happens to the lock file: removed or replaced
+// by another file, a second app still finds the home held.
+TEST_F(HomeLock, TheHomeStaysHeldWhenItsLockFileIsRemovedOrReplaced) {
+    StartHolder();
+    const std::string message = "larkspur: Larkspur is already running on this home: " + appHome.string() + "\n";
+    const std::string args = "--headless --script '" + script.string() + "' --home '" + appHome.string() + "'";
+    fs::remove(appHome / "larkspur.lock");
+    AppRun second = App(args, output);
+    EXPECT_EQ(second.status, 3) << second.output;
+    EXPECT_EQ(second.output, message);
+    std::ofstream(appHome / "larkspur.lock") << "";
+    second = App(args, output);
+    EXPECT_EQ(second.status, 3) << second.output;
+    EXPECT_EQ(second.output, message);
+}
+
 #ifdef LARKSPUR_HAVE_X11
 // Asked for the window on a held home, the second app shows the message in a box on the display
 // (drawn by SDL itself with the X server's core fonts when no outside helper is installed, as
