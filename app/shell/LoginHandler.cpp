@@ -59,7 +59,7 @@ void LoginHandler::OnStart() {
     // cannot stretch it past the longest wait.
     failedTries_ = std::max(0, Settings::GetInt(kFailedTriesKey, 0));
     if (HasPin) {
-        if (auto until = Engine::LocalDateTime::Parse(Settings::GetString(kWaitUntilKey))) {
+        if (auto until = Engine::LocalDateTime::ParseMoment(Settings::GetString(kWaitUntilKey))) {
             const std::int64_t left = until->seconds() - Engine::LocalDateTime::Now().seconds();
             if (left > 0) StartWait(static_cast<double>(std::min<std::int64_t>(left, kLongestWaitSeconds)));
         }
@@ -106,7 +106,8 @@ void LoginHandler::CountWrongPin() {
     Settings::SetInt(kFailedTriesKey, failedTries_);
     const int wait = WaitAfter(failedTries_);
     if (wait > 0) {
-        Settings::SetString(kWaitUntilKey, Engine::LocalDateTime::Now().AddSeconds(wait).ToString());
+        // As a moment, not a reading of the local clock: a restart in another zone keeps the wait.
+        Settings::SetString(kWaitUntilKey, Engine::LocalDateTime::Now().AddSeconds(wait).ToUtcString());
         Log::Info(fmt::format("{} wrong pins in a row: the next try waits {} seconds", failedTries_, wait));
     }
     // Written at once: a restart must not wipe the count.

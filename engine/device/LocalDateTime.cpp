@@ -74,4 +74,20 @@ std::string LocalDateTime::ToString() const {
     return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}", Year(), Month(), Day(), Hour(), Minute(), Second());
 }
 
+std::int64_t LocalDateTime::ZoneOffsetNow() {
+    const std::time_t t = std::time(nullptr);
+    std::tm local{};
+    if (localtime_r(&t, &local) == nullptr) return 0;
+    return local.tm_gmtoff;
+}
+
+std::string LocalDateTime::ToUtcString() const { return FromSeconds(seconds_ - ZoneOffsetNow()).ToString() + "Z"; }
+
+std::optional<LocalDateTime> LocalDateTime::ParseMoment(std::string_view text) {
+    if (text.empty() || text.back() != 'Z') return Parse(text);
+    const auto utc = Parse(text.substr(0, text.size() - 1));
+    if (!utc) return std::nullopt;
+    return FromSeconds(utc->seconds() + ZoneOffsetNow());
+}
+
 }  // namespace Engine

@@ -48,6 +48,15 @@ public:
     // "2024-05-08T10:00:00".
     std::string ToString() const;
 
+    // A moment to keep across restarts, which may happen in another time zone: this local time
+    // written as UTC by the zone's offset now, "2024-05-08T08:00:00Z".
+    std::string ToUtcString() const;
+    // Reads ToUtcString's form back into the local time of the zone now, and a local time
+    // without a zone (the form written before) as it stands.
+    static std::optional<LocalDateTime> ParseMoment(std::string_view text);
+    // The device's time zone's offset from UTC now, in seconds (east of Greenwich positive).
+    static std::int64_t ZoneOffsetNow();
+
     // NOLINTNEXTLINE(modernize-use-nullptr): the check misreads the defaulted comparison's 0
     friend auto operator<=>(const LocalDateTime&, const LocalDateTime&) = default;
 

@@ -1,3 +1,5 @@
+#include <cstdlib>
+#include <ctime>
 #include <fstream>
 
 #include <nlohmann/json.hpp>
@@ -188,6 +190,53 @@ struct HandClock {
     }
     ~HandClock() { Engine::LocalDateTime::ResetClock(); }
 };
+
+// The device's time zone, set for a test and put back after it.
+struct TimeZone {
+    std::string before;
+    bool had = false;
+    explicit TimeZone(const char* zone) {
+        if (const char* tz = std::getenv("TZ")) had = true, before = tz;
+        Set(zone);
+    }
+    ~TimeZone() {
+        if (had) ::setenv("TZ", before.c_str(), 1);
+        else ::unsetenv("TZ");
+        ::tzset();
+    }
+    static void Set(const char* zone) {
+        ::setenv("TZ", zone, 1);
+        ::tzset();
+    }
+};
+
+// The wait's end is a moment, not a reading of the local clock: moved 14 hours east, where the
+// wall clock reads 14 hours later, the wait goes on for what is left of it; and a file written
+// before, with the end in local time, is still read.
+TEST_F(AppTest, APinWaitHoldsAcrossARestartInAnotherTimeZone) {
+    HandClock clock;
+    TimeZone zone("UTC0");
+    Run(std::string(kToLogin) + "type Login/Panel/PinInput \"kiwi\"\n");
+    std::string wrong;
+    for (int i = 0; i < 5; ++i) wrong += "type Login/Panel/PinInput \"nope\"\n";
+    Run(wrong + "expect Login/Panel/Message text \"Too many wrong tries. Try again in 0:30\"\n");
+
+    TimeZone::Set("<+14>-14");
+    clock.now = clock.now.AddHours(14).AddSeconds(20);
+    Restart();
+    Run("wait 0.5\ntap Start/Splash/ContinuePanel\nwait 2\n"
+        "expect Login/Panel/PinInput not-interactable\n");
+    EXPECT_EQ(Get<Engine::Text>("Login/Panel/Message").text.rfind("Too many wrong tries. Try again in 0:0", 0), 0u);
+    Run("wait-for Login/Panel/Message text \"Please enter pin\" 10\n");
+
+    // The end as an earlier version wrote it: the local time, read on the local clock.
+    Engine::Settings::SetString(LoginHandler::kWaitUntilKey, clock.now.AddSeconds(40).ToString());
+    Engine::Settings::Save();
+    Restart();
+    Run("wait 0.5\ntap Start/Splash/ContinuePanel\nwait 2\n"
+        "expect Login/Panel/PinInput not-interactable\n");
+    EXPECT_EQ(Get<Engine::Text>("Login/Panel/Message").text.rfind("Too many wrong tries. Try again in 0:3", 0), 0u);
+}
 
 TEST(PinWait, DoublesFromThirtySecondsAfterTheFifthWrongPinUpToFifteenMinutes) {
     const std::pair<int, int> cases[] = {{0, 0},   {4, 0},    {5, 30},   {6, 60},    {7, 120},
