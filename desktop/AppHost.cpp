@@ -49,6 +49,7 @@ LaunchOptions LaunchOptions::Parse(const std::vector<std::string>& args) {
         if (a == "--headless") o.headless = true;
         else if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--version") o.version = true;
+        else if (a == "--verbose" || a == "-v") o.verbose = true;
         else if (a == "--script") {
             if (auto v = value("--script")) o.script = *v;
         } else if (a == "--home") {
@@ -66,12 +67,13 @@ LaunchOptions LaunchOptions::Parse(const std::vector<std::string>& args) {
 }
 
 const char* LaunchOptions::Usage() {
-    return "usage: larkspur [--headless] [--script FILE] [--home DIR] [--device desktop|android]\n"
+    return "usage: larkspur [--headless] [--script FILE] [--home DIR] [--device desktop|android] [--verbose]\n"
            "       larkspur --help | --version\n"
            "  --headless       run without a window (as the tests do)\n"
            "  --script FILE    run a script of user steps, then quit\n"
            "  --home DIR       the app's home (default: $LARKSPUR_HOME, else $XDG_DATA_HOME/larkspur)\n"
            "  --device NAME    desktop (default) or android, the simulated Android device\n"
+           "  --verbose, -v    also write the log (data/Player.log under the home) to standard output\n"
            "  --help, -h       print this help and exit\n"
            "  --version        print the version (and the commit built from) and exit\n";
 }

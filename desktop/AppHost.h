@@ -21,6 +21,7 @@ struct LaunchOptions {
     std::string device = "desktop";
     bool help = false;
     bool version = false;
+    bool verbose = false;  // the log on standard output too, not only in its file
     std::string error;  // set when the arguments do not parse
 
     static LaunchOptions Parse(const std::vector<std::string>& args);

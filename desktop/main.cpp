@@ -6,6 +6,7 @@
 #include "dav/CurlDavClient.h"
 #include "desktop/AppHost.h"
 #include "engine/VersionLine.h"
+#include "engine/store/Log.h"
 
 #ifdef LARKSPUR_HAVE_PRINT
 #include "print/ChartPdf.h"
@@ -18,6 +19,8 @@ int main(int argc, char** argv) {
 #endif
     Larkspur::Sync::SyncService::makeClient = Larkspur::Sync::CurlDavClient::ForSync;
     auto options = Desktop::LaunchOptions::Parse(args);
+    // The log goes to its file; a healthy start says nothing on the terminal unless asked to.
+    Engine::Log::SetConsole(options.verbose);
     if (options.help) {
         std::cout << Desktop::LaunchOptions::Usage();
         return 0;

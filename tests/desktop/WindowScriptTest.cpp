@@ -177,6 +177,8 @@ TEST(WindowScript, TheScreensShowWhatTheLayoutPlacesWhereItPlacesIt) {
                               scriptFile.string() + " --home " + (home.path() / "app").string() + " > " + log.string() +
                               " 2>&1");
     ASSERT_EQ(rc, 0) << ReadFile(log);
+    // A healthy run says nothing on the terminal: the log is in its file.
+    EXPECT_EQ(ReadFile(log), "");
     // LARKSPUR_KEEP_SHOTS=DIR keeps the screenshots for a look.
     if (const char* keep = std::getenv("LARKSPUR_KEEP_SHOTS"))
         std::filesystem::copy(
