@@ -56,16 +56,20 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://larkspur.example/)
 # The libraries the programs link, as dpkg-shlibdeps finds them, plus the faces it draws with.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-sil-andika, fonts-quicksand, fonts-noto-color-emoji, fonts-dejavu-core")
-# libcurl is loaded when sharing first runs, not linked, so dpkg-shlibdeps does not see it: the
-# package it comes from is named here.
-if(LARKSPUR_LIBCURL_REALPATH)
-  execute_process(COMMAND dpkg-query -S "${LARKSPUR_LIBCURL_REALPATH}" OUTPUT_VARIABLE libcurl_owner
-                  OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET RESULT_VARIABLE libcurl_owner_result)
-  string(REGEX MATCH "^[^:]+" libcurl_package "${libcurl_owner}")
-  if(libcurl_owner_result EQUAL 0 AND libcurl_package)
-    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", ${libcurl_package}")
-  else()
-    message(WARNING "No package found for ${LARKSPUR_LIBCURL_REALPATH}: the .deb does not name libcurl's")
+# libcurl, SDL_mixer and Cairo are loaded when first needed (sharing, the first sound, the first
+# print), not linked, so dpkg-shlibdeps does not see them: the packages they come from are named
+# here.
+foreach(loaded LARKSPUR_LIBCURL_REALPATH LARKSPUR_MIXER_REALPATH LARKSPUR_CAIRO_REALPATH)
+  if(NOT ${loaded})
+    continue()
   endif()
-endif()
+  execute_process(COMMAND dpkg-query -S "${${loaded}}" OUTPUT_VARIABLE owner
+                  OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET RESULT_VARIABLE owner_result)
+  string(REGEX MATCH "^[^:]+" package "${owner}")
+  if(owner_result EQUAL 0 AND package)
+    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", ${package}")
+  else()
+    message(WARNING "No package found for ${${loaded}}: the .deb does not name its package")
+  endif()
+endforeach()
 include(CPack)

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include <SDL.h>
+
+#include "desktop/MixerLibrary.h"
 #include "engine/media/AudioClip.h"
 #include "engine/store/Log.h"
 
@@ -12,27 +15,48 @@ namespace {
 constexpr int kChannels = 16;
 }
 
-AudioOutput::AudioOutput() {
-    if (Mix_OpenAudio(48000, AUDIO_S16SYS, 2, 1024) != 0) {
-        Engine::Log::Warning(std::string("no sound: ") + Mix_GetError());
-        return;
+AudioOutput::AudioOutput() = default;
+
+bool AudioOutput::Open() {
+    if (tried_) return open_;
+    tried_ = true;
+    std::string error;
+    mix_ = MixerLibrary::Get(&error);
+    if (!mix_) {
+        Engine::Log::Warning("no sound: " + error);
+        return false;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        Engine::Log::Warning(std::string("no sound: ") + SDL_GetError());
+        return false;
+    }
+    audioInit_ = true;
+    if (mix_->OpenAudio(48000, AUDIO_S16SYS, 2, 1024) != 0) {
+        Engine::Log::Warning(std::string("no sound: ") + SDL_GetError());
+        return false;
     }
     Uint16 format = 0;
-    if (Mix_QuerySpec(&frequency_, &format, &channels_) == 0 || format != AUDIO_S16SYS) {
+    if (mix_->QuerySpec(&frequency_, &format, &channels_) == 0 || format != AUDIO_S16SYS) {
         Engine::Log::Warning("no sound: the audio device has an unexpected format");
-        Mix_CloseAudio();
-        return;
+        mix_->CloseAudio();
+        return false;
     }
-    Mix_AllocateChannels(kChannels);
+    mix_->AllocateChannels(kChannels);
     owner_.assign(kChannels, 0);
     open_ = true;
+    return true;
 }
 
 AudioOutput::~AudioOutput() {
-    if (!open_) return;
-    Mix_HaltChannel(-1);
-    chunks_.clear();  // the chunks go before the mixer closes
-    Mix_CloseAudio();
+    if (open_) {
+        mix_->HaltChannel(-1);
+        // The chunks go before the mixer closes.
+        for (auto& [clip, c] : chunks_)
+            if (c.chunk) mix_->FreeChunk(c.chunk);
+        chunks_.clear();
+        mix_->CloseAudio();
+    }
+    if (audioInit_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 std::vector<std::int16_t> AudioOutput::Convert(const Engine::AudioClip& clip, int frequency, int channels) {
@@ -61,21 +85,27 @@ Mix_Chunk* AudioOutput::ChunkFor(const std::shared_ptr<const Engine::AudioClip>&
         c.clip = clip;
         c.samples = Convert(*clip, frequency_, channels_);
         if (!c.samples.empty())
-            c.chunk.reset(Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(c.samples.data()),
-                                            static_cast<Uint32>(c.samples.size() * sizeof(std::int16_t))));
+            c.chunk = mix_->QuickLoad_RAW(reinterpret_cast<Uint8*>(c.samples.data()),
+                                          static_cast<Uint32>(c.samples.size() * sizeof(std::int16_t)));
         it = chunks_.emplace(clip.get(), std::move(c)).first;
     }
-    return it->second.chunk.get();
+    return it->second.chunk;
 }
 
 void AudioOutput::StopSource(std::uint64_t source) {
     for (int ch = 0; ch < static_cast<int>(owner_.size()); ++ch)
-        if (owner_[ch] == source && Mix_Playing(ch)) Mix_HaltChannel(ch);
+        if (owner_[ch] == source && mix_->Playing(ch)) mix_->HaltChannel(ch);
     mainChannel_.erase(source);
 }
 
 void AudioOutput::Play(const std::vector<Engine::AudioEvent>& events) {
-    if (!open_) return;
+    if (!open_) {
+        // Nothing to stop before the first sound; the device opens for a sound to play.
+        const bool sound = std::any_of(events.begin(), events.end(), [](const Engine::AudioEvent& e) {
+            return e.kind != Engine::AudioEvent::Kind::Stop && e.data;
+        });
+        if (!sound || !Open()) return;
+    }
     for (const Engine::AudioEvent& e : events) {
         if (e.kind == Engine::AudioEvent::Kind::Stop) {
             StopSource(e.source);
@@ -84,22 +114,22 @@ void AudioOutput::Play(const std::vector<Engine::AudioEvent>& events) {
         if (!e.data) continue;
         if (e.kind == Engine::AudioEvent::Kind::Play) {
             if (auto it = mainChannel_.find(e.source); it != mainChannel_.end()) {
-                if (owner_[it->second] == e.source && Mix_Playing(it->second)) Mix_HaltChannel(it->second);
+                if (owner_[it->second] == e.source && mix_->Playing(it->second)) mix_->HaltChannel(it->second);
                 mainChannel_.erase(it);
             }
         }
         Mix_Chunk* chunk = ChunkFor(e.data);
         if (!chunk) continue;
-        const int ch = Mix_PlayChannel(-1, chunk, e.loop ? -1 : 0);
+        const int ch = mix_->PlayChannelTimed(-1, chunk, e.loop ? -1 : 0, -1);
         if (ch < 0) continue;  // every channel busy: the sound is dropped, as a phone would
-        Mix_Volume(ch, static_cast<int>(std::lround(std::clamp(e.gain, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+        mix_->Volume(ch, static_cast<int>(std::lround(std::clamp(e.gain, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
         owner_[ch] = e.source;
         if (e.kind == Engine::AudioEvent::Kind::Play) mainChannel_[e.source] = ch;
     }
 }
 
 void AudioOutput::StopAll() {
-    if (open_) Mix_HaltChannel(-1);
+    if (open_) mix_->HaltChannel(-1);
     mainChannel_.clear();
 }
 

@@ -6,8 +6,6 @@
 
 #include <SDL_mixer.h>
 
-#include "desktop/SdlHandles.h"
-
 #include "engine/media/AudioEvent.h"
 
 namespace Engine {
@@ -16,10 +14,14 @@ class AudioClip;
 
 namespace Desktop {
 
-// Plays what the app's audio sources did through SDL_mixer. A clip is converted to the
-// device's format once and kept. A play replaces what its source was playing, a one-shot
-// plays alongside, a stop ends everything of its source; the gain carries the source's
-// volume, mute and the mixer levels. Without an audio device the app goes on silently.
+struct MixerLibrary;
+
+// Plays what the app's audio sources did through SDL_mixer. The audio device and SDL_mixer
+// itself are opened by the first sound, so a session that plays none never loads them. A clip
+// is converted to the device's format once and kept. A play replaces what its source was
+// playing, a one-shot plays alongside, a stop ends everything of its source; the gain carries
+// the source's volume, mute and the mixer levels. Without an audio device (or SDL_mixer) the app
+// goes on silently.
 class AudioOutput {
 public:
     AudioOutput();
@@ -27,6 +29,7 @@ public:
     AudioOutput(const AudioOutput&) = delete;
     AudioOutput& operator=(const AudioOutput&) = delete;
 
+    // Whether the device is open: false until the first sound.
     bool available() const { return open_; }
     void Play(const std::vector<Engine::AudioEvent>& events);
     void StopAll();
@@ -38,12 +41,17 @@ private:
     struct Chunk {
         std::shared_ptr<const Engine::AudioClip> clip;  // keeps the address from being reused
         std::vector<std::int16_t> samples;
-        ChunkHandle chunk;  // plays from samples: declared after them, so it goes first
+        Mix_Chunk* chunk = nullptr;  // plays from samples; freed before the mixer closes
     };
     Mix_Chunk* ChunkFor(const std::shared_ptr<const Engine::AudioClip>& clip);
     void StopSource(std::uint64_t source);
+    // Opens the device and the mixer, once; false (and silence from then on) when it cannot.
+    bool Open();
 
+    const MixerLibrary* mix_ = nullptr;
+    bool tried_ = false;
     bool open_ = false;
+    bool audioInit_ = false;  // the SDL audio subsystem, initialised here
     int frequency_ = 0;
     int channels_ = 0;
     std::map<const Engine::AudioClip*, Chunk> chunks_;

@@ -2,7 +2,6 @@
 #include <memory>
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 #include <SDL_ttf.h>
 
 namespace Desktop {
@@ -14,16 +13,14 @@ struct SdlFree {
     void operator()(SDL_Texture* p) const { SDL_DestroyTexture(p); }
     void operator()(SDL_Surface* p) const { SDL_FreeSurface(p); }
     void operator()(TTF_Font* p) const { TTF_CloseFont(p); }
-    void operator()(Mix_Chunk* p) const { Mix_FreeChunk(p); }
 };
 
 // Owning SDL handles: each frees its object when it goes. A texture must go before its renderer,
-// a font before TTF_Quit, a chunk before the mixer closes: the owners keep that order.
+// a font before TTF_Quit: the owners keep that order.
 using WindowHandle = std::unique_ptr<SDL_Window, SdlFree>;
 using RendererHandle = std::unique_ptr<SDL_Renderer, SdlFree>;
 using TextureHandle = std::unique_ptr<SDL_Texture, SdlFree>;
 using SurfaceHandle = std::unique_ptr<SDL_Surface, SdlFree>;
 using FontHandle = std::unique_ptr<TTF_Font, SdlFree>;
-using ChunkHandle = std::unique_ptr<Mix_Chunk, SdlFree>;
 
 }  // namespace Desktop

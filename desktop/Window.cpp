@@ -104,10 +104,8 @@ std::unique_ptr<Window> Window::Open(const Config& config, std::string* error) {
     w->painter_ = std::make_unique<Painter>(w->renderer_.get());
     w->text_ = std::make_unique<TextRenderer>(w->renderer_.get());
     w->ui_ = std::make_unique<UiRenderer>(w->renderer_.get(), *w->text_);
-    if (config.sound) {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) w->audio_ = std::make_unique<AudioOutput>();
-        else Engine::Log::Warning(std::string("no sound: ") + SDL_GetError());
-    }
+    // The audio device and SDL_mixer are opened by the first sound.
+    if (config.sound) w->audio_ = std::make_unique<AudioOutput>();
     w->UpdateScale();
     Engine::Log::Info("window: " + std::to_string(width) + "x" + std::to_string(height) + ", renderer " +
                       w->rendererName() + ", " + std::to_string(w->pixelScale_) + " pixels per point");
@@ -120,7 +118,6 @@ Window::~Window() {
     text_.reset();
     painter_.reset();
     audio_.reset();
-    if (SDL_WasInit(SDL_INIT_AUDIO)) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     // The renderer's textures went with ui_ and text_; the renderer goes before its window.
     renderer_.reset();
     window_.reset();

@@ -1,8 +1,5 @@
 #include "print/ChartPdf.h"
 
-#include <cairo-pdf.h>
-#include <cairo.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -16,12 +13,16 @@
 #include "app/presentation/ColourConverter.h"
 #include "app/presentation/IconCatalogue.h"
 #include "engine/locale/Translation.h"
+#include "print/CairoLibrary.h"
 
 namespace Larkspur::Print {
 
 using DataPersistence::WeekArchive;
 
 namespace {
+
+// Cairo's functions, loaded by the first print (Write makes sure of it before drawing).
+const CairoLibrary& Cairo() { return *CairoLibrary::Get(); }
 
 // The window's palette (app/scenes/Theme.h) in the page's terms.
 struct Rgb {
@@ -58,7 +59,7 @@ double RowHeight(int rowCount) {
     return std::clamp((kRowsBottom - kRowsTop) / rowCount, ChartPdf::kMinRowHeight, kMaxRowHeight);
 }
 
-void SetColour(cairo_t* cr, const Rgb& c) { cairo_set_source_rgb(cr, c.r, c.g, c.b); }
+void SetColour(cairo_t* cr, const Rgb& c) { Cairo().set_source_rgb(cr, c.r, c.g, c.b); }
 
 // Emoji go to the colour font, the rest to the text face: the text faces have no emoji and
 // Cairo's simple text calls do not fall back by themselves.
@@ -93,14 +94,14 @@ std::vector<Run> Runs(const std::string& text) {
 }
 
 void Face(cairo_t* cr, const char* family, double size, bool bold = false) {
-    cairo_select_font_face(cr, family, CAIRO_FONT_SLANT_NORMAL,
+    Cairo().select_font_face(cr, family, CAIRO_FONT_SLANT_NORMAL,
                            bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr, size);
+    Cairo().set_font_size(cr, size);
 }
 
 double Advance(cairo_t* cr, const std::string& text) {
     cairo_text_extents_t e;
-    cairo_text_extents(cr, text.c_str(), &e);
+    Cairo().text_extents(cr, text.c_str(), &e);
     return e.x_advance;
 }
 
@@ -139,8 +140,8 @@ double Draw(cairo_t* cr, double x, double y, const std::string& text, const Styl
     for (const Run& run : Runs(text)) {
         Face(cr, run.emoji ? kEmojiFace : s.family, s.size, s.bold && !run.emoji);
         SetColour(cr, s.colour);
-        cairo_move_to(cr, x, y);
-        cairo_show_text(cr, run.text.c_str());
+        Cairo().move_to(cr, x, y);
+        Cairo().show_text(cr, run.text.c_str());
         x += Advance(cr, run.text);
     }
     return x - start;
@@ -152,24 +153,24 @@ void DrawCentred(cairo_t* cr, double cx, double y, const std::string& text, cons
 
 void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
     r = std::min({r, w / 2, h / 2});
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
-    cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
-    cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
-    cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
-    cairo_close_path(cr);
+    Cairo().new_sub_path(cr);
+    Cairo().arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
+    Cairo().arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
+    Cairo().arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
+    Cairo().arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
+    Cairo().close_path(cr);
 }
 
 void StarPath(cairo_t* cr, double cx, double cy, double outer) {
     const double inner = outer * 0.45;
-    cairo_new_path(cr);
+    Cairo().new_path(cr);
     for (int i = 0; i < 10; ++i) {
         const double a = -M_PI / 2 + i * M_PI / 5;
         const double r = i % 2 == 0 ? outer : inner;
-        if (i == 0) cairo_move_to(cr, cx + r * std::cos(a), cy + r * std::sin(a));
-        else cairo_line_to(cr, cx + r * std::cos(a), cy + r * std::sin(a));
+        if (i == 0) Cairo().move_to(cr, cx + r * std::cos(a), cy + r * std::sin(a));
+        else Cairo().line_to(cr, cx + r * std::cos(a), cy + r * std::sin(a));
     }
-    cairo_close_path(cr);
+    Cairo().close_path(cr);
 }
 
 Rgb ColourOf(const std::string& colourId) {
@@ -187,10 +188,10 @@ std::string EmojiOf(int iconId) {
 }
 
 struct SurfaceCloser {
-    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+    void operator()(cairo_surface_t* s) const { Cairo().surface_destroy(s); }
 };
 struct ContextCloser {
-    void operator()(cairo_t* c) const { cairo_destroy(c); }
+    void operator()(cairo_t* c) const { Cairo().destroy(c); }
 };
 
 }  // namespace
@@ -206,16 +207,18 @@ ChartPdf::Point ChartPdf::StarCentre(int row, int day, int rowCount) {
 }
 
 void ChartPdf::Write(const PrintableChart& chart, const std::filesystem::path& file) {
+    std::string unavailable;
+    if (!CairoLibrary::Get(&unavailable)) throw std::runtime_error("Cannot write the PDF: " + unavailable);
     const std::filesystem::path temp = file.string() + ".part";
     std::unique_ptr<cairo_surface_t, SurfaceCloser> surface(
-        cairo_pdf_surface_create(temp.c_str(), kPageWidth, kPageHeight));
-    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
+        Cairo().pdf_surface_create(temp.c_str(), kPageWidth, kPageHeight));
+    if (Cairo().surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
         throw std::runtime_error(std::string("Cannot write the PDF: ") +
-                                 cairo_status_to_string(cairo_surface_status(surface.get())));
-    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE,
+                                 Cairo().status_to_string(Cairo().surface_status(surface.get())));
+    Cairo().pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE,
                                    fmt::format("{0}: {1}", chart.name, WeekArchive::Label(chart.span, true)).c_str());
-    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "Larkspur");
-    std::unique_ptr<cairo_t, ContextCloser> context(cairo_create(surface.get()));
+    Cairo().pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "Larkspur");
+    std::unique_ptr<cairo_t, ContextCloser> context(Cairo().create(surface.get()));
     cairo_t* cr = context.get();
 
     const double right = kPageWidth - kMargin;
@@ -224,7 +227,7 @@ void ChartPdf::Write(const PrintableChart& chart, const std::filesystem::path& f
     // The header: a band in the chart's colour, the icon, the name and the week.
     SetColour(cr, Tint(chartColour, 0.35));
     RoundedRect(cr, kMargin, kMargin, right - kMargin, kHeaderHeight - 16, 16);
-    cairo_fill(cr);
+    Cairo().fill(cr);
     double nameX = kMargin + 18;
     if (const std::string icon = EmojiOf(chart.iconId); !icon.empty())
         nameX += Draw(cr, nameX, kMargin + 58, icon, {kEmojiFace, 44}) + 14;
@@ -254,7 +257,7 @@ void ChartPdf::Write(const PrintableChart& chart, const std::filesystem::path& f
         const double top = kRowsTop + r * h;
         SetColour(cr, Tint(ColourOf(row.taskColourId), 0.45));
         RoundedRect(cr, kMargin, top + 2, kTaskColumn - 8, h - 4, std::min(10.0, h / 3));
-        cairo_fill(cr);
+        Cairo().fill(cr);
         double x = kMargin + 6;
         const double iconSize = std::min(h * 0.55, 28.0);
         if (const std::string icon = EmojiOf(row.taskIconId); !icon.empty())
@@ -263,25 +266,25 @@ void ChartPdf::Write(const PrintableChart& chart, const std::filesystem::path& f
         Draw(cr, x, top + h / 2 + name.size * 0.35, Fit(cr, row.taskName, name, kMargin + kTaskColumn - 14 - x), name);
         // The line under the row.
         SetColour(cr, kLine);
-        cairo_set_line_width(cr, 0.8);
-        cairo_move_to(cr, kMargin + kTaskColumn - 4, top + h);
-        cairo_line_to(cr, right, top + h);
-        cairo_stroke(cr);
+        Cairo().set_line_width(cr, 0.8);
+        Cairo().move_to(cr, kMargin + kTaskColumn - 4, top + h);
+        Cairo().line_to(cr, right, top + h);
+        Cairo().stroke(cr);
         const double outer = std::min(kDayColumn, h) * 0.38;
         for (int d = 0; d < 7; ++d) {
             const Point c = StarCentre(r, d, rowCount);
             StarPath(cr, c.x, c.y, outer);
-            cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+            Cairo().set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
             if (row.days[static_cast<std::size_t>(d)] && !chart.blank) {
                 SetColour(cr, kGold);
-                cairo_fill_preserve(cr);
+                Cairo().fill_preserve(cr);
                 SetColour(cr, kGoldEdge);
-                cairo_set_line_width(cr, 1);
-                cairo_stroke(cr);
+                Cairo().set_line_width(cr, 1);
+                Cairo().stroke(cr);
             } else {
                 SetColour(cr, kInkSoft);
-                cairo_set_line_width(cr, 1.2);
-                cairo_stroke(cr);
+                Cairo().set_line_width(cr, 1.2);
+                Cairo().stroke(cr);
             }
         }
     }
@@ -325,15 +328,15 @@ void ChartPdf::Write(const PrintableChart& chart, const std::filesystem::path& f
     const std::string reward = chart.goalReward.empty() ? "______________________" : chart.goalReward;
     Draw(cr, x, y, Fit(cr, reward, value, right - x), value);
 
-    cairo_show_page(cr);
+    Cairo().show_page(cr);
     context.reset();
-    cairo_surface_finish(surface.get());
-    const cairo_status_t status = cairo_surface_status(surface.get());
+    Cairo().surface_finish(surface.get());
+    const cairo_status_t status = Cairo().surface_status(surface.get());
     surface.reset();
     std::error_code ec;
     if (status != CAIRO_STATUS_SUCCESS) {
         std::filesystem::remove(temp, ec);
-        throw std::runtime_error(std::string("Cannot write the PDF: ") + cairo_status_to_string(status));
+        throw std::runtime_error(std::string("Cannot write the PDF: ") + Cairo().status_to_string(status));
     }
     // The finished page takes the name only once it is whole.
     std::filesystem::rename(temp, file, ec);
