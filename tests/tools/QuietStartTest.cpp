@@ -1,0 +1,139 @@
+// A start of the app as a person's or a script's: the log goes to its file only (standard output
+// gets it too with --verbose), and the start maps only the libraries it uses: libcurl, SDL_mixer
+// and Cairo are loaded when sharing, the first sound or the first print needs them.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/TempHome.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kApp = std::string(LARKSPUR_BINARY_DIR) + "/larkspur";
+const std::string kDataTool = std::string(LARKSPUR_BINARY_DIR) + "/tools/larkspur-data";
+// What is loaded when first needed, never at the start.
+const char* const kOnDemand[] = {"libcurl", "libSDL2_mixer", "libcairo"};
+
+std::string ReadBytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Spawns the program with its standard output and error into files; returns its pid.
+pid_t Spawn(std::vector<std::string> args, const fs::path& out, const fs::path& err) {
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+int Wait(pid_t pid) {
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class QuietStart : public ::testing::Test {
+protected:
+    void SetUp() override { std::ofstream(script) << "wait 0.5\ntap Start/Splash/ContinuePanel\nwait 1.5\nquit\n"; }
+    int Run(std::vector<std::string> args) {
+        args.insert(args.begin(), kApp);
+        const pid_t pid = Spawn(args, out, err);
+        return pid > 0 ? Wait(pid) : -1;
+    }
+
+    TestSupport::TempHome home;
+    const fs::path appHome = home.path() / "app";
+    const fs::path script = home.path() / "steps.lark";
+    const fs::path out = home.path() / "out.txt";
+    const fs::path err = home.path() / "err.txt";
+    const fs::path log = appHome / "data" / "Player.log";
+};
+
+TEST_F(QuietStart, TheLogGoesToItsFileAndToStandardOutputOnlyWhenVerbose) {
+    ASSERT_EQ(Run({"--headless", "--script", script.string(), "--home", appHome.string()}), 0) << ReadBytes(err);
+    EXPECT_EQ(ReadBytes(out), "");
+    EXPECT_EQ(ReadBytes(err), "");
+    const std::string quietLog = ReadBytes(log);
+    // The log's own lines, errors among them, as they always were.
+    EXPECT_NE(quietLog.find("[info] Loading Scene 2\n"), std::string::npos) << quietLog;
+    EXPECT_NE(quietLog.find("[error] Could not resolve all Firebase dependencies: UnavailableMissing\n"),
+              std::string::npos);
+
+    for (const char* flag : {"--verbose", "-v"}) {
+        fs::remove_all(appHome);
+        ASSERT_EQ(Run({"--headless", flag, "--script", script.string(), "--home", appHome.string()}), 0) << flag;
+        const std::string shown = ReadBytes(out);
+        EXPECT_NE(shown.find("[info] Loading Scene 2\n"), std::string::npos) << flag << ": " << shown;
+        // The same lines on the terminal as in the file, there without the file's time stamps.
+        std::string written;
+        std::istringstream file(ReadBytes(log));
+        for (std::string line; std::getline(file, line);) written += line.substr(line.find("] ") + 2) + '\n';
+        EXPECT_EQ(written, shown) << flag;
+        EXPECT_EQ(ReadBytes(err), "") << flag;
+    }
+}
+
+// The libraries the dynamic loader maps when the program starts (what ldd prints).
+std::string LoadedAtStart(const std::string& program) {
+    const std::string command = "LD_TRACE_LOADED_OBJECTS=1 '" + program + "' 2>&1";
+    std::string text;
+    if (FILE* p = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        while (std::size_t n = std::fread(buffer, 1, sizeof buffer, p)) text.append(buffer, n);
+        ::pclose(p);
+    }
+    return text;
+}
+
+TEST_F(QuietStart, TheProgramsStartWithoutWhatTheyLoadWhenFirstNeeded) {
+    for (const std::string& program : {kApp, kDataTool}) {
+        const std::string loaded = LoadedAtStart(program);
+        ASSERT_NE(loaded.find("libc.so"), std::string::npos) << program << ":\n" << loaded;
+        for (const char* library : kOnDemand) EXPECT_EQ(loaded.find(library), std::string::npos) << program << ": " << library;
+    }
+    // The app running headless in real time, past its start: still none of them mapped.
+    const pid_t app = Spawn({kApp, "--headless", "--home", appHome.string()}, out, err);
+    ASSERT_GT(app, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (ReadBytes(log).find("[info]") == std::string::npos) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the app did not start";
+        ASSERT_EQ(::waitpid(app, nullptr, WNOHANG), 0) << "the app ended: " << ReadBytes(err);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const std::string maps = ReadBytes("/proc/" + std::to_string(app) + "/maps");
+    ::kill(app, SIGTERM);
+    EXPECT_EQ(Wait(app), 0);
+    ASSERT_NE(maps.find("libc.so"), std::string::npos);
+    for (const char* library : kOnDemand) EXPECT_EQ(maps.find(library), std::string::npos) << library;
+    EXPECT_EQ(ReadBytes(out), "");
+    EXPECT_EQ(ReadBytes(err), "");
+}
+
+}  // namespace
