@@ -116,6 +116,7 @@ double RunProgram(const std::vector<std::string>& args) {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     const auto start = std::chrono::steady_clock::now();
@@ -152,16 +153,29 @@ struct Programs {
 };
 
 void Register(const std::string& suffix, const Programs& p) {
-    benchmark::RegisterBenchmark(("AppStartToChartList" + suffix).c_str(), [p](benchmark::State& state) {
-        const StartHome& home = HomeOf100();
-        Timed(state, {p.app, "--headless", "--home", home.path().string(), "--script", home.script().string()});
-    })->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
-    benchmark::RegisterBenchmark(("AppVersion" + suffix).c_str(), [p](benchmark::State& state) {
-        Timed(state, {p.app, "--version"});
-    })->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
-    benchmark::RegisterBenchmark(("DataToolVersion" + suffix).c_str(), [p](benchmark::State& state) {
-        Timed(state, {p.dataTool, "--version"});
-    })->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
+    benchmark::RegisterBenchmark(
+        ("AppStartToChartList" + suffix).c_str(),
+        [p](benchmark::State& state) {
+            const StartHome& home = HomeOf100();
+            Timed(state, {p.app, "--headless", "--home", home.path().string(), "--script", home.script().string()});
+        })
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(20);
+    benchmark::RegisterBenchmark(("AppVersion" + suffix).c_str(),
+                                 [p](benchmark::State& state) {
+                                     Timed(state, {p.app, "--version"});
+                                 })
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(50);
+    benchmark::RegisterBenchmark(("DataToolVersion" + suffix).c_str(),
+                                 [p](benchmark::State& state) {
+                                     Timed(state, {p.dataTool, "--version"});
+                                 })
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(50);
 }
 
 const bool registered = [] {

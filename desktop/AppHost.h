@@ -22,7 +22,7 @@ struct LaunchOptions {
     bool help = false;
     bool version = false;
     bool verbose = false;  // the log on standard output too, not only in its file
-    std::string error;  // set when the arguments do not parse
+    std::string error;     // set when the arguments do not parse
 
     static LaunchOptions Parse(const std::vector<std::string>& args);
     static const char* Usage();

@@ -29,15 +29,13 @@ bool MixerLibrary::Load(const char* fileName, std::string& error) {
         return false;
     }
     // Kept open for the process's life: the audio thread plays from it.
-    return Find(library, "Mix_OpenAudio", OpenAudio, error) &&
-           Find(library, "Mix_QuerySpec", QuerySpec, error) &&
+    return Find(library, "Mix_OpenAudio", OpenAudio, error) && Find(library, "Mix_QuerySpec", QuerySpec, error) &&
            Find(library, "Mix_CloseAudio", CloseAudio, error) &&
            Find(library, "Mix_AllocateChannels", AllocateChannels, error) &&
            Find(library, "Mix_QuickLoad_RAW", QuickLoad_RAW, error) &&
            Find(library, "Mix_FreeChunk", FreeChunk, error) &&
            Find(library, "Mix_PlayChannelTimed", PlayChannelTimed, error) &&
-           Find(library, "Mix_HaltChannel", HaltChannel, error) &&
-           Find(library, "Mix_Playing", Playing, error) &&
+           Find(library, "Mix_HaltChannel", HaltChannel, error) && Find(library, "Mix_Playing", Playing, error) &&
            Find(library, "Mix_Volume", Volume, error);
 }
 

@@ -35,8 +35,7 @@ bool CairoLibrary::Load(const char* fileName, std::string& error) {
            Find(library, "cairo_surface_finish", surface_finish, error) &&
            Find(library, "cairo_surface_destroy", surface_destroy, error) &&
            Find(library, "cairo_status_to_string", status_to_string, error) &&
-           Find(library, "cairo_create", create, error) &&
-           Find(library, "cairo_destroy", destroy, error) &&
+           Find(library, "cairo_create", create, error) && Find(library, "cairo_destroy", destroy, error) &&
            Find(library, "cairo_show_page", show_page, error) &&
            Find(library, "cairo_set_source_rgb", set_source_rgb, error) &&
            Find(library, "cairo_set_line_width", set_line_width, error) &&
@@ -44,16 +43,12 @@ bool CairoLibrary::Load(const char* fileName, std::string& error) {
            Find(library, "cairo_select_font_face", select_font_face, error) &&
            Find(library, "cairo_set_font_size", set_font_size, error) &&
            Find(library, "cairo_text_extents", text_extents, error) &&
-           Find(library, "cairo_show_text", show_text, error) &&
-           Find(library, "cairo_move_to", move_to, error) &&
-           Find(library, "cairo_line_to", line_to, error) &&
-           Find(library, "cairo_arc", arc, error) &&
+           Find(library, "cairo_show_text", show_text, error) && Find(library, "cairo_move_to", move_to, error) &&
+           Find(library, "cairo_line_to", line_to, error) && Find(library, "cairo_arc", arc, error) &&
            Find(library, "cairo_new_path", new_path, error) &&
            Find(library, "cairo_new_sub_path", new_sub_path, error) &&
-           Find(library, "cairo_close_path", close_path, error) &&
-           Find(library, "cairo_fill", fill, error) &&
-           Find(library, "cairo_fill_preserve", fill_preserve, error) &&
-           Find(library, "cairo_stroke", stroke, error);
+           Find(library, "cairo_close_path", close_path, error) && Find(library, "cairo_fill", fill, error) &&
+           Find(library, "cairo_fill_preserve", fill_preserve, error) && Find(library, "cairo_stroke", stroke, error);
 }
 
 const CairoLibrary* CairoLibrary::Get(std::string* error) {
@@ -63,7 +58,8 @@ const CairoLibrary* CairoLibrary::Get(std::string* error) {
     static std::string why;
     std::call_once(once, [] {
         loaded = library.Load(LARKSPUR_CAIRO_FILE, why);
-        if (!loaded) why = std::string("The library for printing (") + LARKSPUR_CAIRO_FILE + ") is not available: " + why;
+        if (!loaded)
+            why = std::string("The library for printing (") + LARKSPUR_CAIRO_FILE + ") is not available: " + why;
     });
     if (!loaded && error) *error = why;
     return loaded ? &library : nullptr;

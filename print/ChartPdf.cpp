@@ -95,7 +95,7 @@ std::vector<Run> Runs(const std::string& text) {
 
 void Face(cairo_t* cr, const char* family, double size, bool bold = false) {
     Cairo().select_font_face(cr, family, CAIRO_FONT_SLANT_NORMAL,
-                           bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+                             bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
     Cairo().set_font_size(cr, size);
 }
 
@@ -216,7 +216,7 @@ void ChartPdf::Write(const PrintableChart& chart, const std::filesystem::path& f
         throw std::runtime_error(std::string("Cannot write the PDF: ") +
                                  Cairo().status_to_string(Cairo().surface_status(surface.get())));
     Cairo().pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE,
-                                   fmt::format("{0}: {1}", chart.name, WeekArchive::Label(chart.span, true)).c_str());
+                                     fmt::format("{0}: {1}", chart.name, WeekArchive::Label(chart.span, true)).c_str());
     Cairo().pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "Larkspur");
     std::unique_ptr<cairo_t, ContextCloser> context(Cairo().create(surface.get()));
     cairo_t* cr = context.get();

@@ -40,6 +40,7 @@ std::string ReadBytes(const fs::path& p) {
 // Spawns the program with its standard output and error into files; returns its pid.
 pid_t Spawn(std::vector<std::string> args, const fs::path& out, const fs::path& err) {
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
@@ -116,7 +117,8 @@ TEST_F(QuietStart, TheProgramsStartWithoutWhatTheyLoadWhenFirstNeeded) {
     for (const std::string& program : {kApp, kDataTool}) {
         const std::string loaded = LoadedAtStart(program);
         ASSERT_NE(loaded.find("libc.so"), std::string::npos) << program << ":\n" << loaded;
-        for (const char* library : kOnDemand) EXPECT_EQ(loaded.find(library), std::string::npos) << program << ": " << library;
+        for (const char* library : kOnDemand)
+            EXPECT_EQ(loaded.find(library), std::string::npos) << program << ": " << library;
     }
     // The app running headless in real time, past its start: still none of them mapped.
     const pid_t app = Spawn({kApp, "--headless", "--home", appHome.string()}, out, err);
