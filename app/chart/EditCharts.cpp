@@ -79,12 +79,19 @@ void EditCharts::RunReset(bool goals, bool tasks, bool stars, const char* logLin
     isResetGoalsPressed = goals;
     isResetTasksPressed = tasks;
     isResetStarsPressed = stars;
+    weeksNotKept_.clear();
     CycleSelectedCharts();
     isResetGoalsPressed = isResetTasksPressed = isResetStarsPressed = false;
     // After the cycle the selected profile is the last chart cycled: every display shows it.
     if (auto* manager = DataPersistenceManager::Instance.get()) manager->LoadApp();
     Log::Info(logLine);
     Finish();
+    // Told after the panel closes, so that the warning stays in front.
+    if (!weeksNotKept_.empty()) {
+        std::string names;
+        for (const std::string& name : weeksNotKept_) names += (names.empty() ? "" : ", ") + name;
+        Warn(Engine::TrF("The finished week of {0} could not be kept, so nothing of it was cleared.", names));
+    }
 }
 
 void EditCharts::DeleteCharts() {
@@ -122,7 +129,7 @@ void EditCharts::ChartCycle(const std::string& _profile) {
         if (!isDeleteTriggered) {
             // A chart whose file could not be read has no record to change: nothing is written.
             if (manager->HasAppData() && manager->HeldProfileId() == _profile)
-                manager->EditRecord(_profile, [this](DataPersistence::AppData& data) { ApplyReset(data); });
+                manager->TryEditRecord(_profile, [this](DataPersistence::AppData& data) { return ApplyReset(data); });
             else Log::Warning("No record loaded for profile " + Engine::Printable(_profile) + "; nothing reset");
             return;
         }
@@ -144,30 +151,42 @@ void EditCharts::ChartCycle(const std::string& _profile) {
     }
 }
 
-void EditCharts::ArchiveWeek(const DataPersistence::AppData& data) {
-    // Whatever befalls the archive, the reset goes on: the week is kept on a best-effort basis.
+bool EditCharts::ArchiveWeek(const DataPersistence::AppData& data) {
     try {
         auto* manager = DataPersistenceManager::Instance.get();
         if (!manager || !manager->dataHandler || data.profileId.empty() || data.profileId == manager->manageProfileId ||
             !DataPersistence::FileDataHandler::IsValidProfileId(data.profileId))
-            return;
+            return true;
         const DataPersistence::WeekArchive archive(manager->dataHandler->ProfileDirectory(data.profileId));
         const auto ended = Engine::LocalDateTime::Now();
         const auto history = archive.Load();
+        // Kept already, and the chart not saved since: the app stopped before the chart was
+        // cleared. Keeping it again would count the same week twice.
+        if (!history.weeks.empty() && data.lastUpdated != 0 &&
+            history.weeks.back().chartLastUpdated == data.lastUpdated)
+            return true;
         const auto week = DataPersistence::WeekArchive::WeekOf(
             data, DataPersistence::WeekArchive::BeganOf(history, ended), ended);
-        if (!week) return;
-        if (archive.Append(*week))
-            Log::Info("Week kept for profile {0}: {1} of {2} stars", Engine::Printable(data.profileId),
-                      week->starsGiven, week->Slots());
+        if (!week) return true;
+        if (!archive.Append(*week)) return false;
+        Log::Info("Week kept for profile {0}: {1} of {2} stars", Engine::Printable(data.profileId), week->starsGiven,
+                  week->Slots());
+        return true;
     } catch (const std::exception& e) {
         Log::Error(std::string("Could not keep the finished week: ") + e.what());
+        return false;
     }
 }
 
-void EditCharts::ApplyReset(DataPersistence::AppData& data) {
-    // The week is kept before anything of it is cleared, its goal included.
-    if (isResetStarsPressed || isResetTasksPressed) ArchiveWeek(data);
+bool EditCharts::ApplyReset(DataPersistence::AppData& data) {
+    // The week is kept before anything of it is cleared, its goal included; a week that could
+    // not be kept is not cleared.
+    if ((isResetStarsPressed || isResetTasksPressed) && !ArchiveWeek(data)) {
+        Log::Warning("The week of profile {0} was not kept; nothing of it was cleared",
+                     Engine::Printable(data.profileId));
+        weeksNotKept_.push_back(data.profileName);
+        return false;
+    }
     if (isResetGoalsPressed) {
         data.goalAmount = 0;
         data.goalReward.clear();
@@ -186,6 +205,7 @@ void EditCharts::ApplyReset(DataPersistence::AppData& data) {
         data.addedTasksList->clear();
         Log::Info("Added task list cleared for profile " + Engine::Printable(data.profileId));
     }
+    return true;
 }
 
 }  // namespace Larkspur

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "app/persistence/IDataPersistence.h"
 #include "app/profiles/ProfileMultiSelector.h"
@@ -33,8 +34,9 @@ public:
     void LoadData(DataPersistence::AppData&) override {}
     void SaveData(DataPersistence::AppData&) override {}
     DataPersistence::RecordScope Concerns() const override { return DataPersistence::RecordScope::Nothing(); }
-    // The change of the action pressed, made to one chart's record.
-    void ApplyReset(DataPersistence::AppData& data);
+    // The change of the action pressed, made to one chart's record. False, with the record left
+    // as it was, when the week to be cleared could not be kept.
+    bool ApplyReset(DataPersistence::AppData& data);
 
 private:
     int SelectedCount() const;
@@ -43,8 +45,12 @@ private:
     void Finish();
     void CycleSelectedCharts();
     void ChartCycle(const std::string& _profile);
-    // Keeps the week the record holds in the chart's archive of past weeks.
-    void ArchiveWeek(const DataPersistence::AppData& data);
+    // Keeps the week the record holds in the chart's archive of past weeks. False when it could
+    // not be kept; true when it was, when it already was, or when there is nothing to keep.
+    bool ArchiveWeek(const DataPersistence::AppData& data);
+
+    // The charts of this action whose week could not be kept, by name.
+    std::vector<std::string> weeksNotKept_;
 };
 
 }  // namespace Larkspur

@@ -171,6 +171,17 @@ DataPersistenceManager::Replacement DataPersistenceManager::ReplaceRecord(const 
 
 bool DataPersistenceManager::EditRecord(const std::string& profileId, const std::function<void(AppData&)>& change,
                                         bool reloadReaders) {
+    return TryEditRecord(
+        profileId,
+        [&change](AppData& record) {
+            change(record);
+            return true;
+        },
+        reloadReaders);
+}
+
+bool DataPersistenceManager::TryEditRecord(const std::string& profileId, const std::function<bool(AppData&)>& change,
+                                           bool reloadReaders) {
     if (disableDataPersistence) return false;
     const bool held = appData && !profileId.empty() && heldProfileId_ == profileId;
     std::shared_ptr<AppData> record;
@@ -185,7 +196,7 @@ bool DataPersistenceManager::EditRecord(const std::string& profileId, const std:
         Log::Warning("No data was found for profile " + Engine::Printable(profileId) + ". Nothing was changed.");
         return false;
     }
-    change(*record);
+    if (!change(*record)) return false;
     const bool written = StampAndWrite(*record, profileId);
     Log::Info("Saved app");
 

@@ -87,6 +87,11 @@ public:
     Engine::Event<const std::string&> recordArrived;
     bool EditRecord(const std::string& profileId, const std::function<void(AppData&)>& change,
                     bool reloadReaders = true);
+    // The same, for a change that may find it cannot be made: when `change` returns false the
+    // record is neither stamped nor saved and its readers keep what they hold (the change must
+    // then have left the record as it was).
+    bool TryEditRecord(const std::string& profileId, const std::function<bool(AppData&)>& change,
+                       bool reloadReaders = true);
     // The profile whose record is held, or empty. Differs from the selection after selecting
     // without loading, until the next load, new record or save.
     const std::string& HeldProfileId() const { return heldProfileId_; }

@@ -166,10 +166,11 @@ std::string WeekArchive::Serialize(const WeekHistory& history) {
                                 {"taskColourId", row.taskColourId},
                                 {"days", std::move(days)}});
         }
-        const Json entry{{"began", week.began.ToString()}, {"ended", week.ended.ToString()},
-                         {"goalAmount", week.goalAmount},  {"goalReward", week.goalReward},
-                         {"starsGiven", week.starsGiven},  {"goalReached", week.goalReached},
-                         {"rows", std::move(rows)}};
+        Json entry{{"began", week.began.ToString()}, {"ended", week.ended.ToString()},
+                   {"goalAmount", week.goalAmount},  {"goalReward", week.goalReward},
+                   {"starsGiven", week.starsGiven},  {"goalReached", week.goalReached},
+                   {"rows", std::move(rows)}};
+        if (week.chartLastUpdated != 0) entry["chartLastUpdated"] = week.chartLastUpdated;
         out += i == 0 ? "\n    " : ",\n    ";
         out += entry.dump(-1, ' ', false, Json::error_handler_t::replace);
     }
@@ -201,7 +202,8 @@ WeekHistory FromRoot(const Node& root, std::vector<std::string>* problems) {
             Note(problems, fmt::format("Week {0} is not an object.", index + 1));
             return;
         }
-        static constexpr std::array<std::string_view, 5> kWeek{"began", "ended", "goalAmount", "goalReward", "rows"};
+        static constexpr std::array<std::string_view, 6> kWeek{"began",      "ended", "goalAmount",
+                                                               "goalReward", "rows",  "chartLastUpdated"};
         const auto m = Members(entry, kWeek);
         const auto ended = DateOf(m[1]);
         if (!ended) {
@@ -224,6 +226,7 @@ WeekHistory FromRoot(const Node& root, std::vector<std::string>* problems) {
                 Note(problems, fmt::format("Week {0} has {1} rows; the first {2} were kept.", index + 1, rows,
                                            WeekArchive::kMaxRows));
         }
+        if (std::int64_t stamp = 0; m[5] && m[5]->GetInteger(stamp)) week.chartLastUpdated = stamp;
         Recount(week);
         history.weeks.push_back(std::move(week));
     });
@@ -352,6 +355,7 @@ std::optional<ArchivedWeek> WeekArchive::WeekOf(const AppData& record, const Loc
     week.ended = ended;
     week.goalAmount = std::max(0, record.goalAmount);
     week.goalReward = record.goalReward;
+    week.chartLastUpdated = record.lastUpdated;
     if (record.addedTasksList) {
         for (const auto& task : *record.addedTasksList) {
             if (week.rows.size() >= kMaxRows) break;

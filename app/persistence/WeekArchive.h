@@ -31,6 +31,10 @@ struct ArchivedWeek {
     std::string goalReward;
     int starsGiven = 0;
     bool goalReached = false;
+    // The chart's save stamp (its lastUpdated) when the week was kept, 0 when unknown: a reset
+    // that finds the chart unchanged since then knows its week is already kept (the app was
+    // stopped between keeping the week and clearing the chart).
+    std::int64_t chartLastUpdated = 0;
 
     int Slots() const { return static_cast<int>(rows.size()) * 7; }
 };

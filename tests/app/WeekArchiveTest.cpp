@@ -222,6 +222,58 @@ TEST_F(WeekArchiveTest, ADamagedArchiveIsRolledBackOrStartedAnewAndTheResetGoesO
     }
 }
 
+// A week that cannot be kept is not cleared: with the archive's file unwritable (its backup's
+// place taken by a folder), the reset keeps the chart's stars, rows and goal as they were and
+// tells the parent; once the archive can be written again the next new week keeps the week
+// once and clears it.
+TEST_F(WeekArchiveTest, AWeekThatCannotBeKeptIsNotClearedAndTheParentIsTold) {
+    WriteChart("1", "Mia", {WithDays("t1", "Tidy", {true, false, true})}, 4, "Zoo");
+    const std::string before = ReadText(home.data() / "1" / "data.json");
+    fs::create_directories(Archive().BackupPath() / "in-the-way");
+    Reset(&EditCharts::ResetAll);
+    EXPECT_EQ(ReadText(home.data() / "1" / "data.json"), before) << "the chart was changed";
+    EXPECT_TRUE(SavedRows("1")[0].mondayStar);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Could not write the past weeks")) << log.Text();
+    EXPECT_TRUE(log.Contains(LogLevel::Warning,
+                             "Displaying warning: The finished week of Mia could not be kept, so nothing of it "
+                             "was cleared."))
+        << log.Text();
+
+    fs::remove_all(Archive().BackupPath());
+    Reset(&EditCharts::ResetStars);
+    EXPECT_FALSE(SavedRows("1")[0].mondayStar);
+    const WeekHistory history = Archive().Load();
+    ASSERT_EQ(history.weeks.size(), 1u) << "the week was kept twice";
+    EXPECT_EQ(history.weeks[0].starsGiven, 2);
+    EXPECT_EQ(history.weeks[0].goalAmount, 4);
+}
+
+// The app stopped between keeping a week and clearing its chart (the chart's file as it was
+// before the new week): the next new week keeps the week once, not twice. A chart saved since
+// keeps its new week, even with the very same stars.
+TEST_F(WeekArchiveTest, AWeekKeptBeforeTheAppStoppedIsNotKeptAgain) {
+    WriteChart("1", "Mia", {WithDays("t1", "Tidy", {true, true})}, 0);
+    const fs::path file = home.data() / "1" / "data.json";
+    const std::string chart = ReadText(file), backup = ReadText(file.string() + ".bak");
+    Reset(&EditCharts::ResetStars);
+    ASSERT_EQ(Archive().Load().weeks.size(), 1u);
+    // The clearing save never happened.
+    WriteText(file, chart);
+    WriteText(file.string() + ".bak", backup);
+    runtime->LoadScene(2);
+    runtime->RunFor(0.2);
+    ASSERT_TRUE(SavedRows("1")[0].mondayStar);
+    now = now.AddDays(1);
+    Reset(&EditCharts::ResetStars);
+    EXPECT_FALSE(SavedRows("1")[0].mondayStar);
+    EXPECT_EQ(Archive().Load().weeks.size(), 1u) << "the week was kept twice";
+
+    now = now.AddDays(7);
+    WriteChart("1", "Mia", {WithDays("t1", "Tidy", {true, true})}, 0);
+    Reset(&EditCharts::ResetStars);
+    EXPECT_EQ(Archive().Load().weeks.size(), 2u);
+}
+
 std::vector<ArchivedWeek> Weeks(std::initializer_list<bool> reached) {
     std::vector<ArchivedWeek> out;
     for (bool r : reached) {
