@@ -18,7 +18,7 @@ add_custom_command(OUTPUT ${LARKSPUR_POT}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/po
   COMMAND ${XGETTEXT} --language=C++ --from-code=UTF-8 --add-comments=TRANSLATORS: --no-wrap
           --package-name=Larkspur --package-version=${PROJECT_VERSION}
-          -k -kTr -kTrN:1,2 -kTrC:1c,2 -kN_ -kTrF -kTrNF:1,2
+          -k -kTr -kTrN:1,2 -kTrC:1c,2 -kN_ -kNC_:1c,2 -kTrF -kTrNF:1,2
           -o ${LARKSPUR_POT} ${translated_sources}
   WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
   DEPENDS ${translated_sources}

@@ -4,6 +4,8 @@
 #include "app/chart/TaskRow.h"
 #include "app/feedback/SoundManager.h"
 #include "app/feedback/VibrationHandler.h"
+#include "app/tasks/TaskId.h"
+#include "engine/locale/Translation.h"
 #include "engine/store/Log.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/RectLayout.h"
@@ -81,11 +83,13 @@ void Star::StarClicked() {
         if (auto* image = starImage.get()) image->sprite = greyStarSprite;
         ShowEmptyMark(true);
         if (auto* sound = Audio::SoundManager::Instance.get()) sound->PlayAudioClip(removeStarClip);
+        Engine::AccessibilitySystem::Announce(runtime(), Engine::Tr("Star taken back"));
         starEvent.Raise("0");
         if (auto* v = AllowedVibration()) v->VibrateShort();
     } else {
         ++starCount;
         isAdded = true;
+        Engine::AccessibilitySystem::Announce(runtime(), Engine::Tr("Star given"));
         starEvent.Raise("1");
         LaunchFallingStar();
         StartRoutine(FallingVibration(fallingStarInstance));
@@ -132,6 +136,27 @@ Engine::Routine Star::FallingVibration(Engine::Ref<Engine::Object> flight) {
         if (auto* v = AllowedVibration()) v->VibrateShort();
         co_await Engine::Seconds{kFallingPulseInterval};
     }
+}
+
+void Star::DescribeAccessible(Engine::AccessibleNode& node) const {
+    static constexpr const char* kDays[] = {Engine::N_("Monday"),   Engine::N_("Tuesday"), Engine::N_("Wednesday"),
+                                            Engine::N_("Thursday"), Engine::N_("Friday"),  Engine::N_("Saturday"),
+                                            Engine::N_("Sunday")};
+    const int day = starId.size() == 1 ? starId[0] - '1' : -1;
+    if (day < 0 || day > 6) return;
+    std::string task;
+    if (const Tasks::TaskRow* row = taskRow.get())
+        if (const Tasks::TaskId* id = row->taskHandlerScript.get()) {
+            const Engine::Text* shown = id->taskNameText.get();
+            task = shown && !shown->text.empty() ? shown->text : id->taskName;
+        }
+    const char* dayName = Engine::Tr(kDays[day]);
+    if (task.empty()) {
+        node.name = isAdded ? Engine::TrF("{0}, star given", dayName) : Engine::TrF("{0}, no star yet", dayName);
+        return;
+    }
+    node.name = isAdded ? Engine::TrF("{0}, {1}, star given", task, dayName)
+                        : Engine::TrF("{0}, {1}, no star yet", task, dayName);
 }
 
 }  // namespace Larkspur::Stars

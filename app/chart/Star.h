@@ -11,6 +11,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/media/AudioClip.h"
 #include "engine/media/Sprite.h"
+#include "engine/ui/Accessibility.h"
 #include "engine/ui/Image.h"
 
 namespace Larkspur::Tasks {
@@ -22,7 +23,7 @@ namespace Larkspur::Stars {
 // One star cell of a chart row, for one day. A tap gives the day's star (with a falling star
 // that fills the cell when it arrives) or takes it back, raises the star event and lets the row
 // toggle and save the day's flag.
-class Star : public Engine::Component {
+class Star : public Engine::Component, public Engine::IAccessibleDescriber {
 public:
     static constexpr float kDimOpacity = 0.2f;
     static constexpr int kFallingPulses = 9;
@@ -56,6 +57,8 @@ public:
     void OnStart() override;
 
     void StarClicked();
+    // Read as "Brush my teeth, Tuesday, star given" (or "no star yet").
+    void DescribeAccessible(Engine::AccessibleNode& node) const override;
     // The falling star has arrived: the cell shows the given star, with a short bounce.
     void Landed();
 

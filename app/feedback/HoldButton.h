@@ -4,6 +4,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
+#include "engine/ui/Accessibility.h"
 #include "engine/ui/EventHandlers.h"
 
 namespace Engine {
@@ -16,8 +17,18 @@ namespace Larkspur {
 // A long press: while the element is held it buzzes once, rocks a little about its centre and
 // counts; once held for requiredHoldTime it fires OnLongPress, buzzes again and gives the
 // warning click. Released sooner, it returns to rest and leaves no trace.
-class HoldButton : public Engine::Component, public Engine::IPointerDownHandler, public Engine::IPointerUpHandler {
+class HoldButton : public Engine::Component,
+                   public Engine::IPointerDownHandler,
+                   public Engine::IPointerUpHandler,
+                   public Engine::IAccessibleDescriber {
 public:
+    // A button a screen reader presses by holding it for requiredHoldTime.
+    Engine::AccessibleRole AccessibleRoleOf() const override { return Engine::AccessibleRole::Button; }
+    void DescribeAccessible(Engine::AccessibleNode& node) const override {
+        node.actions = Engine::kActionHold;
+        node.holdTime = requiredHoldTime;
+    }
+
     // Set in the scene.
     float requiredHoldTime = 1;
     float wiggleSpeed = 20;

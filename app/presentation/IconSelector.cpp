@@ -4,7 +4,9 @@
 
 #include "app/presentation/IconPopulator.h"
 #include "engine/core/Object.h"
+#include "engine/locale/Translation.h"
 #include "engine/store/Log.h"
+#include "engine/ui/Accessibility.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 
@@ -28,6 +30,12 @@ void IconSelector::AssignSprite() {
     for (Engine::Object* child : object().child(0)->children()) {
         if (child->tag != "Icon") continue;
         if (auto* image = child->GetComponent<Engine::Image>()) image->sprite = iconSprite;
+    }
+    // The picture is the button's only word: a screen reader says the icon's name.
+    if (auto* button = iconButton.get(); button && iconSprite && !iconSprite->name.empty()) {
+        auto* named = button->object().GetComponent<Engine::Accessible>();
+        if (!named) named = &button->object().AddComponent<Engine::Accessible>();
+        named->name = Engine::TrC("icon", iconSprite->name.c_str());
     }
 }
 

@@ -4,6 +4,7 @@
 #include "app/feedback/VibrationHandler.h"
 #include "app/persistence/AppDataDictionaryHandler.h"
 #include "app/persistence/DataPersistenceManager.h"
+#include "engine/locale/Translation.h"
 #include "engine/store/Log.h"
 
 namespace Larkspur::Profiles {
@@ -71,6 +72,21 @@ void Profile::SaveData(DataPersistence::AppData& data) {
     data.profileName = profileName;
     data.profileColourId = profileColourId;
     data.profileIconId = profileIconId;
+}
+
+void Profile::DescribeAccessible(Engine::AccessibleNode& node) const {
+    if (profileName.empty()) return;
+    long stars = 0;
+    if (auto* manager = DataPersistence::DataPersistenceManager::Instance.get()) {
+        const DataPersistence::AppData* data = manager->SceneProfiles().Find(profileId);
+        if (data && data->addedTasksList)
+            for (const Tasks::Task& t : *data->addedTasksList)
+                for (bool given : {t.mondayStar, t.tuesdayStar, t.wednesdayStar, t.thursdayStar, t.fridayStar,
+                                   t.saturdayStar, t.sundayStar})
+                    stars += given ? 1 : 0;
+    }
+    node.name = Engine::TrNF("{0}'s chart, {1} star this week", "{0}'s chart, {1} stars this week",
+                             static_cast<unsigned long>(stars), profileName, stars);
 }
 
 }  // namespace Larkspur::Profiles

@@ -7,13 +7,14 @@
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 #include "engine/media/AudioClip.h"
+#include "engine/ui/Accessibility.h"
 #include "engine/ui/Button.h"
 
 namespace Larkspur::Profiles {
 
 // A chart-list button: opens its chart when tapped, and reads and writes the chart's identity
 // in the record of its own profile.
-class Profile : public ProfileId, public DataPersistence::IDataPersistence {
+class Profile : public ProfileId, public DataPersistence::IDataPersistence, public Engine::IAccessibleDescriber {
 public:
     // Raised with the chart's id when a chart is opened; the chart view and the navigation bar
     // listen.
@@ -34,6 +35,9 @@ public:
     // them as it scrolls.
     void ShowChart(const std::string& id, const std::string& name, const std::string& colourId, int iconId,
                    std::shared_ptr<Engine::Sprite> sprite);
+
+    // Read as "Mia's chart, 12 stars this week".
+    void DescribeAccessible(Engine::AccessibleNode& node) const override;
 
     void LoadData(DataPersistence::AppData& data) override;
     void SaveData(DataPersistence::AppData& data) override;

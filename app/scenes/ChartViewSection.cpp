@@ -157,6 +157,10 @@ constexpr float kHeaderTint = 0.35f;
 // The colour swatches offered for a chart.
 constexpr std::array<std::uint32_t, 10> kSwatches{0xFF7A59, 0xFFC93C, 0x6BCB77, 0x2EC4B6, 0x4D96FF,
                                                   0x9B5DE5, 0xF15BB5, 0xE85D75, 0x8AC926, 0x8A7B75};
+// What a screen reader calls them.
+constexpr std::array<const char*, 10> kSwatchNames{
+    Engine::N_("Coral"),  Engine::N_("Yellow"), Engine::N_("Green"),     Engine::N_("Turquoise"), Engine::N_("Blue"),
+    Engine::N_("Purple"), Engine::N_("Pink"),   Engine::N_("Raspberry"), Engine::N_("Lime"),      Engine::N_("Taupe")};
 
 }  // namespace
 
@@ -241,6 +245,7 @@ void TaskRowTemplate(Object& root) {
     // The task's delete button, which only the long press clicks: it takes no pointer itself.
     auto& removeButton = remove.object().AddChild("RemoveAction").AddComponent<Engine::Button>();
     removeButton.SetEnabled(false);
+    UiKit::LabelledBy(remove.object(), name, Engine::Tr("Remove {0}"));
     auto& hold = remove.object().AddComponent<HoldButton>();
     hold.requiredHoldTime = 1;
     hold.holdFill = removeFill;
@@ -336,6 +341,8 @@ namespace {
 // when today is 1 (Monday) to 7 (Sunday), on a gold disc.
 void DayHeaders(Object& gridArea, int today) {
     Object& days = gridArea.AddChild("DayHeaders");
+    // Each star cell names its day.
+    UiKit::Decorative(days);
     UiKit::PlaceAt(days, {0.5f, 1}, {0, -kGridInset}, {kRowWidth, kDayHeaderHeight});
     RowLayout(days);
     days.AddChild("Corner").rect.sizeDelta = {kTaskTileWidth, kDayHeaderHeight};
@@ -577,6 +584,7 @@ Object& BuildRenamePopup(Object& canvasRoot, ChartSceneManager& chart, Engine::B
 // again inside the ring.
 Engine::Button& Swatch(Object& swatches, std::size_t i, Object*& ringOut) {
     auto& swatch = UiKit::MakeButton(swatches, "Swatch" + std::to_string(i + 1), "", Rgb(kSwatches[i]));
+    UiKit::Name(swatch.object(), Engine::Tr(kSwatchNames[i]));
     auto& ring = UiKit::MakeTile(swatch.object(), "Ring", Theme::ink, 0.5f);
     UiKit::Stretch(ring.object(), -6, -6, -6, -6);
     ring.raycastTarget = false;

@@ -183,6 +183,7 @@ InfoPanelParts BuildInfoPanel(Engine::Scene& scene, Object& managers) {
 
 Object& BuildInfoButton(Object& parent, const std::string& tooltipText) {
     auto& button = MakeButton(parent, "InfoButton", "i", Theme::secondary, Theme::onPrimary, Theme::headingSize);
+    Name(button.object(), Tr("Information"));
     PlaceAt(button.object(), {1, 1}, {-16, -16}, {56, 56});
     button.object().AddComponent<Info::ToolTipHandler>().tooltipText = tooltipText;
     return button.object();

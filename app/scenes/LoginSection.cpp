@@ -52,6 +52,7 @@ Login::LoginHandler& BuildLogin(Engine::Scene& scene, Object& parentCanvas) {
     auto& eye = MakeButton(panel, "ShowPinButton", "", Theme::surfaceAlt, Theme::ink);
     PlaceAt(eye.object(), {0.5f, 1}, {176, -340}, {70, 70});
     Round(*eye.object().GetComponent<Engine::Image>(), Theme::tileRadius);
+    Name(eye.object(), Tr("Show the PIN"));
     auto& eyeIcon = MakeText(eye.object(), "Icon", kEyeShow, 34);
     eyeIcon.font = Theme::emojiFont;
     eyeIcon.object().rect.Fill();

@@ -36,6 +36,8 @@ NavBarSlideAnim& BuildNavBar(Engine::Scene& scene, bool startHidden) {
     auto& shade = MakeImage(canvas, "Shade", Rgb(0x3D2C2E, 0.15f));
     shade.object().rect.Fill();
     shade.object().SetActive(false);
+    // The tab puts the bar away too: a screen reader is not told of the shade.
+    Decorative(shade.object());
     auto& bar = MakeTile(canvas, "Bar", Theme::ink, 0.2f);
     bar.object().rect.anchorMin = bar.object().rect.anchorMax = {0, 1};
     bar.object().rect.pivot = {0, 1};
@@ -83,6 +85,7 @@ NavBarSlideAnim& BuildNavBar(Engine::Scene& scene, bool startHidden) {
     tab.object().rect.pivot = {0, 1};
     tab.object().rect.sizeDelta = {kTabWidth, kTabHeight};
     Round(*tab.object().GetComponent<Engine::Image>(), 0.3f);
+    Name(tab.object(), Tr("Menu"));
     // The menu sign, and beside it the arrows that say which way the bar goes.
     auto& menu = MakeText(tab.object(), "Icon", "\u2630", 30, Engine::TextAnchor::MiddleCenter, Theme::onPrimary);
     Stretch(menu.object(), 4, 0, 22, 0);

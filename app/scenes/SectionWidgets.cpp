@@ -7,6 +7,7 @@
 #include "app/scenes/UiKit.h"
 #include "app/widgets/ModalPanel.h"
 #include "app/widgets/ScrollbarAutoHide.h"
+#include "engine/ui/Accessibility.h"
 #include "engine/ui/ContentSizeFitter.h"
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/Image.h"
@@ -36,6 +37,9 @@ Engine::InputField& MakeInputField(Object& parent, const std::string& name, cons
 Object& MakePopup(Object& parent, const std::string& name, const std::string& title, Engine::Vector2 cardSize) {
     Object& root = UiKit::MakePanel(parent, name, Theme::scrim);
     root.AddComponent<Utility::ModalPanel>();
+    auto& dialog = root.AddComponent<Engine::Accessible>();
+    dialog.role = Engine::AccessibleRole::Dialog;
+    dialog.modal = true;
     auto& card = UiKit::MakeTile(root, "Card", Theme::surface, 0.08f);
     UiKit::PlaceAt(card.object(), {0.5f, 0.5f}, {0, 0}, cardSize);
     auto& heading = UiKit::MakeHeading(card.object(), "Title", title);

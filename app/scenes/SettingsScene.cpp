@@ -39,6 +39,7 @@
 #include "engine/media/Physics2D.h"
 #include "engine/media/SpriteRenderer.h"
 #include "engine/store/Paths.h"
+#include "engine/ui/Accessibility.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/Slider.h"
@@ -66,6 +67,8 @@ Engine::Toggle& MakeSwitchRow(Object& parent, const char* name, const char* labe
     PlaceAt(box.object(), {1, 0.5f}, {0, 0}, {80, 44});
     box.object().rect.pivot = {1, 0.5f};
     auto& toggle = box.object().AddComponent<Engine::Toggle>();
+    LabelledBy(box.object(), text);
+    box.object().GetComponent<Engine::Accessible>()->role = Engine::AccessibleRole::Switch;
     auto& check = MakeTile(box.object(), "Check", Theme::success, 0.5f);
     Stretch(check.object(), 0, 0, 0, 0);
     check.raycastTarget = false;
@@ -151,6 +154,7 @@ void BuildReminderPanel(Object& page, Engine::Button& opener) {
     auto& dayBox = MakeTile(card, "DayDropdown", Theme::surfaceAlt);
     PlaceAt(dayBox.object(), {0.5f, 1}, {0, -130}, {340, 56});
     auto& dropdown = MakeDropdown(dayBox.object());
+    LabelledBy(dayBox.object(), dayLabel);
     dropdown.AddOptions(
         {Tr("Monday"), Tr("Tuesday"), Tr("Wednesday"), Tr("Thursday"), Tr("Friday"), Tr("Saturday"), Tr("Sunday")});
 
@@ -161,11 +165,13 @@ void BuildReminderPanel(Object& page, Engine::Button& opener) {
     auto& hourText = MakeText(card, "HourText", "", Theme::smallSize, Engine::TextAnchor::MiddleRight);
     PlaceAt(hourText.object(), {0.5f, 1}, {120, -262}, {100, 30});
     auto& hour = MakeSlider(card, "HourSlider", 0, 23, -300);
+    LabelledBy(hour.object(), hourLabel);
     auto& minuteLabel = MakeText(card, "MinuteLabel", Tr("Minute"), Theme::smallSize, Engine::TextAnchor::MiddleLeft);
     PlaceAt(minuteLabel.object(), {0.5f, 1}, {-50, -352}, {240, 30});
     auto& minuteText = MakeText(card, "MinuteText", "", Theme::smallSize, Engine::TextAnchor::MiddleRight);
     PlaceAt(minuteText.object(), {0.5f, 1}, {120, -352}, {100, 30});
     auto& minute = MakeSlider(card, "MinuteSlider", 0, 59, -390);
+    LabelledBy(minute.object(), minuteLabel);
 
     config.dayDropdown = dropdown;
     config.hourSlider = hour;
@@ -227,6 +233,7 @@ void BuildFamilySharingPanel(Object& page, Engine::Button& opener) {
             card, std::string(f.name) + "Input",
             f.slot == &Info::FamilySharingPanel::passwordField ? Tr(f.placeholder) : f.placeholder, 400);
         PlaceAt(field.object(), {0.5f, 1}, {0, y - 32}, {420, 52});
+        LabelledBy(field.object(), label);
         panel.*(f.slot) = field;
         y -= 92;
     }
@@ -360,6 +367,7 @@ Object& BuildDeveloperPanel(Engine::Scene& scene, Object& page) {
     manager.InvertToggle = MakeSwitchRow(card, "Invert", Tr("Inverted"), -490);
     manager.RoundnessSlider = MakeSlider(card, "RoundnessSlider", 0, 1, -555);
     manager.RoundnessSlider->wholeNumbers = false;
+    Name(manager.RoundnessSlider->object(), Tr("Roundness"));
     Engine::Ref<MaterialManager> managerRef(manager);
     for (auto* t : {&manager.TopLeftToggle, &manager.TopRightToggle, &manager.BottomLeftToggle,
                     &manager.BottomRightToggle, &manager.InvertToggle}) {
@@ -438,6 +446,7 @@ void SettingsScene::Build(Engine::Scene& scene) {
     PlaceAt(languageBox.object(), {1, 0.5f}, {0, 0}, {220, 52});
     languageBox.object().rect.pivot = {1, 0.5f};
     auto& languages = MakeDropdown(languageBox.object());
+    LabelledBy(languageBox.object(), languageLabel);
     languages.AddOptions({Tr("System"), "English", "Espa\xC3\xB1ol"});
     auto& chooser = languageBox.object().AddComponent<Info::LanguageChooser>();
     chooser.dropdown = languages;

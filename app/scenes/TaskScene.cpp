@@ -33,6 +33,10 @@ namespace {
 // Task colours a parent can pick: bright enough for a child's eye, dark enough for black text.
 constexpr std::array<std::uint32_t, 10> kTaskSwatches{0xFF9933, 0x14A3FA, 0x14F3AE, 0xFAA7D9, 0xFF3131,
                                                       0x5156CF, 0xC1FF72, 0x38BC9B, 0xFF22AA, 0xFFC93C};
+// What a screen reader calls them.
+constexpr std::array<const char*, 10> kTaskSwatchNames{
+    N_("Orange"), N_("Sky blue"),    N_("Mint"),      N_("Light pink"), N_("Red"),
+    N_("Indigo"), N_("Light green"), N_("Sea green"), N_("Magenta"),    N_("Yellow")};
 constexpr int kTaskNameLimit = 28;
 
 void GoTo(int index) {
@@ -164,6 +168,7 @@ void TaskScene::Build(Engine::Scene& scene) {
         &nameInput);
     for (std::size_t i = 0; i < kTaskSwatches.size(); ++i) {
         auto& swatch = MakeButton(swatches, "Swatch" + std::to_string(i + 1), "", Rgb(kTaskSwatches[i]));
+        Name(swatch.object(), Tr(kTaskSwatchNames[i]));
         auto& picker = swatch.object().AddComponent<Colour::ColorPickButton>();
         picker.button = swatch.object().GetComponent<Engine::Image>();
         W::OnClick(swatch, [p = Engine::Ref<Colour::ColorPickButton>(picker)] {

@@ -13,6 +13,7 @@
 #include "app/widgets/ModalPanel.h"
 #include "app/widgets/PanelOpenCloseAnim.h"
 #include "engine/media/Sprite.h"
+#include "engine/ui/Accessibility.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/ContentSizeFitter.h"
 #include "engine/ui/LayoutElement.h"
@@ -45,6 +46,9 @@ void ClosePanel(Object& panel) {
 Object& MakeSheet(Object& parent, const std::string& name, const std::string& title, Engine::Text** heading) {
     Object& root = MakePanel(parent, name, Theme::scrim);
     root.AddComponent<Utility::ModalPanel>();
+    auto& dialog = root.AddComponent<Engine::Accessible>();
+    dialog.role = Engine::AccessibleRole::Dialog;
+    dialog.modal = true;
     root.AddComponent<Engine::CanvasGroup>();
     root.AddComponent<PanelOpenCloseAnim>().fadeTime = 0.3f;
     auto& card = MakeTile(root, "Card", Theme::surface, 0.06f);
@@ -94,6 +98,7 @@ void TaskButtonTemplate(Object& root) {
     add.object().rect.pivot = {1, 0.5f};
     add.GetComponent<Engine::Image>()->sprite = NeutralSprite();
     handler.taskToProfileBtn = add;
+    LabelledBy(add.object(), name, Tr("Add {0}"));
     handler.taskButtonNeutralSprite = NeutralSprite();
     handler.taskButtonAddedSprite = AddedSprite();
 
@@ -104,6 +109,7 @@ void TaskButtonTemplate(Object& root) {
     reveal.object().rect.pivot = {1, 0.5f};
     reveal.object().SetActive(false);
     handler.delTaskTogBtn = reveal;
+    LabelledBy(reveal.object(), name, Tr("Delete {0}"));
 
     auto& del = MakeButton(root, "DeleteButton", Tr("Delete"), Theme::danger);
     PlaceAt(del.object(), {1, 0.5f}, {-84, 0}, {120, 64});

@@ -1,6 +1,7 @@
 #include "app/scenes/UiKit.h"
 
 #include "engine/media/Material.h"
+#include "engine/ui/Accessibility.h"
 #include "engine/ui/Canvas.h"
 
 namespace Larkspur::Scenes::UiKit {
@@ -102,6 +103,7 @@ Engine::Text& MakeHeading(Object& parent, const std::string& name, const std::st
     auto& t = MakeText(parent, name, text, size, Engine::TextAnchor::MiddleCenter, Theme::ink);
     t.font = Theme::headingFont;
     t.bold = true;
+    t.object().AddComponent<Engine::Accessible>().role = Engine::AccessibleRole::Heading;
     return t;
 }
 
@@ -127,5 +129,22 @@ Engine::Text* LabelOf(Engine::Button& button) {
     Object* label = button.object().FindChild("Label");
     return label ? label->GetComponent<Engine::Text>() : nullptr;
 }
+
+namespace {
+Engine::Accessible& AccessibleOn(Object& o) {
+    auto* a = o.GetComponent<Engine::Accessible>();
+    return a ? *a : o.AddComponent<Engine::Accessible>();
+}
+}  // namespace
+
+void Name(Object& o, const std::string& name) { AccessibleOn(o).name = name; }
+
+void LabelledBy(Object& control, Engine::Text& label, const std::string& format) {
+    auto& a = AccessibleOn(control);
+    a.label = label;
+    a.labelFormat = format;
+}
+
+void Decorative(Object& o) { AccessibleOn(o).hidden = true; }
 
 }  // namespace Larkspur::Scenes::UiKit

@@ -61,6 +61,12 @@ void ShrinkToFit(Engine::Text& text, float minSize);
 void ShrinkToFit(Engine::Text& text, float minSize);
 // The label of a button made by MakeButton.
 Engine::Text* LabelOf(Engine::Button& button);
+// What a screen reader is told: a control's name where its picture says it (an icon, a
+// symbol), the text that labels a control beside it (put into a translated format, "{0}" for
+// the label: "Add {0}"), or nothing at all of a decoration.
+void Name(Engine::Object& o, const std::string& name);
+void LabelledBy(Engine::Object& control, Engine::Text& label, const std::string& format = {});
+void Decorative(Engine::Object& o);
 // Rounds an image's corners with its own copy of the rounded-corner material.
 void Round(Engine::Image& image, float radius = Theme::tileRadius);
 

@@ -56,6 +56,9 @@ inline const char* TrN(const char* singular, const char* plural, unsigned long n
 inline const char* TrC(const char* context, const char* msgid) { return Translation::InContext(context, msgid); }
 // Marks a text for the catalogue that is translated later, where it is shown (tables of texts).
 constexpr const char* N_(const char* msgid) { return msgid; }
+// The same for a text translated later in context (TrC): "Sun" as an icon's name is not the
+// day's abbreviation.
+constexpr const char* NC_(const char* /*context*/, const char* msgid) { return msgid; }
 
 // A translated format with numbered places ("{0}'s Star Chart"). A translation whose places do
 // not fit the arguments falls back to the English format, so a slip in a catalogue shows English

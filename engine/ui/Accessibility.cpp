@@ -285,6 +285,11 @@ AccessibilityTree AccessibilityTree::Build(const UIFrame& frame, Vector2 screenS
                 explicitName = true;
             } else if (const Text* label = f.accessible->label.get(); label && SaysSomething(label->text)) {
                 node.name = OneLine(label->text);
+                if (const std::string& format = f.accessible->labelFormat; !format.empty()) {
+                    std::string named = format;
+                    if (const auto at = named.find("{0}"); at != std::string::npos) named.replace(at, 3, node.name);
+                    node.name = named;
+                }
                 explicitName = true;
             }
             node.live = f.accessible->live;

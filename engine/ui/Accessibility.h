@@ -55,6 +55,9 @@ public:
     AccessibleRole role = AccessibleRole::Auto;
     std::string name;
     Ref<Text> label;  // read when there is no explicit name
+    // With a label: the name made of it, "{0}" standing for the label's text (already
+    // translated: "Add {0}" names a task's add button by the task).
+    std::string labelFormat;
     bool hidden = false;
     AccessibleLive live = AccessibleLive::Off;
     bool modal = false;  // a dialog that keeps the reader inside it

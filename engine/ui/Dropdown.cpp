@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Runtime.h"
+#include "engine/ui/Accessibility.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -95,6 +96,8 @@ void Dropdown::Show() {
         if (Dropdown* d = self.get()) d->Hide();
     });
     blocker_ = &blocker;
+    // Choosing closes the list, and the back key: the screen reader is not told of the blocker.
+    blocker.AddComponent<Accessible>().hidden = true;
 
     // Below the dropdown when the whole list fits there, else above it when it fits there, else
     // on the roomier side, as tall as the room allows, scrolling.

@@ -170,7 +170,13 @@ TEST(AccessibilityTest, SymbolsAreDecorationAndALabelNamesItsControl) {
     own.AddComponent<Text>().text = "Version 1.2";
     own.AddComponent<Button>();
     ui.Label(*ui.canvas, "Arrow", "👇", {10, 300, 40, 40});
-    EXPECT_EQ(ui.Names(), (std::vector<std::string>{"Remove Tidy my room", "Sound", "Sound", "Version 1.2"}));
+    Text& task = ui.Label(*ui.canvas, "Task", "Play nicely", {10, 400, 200, 40});
+    Button& add = UiTestScene::ButtonBox(*ui.canvas, "Add", {300, 400, 40, 40}, clicks);
+    auto& addName = add.object().AddComponent<Accessible>();
+    addName.label = &task;
+    addName.labelFormat = "Añadir {0}";
+    EXPECT_EQ(ui.Names(), (std::vector<std::string>{"Remove Tidy my room", "Sound", "Sound", "Version 1.2",
+                                                    "Play nicely", "Añadir Play nicely"}));
     EXPECT_EQ(ui.Node(switchObject)->role, AccessibleRole::Switch);
     caption.text = "Sonido";
     EXPECT_EQ(ui.Node(switchObject)->name, "Sonido");
