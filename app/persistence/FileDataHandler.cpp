@@ -111,7 +111,7 @@ FileDataHandler::FileDataHandler(fs::path dataDirPath_, std::string dataFileName
       encryptionCodeWord(PersistenceConfig::CodeWord()) {}
 
 bool FileDataHandler::IsValidProfileId(std::string_view profileId) {
-    if (profileId.empty() || profileId == "." || profileId == "..") return false;
+    if (profileId.empty() || profileId == "." || profileId == ".." || profileId == kDeletingName) return false;
     if (profileId.find_first_of(std::string_view("/\\\0", 3)) != std::string_view::npos) return false;
     // Printed as it is: UTF-8 without control characters.
     return Engine::Printable(profileId) == profileId;
@@ -319,11 +319,15 @@ void FileDataHandler::Delete(const std::string& profileId) {
                          Printable(fullPath.string()));
             return;
         }
-        // The save file goes first: from then on the directory no longer counts as a profile,
-        // even if removing the rest is interrupted.
-        dir->Remove(dataFileName);
+        // The directory leaves the listing in one step and only then is emptied: a deletion cut
+        // short anywhere leaves the chart whole or gone, never a chart without its past weeks nor
+        // files that a new chart of the same id would take for its own. What a deletion cut short
+        // before left there goes first.
+        if (data->Has(kDeletingName)) data->Remove(kDeletingName);
+        dir.reset();
+        data->Rename(profileId, kDeletingName);
         Forget(fullPath);
-        data->Remove(profileId);
+        data->Remove(kDeletingName);
     } catch (const std::exception& ex) {
         Log::Error(fmt::format("Failed to delete profile data for profileId: {0} at path: {1}\n{2}",
                                Printable(profileId), Printable(fullPath.string()), ex.what()));
@@ -383,6 +387,7 @@ ProfileDictionary FileDataHandler::LoadAllProfiles() {
                 continue;
             }
             const std::string& profileId = entry.name;
+            if (profileId == kDeletingName) continue;  // a deletion cut short: no chart any more
             if (!IsValidProfileId(profileId)) {
                 Log::Warning("Skipping directory when loading all profiles because its name is not a profile id: " +
                              Printable(profileId));

@@ -25,6 +25,9 @@ class FileDataHandler {
 public:
     // Files beyond this size are taken as damaged rather than read into memory.
     static constexpr std::size_t kMaxFileSize = 64 * 1024 * 1024;
+    // Where a chart's directory goes, in one step, when it is deleted, before it is emptied: not
+    // a profile id, and passed over by the listing.
+    static constexpr const char* kDeletingName = ".deleting";
     // A record read is kept for the next listing only when its file had not changed for this long.
     static constexpr std::int64_t kSettledNs = 200'000'000;
 

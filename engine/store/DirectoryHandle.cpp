@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <system_error>
 
 namespace Engine {
@@ -75,6 +76,11 @@ bool DirectoryHandle::IsDirectory(const std::string& name) const {
     return S_ISDIR(st.st_mode);
 }
 
+bool DirectoryHandle::Has(const std::string& name) const {
+    struct stat st {};
+    return ::fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
 bool DirectoryHandle::HasFile(const std::string& name) const {
     struct stat st {};
     return ::fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode);
@@ -88,6 +94,10 @@ void DirectoryHandle::Remove(const std::string& name) const {
     } else if (::unlinkat(fd_, name.c_str(), 0) != 0) {
         Fail("Could not delete", path_ / name);
     }
+}
+
+void DirectoryHandle::Rename(const std::string& from, const std::string& to) const {
+    if (::renameat(fd_, from.c_str(), fd_, to.c_str()) != 0) Fail("Could not rename", path_ / from);
 }
 
 }  // namespace Engine

@@ -29,10 +29,15 @@ public:
     std::vector<std::string> Names() const;
     // Whether `name` is a directory itself (a link to one is not).
     bool IsDirectory(const std::string& name) const;
+    // Whether there is an entry `name` of any kind.
+    bool Has(const std::string& name) const;
     // Whether there is an entry `name` that is not a directory (a link counts as a file).
     bool HasFile(const std::string& name) const;
     // Removes `name`: a file or a link as it is, a directory with everything inside it.
     void Remove(const std::string& name) const;
+    // Renames `from` to `to` inside this directory, in one step (renameat): a directory `to`
+    // must be empty or absent.
+    void Rename(const std::string& from, const std::string& to) const;
 
 private:
     DirectoryHandle(std::filesystem::path path, int fd) : path_(std::move(path)), fd_(fd) {}

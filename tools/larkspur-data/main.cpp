@@ -180,6 +180,7 @@ int Check() {
             const fs::path saveFile = entry.path() / PersistenceConfig::kSaveFileName;
             const fs::path backup = fs::path(saveFile.string() + ".bak");
             if (!present(saveFile) && !present(backup)) continue;  // not a profile
+            if (id == FileDataHandler::kDeletingName) continue;    // a deletion cut short: removed by the next one
             if (!FileDataHandler::IsValidProfileId(id)) {
                 report(entry.path(), "the name is not a profile id; the app skips this directory");
                 continue;
