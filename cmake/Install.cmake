@@ -41,6 +41,16 @@ else()
   message(STATUS "help2man not found: the man pages are not made")
 endif()
 
+# The data tool's bash completion, made from its table of commands.
+set(completion ${share}/bash-completion/completions/larkspur-data)
+add_custom_command(OUTPUT ${completion}
+                   COMMAND ${CMAKE_COMMAND} -E make_directory ${share}/bash-completion/completions
+                   COMMAND larkspur-data --bash-completion > ${completion}
+                   DEPENDS larkspur-data
+                   COMMENT "Writing the bash completion of larkspur-data")
+add_custom_target(larkspur_completion ALL DEPENDS ${completion})
+install(FILES ${completion} DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME larkspur)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "app/persistence/FileDataHandler.h"
 #include "app/persistence/PackedDate.h"
@@ -173,6 +174,40 @@ TEST_F(ChartOnPaper, HistoryListsEachPastWeekWithItsDatesStarsGoalAndWhetherItWa
     const Ran damaged = Tool("history 1");
     EXPECT_EQ(damaged.status, 0);
     EXPECT_NE(damaged.out.find("Week 1 is not an object"), std::string::npos) << damaged.out;
+}
+
+TEST_F(ChartOnPaper, HistoryAsJsonHasEachWeekWithItsTimesInIso8601) {
+    const Ran run = Shell("'" + std::string(LARKSPUR_BINARY_DIR) + "/tools/larkspur-data' --home " +
+                          Quoted(home.path()) + " history 1 --json 2>/dev/null");
+    ASSERT_EQ(run.status, 0) << run.out;
+    const auto weeks = nlohmann::json::parse(run.out);
+    ASSERT_EQ(weeks.size(), 2u) << run.out;
+    EXPECT_EQ(weeks[0]["week"], 1);
+    EXPECT_EQ(weeks[0]["began"], "2026-12-07T08:00:00");
+    EXPECT_EQ(weeks[0]["ended"], "2026-12-14T08:00:00");
+    EXPECT_EQ(weeks[0]["monday"], "2026-12-07");
+    EXPECT_EQ(weeks[0]["sunday"], "2026-12-13");
+    EXPECT_EQ(weeks[0]["stars"], 5);
+    EXPECT_EQ(weeks[0]["slots"], 14);
+    EXPECT_EQ(weeks[0]["goal"], 3);
+    EXPECT_EQ(weeks[0]["reward"], "Zoo trip");
+    EXPECT_EQ(weeks[0]["reached"], true);
+    EXPECT_EQ(weeks[1]["monday"], "2026-12-14");
+    EXPECT_EQ(weeks[1]["reached"], false);
+}
+
+// "-o -" puts the page on standard output and leaves no file behind, none named "-" either.
+TEST_F(ChartOnPaper, PrintToADashWritesThePageOnStandardOutput) {
+    const fs::path work = home.path() / "work";
+    fs::create_directories(work);
+    const fs::path pdf = work / "piped.pdf";
+    const Ran run = Shell("cd " + Quoted(work) + " && '" + std::string(LARKSPUR_BINARY_DIR) +
+                          "/tools/larkspur-data' --home " + Quoted(home.path()) + " print 1 -o - 2>/dev/null > " +
+                          Quoted(pdf));
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_FALSE(fs::exists(work / "-"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(work), fs::directory_iterator()), 1);
+    EXPECT_NE(CheckedText(pdf).find("Tidy my room"), std::string::npos);
 }
 
 // This week, a past week and a blank chart: one A4 page each with the name, the dates and the

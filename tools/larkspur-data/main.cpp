@@ -1,16 +1,23 @@
 // larkspur-data: a family's save data from the command line, read through the app's own file
 // store with the app's own settings, so it sees exactly what the app sees.
+#include <termios.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include "app/chart/ChartPrint.h"
 #include "app/persistence/FileDataHandler.h"
@@ -21,12 +28,12 @@
 #include "app/sync/SyncAccount.h"
 #include "app/sync/SyncEngine.h"
 #include "dav/CurlDavClient.h"
-#include "engine/VersionLine.h"
 #include "engine/device/LocalDateTime.h"
 #include "engine/store/HomeLock.h"
 #include "engine/store/Log.h"
 #include "engine/store/Paths.h"
 #include "engine/store/RecordSerializer.h"
+#include "tools/larkspur-data/CommandLine.h"
 
 #ifdef LARKSPUR_HAVE_PRINT
 #include "print/ChartPdf.h"
@@ -40,28 +47,8 @@ using Larkspur::DataPersistence::FileDataHandler;
 using Larkspur::DataPersistence::PackedDate;
 using Larkspur::DataPersistence::PersistenceConfig;
 
-constexpr const char* kUsage =
-    "usage: larkspur-data [--home DIR] COMMAND\n"
-    "       larkspur-data --help | --version\n"
-    "  where          the home, the persistent data directory and the save file name\n"
-    "  list           one line per profile: id, name, last saved, chart rows, catalogue tasks\n"
-    "  show ID        the profile's record as the app loads it (a damaged file is rolled back)\n"
-    "  check          reads every save file and backup without changing anything\n"
-    "  history ID     one line per past week of the chart: number, dates, stars, goal, reached\n"
-    "  print ID [--week N | --blank] [-o FILE]\n"
-    "                 writes the chart as a PDF: this week, past week N of its history, or a\n"
-    "                 blank one for the coming week (into the documents folder unless -o)\n"
-    "  sync           one sync of the home with its WebDAV folder; prints what moved\n"
-    "  sync --status  the last sync's result\n"
-    "  sync --connect SERVER USER [FOLDER]\n"
-    "                 connects the home to a WebDAV folder (default Larkspur); the\n"
-    "                 app password is read from standard input\n"
-    "  --home DIR     the app's home (default: $LARKSPUR_HOME, else $XDG_DATA_HOME/larkspur)\n"
-    "  --help, -h     print this help and exit\n"
-    "  --version      print the version (and the commit built from) and exit\n"
-    "list, show, history and print may roll a damaged save file back, so they wait for no app:\n"
-    "while the app (or another command that writes) has the home, they stop with exit status 3.\n"
-    "Ids, names and paths are printed with control characters escaped.\n";
+using DataTool::Invocation;
+using Json = nlohmann::ordered_json;
 
 // The file store reports through the log; the tool passes those lines on to stderr.
 class LogToStderr {
@@ -85,7 +72,41 @@ FileDataHandler MakeHandler() {
 
 using Engine::Printable;
 
-int Where() {
+// A moment in Unix seconds as ISO 8601 in UTC: "2024-03-15T12:00:00Z".
+std::string IsoUtc(std::int64_t unixSeconds) {
+    const std::time_t t = static_cast<std::time_t>(unixSeconds);
+    std::tm tm{};
+    ::gmtime_r(&t, &tm);
+    return fmt::format("{0:04}-{1:02}-{2:02}T{3:02}:{4:02}:{5:02}Z", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                       tm.tm_hour, tm.tm_min, tm.tm_sec);
+}
+
+// A record's `lastUpdated` as ISO 8601 in UTC; null for a record never stamped.
+Json IsoOfStamp(std::int64_t packed) {
+    if (packed == 0) return nullptr;
+    const std::int64_t ticks = PackedDate::UtcTicks(packed) - PackedDate::kUnixEpochTicks;
+    std::int64_t seconds = ticks / PackedDate::kTicksPerSecond;
+    if (ticks % PackedDate::kTicksPerSecond < 0) --seconds;
+    return IsoUtc(seconds);
+}
+
+// One JSON document on standard output; text that is not UTF-8 (a name from a damaged file) is
+// replaced, never passed on.
+void PrintJson(const Json& document) {
+    std::cout << document.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
+}
+
+// The commands that read the home stop on a home that is not there, where the app would start
+// a new one: a mistyped --home is said, not taken for an empty family.
+bool HomeIsThere() {
+    std::error_code ec;
+    if (fs::is_directory(Engine::Paths::Home(), ec)) return true;
+    std::cerr << "larkspur-data: there is no home at " << Printable(Engine::Paths::Home().string())
+              << " (name it with --home, or start the app once)\n";
+    return false;
+}
+
+int Where(const Invocation&) {
     std::cout << "home=" << Printable(Engine::Paths::Home().string()) << '\n'
               << "data=" << Printable(Engine::Paths::PersistentDataPath().string()) << '\n'
               << "file=" << PersistenceConfig::kSaveFileName << '\n';
@@ -113,13 +134,25 @@ WriteAccess TakeHome() {
     return access;
 }
 
-int List() {
+int List(const Invocation& in) {
+    if (!HomeIsThere()) return DataTool::kFailed;
     const WriteAccess access = TakeHome();
     if (access.refusal) return access.refusal;
     LogToStderr log;
     FileDataHandler handler = MakeHandler();
     const auto profiles = handler.LoadAllProfiles();
     log.Flush();
+    if (in.Has("--json")) {
+        Json list = Json::array();
+        for (const auto& [id, data] : profiles)
+            list.push_back({{"id", id},
+                            {"name", data.profileName},
+                            {"lastUpdated", IsoOfStamp(data.lastUpdated)},
+                            {"rows", data.addedTasksList ? data.addedTasksList->size() : 0},
+                            {"catalogue", data.createdTasksList ? data.createdTasksList->size() : 0}});
+        PrintJson(list);
+        return 0;
+    }
     for (const auto& [id, data] : profiles) {
         std::cout << fmt::format("{0}\t{1}\t{2}\t{3}\t{4}\n", Printable(id), Printable(data.profileName),
                                  PackedDate::Format(data.lastUpdated),
@@ -129,7 +162,9 @@ int List() {
     return 0;
 }
 
-int Show(const std::string& profileId) {
+int Show(const Invocation& in) {
+    const std::string& profileId = in.operands[0];
+    if (!HomeIsThere()) return DataTool::kFailed;
     const WriteAccess access = TakeHome();
     if (access.refusal) return access.refusal;
     LogToStderr log;
@@ -140,11 +175,24 @@ int Show(const std::string& profileId) {
         std::cerr << "No record could be loaded for profile: " << Printable(profileId) << '\n';
         return 1;
     }
+    if (in.Has("--json")) {
+        Json record = Json::parse(Engine::RecordSerializer::ToJson(*data));
+        record["lastUpdated"] = IsoOfStamp(data->lastUpdated);
+        PrintJson(record);
+        return 0;
+    }
     std::cout << Engine::RecordSerializer::ToJson(*data) << '\n';
     return 0;
 }
 
-int Check() {
+int Check(const Invocation& in) {
+    if (!HomeIsThere()) return DataTool::kFailed;
+    const bool json = in.Has("--json");
+    Json problems = Json::array();
+    auto done = [&](int bad) {
+        if (json) PrintJson({{"ok", bad == 0}, {"problems", problems}});
+        return bad == 0 ? 0 : 1;
+    };
     LogToStderr log;
     FileDataHandler handler = MakeHandler();
     const fs::path root = Engine::Paths::PersistentDataPath();
@@ -152,18 +200,20 @@ int Check() {
     const fs::file_status rootStatus = fs::symlink_status(root, ec);
     if (!fs::is_directory(rootStatus)) {
         if (fs::exists(rootStatus)) {
-            std::cout << Printable(root.string()) << '\t'
-                      << (fs::is_symlink(rootStatus) ? "a symbolic link, not followed" : "not a directory") << '\n';
-            return 1;
+            const char* why = fs::is_symlink(rootStatus) ? "a symbolic link, not followed" : "not a directory";
+            if (json) problems.push_back({{"path", root.string()}, {"problem", why}});
+            else std::cout << Printable(root.string()) << '\t' << why << '\n';
+            return done(1);
         }
-        return 0;  // nothing saved yet
+        return done(0);  // nothing saved yet
     }
     int bad = 0;
     auto report = [&](const fs::path& file, const std::string& why) {
         std::string reason = why;
         for (char& c : reason)
             if (c == '\n' || c == '\t') c = ' ';
-        std::cout << Printable(file.string()) << '\t' << Printable(reason) << '\n';
+        if (json) problems.push_back({{"path", file.string()}, {"problem", why}});
+        else std::cout << Printable(file.string()) << '\t' << Printable(reason) << '\n';
         ++bad;
     };
     // The entry's own type, links not followed.
@@ -200,7 +250,7 @@ int Check() {
     } catch (const std::exception& ex) {
         report(root, ex.what());
     }
-    return bad == 0 ? 0 : 1;
+    return done(bad);
 }
 
 // A chart's record and its past weeks, as the app would load them.
@@ -223,13 +273,34 @@ std::optional<ChartAndWeeks> LoadChart(const std::string& profileId) {
     return out;
 }
 
-int History(const std::string& profileId) {
+int History(const Invocation& in) {
     using Larkspur::DataPersistence::WeekArchive;
+    const std::string& profileId = in.operands[0];
+    if (!HomeIsThere()) return DataTool::kFailed;
     const WriteAccess access = TakeHome();
     if (access.refusal) return access.refusal;
     const auto chart = LoadChart(profileId);
     if (!chart) return 1;
     const auto& weeks = chart->history.weeks;
+    if (in.Has("--json")) {
+        Json list = Json::array();
+        for (std::size_t i = 0; i < weeks.size(); ++i) {
+            const auto& w = weeks[i];
+            const auto span = WeekArchive::SpanOf(w);
+            list.push_back({{"week", i + 1},
+                            {"began", w.began.ToString()},
+                            {"ended", w.ended.ToString()},
+                            {"monday", span.monday.ToString().substr(0, 10)},
+                            {"sunday", span.sunday.ToString().substr(0, 10)},
+                            {"stars", w.starsGiven},
+                            {"slots", w.Slots()},
+                            {"goal", w.goalAmount},
+                            {"reward", w.goalReward},
+                            {"reached", w.goalReached}});
+        }
+        PrintJson(list);
+        return 0;
+    }
     for (std::size_t i = 0; i < weeks.size(); ++i) {
         const auto& w = weeks[i];
         const std::string goal = w.goalAmount > 0 ? fmt::format("goal {0}", w.goalAmount) : "no goal";
@@ -242,41 +313,32 @@ int History(const std::string& profileId) {
     return 0;
 }
 
-int PrintChart(const std::vector<std::string>& args) {
+// A file of its own for the page that goes to standard output, removed when done.
+fs::path TemporaryPdf() {
+    std::random_device rd;
+    return fs::temp_directory_path() / fmt::format("larkspur-data-{0}-{1:x}.pdf", ::getpid(), rd());
+}
+
+int PrintChart(const Invocation& in) {
     using Larkspur::Print::ChartPrint;
-    std::string profileId, output;
+    const std::string& profileId = in.operands[0];
+    std::string output = in.Value("-o").value_or("");
     std::optional<long> week;
-    bool blank = false;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--blank") blank = true;
-        else if ((a == "--week" || a == "-o") && i + 1 < args.size()) {
-            const std::string& v = args[++i];
-            if (a == "-o") {
-                output = v;
-                continue;
-            }
-            char* end = nullptr;
-            const long n = std::strtol(v.c_str(), &end, 10);
-            if (v.empty() || *end != '\0' || n < 1) {
-                std::cerr << "larkspur-data: --week needs the number of a week as history lists it\n";
-                return 2;
-            }
-            week = n;
-        } else if (profileId.empty() && a.rfind('-', 0) != 0) profileId = a;
-        else {
-            std::cerr << "larkspur-data: "
-                      << (a == "--week" || a == "-o" ? a + " needs a value" : "unknown argument: " + a) << '\n'
-                      << kUsage;
-            return 2;
+    const bool blank = in.Has("--blank");
+    if (const auto v = in.Value("--week")) {
+        char* end = nullptr;
+        const long n = std::strtol(v->c_str(), &end, 10);
+        if (v->empty() || *end != '\0' || n < 1) {
+            std::cerr << "larkspur-data: --week needs the number of a week as history lists it\n";
+            return DataTool::kUsage;
         }
+        week = n;
     }
-    if (profileId.empty() || (blank && week)) {
-        std::cerr << "larkspur-data: "
-                  << (profileId.empty() ? "print needs a value" : "--week and --blank exclude each other") << '\n'
-                  << kUsage;
-        return 2;
+    if (blank && week) {
+        std::cerr << "larkspur-data: --week and --blank exclude each other\n";
+        return DataTool::kUsage;
     }
+    if (!HomeIsThere()) return DataTool::kFailed;
     const WriteAccess access = TakeHome();
     if (access.refusal) return access.refusal;
     const auto chart = LoadChart(profileId);
@@ -297,26 +359,70 @@ int PrintChart(const std::vector<std::string>& args) {
     }
     std::string error;
     LogToStderr log;
+    // "-o -": the page on standard output, written whole to a file of its own first.
+    const bool toStdout = output == "-";
+    if (toStdout) output = TemporaryPdf().string();
     const auto file = ChartPrint::Write(page, error, output);
     if (!file) {
         std::cerr << "Could not print the chart: " << error << '\n';
         return 1;
     }
+    if (toStdout) {
+        std::ifstream pdf(*file, std::ios::binary);
+        std::cout << pdf.rdbuf();
+        std::cout.flush();
+        std::error_code ec;
+        fs::remove(*file, ec);
+        return std::cout ? 0 : 1;
+    }
     std::cout << file->string() << '\n';
     return 0;
 }
 
-int SyncConnect(const std::vector<std::string>& rest) {
+// The app password: from a terminal after a prompt, without echo; else the first line of
+// standard input (a script's pipe).
+std::optional<std::string> ReadPassword(const std::string& prompt) {
+    std::string password;
+    if (::isatty(STDIN_FILENO) != 1) {
+        if (!std::getline(std::cin, password)) return std::nullopt;
+        return password;
+    }
+    std::cerr << prompt << std::flush;
+    termios saved{};
+    const bool quiet = ::tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (quiet) {
+        termios silent = saved;
+        silent.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        silent.c_lflag |= ECHONL;
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &silent);
+    }
+    const bool got = static_cast<bool>(std::getline(std::cin, password));
+    if (quiet) ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    if (!got) return std::nullopt;
+    return password;
+}
+
+int SyncConnect(const Invocation& in) {
     using Larkspur::Sync::SyncAccount;
+    if (in.operands.size() < 2) {
+        std::cerr << "larkspur-data: sync --connect needs a value\n";
+        return DataTool::kUsage;
+    }
     SyncAccount account;
-    account.server = rest[2];
-    account.user = rest[3];
-    if (rest.size() > 4) account.folder = rest[4];
+    account.server = in.operands[0];
+    account.user = in.operands[1];
+    if (in.operands.size() > 2) account.folder = in.operands[2];
     if (auto why = SyncAccount::CheckServer(account.server)) {
         std::cerr << *why << '\n';
         return 2;
     }
-    std::getline(std::cin, account.password);
+    const auto password = ReadPassword(
+        fmt::format("App password for {0} at {1}: ", Printable(account.user), Printable(account.server)));
+    if (!password) {
+        std::cerr << "larkspur-data: no password was given\n";
+        return 1;
+    }
+    account.password = *password;
     try {
         SyncAccount::Save(Engine::Paths::Home(), account, true);
     } catch (const std::exception& ex) {
@@ -327,19 +433,43 @@ int SyncConnect(const std::vector<std::string>& rest) {
     return 0;
 }
 
+const char* OutcomeName(Larkspur::Sync::SyncReport::Outcome outcome) {
+    using Outcome = Larkspur::Sync::SyncReport::Outcome;
+    return outcome == Outcome::Synced ? "synced" : outcome == Outcome::Offline ? "offline" : "refused";
+}
+
+// One line per thing that moved, then how it ended: "synced at TIME", or the outcome and the
+// reason ("offline: will sync when the server answers").
 void PrintReport(const Larkspur::Sync::SyncReport& report) {
     using Outcome = Larkspur::Sync::SyncReport::Outcome;
     for (const auto& line : report.Lines()) std::cout << line << '\n';
     if (report.outcome == Outcome::Synced) {
-        std::cout << "synced at " << report.finishedAt << '\n';
-    } else {
-        std::cout << (report.outcome == Outcome::Offline ? "offline: " : "refused: ") << report.message << '\n';
+        std::cout << "synced at " << IsoUtc(report.finishedAt) << '\n';
+        return;
     }
+    std::string reason = report.message;
+    const std::string outcome = OutcomeName(report.outcome);
+    // The parent's words may begin with the outcome already ("Offline: ...").
+    if (reason.size() > outcome.size() + 1 && reason.compare(outcome.size(), 2, ": ") == 0 &&
+        std::equal(outcome.begin(), outcome.end(), reason.begin(),
+                   [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); }))
+        reason = reason.substr(outcome.size() + 2);
+    std::cout << outcome << ": " << reason << '\n';
 }
 
-int SyncStatus() {
+Json ReportJson(const Larkspur::Sync::SyncReport& report) {
+    Json j = Json::parse(report.ToJson());
+    j["finishedAt"] = IsoUtc(report.finishedAt);
+    return j;
+}
+
+int SyncStatus(const Invocation& in) {
     const auto report = Larkspur::Sync::SyncEngine::LastReport(
         Larkspur::Sync::SyncAccount::SyncDir(Engine::Paths::Home()));
+    if (in.Has("--json")) {
+        PrintJson(report ? ReportJson(*report) : Json{{"outcome", "never"}});
+        return 0;
+    }
     if (!report) {
         std::cout << "never synced\n";
         return 0;
@@ -348,7 +478,7 @@ int SyncStatus() {
     return 0;
 }
 
-int Sync() {
+int SyncOnce() {
     using namespace Larkspur::Sync;
     const fs::path home = Engine::Paths::Home();
     const auto account = SyncAccount::Load(home);
@@ -371,66 +501,124 @@ int Sync() {
                       [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); });
     const SyncReport report = engine.Run();
     log.Flush();
+    // Beside the result, not in it: what the sync cost the server.
+    std::cerr << "larkspur-data: " << client.requests << (client.requests == 1 ? " request" : " requests")
+              << " to the server\n";
     PrintReport(report);
-    std::cout << "requests " << client.requests << '\n';
     return report.outcome == SyncReport::Outcome::Synced ? 0 : 1;
 }
 
-// Names what is wrong with a command line that matched no command, as larkspur does.
-std::string BadArguments(const std::vector<std::string>& rest) {
-    static const std::vector<std::pair<std::string, std::size_t>> commands = {
-        {"where", 0}, {"list", 0}, {"show", 1}, {"check", 0}, {"history", 1}, {"sync", 0}};
-    if (rest.empty()) return "no command given";
-    for (const auto& [name, operands] : commands) {
-        if (rest[0] != name) continue;
-        if (rest.size() - 1 < operands) return name + " needs a value";
-        return "unknown argument: " + rest[operands + 1];
+// sync, sync --status, sync --connect SERVER USER [FOLDER].
+int Sync(const Invocation& in) {
+    const bool status = in.Has("--status"), connect = in.Has("--connect");
+    if (status && connect) {
+        std::cerr << "larkspur-data: --status and --connect exclude each other\n";
+        return DataTool::kUsage;
     }
-    return "unknown argument: " + rest[0];
+    if (connect) return SyncConnect(in);
+    if (!in.operands.empty()) {
+        std::cerr << "larkspur-data: unknown argument: " << in.operands[0] << '\n';
+        return DataTool::kUsage;
+    }
+    if (in.Has("--json") && !status) {
+        std::cerr << "larkspur-data: --json goes with sync --status\n";
+        return DataTool::kUsage;
+    }
+    if (!HomeIsThere()) return DataTool::kFailed;
+    return status ? SyncStatus(in) : SyncOnce();
 }
+
+int Print(const Invocation& in) {
+#ifdef LARKSPUR_HAVE_PRINT
+    Larkspur::Print::ChartPrint::writer = Larkspur::Print::ChartPdf::Write;
+#endif
+    return PrintChart(in);
+}
+
+const DataTool::Option kJson{"--json", "", "one JSON document in place of the lines, times in ISO 8601"};
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    const std::optional<std::string> home = Engine::Paths::HomeArgument(args);
-    std::vector<std::string> rest;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--home") {
-            ++i;
-            continue;
-        }
-        if (args[i].rfind("--home=", 0) == 0) continue;
-        rest.push_back(args[i]);
-    }
-    if (args.size() && args.back() == "--home" && !home) {
-        std::cerr << "larkspur-data: --home needs a value\n" << kUsage;
-        return 2;
-    }
-    Engine::Paths::SetHome(Engine::Paths::ResolveHome(home));
-
-    if (rest.size() == 1 && rest[0] == "where") return Where();
-    if (rest.size() == 1 && rest[0] == "list") return List();
-    if (rest.size() == 2 && rest[0] == "show") return Show(rest[1]);
-    if (rest.size() == 1 && rest[0] == "check") return Check();
-    if (rest.size() == 2 && rest[0] == "history") return History(rest[1]);
-    if (!rest.empty() && rest[0] == "print") {
-#ifdef LARKSPUR_HAVE_PRINT
-        Larkspur::Print::ChartPrint::writer = Larkspur::Print::ChartPdf::Write;
-#endif
-        return PrintChart(rest);
-    }
-    if (rest.size() == 1 && rest[0] == "sync") return Sync();
-    if (rest.size() == 2 && rest[0] == "sync" && rest[1] == "--status") return SyncStatus();
-    if ((rest.size() == 4 || rest.size() == 5) && rest[0] == "sync" && rest[1] == "--connect") return SyncConnect(rest);
-    if (rest.size() == 1 && (rest[0] == "--help" || rest[0] == "-h")) {
-        std::cout << kUsage;
-        return 0;
-    }
-    if (rest.size() == 1 && rest[0] == "--version") {
-        std::cout << Engine::VersionLine("larkspur-data");
-        return 0;
-    }
-    std::cerr << "larkspur-data: " << BadArguments(rest) << '\n' << kUsage;
-    return 2;
+// The tool's commands. A new command is one more entry: its forms, help, options and function.
+const std::vector<DataTool::Command>& DataTool::Commands() {
+    static const std::vector<Command> commands = {
+        {"where",
+         {{"where", "the home, the persistent data directory and the save file name"}},
+         "Prints home=, data= and file= lines: where the app keeps this home's data.\n",
+         {},
+         0,
+         0,
+         false,
+         Where},
+        {"list",
+         {{"list [--json]", "one line per profile: id, name, last saved, chart rows, catalogue tasks"}},
+         "One line per profile, in the order the app lists them, the fields separated by tabs:\n"
+         "id, name, last saved (local time), rows of the chart, tasks of the catalogue.\n",
+         {kJson},
+         0,
+         0,
+         false,
+         List},
+        {"show",
+         {{"show ID [--json]", "the profile's record as the app loads it (a damaged file is rolled back)"}},
+         "Prints the profile's record as the app loads it; a damaged save file is rolled back\n"
+         "from its backup first. With --json, lastUpdated is an ISO 8601 time.\n",
+         {kJson},
+         1,
+         1,
+         true,
+         Show},
+        {"check",
+         {{"check [--json]", "reads every save file and backup without changing anything"}},
+         "Reads every save file and backup without changing anything; one line per file that\n"
+         "does not read (path, reason). Exit status 1 when there is any.\n",
+         {kJson},
+         0,
+         0,
+         false,
+         Check},
+        {"history",
+         {{"history ID [--json]", "one line per past week of the chart: number, dates, stars, goal, reached"}},
+         "One line per past week of the chart, oldest first: number, dates, stars of the slots,\n"
+         "goal, reached.\n",
+         {kJson},
+         1,
+         1,
+         true,
+         History},
+        {"print",
+         {{"print ID [--week N | --blank] [-o FILE]",
+           "writes the chart as a PDF: this week, past week N of its history, or a blank one for the "
+           "coming week (into the documents folder unless -o; - for standard output)"}},
+         "Writes the chart as a PDF: this week, past week N of its history, or a blank one for\n"
+         "the coming week, into the documents folder unless -o names the file (- for standard\n"
+         "output); prints the file's path.\n",
+         {{"--week", "N", "past week N, as history numbers it"},
+          {"--blank", "", "a blank chart for the coming week"},
+          {"-o", "FILE", "the file to write (- for standard output)"}},
+         1,
+         1,
+         true,
+         Print},
+        {"sync",
+         {{"sync", "one sync of the home with its WebDAV folder; prints what moved"},
+          {"sync --status [--json]", "the last sync's result"},
+          {"sync --connect SERVER USER [FOLDER]",
+           "connects the home to a WebDAV folder (default Larkspur); the app password is asked for "
+           "on a terminal, else read from standard input"}},
+         "sync: one sync of the home with its WebDAV folder; one line per thing that moved, then\n"
+         "\"synced at TIME\" or why not.\n"
+         "sync --status: the last sync's result.\n"
+         "sync --connect: connects the home to a WebDAV folder (default Larkspur); the app\n"
+         "password is asked for on a terminal (not shown as it is typed), else read from the first\n"
+         "line of standard input.\n",
+         {{"--status", "", "the last sync's result"}, {"--connect", "", "connect the home to SERVER as USER"}, kJson},
+         0,
+         3,
+         false,
+         Sync},
+    };
+    return commands;
 }
+
+int main(int argc, char** argv) { return DataTool::Main(std::vector<std::string>(argv + 1, argv + argc)); }
