@@ -26,6 +26,7 @@
 #include "engine/store/Log.h"
 #include "engine/store/Paths.h"
 #include "engine/store/Settings.h"
+#include "engine/ui/Accessibility.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
@@ -73,6 +74,8 @@ WebHost::WebHost()
     Engine::Translation::SetBrowserLanguages(languages);
     std::free(languages);
     Larkspur::Scenes::App::Configure(*runtime_);
+    // After the event system: the page's accessibility layer reads what it built.
+    runtime_->AddSystem<Engine::AccessibilitySystem>(*runtime_);
     Engine::Text::SetMetrics(text_.get());
 }
 

@@ -7,6 +7,7 @@ import path from "node:path";
 import { serve, launch, root } from "./browser.mjs";
 import { e2eNames, runE2E } from "./e2e.mjs";
 import { pageTests } from "./page-tests.mjs";
+import { a11yTests } from "./a11y-tests.mjs";
 
 const args = process.argv.slice(2);
 const only = [];
@@ -24,6 +25,7 @@ globalThis.larkspurShots = shots;
 const tests = [
   ...e2eNames().map((name) => ({ name: `e2e.${name}`, run: (ctx) => runE2E(ctx.browser, ctx.base, name, dataTool) })),
   ...pageTests,
+  ...a11yTests,
 ].filter((t) => only.length === 0 || only.some((o) => t.name === o || t.name.startsWith(o + ".")));
 
 const server = await serve();

@@ -16,6 +16,7 @@
   const notice = document.getElementById("notice");
   const drawer = new CanvasDrawer(canvas);
   const audio = new WebAudioPlayer();
+  const layer = document.getElementById("a11y");
   const log = [];
   const api = {
     module: null, drawer, audio, log,
@@ -30,6 +31,8 @@
     vibrationCount: 0,
   };
   window.larkspur = api;
+  // What a screen reader reads and works (web/page/a11y.js).
+  api.a11y = new AccessibilityLayer(api, layer, document.getElementById("a11y-say"));
 
   // What the app prints: kept for the tests (the last few thousand lines; a session can run for
   // days) and handed to the console once per task, a frame's lines together (with the browser's
@@ -181,16 +184,35 @@
   }, { passive: false });
   canvas.addEventListener("contextmenu", (e) => e.preventDefault());
 
+  // A press or release at a point of the app's screen as a finger's would be (the accessibility
+  // layer's activations): kind 0 down, 2 up.
+  api.pointer = function (kind, x, y) {
+    if (!api.started) return;
+    api.module._larkspur_pointer(kind, x, y);
+    wake();
+    if (kind === 2) syncKeyboard();
+  };
+
   // The hidden input carries what the on-screen keyboard types: letters, accents made by
-  // composing, emoji.
+  // composing, emoji. While no field of the app has the focus it is out of reach (inert: no
+  // focus, not in the accessibility tree); while one has, it carries that field's name.
   let keyboardShown = false;
   function syncKeyboard() {
     if (!api.started) return;
     const want = api.module._larkspur_wants_keyboard() === 1;
     if (want === keyboardShown) return;
     keyboardShown = want;
-    if (want) { keys.value = ""; keys.focus({ preventScroll: true }); }
-    else keys.blur();
+    if (want) {
+      keys.inert = false;
+      keys.removeAttribute("aria-hidden");
+      keys.setAttribute("aria-label", api.a11y.focusedFieldName() || "Text");
+      keys.value = "";
+      keys.focus({ preventScroll: true });
+    } else {
+      keys.blur();
+      keys.inert = true;
+      keys.setAttribute("aria-hidden", "true");
+    }
   }
   function typeText(text) {
     if (!text || !api.started) return;
@@ -287,6 +309,7 @@
       // performance.now() counts from the navigation's start.
       api.timings.firstFrame = api.firstFrameAt;
     }
+    api.a11y.update();
     syncKeyboard();
     flush();
     if (quit) { closed(); return; }

@@ -1,0 +1,150 @@
+// Browser tests of what a screen reader gets: every screen of the walk (tests/e2e/walk.lark), in
+// English and in Spanish, looked at as the browser's accessibility tree has it and checked by
+// axe-core; a star given through the accessibility layer, as a screen reader's double tap gives it.
+import fs from "node:fs";
+import path from "node:path";
+import { createRequire } from "node:module";
+import { assert, open, root } from "./browser.mjs";
+import { liveAt } from "./page-tests.mjs";
+
+const require = createRequire(path.join(root, "web/package.json"));
+const axePath = require.resolve("axe-core/axe.min.js");
+const CONTROLS = new Set(["button", "checkbox", "switch", "radio", "slider", "textbox", "combobox", "link", "menuitem"]);
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// The walk cut at its accessibility audits: each piece ends on a screen to look at.
+function walkScreens() {
+  const text = fs.readFileSync(path.join(root, "tests/e2e/walk.lark"), "utf8");
+  const pieces = [];
+  let current = [];
+  for (const line of text.split("\n")) {
+    current.push(line);
+    if (line.trim() === "audit-accessibility") {
+      pieces.push(current.join("\n"));
+      current = [];
+    }
+  }
+  return pieces;
+}
+
+function flatten(node, out = []) {
+  if (!node) return out;
+  out.push(node);
+  for (const c of node.children || []) flatten(c, out);
+  return out;
+}
+
+// What is wrong with the screen as the page shows it to a screen reader now.
+async function screenProblems(page) {
+  await page.evaluate(() => window.larkspur.a11y.update());
+  const problems = [];
+  const snapshot = flatten(await page.accessibility.snapshot({ interestingOnly: true }));
+  if (!snapshot.some((n) => CONTROLS.has(n.role) || n.role === "StaticText" || n.role === "heading"))
+    problems.push("the tree has nothing to read");
+  for (const n of snapshot) {
+    if (CONTROLS.has(n.role) && !(n.name || "").trim()) problems.push(`a ${n.role} without a name`);
+    if (n.role === "canvas" || n.role === "image" && !n.name) problems.push(`an unnamed ${n.role} in the tree`);
+  }
+  // Nothing outside the top-most modal dialog; the hidden input only while a field has the focus.
+  const layer = await page.evaluate(() => {
+    const dialogs = Array.from(document.querySelectorAll('#a11y [role="dialog"][aria-modal="true"]'));
+    const top = dialogs[dialogs.length - 1];
+    const outside = top ? Array.from(document.querySelectorAll("#a11y [data-node]"))
+      .filter((e) => e !== top && !top.contains(e) && !e.contains(top)).map((e) => e.getAttribute("aria-label") || e.textContent) : [];
+    const keys = document.getElementById("keys");
+    return { outside, keysReachable: !keys.inert, wantsKeyboard: window.larkspur.module._larkspur_wants_keyboard() === 1,
+             nodes: document.querySelectorAll("#a11y [data-node]").length };
+  });
+  for (const o of layer.outside) problems.push(`"${o}" is read behind the open dialog`);
+  if (layer.keysReachable && !layer.wantsKeyboard) problems.push("the hidden keyboard input is in reach with no field focused");
+  const axe = await page.evaluate(async () => {
+    const r = await window.axe.run(document, { resultTypes: ["violations"] });
+    return r.violations.map((v) => `${v.id}: ${v.help} (${v.nodes.map((n) => n.target.join(" ")).slice(0, 3).join(", ")})`);
+  });
+  problems.push(...axe.map((v) => "axe " + v));
+  return { problems, nodes: layer.nodes, read: snapshot.length };
+}
+
+async function walkInLanguage(browser, base, language) {
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await context.newPage();
+    await page.setViewport({ width: 540, height: 960 });
+    await page.evaluateOnNewDocument((l) => {
+      Object.defineProperty(navigator, "languages", { get: () => [l] });
+      Object.defineProperty(navigator, "language", { get: () => l });
+    }, language);
+    page.on("pageerror", (e) => console.error("page error: " + e.message));
+    await page.goto(base + "?test", { waitUntil: "load" });
+    await page.waitForFunction(() => window.larkspur && (window.larkspur.ready || window.larkspur.error), { timeout: 60000 });
+    await page.addScriptTag({ path: axePath });
+    const found = [];
+    let screens = 0;
+    for (const [i, piece] of walkScreens().entries()) {
+      const result = await page.evaluate((t) => window.larkspur.runScript(t, "desktop", true), piece);
+      assert(result.startsWith("ok"), `screen ${i + 1}: ${result}`);
+      const { problems, nodes } = await screenProblems(page);
+      assert(nodes > 0, `screen ${i + 1} has no element in the accessibility layer`);
+      const lang = await page.evaluate(() => document.documentElement.lang);
+      assert(lang === language, `screen ${i + 1}: the page says its language is ${lang}`);
+      for (const p of problems) found.push(`screen ${i + 1} (${language}, after line "${piece.trim().split("\n").slice(-3, -2)[0]}"): ${p}`);
+      screens++;
+    }
+    assert(found.length === 0, `${found.length} problems:\n  ` + found.join("\n  "));
+    return `${screens} screens in ${language}`;
+  } finally {
+    await context.close();
+  }
+}
+
+export const a11yTests = [
+  {
+    name: "a11y.every-screen-of-the-walk-in-english",
+    run: ({ browser, base }) => walkInLanguage(browser, base, "en"),
+  },
+  {
+    name: "a11y.every-screen-of-the-walk-in-spanish",
+    run: ({ browser, base }) => walkInLanguage(browser, base, "es"),
+  },
+  {
+    // A screen reader's user on the chart: the cells read as task, day and star; a double tap
+    // (a click on the element) gives the star through the app's own tap, the name follows and
+    // "Star given" is said.
+    name: "a11y.a-star-given-through-the-screen-reader",
+    async run({ browser, base }) {
+      const page = await open(browser, base + "?test");
+      await liveAt(page, "chart");
+      await page.waitForFunction(() => document.querySelectorAll("#a11y [data-node]").length > 0, { timeout: 10000 });
+      const cells = await page.evaluate(() => Array.from(document.querySelectorAll('#a11y [role="button"]'))
+        .map((e) => e.getAttribute("aria-label")).filter((l) => /, (Monday|Tuesday|Wednesday|Thursday|Friday|Saturday|Sunday), /.test(l)));
+      assert(cells.length >= 7, "the chart's cells are not read by task and day: " + JSON.stringify(cells));
+      const empty = cells.find((l) => /no star yet$/.test(l));
+      assert(empty, "no empty cell: " + JSON.stringify(cells));
+      // Placed over its cell: the element's centre is where the app draws the cell.
+      const placed = await page.evaluate((label) => {
+        const el = Array.from(document.querySelectorAll("#a11y [data-node]")).find((e) => e.getAttribute("aria-label") === label);
+        const r = el.getBoundingClientRect();
+        return { x: r.left + r.width / 2, y: r.top + r.height / 2, id: Number(el.dataset.node) };
+      }, empty);
+      const hit = await page.evaluate((p) => {
+        const M = window.larkspur.module, s = window.larkspur.drawer.screen;
+        return [(p.x - s.x) / s.k, s.h - (p.y - s.y) / s.k];
+      }, placed);
+      assert(hit[0] > 0 && hit[1] > 0, "the cell's element is off the app's screen");
+      await page.evaluate((label) => {
+        Array.from(document.querySelectorAll("#a11y [data-node]")).find((e) => e.getAttribute("aria-label") === label).click();
+      }, empty);
+      const given = empty.replace(/no star yet$/, "star given");
+      await page.waitForFunction((id, label) => {
+        const el = document.querySelector(`#a11y [data-node="${id}"]`);
+        return el && el.getAttribute("aria-label") === label;
+      }, { timeout: 5000 }, placed.id, given);
+      await sleep(200);
+      const said = await page.evaluate(() => document.getElementById("a11y-say").textContent);
+      assert(said === "Star given", `the live region says "${said}"`);
+      const snapshot = flatten(await page.accessibility.snapshot({ interestingOnly: true }));
+      assert(snapshot.some((n) => n.role === "button" && n.name === given), "the browser's tree does not have " + given);
+      assert(!snapshot.some((n) => n.role === "textbox"), "the hidden keyboard input is in the tree");
+    },
+  },
+];
