@@ -221,7 +221,8 @@ DavResponse CurlDavClient::Send(const std::string& method, const std::string& pa
         long status = 0;
         curl.easyGetinfo(c, CURLINFO_RESPONSE_CODE, &status);
         response.status = static_cast<int>(status);
-        if (status == 429 || status == 502 || status == 503 || status == 504) continue;
+        // Busy (423: another upload of the file at the same moment): tried again after the pause.
+        if (status == 423 || status == 429 || status == 502 || status == 503 || status == 504) continue;
         break;
     }
     curl.easyReset(handle_->curl);

@@ -10,7 +10,7 @@
 namespace Larkspur::Sync {
 
 // The WebDAV requests over libcurl, against "<server>/<folder>/". A request that gets no
-// answer, or a 429/502/503/504, is tried again after a pause that doubles (three tries in all);
+// answer, or a 423/429/502/503/504, is tried again after a pause that doubles (three tries in all);
 // connecting gives up after a few seconds and a request after `requestTimeoutMs`. The password
 // goes to curl only; nothing here logs it.
 class CurlDavClient : public DavClient {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <random>
 #include <stdexcept>
 
 #include <fmt/format.h>
@@ -110,7 +111,27 @@ std::string RefusalText(int status) {
     }
 }
 
+// An id this device can keep as a file name in its own folders (the sync's copies add a
+// ".json" to it): longer ones are passed over with a warning.
+constexpr std::size_t kMaxIdBytes = 200;
+
 }  // namespace
+
+bool SyncEngine::StorableId(const std::string& id) {
+    if (id.size() <= kMaxIdBytes) return true;
+    Log::Warning("Sync: the server holds a chart whose name is too long to keep on this device; it is passed over");
+    return false;
+}
+
+// The condition of an upload to a file as it was read or listed: If-Match with its ETag where
+// the ETag is strong (a weak one is always refused), any copy where it is weak or unknown, or
+// none there yet. The lock, not the condition, keeps two new devices from writing at once; the
+// condition still stops an upload over another device's that does not take the lock.
+std::optional<std::string> SyncEngine::Condition(const std::string& etag, bool exists) {
+    if (!exists) return std::nullopt;
+    if (etag.empty() || etag.rfind("W/", 0) == 0) return std::string("*");
+    return etag;
+}
 
 // ---------------------------------------------------------------------------------------- report
 
@@ -317,7 +338,10 @@ void SyncEngine::Fail(const DavResponse& response, const std::string& what) cons
 
 void SyncEngine::EnsureFolder(const std::string& path) {
     if (folders_.count(path)) return;
-    const DavResponse r = client_.Mkcol(path);
+    // Only the family's folder itself is made before the lock is held (the lock is made in it).
+    if (!path.empty()) BeforeServerWrite();
+    // With the slash: some servers refuse a folder named without one (409).
+    const DavResponse r = client_.Mkcol(path.empty() ? path : path + "/");
     // 405: it exists already.
     if (!r.Ok() && r.status != 405) Fail(r, "making the folder " + path);
     folders_.insert(path);
@@ -325,47 +349,64 @@ void SyncEngine::EnsureFolder(const std::string& path) {
 
 std::map<std::string, std::string> SyncEngine::ListRemote() {
     std::map<std::string, std::string> remote;
-    std::string deletedEtag;
+    std::set<std::string> filled;  // folders with a member listed
     auto take = [&](const std::vector<DavEntry>& entries) {
         for (const DavEntry& e : entries) {
-            if (e.path == kDeletedFile) {
-                deletedEtag = e.etag;
+            // Some servers name a folder without its trailing slash.
+            std::string path = e.path;
+            if (e.isCollection && !path.empty() && path.back() != '/') path += '/';
+            if (path == kDeletedFile && !e.isCollection) {
+                deletedListed_ = true;
+                deletedEtag_ = e.etag;
                 continue;
             }
-            const auto slash = e.path.find('/');
+            const auto slash = path.find('/');
             if (slash == std::string::npos) continue;
-            const std::string id = e.path.substr(0, slash);
-            const std::string rest = e.path.substr(slash + 1);
-            if (!FileDataHandler::IsValidProfileId(id)) continue;
+            const std::string id = path.substr(0, slash);
+            const std::string rest = path.substr(slash + 1);
+            if (!FileDataHandler::IsValidProfileId(id) || path == ServerLock::kFolder) continue;
+            if (!StorableId(id)) continue;
             if (rest.empty() && e.isCollection) folders_.insert(id);
+            if (!rest.empty()) filled.insert(id);
             if (rest == kRecordFile && !e.isCollection) remote[id] = e.etag;
             if (rest == kWeeksFile && !e.isCollection) remoteWeeks_[id] = e.etag;
         }
     };
-
-    DavListing all = client_.Propfind("", Depth::Infinity);
-    if (all.response.status == 404) {
-        EnsureFolder("");
-        return remote;
-    }
-    if (all.response.Ok()) {
-        take(all.entries);
-    } else if (all.response.status == 403 || all.response.status == 400) {
-        // The server does not list a whole tree at once: the folder, then each profile folder.
-        DavListing top = client_.Propfind("", Depth::One);
-        if (!top.response.Ok()) Fail(top.response, "the listing of the folder");
-        take(top.entries);
-        for (const std::string& id : std::set<std::string>(folders_)) {
+    auto listFolders = [&](const std::set<std::string>& ids) {
+        for (const std::string& id : ids) {
             DavListing one = client_.Propfind(id + "/", Depth::One);
             if (one.response.status == 404) continue;
             if (!one.response.Ok()) Fail(one.response, "the listing of " + id);
             take(one.entries);
         }
+    };
+
+    // The whole tree at once where the server allows it (one request); where it does not, or
+    // answers only the folder's own members (as some do), each chart's folder on its own.
+    DavListing all = client_.Propfind("", Depth::Infinity);
+    if (all.response.Ok()) {
+        take(all.entries);
+        std::set<std::string> empty;
+        for (const std::string& id : folders_)
+            if (!filled.count(id)) empty.insert(id);
+        listFolders(empty);
+    } else if (all.response.status == 404 || all.response.status == 403 || all.response.status == 400 ||
+               all.response.status == 501) {
+        // Refused (some servers refuse a whole tree even where the folder does not exist):
+        // the folder's own members, then each chart's folder.
+        DavListing top = client_.Propfind("", Depth::One);
+        if (top.response.status == 404) {
+            EnsureFolder("");
+            folders_.insert("");
+            return remote;
+        }
+        if (!top.response.Ok()) Fail(top.response, "the listing of the folder");
+        take(top.entries);
+        listFolders(std::set<std::string>(folders_));
     } else {
         Fail(all.response, "the listing of the folder");
     }
     folders_.insert("");
-    if (!deletedEtag.empty()) remote[std::string("\n") + kDeletedFile] = deletedEtag;  // kept apart below
     return remote;
 }
 
@@ -385,38 +426,45 @@ std::vector<std::pair<std::string, std::int64_t>> ParseDeletions(const std::stri
 }
 }  // namespace
 
-void SyncEngine::FetchDeletions(const std::map<std::string, std::string>& listed) {
-    const auto it = listed.find(std::string("\n") + kDeletedFile);
-    if (it == listed.end()) return;
-    if (StrongPart(it->second) == StrongPart(state_.deletedEtag)) return;
-    const DavResponse r = client_.Get(kDeletedFile);
-    if (r.status == 404) return;
-    if (!r.Ok()) Fail(r, "the list of deleted charts");
+void SyncEngine::TakeDeletions(const std::string& text) {
     try {
-        for (const auto& [id, at] : ParseDeletions(r.body)) {
-            if (!FileDataHandler::IsValidProfileId(id) || IsDeleted(id)) continue;
-            state_.deleted.push_back({id, at});
-        }
+        for (const auto& [id, at] : ParseDeletions(text))
+            if (FileDataHandler::IsValidProfileId(id) && StorableId(id) && !IsDeleted(id))
+                state_.deleted.push_back({id, at});
     } catch (const std::exception& ex) {
         Log::Warning(std::string("Sync: the server's list of deleted charts does not read: ") + ex.what());
     }
-    state_.deletedEtag = r.etag.empty() ? it->second : r.etag;
+}
+
+void SyncEngine::FetchDeletions() {
+    if (!deletedListed_) return;
+    // Listed without an ETag (some servers list none): read at every sync.
+    if (!deletedEtag_.empty() && StrongPart(deletedEtag_) == StrongPart(state_.deletedEtag)) return;
+    const DavResponse r = client_.Get(kDeletedFile);
+    if (r.status == 404) return;
+    if (!r.Ok()) Fail(r, "the list of deleted charts");
+    TakeDeletions(r.body);
+    state_.deletedEtag = r.etag.empty() ? deletedEtag_ : r.etag;
     SaveState();
 }
 
 void SyncEngine::RecordDeletion(const std::string& id) {
-    if (!IsDeleted(id)) state_.deleted.push_back({id, PackedDate::Now()});
+    // Noted here only once the server's list holds it: a deletion that did not reach the
+    // server is made again by the next sync, which finds the chart gone here and its copy
+    // agreed on still kept.
     for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
         if (attempt > 0) sleep_(200 << (attempt - 1));
         nlohmann::json list = nlohmann::json::array();
         for (const auto& d : state_.deleted) list.push_back({{"profileId", d.profileId}, {"deletedAt", d.deletedAt}});
+        if (!IsDeleted(id)) list.push_back({{"profileId", id}, {"deletedAt", PackedDate::Now()}});
         const nlohmann::json doc = {{"deleted", list}};
-        std::optional<std::string> ifMatch;
-        if (!state_.deletedEtag.empty()) ifMatch = state_.deletedEtag;
-        CheckShared();
-        const DavResponse r = client_.Put(kDeletedFile, doc.dump(1), ifMatch);
+        BeforeServerWrite();
+        const DavResponse r = client_.Put(kDeletedFile, doc.dump(1), Condition(state_.deletedEtag, deletedListed_));
         if (r.Ok()) {
+            if (!IsDeleted(id)) state_.deleted.push_back({id, list.back().at("deletedAt").get<std::int64_t>()});
             state_.deletedEtag = r.etag;
+            deletedListed_ = true;
+            deletedEtag_ = r.etag;
             SaveState();
             return;
         }
@@ -425,15 +473,13 @@ void SyncEngine::RecordDeletion(const std::string& id) {
         const DavResponse g = client_.Get(kDeletedFile);
         if (g.status == 404) {
             state_.deletedEtag.clear();
+            deletedListed_ = false;
             continue;
         }
         if (!g.Ok()) Fail(g, "the list of deleted charts");
-        try {
-            for (const auto& [did, at] : ParseDeletions(g.body))
-                if (FileDataHandler::IsValidProfileId(did) && !IsDeleted(did)) state_.deleted.push_back({did, at});
-        } catch (const std::exception&) {
-        }
+        TakeDeletions(g.body);
         state_.deletedEtag = g.etag;
+        deletedListed_ = true;
     }
     throw Stop{SyncReport::Outcome::Refused, "The server kept changing the list of deleted charts; try again later."};
 }
@@ -453,9 +499,10 @@ std::optional<AppData> SyncEngine::FetchRecord(const std::string& id, std::strin
 }
 
 bool SyncEngine::Upload(const std::string& id, const AppData& record, const std::optional<std::string>& ifMatch) {
-    CheckShared();
+    BeforeServerWrite();
     EnsureFolder(id);
-    const DavResponse r = client_.Put(RecordPath(id), RecordSerializer::ToJson(record), ifMatch);
+    const DavResponse r = client_.Put(RecordPath(id), RecordSerializer::ToJson(record),
+                                      ifMatch ? Condition(*ifMatch, true) : std::nullopt);
     if (r.status == 412) return false;
     if (!r.Ok()) Fail(r, "the upload of " + id);
     state_.etags[id] = r.etag;
@@ -555,12 +602,13 @@ void SyncEngine::EndMove(const std::string& id) {
 
 void SyncEngine::DeleteRemote(const std::string& id) {
     // The chart's folder goes whole: its record and its past weeks.
-    if (!remote_.count(id) && !remoteWeeks_.count(id)) return;
-    CheckShared();
+    if (!remote_.count(id) && !remoteWeeks_.count(id) && !folders_.count(id)) return;
+    BeforeServerWrite();
     const DavResponse r = client_.Delete(id + "/");
     if (!r.Ok() && r.status != 404) Fail(r, "the deletion of " + id);
     remote_.erase(id);
     remoteWeeks_.erase(id);
+    folders_.erase(id);
 }
 
 bool SyncEngine::SyncOne(const std::string& id) {
@@ -807,10 +855,9 @@ void SyncEngine::SyncWeeks(const std::string& id) {
         const WeekHistory merged = MergeWeeks(mine, theirs);
         const std::string text = WeekArchive::Serialize(merged);
         if (!onServer || !readable || text != WeekArchive::Serialize(theirs)) {
-            CheckShared();
+            BeforeServerWrite();
             EnsureFolder(id);
-            const DavResponse r = client_.Put(WeeksPath(id), text,
-                                              onServer ? std::optional<std::string>(etag) : std::nullopt);
+            const DavResponse r = client_.Put(WeeksPath(id), text, Condition(etag, onServer));
             if (r.status == 412) {
                 onServer = true;  // made or changed meanwhile: fetched and merged again
                 continue;
@@ -842,13 +889,84 @@ void SyncEngine::SyncWeeks(const std::string& id) {
                "The server kept refusing the upload of the past weeks of " + id + "; try again later."};
 }
 
+void SyncEngine::RunPass() {
+    remote_.clear();
+    remoteWeeks_.clear();
+    folders_.clear();
+    deletedListed_ = false;
+    deletedEtag_.clear();
+    LoadState();
+    remote_ = ListRemote();
+    FetchDeletions();
+
+    const auto ids = local_.ListIds();
+    localIds_ = std::set<std::string>(ids.begin(), ids.end());
+    std::set<std::string> all = localIds_;
+    for (const auto& [id, etag] : remote_) all.insert(id);
+    for (const auto& id : BaseIds()) all.insert(id);
+
+    // Moves a killed sync left half done go first, before their copies are looked at.
+    std::deque<std::string> queue;
+    for (const auto& id : all) (ReadMove(id) ? queue.push_front(id) : queue.push_back(id));
+    std::set<std::string> done;
+    while (!queue.empty()) {
+        const std::string id = queue.front();
+        queue.pop_front();
+        if (!done.insert(id).second) continue;
+        const std::size_t moves = report_.moved.size();
+        if (SyncOne(id) && id != manageProfileId) SyncWeeks(id);
+        for (std::size_t i = moves; i < report_.moved.size(); ++i) queue.push_back(report_.moved[i].second);
+    }
+}
+
+std::string SyncEngine::DeviceId() {
+    const fs::path file = syncDir_ / "device";
+    std::string id;
+    try {
+        if (AtomicFile::TryRead(file, 256, id) && !id.empty()) return id;
+    } catch (const std::exception&) {
+    }
+    std::random_device rd;
+    id = fmt::format("{0:08x}{1:08x}{2:08x}", rd(), rd(), rd());
+    Keep(file, id);
+    return id;
+}
+
+void SyncEngine::TakeLock() {
+    if (lock_ && lock_->Held()) return;
+    lock_ = std::make_unique<ServerLock>(client_, sleep_, DeviceId(), lockLeaseSeconds);
+    lock_->settleMs = lockSettleMs;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const ServerLock::Result r = lock_->Take();
+        if (r.outcome == ServerLock::Outcome::Taken) return;
+        if (r.outcome == ServerLock::Outcome::Busy)
+            throw Stop{SyncReport::Outcome::Offline, "Another device is syncing; will sync when it is done."};
+        // The family's folder is not there yet: made, and the lock asked for again.
+        if (r.response.status == 409 && attempt == 0) {
+            folders_.erase("");
+            EnsureFolder("");
+            continue;
+        }
+        Fail(r.response, "the lock of the folder");
+    }
+}
+
+void SyncEngine::BeforeServerWrite() {
+    if (!lock_ || !lock_->Held()) throw NeedLock{};
+    if (auto failed = lock_->Refresh()) {
+        // Taken apart by another device (this one was still for a whole lease): it syncs now.
+        if (failed->status == 404 || failed->status == 409)
+            throw Stop{SyncReport::Outcome::Offline, "Another device is syncing; will sync when it is done."};
+        Fail(*failed, "the lock of the folder");
+    }
+    CheckShared();
+}
+
 // ---------------------------------------------------------------------------------------- run
 
 SyncReport SyncEngine::Run() {
     report_ = SyncReport{};
-    remote_.clear();
-    remoteWeeks_.clear();
-    folders_.clear();
+    lock_.reset();
     generation_ = sharingGeneration.load();
     // Nothing is written through a symbolic link: the sync's folder or one of its own that is one
     // could lead anywhere. Refused before anything is written, the last result included.
@@ -873,29 +991,16 @@ SyncReport SyncEngine::Run() {
             fs::create_directories(syncDir_ / "base");
             fs::create_directories(syncDir_ / "pending");
         }
-        LoadState();
-        std::map<std::string, std::string> listed = ListRemote();
-        FetchDeletions(listed);
-        listed.erase(std::string("\n") + kDeletedFile);
-        remote_ = listed;
-
-        const auto ids = local_.ListIds();
-        localIds_ = std::set<std::string>(ids.begin(), ids.end());
-        std::set<std::string> all = localIds_;
-        for (const auto& [id, etag] : remote_) all.insert(id);
-        for (const auto& id : BaseIds()) all.insert(id);
-
-        // Moves a killed sync left half done go first, before their copies are looked at.
-        std::deque<std::string> queue;
-        for (const auto& id : all) (ReadMove(id) ? queue.push_front(id) : queue.push_back(id));
-        std::set<std::string> done;
-        while (!queue.empty()) {
-            const std::string id = queue.front();
-            queue.pop_front();
-            if (!done.insert(id).second) continue;
-            const std::size_t moves = report_.moved.size();
-            if (SyncOne(id) && id != manageProfileId) SyncWeeks(id);
-            for (std::size_t i = moves; i < report_.moved.size(); ++i) queue.push_back(report_.moved[i].second);
+        // A first pass reads only; once something is to be written, the folder's lock is
+        // taken and the sync starts again on what the server holds then.
+        for (;;) {
+            try {
+                RunPass();
+                break;
+            } catch (const NeedLock&) {
+                SaveState();
+                TakeLock();
+            }
         }
         report_.outcome = SyncReport::Outcome::Synced;
         SaveState();
@@ -913,6 +1018,8 @@ SyncReport SyncEngine::Run() {
         } catch (...) {  // a stop included: the state stays as it was
         }
     }
+    if (lock_) lock_->Release();
+    lock_.reset();
     report_.finishedAt =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     try {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -13,6 +14,7 @@
 #include "app/persistence/WeekArchive.h"
 #include "app/sync/DavClient.h"
 #include "app/sync/LocalRecords.h"
+#include "app/sync/ServerLock.h"
 
 namespace Larkspur::Sync {
 
@@ -58,6 +60,11 @@ public:
     static std::optional<SyncReport> LastReport(const std::filesystem::path& syncDir);
     // The manage record is merged, never moved to another id.
     std::string manageProfileId = "manage";
+    // How long the folder's lock may stand unwritten before another device takes it over.
+    double lockLeaseSeconds = 30;
+    // Where the server makes a folder that is there: the pause before the lock's owner file is
+    // read back.
+    int lockSettleMs = 500;
 
     // Ends this device's sharing (a reset of its data): a sync running in this process stops
     // before its next write, then the account, the copies agreed on and the sync's state go
@@ -81,12 +88,22 @@ private:
         std::vector<Deletion> deleted;
     };
 
+    // Thrown by the first write of a pass run without the folder's lock.
+    struct NeedLock {};
     // Thrown to end a run when the server does not answer or refuses.
     struct Stop {
         SyncReport::Outcome outcome;
         std::string message;
     };
 
+    void RunPass();
+    std::string DeviceId();
+    void TakeLock();
+    // Before each write to the server: the lock held (else NeedLock) and kept fresh.
+    void BeforeServerWrite();
+    static bool StorableId(const std::string& id);
+    static std::optional<std::string> Condition(const std::string& etag, bool exists);
+    void TakeDeletions(const std::string& text);
     void LoadState();
     void SaveState();
     void NoteState();
@@ -99,7 +116,7 @@ private:
     std::set<std::string> BaseIds() const;
 
     std::map<std::string, std::string> ListRemote();
-    void FetchDeletions(const std::map<std::string, std::string>& remote);
+    void FetchDeletions();
     void RecordDeletion(const std::string& id);
     bool IsDeleted(const std::string& id) const;
 
@@ -136,6 +153,9 @@ private:
     SyncReport report_;
     std::map<std::string, std::string> remote_;       // id -> ETag of "<id>/data.json" on the server
     std::map<std::string, std::string> remoteWeeks_;  // id -> ETag of "<id>/weeks.json" on the server
+    bool deletedListed_ = false;  // "deleted.json" is on the server
+    std::string deletedEtag_;     // its ETag as listed (empty where the server lists none)
+    std::unique_ptr<ServerLock> lock_;
     std::uint64_t generation_ = 0;                    // of the sharing, when the run began
     std::set<std::string> localIds_;
     std::set<std::string> folders_;  // profile folders known to exist on the server

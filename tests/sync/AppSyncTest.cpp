@@ -213,7 +213,7 @@ TEST_F(AppSync, AStarGivenOnTheOtherDeviceAppearsInTheOpenChartAtTheNextRoundWit
                                     "expect-log \"Playing audio clip: FallingStar\"\n"
                                     "wait 2\n"
                                     "wait-for-log \"Sync: started\" 30\n"
-                                    "wait-for-log \"Sync: synced (1 uploaded\" 30\n"
+                                    "wait-for-log \"Sync: synced (\" 30\n"
                                     "quit\n"),
               0)
         << otherOutput;

@@ -18,27 +18,6 @@ namespace {
 using Outcome = SyncReport::Outcome;
 using Clock = std::chrono::steady_clock;
 
-const std::string kTool = std::string(LARKSPUR_BINARY_DIR) + "/tools/larkspur-data";
-
-pid_t StartToolSync(const fs::path& home) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const char* logPath = std::getenv("LARKSPUR_SYNC_TOOL_LOG");
-        const int null = ::open(logPath ? logPath : "/dev/null", O_WRONLY | O_APPEND | O_CREAT, 0644);
-        ::dup2(null, 1);
-        ::dup2(null, 2);
-        ::execl(kTool.c_str(), "larkspur-data", "--home", home.c_str(), "sync", static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    return pid;
-}
-
-int WaitTool(pid_t pid) {
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // The data tool's sync of A is killed with SIGKILL at random moments while both homes keep
 // changing: stars on either device, now and then a new week on either (its week kept in the
 // chart's past weeks), and now and then a chart made on both with the same id. Afterwards

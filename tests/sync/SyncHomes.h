@@ -1,5 +1,8 @@
 #pragma once
 #include <curl/curl.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -136,17 +139,43 @@ public:
         Larkspur::Sync::FileLocalRecords local(*handler_);
         Larkspur::Sync::SyncEngine engine(SyncAccount::SyncDir(path_), client ? *client : curl, local,
                                           [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); });
+        engine.lockLeaseSeconds = lockLeaseSeconds;
+        engine.lockSettleMs = 200;
         lastRequests = 0;
         SyncReport r = engine.Run();
         lastRequests = curl.requests;
         return r;
     }
     int lastRequests = 0;
+    // Short in the tests: a lock a killed sync left is taken over after it.
+    double lockLeaseSeconds = 2;
 
 private:
     fs::path path_;
     std::unique_ptr<FileDataHandler> handler_;
 };
+
+// The data tool's sync of a home, as its own process.
+inline const std::string kTool = std::string(LARKSPUR_BINARY_DIR) + "/tools/larkspur-data";
+
+inline pid_t StartToolSync(const fs::path& home) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const char* logPath = std::getenv("LARKSPUR_SYNC_TOOL_LOG");
+        const int null = ::open(logPath ? logPath : "/dev/null", O_WRONLY | O_APPEND | O_CREAT, 0644);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        ::execl(kTool.c_str(), "larkspur-data", "--home", home.c_str(), "sync", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    return pid;
+}
+
+inline int WaitTool(pid_t pid) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 // A plain HTTP request to the server, outside the app's code, for checking what it holds.
 struct HttpAnswer {
@@ -275,6 +304,7 @@ inline SyncReport SyncThrough(Home& home, const std::function<void(InterposedCli
     Larkspur::Sync::FileLocalRecords local(home.files());
     Larkspur::Sync::SyncEngine engine(SyncAccount::SyncDir(home.path()), client, local,
                                       [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); });
+    engine.lockLeaseSeconds = home.lockLeaseSeconds;
     SyncReport r = engine.Run();
     if (answers) *answers = client.answers;
     return r;

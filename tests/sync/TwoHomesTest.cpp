@@ -175,15 +175,15 @@ TEST_F(TwoHomes, CustomTasksMadeOnEachDeviceReachBoth) {
     EXPECT_EQ(a->Load("manage").loginPin, "pin-hash-1");
 }
 
-// B's upload lands between A's listing and A's upload: A's conditional upload is refused,
-// A fetches, merges and uploads again, and neither change is lost.
+// An upload of B's that takes no lock (a device of an older version) lands between A's listing
+// and A's upload: A's conditional upload is refused, A fetches, merges and uploads again, and
+// neither change is lost.
 TEST_F(TwoHomes, AnUploadRefusedBecauseTheOtherDeviceWasFasterIsMergedAndSentAgain) {
     Shared(Chart("1", "Ann"));
     ASSERT_EQ(a->Sync().outcome, Outcome::Synced);                 // A knows the server's ETag
     std::this_thread::sleep_for(std::chrono::milliseconds(1100));  // strong ETags from here on
     ASSERT_EQ(a->Sync().outcome, Outcome::Synced);
     a->Edit("1", [](AppData& d) { SetStar(d, "bed", 4); });
-    b->Edit("1", [](AppData& d) { SetStar(d, "read", 5); });
     bool raced = false;
     std::vector<std::pair<std::string, int>> answers;
     const SyncReport r = SyncThrough(
@@ -192,7 +192,13 @@ TEST_F(TwoHomes, AnUploadRefusedBecauseTheOtherDeviceWasFasterIsMergedAndSentAga
             c.before = [&](int, const std::string& method, const std::string& path) {
                 if (method == "PUT" && path == "1/data.json" && !raced) {
                     raced = true;
-                    EXPECT_EQ(b->Sync().outcome, Outcome::Synced);
+                    AppData theirs = *ServerRecord(*server, "1");
+                    SetStar(theirs, "read", 5);
+                    theirs.lastUpdated = PackedDate::Now();
+                    EXPECT_EQ(Http("PUT", server->Url() + "/Larkspur/1/data.json",
+                                   Engine::RecordSerializer::ToJson(theirs))
+                                  .status,
+                              204);
                 }
             };
         },
@@ -206,6 +212,7 @@ TEST_F(TwoHomes, AnUploadRefusedBecauseTheOtherDeviceWasFasterIsMergedAndSentAga
     EXPECT_TRUE(Star(*onServer, "bed", 4));
     EXPECT_TRUE(Star(*onServer, "read", 5));
     Settle();
+    EXPECT_TRUE(Star(b->Load("1"), "read", 5));
 }
 
 // The server goes away at different points of a sync: the sync reports being offline, keeps
@@ -329,7 +336,21 @@ TEST_F(TwoHomes, OfAThousandChartsOnlyTheChangedOneIsUploaded) {
         *a, [](InterposedClient&) {}, &answers);
     ASSERT_EQ(one.outcome, Outcome::Synced) << one.message;
     EXPECT_EQ(one.uploaded, std::vector<std::string>{"617"});
-    EXPECT_EQ(answers, (std::vector<std::pair<std::string, int>>{{"PROPFIND ", 207}, {"PUT 617/data.json", 204}}));
+    // The listing read first, then, something being to be written, the lock taken and the
+    // listing read again under it.
+    const std::vector<std::pair<std::string, int>> locked = {{"PROPFIND ", 207},
+                                                             {"MKCOL ", 405},
+                                                             {"MKCOL sync-lock/", 201},
+                                                             {"GET sync-lock/owner.json", 404},
+                                                             {"PUT sync-lock/owner.json", 201},
+                                                             {"PROPFIND ", 207}};
+    auto then = [&](std::vector<std::pair<std::string, int>> writes) {
+        std::vector<std::pair<std::string, int>> all = locked;
+        all.insert(all.end(), writes.begin(), writes.end());
+        all.emplace_back("DELETE sync-lock/", 204);
+        return all;
+    };
+    EXPECT_EQ(answers, then({{"PUT 617/data.json", 204}}));
     EXPECT_TRUE(Star(*ServerRecord(*server, "617"), "read", 3));
 
     ASSERT_EQ(a->Sync().outcome, Outcome::Synced);  // learns the ETag of 617's upload
@@ -337,8 +358,7 @@ TEST_F(TwoHomes, OfAThousandChartsOnlyTheChangedOneIsUploaded) {
     const SyncReport week = SyncThrough(
         *a, [](InterposedClient&) {}, &answers);
     ASSERT_EQ(week.outcome, Outcome::Synced) << week.message;
-    EXPECT_EQ(answers, (std::vector<std::pair<std::string, int>>{
-                           {"PROPFIND ", 207}, {"PUT 618/data.json", 204}, {"PUT 618/weeks.json", 204}}));
+    EXPECT_EQ(answers, then({{"PUT 618/data.json", 204}, {"PUT 618/weeks.json", 204}}));
 }
 
 }  // namespace
