@@ -114,7 +114,8 @@ ServerLock::Result ServerLock::Take() {
 
 std::optional<DavResponse> ServerLock::Refresh() {
     if (!held_) return std::nullopt;
-    if (Clock::now() - written_ < std::chrono::milliseconds(static_cast<long>(leaseSeconds_ * 1000 / 3))) return std::nullopt;
+    if (Clock::now() - written_ < std::chrono::milliseconds(static_cast<long>(leaseSeconds_ * 1000 / 3)))
+        return std::nullopt;
     return WriteOwner();
 }
 

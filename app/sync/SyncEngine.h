@@ -153,10 +153,10 @@ private:
     SyncReport report_;
     std::map<std::string, std::string> remote_;       // id -> ETag of "<id>/data.json" on the server
     std::map<std::string, std::string> remoteWeeks_;  // id -> ETag of "<id>/weeks.json" on the server
-    bool deletedListed_ = false;  // "deleted.json" is on the server
-    std::string deletedEtag_;     // its ETag as listed (empty where the server lists none)
+    bool deletedListed_ = false;                      // "deleted.json" is on the server
+    std::string deletedEtag_;                         // its ETag as listed (empty where the server lists none)
     std::unique_ptr<ServerLock> lock_;
-    std::uint64_t generation_ = 0;                    // of the sharing, when the run began
+    std::uint64_t generation_ = 0;  // of the sharing, when the run began
     std::set<std::string> localIds_;
     std::set<std::string> folders_;  // profile folders known to exist on the server
     std::chrono::steady_clock::time_point lastStateWrite_{};

@@ -26,6 +26,7 @@ namespace {
 // (they are made in English where the data tool prints them, and translated where shown).
 [[maybe_unused]] constexpr const char* kShownTexts[] = {
     Engine::N_("Offline: will sync when the server answers"),
+    Engine::N_("Another device is syncing; will sync when it is done."),
     Engine::N_("The server refused the user name or app password."),
     Engine::N_("The server does not allow this folder to be used."),
     Engine::N_("The server has no such folder. Check the server's address."),

@@ -124,8 +124,7 @@ public:
                     ::setenv("RCLONE_CONFIG", conf.c_str(), 1);
                     if (::setgid(33) != 0 || ::setuid(33) != 0) ::_exit(126);
                     ::execl("/usr/bin/rclone", "rclone", "serve", "webdav", www.c_str(), "--addr", addr.c_str(),
-                            "--user", kUser, "--pass", kPassword, "--log-level", "ERROR",
-                            static_cast<char*>(nullptr));
+                            "--user", kUser, "--pass", kPassword, "--log-level", "ERROR", static_cast<char*>(nullptr));
                     break;
             }
             ::_exit(127);

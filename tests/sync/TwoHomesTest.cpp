@@ -195,10 +195,10 @@ TEST_F(TwoHomes, AnUploadRefusedBecauseTheOtherDeviceWasFasterIsMergedAndSentAga
                     AppData theirs = *ServerRecord(*server, "1");
                     SetStar(theirs, "read", 5);
                     theirs.lastUpdated = PackedDate::Now();
-                    EXPECT_EQ(Http("PUT", server->Url() + "/Larkspur/1/data.json",
-                                   Engine::RecordSerializer::ToJson(theirs))
-                                  .status,
-                              204);
+                    EXPECT_EQ(
+                        Http("PUT", server->Url() + "/Larkspur/1/data.json", Engine::RecordSerializer::ToJson(theirs))
+                            .status,
+                        204);
                 }
             };
         },
