@@ -70,6 +70,7 @@ ServerLock::Result ServerLock::Take() {
             if (refused(made)) return {Outcome::Failed, made};
             continue;
         }
+        if (made.status == 405) refusals = 0;
         const DavResponse owner = client_.Get(kOwnerFile);
         if (!owner.Answered() || (!owner.Ok() && owner.status != 404)) return {Outcome::Failed, owner};
         text = owner.Ok() ? owner.body : std::string();

@@ -158,6 +158,7 @@ TEST_P(EveryServer, ASyncKilledAnywhereLosesNoStar) {
     ASSERT_NO_FATAL_FAILURE(Shared(Chart("2", "Ben")));
     std::set<Given> given;
     std::mt19937 rng(7);
+    b->lockLeaseSeconds = 1;  // B syncs only while A's sync is not running
     const std::vector<std::string> tasks = {"brush", "bed", "read"};
     for (int i = 0; i < 12; ++i) {
         const Given star{tasks[static_cast<std::size_t>(i) % 3], i % 7};

@@ -37,6 +37,8 @@ TEST(KilledMidSync, NothingIsLostAndTheHomesAgreeAfterTheNextSync) {
 
     DavServer server;
     Home a("A", server.Url()), b("B", server.Url());
+    // B syncs only while A's sync is not running: a lock A's killed sync left is A's no more.
+    b.lockLeaseSeconds = 1;
     // The stars given on either device, by chart name: none may be lost.
     std::map<std::string, std::set<std::pair<std::string, int>>> given;
     std::vector<std::string> names = {"Ann", "Ben", "Cas", "Dee", "Eve"};

@@ -148,7 +148,7 @@ public:
     }
     int lastRequests = 0;
     // Short in the tests: a lock a killed sync left is taken over after it.
-    double lockLeaseSeconds = 2;
+    double lockLeaseSeconds = 4;
 
 private:
     fs::path path_;
