@@ -8,6 +8,7 @@ import { serve, launch, root } from "./browser.mjs";
 import { e2eNames, runE2E } from "./e2e.mjs";
 import { pageTests } from "./page-tests.mjs";
 import { a11yTests } from "./a11y-tests.mjs";
+import { homeTests } from "./home-tests.mjs";
 
 const args = process.argv.slice(2);
 const only = [];
@@ -26,6 +27,7 @@ const tests = [
   ...e2eNames().map((name) => ({ name: `e2e.${name}`, run: (ctx) => runE2E(ctx.browser, ctx.base, name, dataTool) })),
   ...pageTests,
   ...a11yTests,
+  ...homeTests,
 ].filter((t) => only.length === 0 || only.some((o) => t.name === o || t.name.startsWith(o + ".")));
 
 const server = await serve();

@@ -33,6 +33,8 @@
   window.larkspur = api;
   // What a screen reader reads and works (web/page/a11y.js).
   api.a11y = new AccessibilityLayer(api, layer, document.getElementById("a11y-say"));
+  const tabs = new HomeTabs(HOME, handOver);
+  api.tabs = tabs;
 
   // What the app prints: kept for the tests (the last few thousand lines; a session can run for
   // days) and handed to the console once per task, a frame's lines together (with the browser's
@@ -59,7 +61,7 @@
   let dirty = false, syncing = false;
   const flushWaiters = [];
 
-  function markDirty() { dirty = true; }
+  function markDirty() { dirty = true; changedSinceFailure = true; }
 
   function watchWrites(FS) {
     for (const name of ["write", "rename", "unlink", "rmdir", "mkdir", "truncate"]) {
@@ -71,27 +73,63 @@
     }
   }
 
+  // A write that fails (the browser's storage full) keeps the change in memory, has the app show
+  // the failed-save warning and is tried again at the next change and on a timer; the warning
+  // goes once a write gets through. A tab that does not hold the home writes nothing.
+  let failing = false, changedSinceFailure = false, retryTimer = 0;
+  api.retryMs = 10000;
+
   function flush() {
-    if (!dirty || syncing || !api.module) return;
+    if (!dirty || syncing || !api.module || !tabs.mayWrite()) return;
+    if (failing && !changedSinceFailure && retryTimer) return;
     dirty = false;
     syncing = true;
+    changedSinceFailure = false;
     api.module.FS.syncfs(false, (err) => {
       syncing = false;
       if (err) {
         console.error("cannot write the home to IndexedDB", err);
         dirty = true;
-      } else {
-        api.flushes++;
-        api.flushedAt = performance.now();
-        const waiting = flushWaiters.splice(0);
-        waiting.forEach((w) => w());
-        window.dispatchEvent(new CustomEvent("larkspur-saved", { detail: api.flushes }));
+        api.storeFailures = (api.storeFailures || 0) + 1;
+        if (!failing) {
+          failing = true;
+          if (api.module._larkspur_store_failed) api.module._larkspur_store_failed(isStoreFull(err) ? 1 : 0);
+          wake();
+        }
+        if (!retryTimer) retryTimer = setTimeout(() => { retryTimer = 0; flush(); }, api.retryMs);
+        return;
       }
+      if (failing) {
+        failing = false;
+        if (retryTimer) { clearTimeout(retryTimer); retryTimer = 0; }
+        api.module._larkspur_store_written();
+        wake();
+      }
+      api.flushes++;
+      api.flushedAt = performance.now();
+      const waiting = flushWaiters.splice(0);
+      waiting.forEach((w) => w());
+      window.dispatchEvent(new CustomEvent("larkspur-saved", { detail: api.flushes }));
       if (dirty) flush();
     });
   }
 
   api.flush = flush;
+
+  // Another tab asked for the home: the app stops as when it is closed (writing what it holds),
+  // everything is written to IndexedDB (given a few seconds when the store is failing), and the
+  // page shows that the home is open elsewhere.
+  async function handOver() {
+    api.handedOver = true;
+    const M = api.module;
+    live = false;
+    if (M && !api.quit && M._larkspur_quit) M._larkspur_quit();
+    api.quit = true;
+    api.started = false;
+    if (!M) return;
+    markDirty();
+    await Promise.race([api.whenFlushed(), new Promise((r) => setTimeout(r, HomeTabs.HAND_OVER_MS - 1000))]);
+  }
 
   // Resolves once everything written so far is in IndexedDB.
   api.whenFlushed = function () {
@@ -476,6 +514,17 @@
         printErr: (t) => say(t, true),
       });
       api.module = M;
+      // Another tab running the home: this one waits for "Use it here" before it reads it.
+      if (!(await tabs.tryTake())) {
+        api.elsewhere = true;
+        tabs.showMessage();
+        window.dispatchEvent(new Event("larkspur-elsewhere"));
+        await new Promise((resolve) => { tabs.onTaken = resolve; });
+        api.elsewhere = false;
+      }
+      // Handed back later, the home is read afresh: the page starts again.
+      tabs.onTaken = () => location.reload();
+      watchStoreAborts(M.FS.filesystems.IDBFS);
       M.FS.mkdir(HOME);
       M.FS.mount(M.FS.filesystems.IDBFS, {}, HOME);
       await new Promise((resolve, reject) => M.FS.syncfs(true, (err) => (err ? reject(err) : resolve())));

@@ -1,0 +1,175 @@
+// Browser tests of the home kept in the browser: one tab at a time runs it, and a browser with no
+// room left keeps every change until it can write it.
+import fs from "node:fs";
+import path from "node:path";
+import { assert, open, waitReady } from "./browser.mjs";
+import { liveAt } from "./page-tests.mjs";
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const STAR = (row, day) => `StarChartCanvas/GridArea/GridView/Grid/Row${row}/Star${day}`;
+const DAYS = ["mondayStar", "tuesdayStar", "wednesdayStar", "thursdayStar", "fridayStar", "saturdayStar", "sundayStar"];
+
+// A click on a target of the app's screen, as the mouse gives it.
+async function click(page, target, settle = 400) {
+  const at = await page.waitForFunction((t) => window.larkspur.locate(t), { timeout: 15000 }, target)
+    .then((h) => h.jsonValue()).catch(() => null);
+  assert(at, `${target} is not shown`);
+  await page.mouse.click(at.x, at.y);
+  await sleep(settle);
+}
+
+// The chart's record as IndexedDB holds it: read by a page that has just read the home.
+async function chartOf(page, id = "1") {
+  const files = await page.evaluate(() => window.larkspur.homeFiles());
+  const text = files[`data/${id}/data.json`];
+  return text ? JSON.parse(Buffer.from(text, "base64").toString("utf8")) : null;
+}
+
+// From the splash to the open chart on a home that has been started before (no guide, the PIN
+// asked once).
+const toChartAgain = ["wait 0.4", "tap Start/Splash/ContinuePanel", "wait 2", 'type Login/Panel/PinInput "1234"', "wait 0.2",
+  "tap name:ProfileButton", "wait 0.5", "expect StarChartCanvas shown"].join("\n");
+
+const starsOf = (chart) => chart.addedTasksList.map((t) => DAYS.map((d) => (t[d] ? 1 : 0)).join("")).join(" ");
+
+// Fills the site's storage with a database of its own, in ever smaller pieces until not even 50
+// bytes fit; resolves with each piece's size and how many were written when it no longer fitted.
+function fillStorage() {
+  return new Promise((resolve, reject) => {
+    const req = indexedDB.open("filler", 1);
+    req.onupgradeneeded = () => req.result.createObjectStore("s");
+    req.onerror = () => reject(req.error);
+    req.onsuccess = async () => {
+      const db = req.result, out = [];
+      let n = 0;
+      for (const size of [500000, 50000, 5000, 500, 50]) {
+        for (let tries = 0; tries < 200; tries++) {
+          const written = await new Promise((res) => {
+            const t = db.transaction(["s"], "readwrite");
+            t.objectStore("s").put(new Uint8Array(size).map(() => Math.random() * 256), "k" + n++);
+            t.oncomplete = () => res(true);
+            t.onabort = () => res(false);
+          });
+          if (!written) { out.push(`${size}:${tries}`); break; }
+        }
+      }
+      db.close();
+      resolve(out.join(" "));
+    };
+  });
+}
+
+async function shot(page, shots, name) {
+  fs.writeFileSync(path.join(shots, name), await page.screenshot());
+}
+
+export const homeTests = [
+  {
+    // Two tabs on one home: the second shows that the home is open elsewhere and runs nothing
+    // until "Use it here", which has the first write what it holds and step aside; the first,
+    // which no longer holds the home, writes nothing over it; taken back, it reads every star
+    // the second gave.
+    name: "page.one-tab-per-home",
+    async run({ browser, base, shots }) {
+      const first = await open(browser, base + "?test");
+      await liveAt(first, "chart");
+      const before = starsOf(await chartOf(first));
+      await click(first, STAR(1, 1));
+      await first.evaluate(() => window.larkspur.whenFlushed());
+      const firstGave = starsOf(await chartOf(first));
+      assert(firstGave !== before, "the first tab's star was not saved");
+
+      const second = await browser.newPage();
+      await second.setViewport({ width: 540, height: 960, deviceScaleFactor: 1 });
+      await second.goto(base + "?test", { waitUntil: "load" });
+      await second.waitForFunction(() => window.larkspur && (window.larkspur.elsewhere || window.larkspur.ready), { timeout: 60000 });
+      assert(await second.evaluate(() => !!window.larkspur.elsewhere && !window.larkspur.ready),
+             "the second tab runs the home beside the first");
+      const message = await second.$eval("#elsewhere", (e) => e.innerText);
+      assert(/Larkspur is open in another tab/.test(message) && /Use it here/.test(message), "the second tab says: " + message);
+      await shot(second, shots, "second-tab.png");
+
+      await second.click("#use-it-here");
+      await waitReady(second);
+      await first.waitForSelector("#elsewhere", { visible: true, timeout: 10000 });
+      const result = await second.evaluate((t) => window.larkspur.runScript(t, "desktop", true), toChartAgain);
+      assert(result.startsWith("ok"), result);
+      await second.evaluate(() => window.larkspur.runLive());
+      const handedOver = starsOf(await chartOf(second));
+      assert(handedOver === firstGave, `the first tab's star did not reach the second: ${firstGave} there, ${handedOver} here`);
+      await click(second, STAR(1, 2));
+      await second.evaluate(() => window.larkspur.whenFlushed());
+      const bothGave = starsOf(await chartOf(second));
+      assert(bothGave !== firstGave, "the second tab's star was not saved");
+
+      // The first tab no longer holds the home: a write of its stale copy goes nowhere.
+      const flushes = await first.evaluate(async () => {
+        const L = window.larkspur, n = L.flushes;
+        L.module.FS.writeFile("/larkspur/data/1/data.json", "stale");
+        L.flush();
+        await new Promise((r) => setTimeout(r, 500));
+        return L.flushes - n;
+      });
+      assert(flushes === 0, "a tab that handed the home over wrote it");
+
+      // A tab in the background draws nothing and takes no click: the person looks at it first.
+      await first.bringToFront();
+      await first.click("#use-it-here");
+      await first.waitForNavigation({ waitUntil: "load", timeout: 15000 }).catch(() => {});
+      await waitReady(first);
+      await second.waitForSelector("#elsewhere", { visible: true, timeout: 10000 });
+      const back = await chartOf(first);
+      assert(back && starsOf(back) === bothGave,
+             `a star is lost: ${bothGave} given in both tabs, ${back ? starsOf(back) : "no chart"} read back`);
+    },
+  },
+  {
+    // A browser with no room left: the star's write aborts, the app says so, the change stays in
+    // memory and is written once there is room again (the next change or the timer), the warning
+    // goes, and the stars are there when the page is opened again.
+    name: "page.full-store-keeps-the-change",
+    async run({ browser, base, shots }) {
+      const origin = new URL(base).origin;
+      const page = await open(browser, base + "?test");
+      await page.evaluate(() => navigator.serviceWorker.ready);
+      // The site's quota a little above what it holds (a quota counts for storage opened after
+      // it is set), then filled by other data until not even a few bytes fit.
+      const cdp = await page.target().createCDPSession();
+      const { usage } = await cdp.send("Storage.getUsageAndQuota", { origin });
+      await cdp.send("Storage.overrideQuotaForOrigin", { origin, quotaSize: Math.floor(usage) + 4000000 });
+      await liveAt(page, "chart");
+      await page.evaluate(() => { window.larkspur.retryMs = 1500; });
+      const filled = await page.evaluate(fillStorage);
+      assert(/50:/.test(filled), "the storage did not fill: " + filled);
+      const warning = "text:The change could not be saved: this browser has no room left for Larkspur";
+      await click(page, STAR(1, 1), 800);
+      const told = await page.waitForFunction((w) => window.larkspur.locate(w), { timeout: 5000 }, warning).catch(() => null);
+      await shot(page, shots, "store-full.png");
+      assert(told, "the full store is not told (store-full.png has the screen)");
+      const given = await page.evaluate(() => {
+        const text = new TextDecoder().decode(window.larkspur.module.FS.readFile("/larkspur/data/1/data.json"));
+        return JSON.parse(text);
+      });
+
+      // Room again; no change made since: the timer writes it.
+      await page.evaluate(() => new Promise((resolve, reject) => {
+        const req = indexedDB.deleteDatabase("filler");
+        req.onsuccess = resolve;
+        req.onerror = () => reject(req.error);
+      }));
+      await page.waitForFunction((w) => !window.larkspur.locate(w), { timeout: 30000 }, warning)
+        .catch(() => assert(false, "the warning stays after room came back"));
+      // A star given afterwards (once the warning has faded) is written as usual.
+      await sleep(1000);
+      await click(page, STAR(1, 2), 800);
+      await page.evaluate(() => window.larkspur.whenFlushed());
+      const all = await page.evaluate(() => JSON.parse(new TextDecoder().decode(
+        window.larkspur.module.FS.readFile("/larkspur/data/1/data.json"))));
+      assert(starsOf(all) !== starsOf(given), "the star given after room came back was not taken");
+      await page.reload({ waitUntil: "load" });
+      await waitReady(page);
+      const kept = await chartOf(page);
+      assert(starsOf(kept) === starsOf(all), `a star is lost: ${starsOf(all)} given (${starsOf(given)} while full), ${starsOf(kept)} kept`);
+    },
+  },
+];
