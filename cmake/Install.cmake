@@ -1,6 +1,9 @@
-# What `cmake --install` puts in place: the two programs, the desktop entry, the AppStream
-# metainfo, the icon at the usual sizes and scalable, and the man pages. CPack makes a Debian
-# package of the same (cpack -G DEB), depending on the Debian libraries the programs link.
+# What `cmake --install` puts in place: the two programs, the desktop entry and the AppStream
+# metainfo (translated), the icon at the usual sizes and scalable, the man pages (compressed), the
+# data tool's bash completion, and the package's documents: the copyright, the changelog
+# (compressed) and the screenshots. CPack makes a Debian package of the same (cpack -G DEB),
+# depending on the Debian libraries the programs link, its programs stripped and their debug
+# symbols in a -dbgsym package beside it.
 include(GNUInstallDirs)
 
 set(LARKSPUR_APP_ID example.larkspur.Larkspur)
@@ -9,10 +12,55 @@ set(LARKSPUR_RELEASE_DATE 2026-12-25)
 set(share ${PROJECT_BINARY_DIR}/share)
 
 install(TARGETS larkspur larkspur-data RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/${LARKSPUR_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-configure_file(${PROJECT_SOURCE_DIR}/packaging/${LARKSPUR_APP_ID}.metainfo.xml.in
-               ${share}/metainfo/${LARKSPUR_APP_ID}.metainfo.xml @ONLY)
-install(FILES ${share}/metainfo/${LARKSPUR_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+# The desktop entry and the metainfo with their translations from packaging/po/ (msgfmt finds
+# the metainfo's translatable parts by the file's name).
+set(packaging ${PROJECT_SOURCE_DIR}/packaging)
+file(STRINGS ${packaging}/po/LINGUAS LARKSPUR_PACKAGING_LANGUAGES REGEX "^[^#]")
+set(packaging_catalogues)
+foreach(language ${LARKSPUR_PACKAGING_LANGUAGES})
+  list(APPEND packaging_catalogues ${packaging}/po/${language}.po)
+endforeach()
+set(desktop_entry ${share}/applications/${LARKSPUR_APP_ID}.desktop)
+add_custom_command(OUTPUT ${desktop_entry}
+                   COMMAND ${CMAKE_COMMAND} -E make_directory ${share}/applications
+                   COMMAND ${MSGFMT} --desktop --template=${packaging}/${LARKSPUR_APP_ID}.desktop -d ${packaging}/po
+                           -o ${desktop_entry}
+                   DEPENDS ${packaging}/${LARKSPUR_APP_ID}.desktop ${packaging}/po/LINGUAS ${packaging_catalogues}
+                   COMMENT "Translating the desktop entry")
+configure_file(${packaging}/${LARKSPUR_APP_ID}.metainfo.xml.in
+               ${PROJECT_BINARY_DIR}/packaging/${LARKSPUR_APP_ID}.metainfo.xml @ONLY)
+set(metainfo ${share}/metainfo/${LARKSPUR_APP_ID}.metainfo.xml)
+add_custom_command(OUTPUT ${metainfo}
+                   COMMAND ${CMAKE_COMMAND} -E make_directory ${share}/metainfo
+                   COMMAND ${MSGFMT} --xml --template=${PROJECT_BINARY_DIR}/packaging/${LARKSPUR_APP_ID}.metainfo.xml
+                           -d ${packaging}/po -o ${metainfo}
+                   DEPENDS ${PROJECT_BINARY_DIR}/packaging/${LARKSPUR_APP_ID}.metainfo.xml ${packaging}/po/LINGUAS
+                           ${packaging_catalogues}
+                   COMMENT "Translating the AppStream metainfo")
+add_custom_target(larkspur_desktop_files ALL DEPENDS ${desktop_entry} ${metainfo})
+install(FILES ${desktop_entry} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${metainfo} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# The texts of both, for the translations' test.
+set(LARKSPUR_PACKAGING_POT ${PROJECT_BINARY_DIR}/packaging/packaging.pot)
+add_custom_command(OUTPUT ${LARKSPUR_PACKAGING_POT}
+                   COMMAND ${XGETTEXT} --no-wrap --add-comments=TRANSLATORS: -o ${LARKSPUR_PACKAGING_POT}
+                           ${LARKSPUR_APP_ID}.desktop ${LARKSPUR_APP_ID}.metainfo.xml.in
+                   WORKING_DIRECTORY ${packaging}
+                   DEPENDS ${packaging}/${LARKSPUR_APP_ID}.desktop ${packaging}/${LARKSPUR_APP_ID}.metainfo.xml.in
+                   COMMENT "Gathering the desktop entry's and the metainfo's texts")
+add_custom_target(larkspur_packaging_pot ALL DEPENDS ${LARKSPUR_PACKAGING_POT})
+
+# The package's documents: the copyright (machine-readable), the changelog and the screenshots.
+set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/larkspur)
+set(changelog ${PROJECT_BINARY_DIR}/packaging/changelog.gz)
+add_custom_command(OUTPUT ${changelog}
+                   COMMAND gzip -9n -c ${packaging}/changelog > ${changelog}
+                   DEPENDS ${packaging}/changelog
+                   COMMENT "Compressing the changelog")
+add_custom_target(larkspur_changelog ALL DEPENDS ${changelog})
+install(FILES ${packaging}/copyright ${changelog} DESTINATION ${doc_dir})
+install(DIRECTORY ${packaging}/screenshots DESTINATION ${doc_dir} FILES_MATCHING PATTERN "*.png")
 
 set(icon_stamp ${share}/icons/hicolor/scalable/apps/${LARKSPUR_APP_ID}.svg)
 add_custom_command(OUTPUT ${icon_stamp}
@@ -27,13 +75,14 @@ if(HELP2MAN)
   set(pages)
   foreach(program larkspur larkspur-data)
     set(page ${share}/man/man1/${program}.1)
-    add_custom_command(OUTPUT ${page}
+    add_custom_command(OUTPUT ${page} ${page}.gz
                        COMMAND ${CMAKE_COMMAND} -E make_directory ${share}/man/man1
                        COMMAND ${HELP2MAN} --no-info --version-string=${PROJECT_VERSION} --include ${PROJECT_SOURCE_DIR}/packaging/${program}.h2m
                                --output ${page} $<TARGET_FILE:${program}>
+                       COMMAND gzip -9n -c ${page} > ${page}.gz
                        DEPENDS ${program} ${PROJECT_SOURCE_DIR}/packaging/${program}.h2m
                        COMMENT "Writing the man page of ${program}")
-    list(APPEND pages ${page})
+    list(APPEND pages ${page}.gz)
   endforeach()
   add_custom_target(larkspur_man ALL DEPENDS ${pages})
   install(FILES ${pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
@@ -57,11 +106,20 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Larkspur Family")
 set(CPACK_PACKAGE_CONTACT "Larkspur Family <hello@larkspur.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "weekly star chart for families")
-set(CPACK_PACKAGE_DESCRIPTION "One star chart per child: tasks as rows, the days of the week as columns, a star for
-each task done on each day, a weekly goal and reward, and a PIN for the parent's area.")
+set(CPACK_PACKAGE_DESCRIPTION "One star chart per child: tasks as rows, the days of the week as
+columns, a star for each task done on each day, a weekly goal and reward,
+and a PIN for the parent's area. Past weeks are kept, charts print as one
+page, and a family can share its charts between devices through a WebDAV
+folder. larkspur-data reads a family's data from the command line.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The programs stripped, their debug symbols in larkspur-dbgsym (by build id).
+set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/RepackDebugSymbols.cmake)
+# The desktop's handlers for web pages and printed charts, and the documents folder's name.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, xdg-user-dirs")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://larkspur.example/)
 # The libraries the programs link, as dpkg-shlibdeps finds them, plus the faces it draws with.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include <fcntl.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,7 +29,10 @@ public:
             close(fds[0]);
             const std::string fd = std::to_string(fds[1]);
             // Quiet: the server's chatter is of no use to a test.
-            std::freopen("/dev/null", "w", stderr);
+            if (const int null = open("/dev/null", O_WRONLY); null >= 0) {
+                dup2(null, STDERR_FILENO);
+                close(null);
+            }
             execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1280x24", "-nolisten", "tcp",
                   "-noreset", static_cast<char*>(nullptr));
             _exit(127);
