@@ -35,7 +35,9 @@ std::optional<DavResponse> ServerLock::WriteOwner() {
         // Created, or (taken over, refreshed) replaced: no condition is what keeps it.
         r = client_.Put(kOwnerFile, OwnerText(), std::nullopt);
         if (r.status == 412) r = client_.Put(kOwnerFile, OwnerText(), std::string("*"));
-        if (r.status != 423) break;  // another upload at the same moment
+        // 423: another upload at the same moment; 403: what Apache answers now and then to an
+        // upload into a folder another device is making or taking apart at that moment.
+        if (r.status != 423 && r.status != 403) break;
     }
     if (!r.Ok()) return r;
     written_ = Clock::now();
@@ -59,10 +61,11 @@ ServerLock::Result ServerLock::Take() {
         std::string text;  // the owner file of a lock another device holds
         const DavResponse made = client_.Mkcol(kFolder);
         // A refusal may come of another device's lock made or taken apart at that moment (Apache
-        // answers 403 to the second of two MKCOLs at once, a folder gone answers 404 or 409):
+        // answers 403 to the second of two MKCOLs at once and now and then to a GET in a folder
+        // being removed, a folder gone answers 404 or 409):
         // asked again a few times, as a refusal that stays is the server's word.
         auto refused = [&](const DavResponse& r) {
-            if (!r.Answered() || ++refusals > 5) return true;
+            if (!r.Answered() || ++refusals > 5 || Clock::now() >= deadline) return true;
             sleep_(pause);
             return false;
         };
@@ -72,7 +75,10 @@ ServerLock::Result ServerLock::Take() {
         }
         if (made.status == 405) refusals = 0;
         const DavResponse owner = client_.Get(kOwnerFile);
-        if (!owner.Answered() || (!owner.Ok() && owner.status != 404)) return {Outcome::Failed, owner};
+        if (!owner.Ok() && owner.status != 404) {
+            if (refused(owner)) return {Outcome::Failed, owner};
+            continue;
+        }
         text = owner.Ok() ? owner.body : std::string();
         if (IsOwner(text, false) || (made.Ok() && text.empty())) {
             // Made now, or left by a sync of this device cut short (nothing else of this

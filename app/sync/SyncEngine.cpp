@@ -955,7 +955,7 @@ void SyncEngine::BeforeServerWrite() {
     if (!lock_ || !lock_->Held()) throw NeedLock{};
     if (auto failed = lock_->Refresh()) {
         // Taken apart by another device (this one was still for a whole lease): it syncs now.
-        if (failed->status == 404 || failed->status == 409)
+        if (failed->status == 403 || failed->status == 404 || failed->status == 409)
             throw Stop{SyncReport::Outcome::Offline, "Another device is syncing; will sync when it is done."};
         Fail(*failed, "the lock of the folder");
     }
