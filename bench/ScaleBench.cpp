@@ -166,6 +166,7 @@ std::unique_ptr<Engine::Runtime> LaunchToChartList(int charts) {
     auto rt = std::make_unique<Engine::Runtime>();
     Larkspur::Scenes::App::Configure(*rt);
     Check(Driver::RunScript(*rt, fmt::format("wait 0.5\ntap Start/Splash/ContinuePanel\nwait 2\n"
+                                             "tap ProfileCanvas/Page/LockButton\n"
                                              "type Login/Panel/PinInput \"{0}\"\nframes 2\n",
                                              kPin)));
     return rt;
@@ -349,9 +350,7 @@ void ChartOpen(benchmark::State& state) {
                                 "tap name:ProfileButton\n"
                                 "wait-for StarChartCanvas/GridArea/GridView/Grid/Row17 shown 2\n"));
         state.PauseTiming();
-        Check(Driver::RunScript(*rt, fmt::format("tap StarChartCanvas/TopBar/BackButton\nwait 0.5\n"
-                                                 "type Login/Panel/PinInput \"{0}\"\nframes 2\n",
-                                                 kPin)));
+        Check(Driver::RunScript(*rt, "tap StarChartCanvas/TopBar/BackButton\nwait 0.5\nframes 2\n"));
         state.ResumeTiming();
     }
 }
@@ -408,7 +407,7 @@ void AppPeakMemory(benchmark::State& state) {
     const ScaleHome& home = Home(static_cast<int>(state.range(0)));
     const fs::path script = home.path() / "visit.lark";
     WritePlain(script, fmt::format("wait 0.5\ntap Start/Splash/ContinuePanel\nwait 2\n"
-                                   "type Login/Panel/PinInput \"{0}\"\nwait 2\n"
+                                   "tap ProfileCanvas/Page/LockButton\ntype Login/Panel/PinInput \"{0}\"\nwait 2\n"
                                    "scroll ProfileCanvas/Page/ChartListView -20\nwait 1\nscroll-to name:ProfileButton\n"
                                    "tap name:ProfileButton\nwait 0.5\n"
                                    "tap StarChartCanvas/GridArea/GridView/Grid/Row1/Star5\nwait 3\n"

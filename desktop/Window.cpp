@@ -202,6 +202,8 @@ void Window::PumpEvents(Engine::Runtime& runtime, bool input) {
                     ev.window.event == SDL_WINDOWEVENT_EXPOSED || ev.window.event == SDL_WINDOWEVENT_SHOWN ||
                     ev.window.event == SDL_WINDOWEVENT_RESTORED)
                     pictureLost_ = true;
+                if (ev.window.event == SDL_WINDOWEVENT_MINIMIZED || ev.window.event == SDL_WINDOWEVENT_HIDDEN)
+                    runtime.wentToBackground.Raise();
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (!input || !events || ev.button.button != SDL_BUTTON_LEFT || ev.button.which == SDL_TOUCH_MOUSEID)

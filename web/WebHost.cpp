@@ -306,6 +306,7 @@ EMSCRIPTEN_KEEPALIVE void larkspur_fonts_changed() {
 // The page is hidden (another app came up, the tab is closing): unsaved settings are written,
 // as a phone app does when it is paused.
 EMSCRIPTEN_KEEPALIVE void larkspur_suspend() {
+    if (WebHost* h = WebHost::Instance()) h->runtime().wentToBackground.Raise();
     if (Engine::Settings::HasUnsavedChanges()) Engine::Settings::Save();
 }
 

@@ -4,6 +4,7 @@
 #include "app/chart/TaskRow.h"
 #include "app/feedback/SoundManager.h"
 #include "app/feedback/VibrationHandler.h"
+#include "app/shell/ParentLock.h"
 #include "app/tasks/TaskId.h"
 #include "engine/locale/Translation.h"
 #include "engine/store/Log.h"
@@ -71,6 +72,15 @@ void Star::Colour(float opacity) {
 }
 
 void Star::StarClicked() {
+    // Locked, a child gives her own stars where the parent allows it; taking one back, and any
+    // star otherwise, asks for the PIN and goes on once it is given.
+    if (auto* lock = Login::ParentLock::Of(runtime());
+        lock && lock->locked() && (isAdded || !Login::ParentLock::ChildrenGiveStars())) {
+        lock->Require([self = Engine::Ref<Star>(*this)] {
+            if (self) self->StarClicked();
+        });
+        return;
+    }
     if (!resolved_) FindReferences();
     if (isAdded) {
         --starCount;

@@ -5,6 +5,7 @@
 
 #include "app/feedback/SoundManager.h"
 #include "app/feedback/VibrationHandler.h"
+#include "app/shell/ParentLock.h"
 #include "engine/core/Object.h"
 #include "engine/core/Runtime.h"
 #include "engine/store/Log.h"
@@ -69,6 +70,12 @@ void HoldButton::OnUpdate() {
 }
 
 void HoldButton::LongPress() {
+    if (auto* lock = Login::ParentLock::Of(runtime()); needsParent && lock && lock->locked()) {
+        lock->Require([self = Engine::Ref<HoldButton>(*this)] {
+            if (self) self->LongPress();
+        });
+        return;
+    }
     OnLongPress.Raise();
     BuzzOnce();
     Audio::SoundManager::Instance->PlayWarningClip();

@@ -45,6 +45,10 @@ public:
     Engine::Ref<Engine::Image> holdFill;
     Engine::Ref<Engine::Object> tapHint;
     float tapHintSeconds = 2;
+    // A hold confirms what takes something away (a task off a chart, the charts, all data): a
+    // parent's action. While the app is locked the long press asks for the PIN first and fires
+    // once it is given.
+    bool needsParent = true;
 
     // How much of the hold is done, 0 to 1.
     float progress() const;

@@ -7,6 +7,7 @@
 #include "app/scenes/StartScene.h"
 #include "app/scenes/TaskScene.h"
 #include "app/scenes/Theme.h"
+#include "app/shell/ParentLock.h"
 #include "app/sync/SyncService.h"
 #include "engine/core/Runtime.h"
 #include "engine/device/NotificationDueSystem.h"
@@ -19,7 +20,9 @@
 namespace Larkspur::Scenes {
 
 void App::Configure(Engine::Runtime& runtime) {
-    // Input first, so a tap queued before a frame reaches the components in that frame.
+    // The parent's lock sees input still queued (a touch keeps it unlocked); then the input, so
+    // a tap queued before a frame reaches the components in that frame.
+    runtime.AddSystem<Login::ParentLock>(runtime);
     runtime.AddSystem<Engine::EventSystem>(runtime);
     Engine::TweenSystem::Of(runtime);
     Engine::AudioSystem::Of(runtime);

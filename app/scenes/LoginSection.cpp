@@ -3,6 +3,7 @@
 #include "app/feedback/AppClips.h"
 #include "app/scenes/SectionWidgets.h"
 #include "app/scenes/UiKit.h"
+#include "app/shell/LockButton.h"
 #include "app/shell/LoginHandler.h"
 #include "app/widgets/PanelToggle.h"
 #include "engine/core/Scene.h"
@@ -62,6 +63,10 @@ Login::LoginHandler& BuildLogin(Engine::Scene& scene, Object& parentCanvas) {
     auto& hint = MakeText(panel, "Hint", Tr("Only grown-ups past this point!"), Theme::smallSize,
                           Engine::TextAnchor::MiddleCenter, Theme::inkSoft);
     PlaceAt(hint.object(), {0.5f, 1}, {0, -494}, {480, 40});
+    // Asked for by a locked control: the way back to the screen, still locked.
+    auto& cancel = MakeButton(panel, "CancelButton", Tr("Cancel"), Theme::surfaceAlt, Theme::ink);
+    PlaceAt(cancel.object(), {0.5f, 1}, {0, -548}, {416, 64});
+    cancel.object().SetActive(false);
 
     // The form that replaces the PIN, behind its own button.
     auto& change = MakeButton(panel, "ChangePinButton", Tr("Change pin"), Theme::secondary);
@@ -101,6 +106,7 @@ Login::LoginHandler& BuildLogin(Engine::Scene& scene, Object& parentCanvas) {
     handler.unlockButton = unlock;
     handler.unlockLabel = UiKit::LabelOf(unlock);
     handler.changePinButtonGO = change.object();
+    handler.cancelButtonGO = cancel.object();
     handler.pinEnterAudioClip = Audio::AppClips::Get(Audio::AppClips::PinRight);
     handler.pinIncorrectAudioClip = Audio::AppClips::Get(Audio::AppClips::PinWrong);
 
@@ -120,7 +126,30 @@ Login::LoginHandler& BuildLogin(Engine::Scene& scene, Object& parentCanvas) {
     W::OnClick(resetButton, [ref] {
         if (ref) ref->ResetLoginPin();
     });
+    W::OnClick(cancel, [ref] {
+        if (ref) ref->CancelLogin();
+    });
     return handler;
+}
+
+Object& BuildLockButton(Object& parent) {
+    auto& button = MakeButton(parent, "LockButton", "", Theme::surface, Theme::ink);
+    Round(*button.object().GetComponent<Engine::Image>(), Theme::tileRadius);
+    button.object().rect.sizeDelta = {kLockButtonSize, kLockButtonSize};
+    auto& icon = MakeText(button.object(), "Icon", Login::LockButton::kLockedIcon, 30);
+    icon.font = Theme::emojiFont;
+    Stretch(icon.object(), 0, 22, 0, 2);
+    icon.raycastTarget = false;
+    auto& word = MakeText(button.object(), "Label", "", 14, Engine::TextAnchor::MiddleCenter, Theme::ink);
+    BottomStrip(word.object(), 22, 2);
+    word.bold = true;
+    word.raycastTarget = false;
+    ShrinkToFit(word, 10);
+    auto& lock = button.object().AddComponent<Login::LockButton>();
+    lock.button = button;
+    lock.icon = icon;
+    lock.label = word;
+    return button.object();
 }
 
 }  // namespace Larkspur::Scenes

@@ -3,6 +3,7 @@
 #include "app/chart/ChartSceneManager.h"
 #include "app/chart/PopulateStarChartGrid.h"
 #include "app/presentation/IconManager.h"
+#include "app/scenes/App.h"
 #include "app/scenes/ChartListSection.h"
 #include "app/scenes/ChartViewSection.h"
 #include "app/scenes/CommonSections.h"
@@ -14,13 +15,44 @@
 #include "app/scenes/TaskScene.h"
 #include "app/scenes/TasksPanelSection.h"
 #include "app/scenes/UiKit.h"
+#include "app/shell/ParentArea.h"
+#include "app/shell/ParentLock.h"
 #include "app/tasks/TaskList.h"
 #include "app/tasks/TaskToProfile.h"
 #include "engine/core/Scene.h"
+#include "engine/store/Log.h"
+#include "engine/ui/Button.h"
 
 namespace Larkspur::Scenes {
 
 using namespace UiKit;
+
+namespace {
+// What a locked app keeps for the parent: each asks for the PIN first. The chart list's tiles,
+// a chart's back button, its past weeks and the stars (Star decides) stay the child's.
+constexpr const char* kParentsControls[] = {
+    "ProfileCanvas/Page/NewChartButton",
+    "ProfileCanvas/Page/NewWeekButton",
+    "ProfileCanvas/Page/TaskSceneButton",
+    "StarChartCanvas/TopBar/RenameButton",
+    "StarChartCanvas/TopBar/ColourButton",
+    "StarChartCanvas/TopBar/IconButton",
+    "StarChartCanvas/TopBar/GoalButton",
+    "StarChartCanvas/GoalDisplay/SetGoalButton",
+    "StarChartCanvas/TasksButton",
+    "StarChartCanvas/ChartActions/PrintButton",
+    "StarChartCanvas/PastWeekPanel/TopBar/PrintButton",
+};
+
+void GuardParentsControls(Engine::Scene& scene) {
+    for (const char* path : kParentsControls) {
+        Engine::Object* o = scene.Find(path);
+        Engine::Button* button = o ? o->GetComponent<Engine::Button>() : nullptr;
+        if (button) Login::ParentLock::GuardButton(*button);
+        else Engine::Log::Error(std::string("No parent's control at ") + path);
+    }
+}
+}  // namespace
 
 void MainScene::Build(Engine::Scene& scene) {
     Engine::Object& managers = BuildManagers(scene);
@@ -60,6 +92,17 @@ void MainScene::Build(Engine::Scene& scene) {
     BuildNavBar(scene, true);
     BuildLogin(scene, profiles);
     BuildSetUpGuide(scene);
+
+    // The lock: top left of the list (clear of the title), top right of the chart under its bar.
+    Engine::Object& listLock = BuildLockButton(page);
+    PlaceAt(listLock, {0, 1}, {8, -8}, {kLockButtonSize, kLockButtonSize});
+    // Under the list's pop-ups, beside its title.
+    listLock.SetSiblingIndex(title.object().siblingIndex() + 1);
+    Engine::Object& chartLock = BuildLockButton(chart);
+    PlaceAt(chartLock, {1, 1}, {-12, -100}, {kLockButtonSize, kLockButtonSize});
+    if (Engine::Object* first = chart.FindChild("RenamePanel")) chartLock.SetSiblingIndex(first->siblingIndex());
+    GuardParentsControls(scene);
+    managers.AddComponent<Login::ParentArea>().chartListScene = kMainScene;
 
     BuildInfoPanel(scene, managers);
 }

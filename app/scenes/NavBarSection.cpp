@@ -5,6 +5,7 @@
 #include "app/scenes/App.h"
 #include "app/scenes/SectionWidgets.h"
 #include "app/scenes/UiKit.h"
+#include "app/shell/ParentLock.h"
 #include "app/widgets/ModalPanel.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/CanvasGroup.h"
@@ -76,6 +77,8 @@ NavBarSlideAnim& BuildNavBar(Engine::Scene& scene, bool startHidden) {
         SectionWidgets::OnClick(button, [handlerRef, index] {
             if (handlerRef) handlerRef->GetButtonIndex(index);
         });
+        // The task catalogue and the settings are the parent's.
+        if (index != kMainScene) Login::ParentLock::GuardButton(button);
         y -= 100;
     }
 

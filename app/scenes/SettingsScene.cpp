@@ -21,9 +21,11 @@
 #include "app/scenes/SectionWidgets.h"
 #include "app/scenes/SetUpGuideSection.h"
 #include "app/scenes/UiKit.h"
+#include "app/shell/ChildStarsToggler.h"
 #include "app/shell/NotificationButton.h"
 #include "app/shell/NotificationConfig.h"
 #include "app/shell/NotificationsAuthorizer.h"
+#include "app/shell/ParentArea.h"
 #include "app/sync/SyncAccount.h"
 #include "app/widgets/FirstSetUpGuide.h"
 #include "app/widgets/MaterialManager.h"
@@ -58,9 +60,10 @@ constexpr Engine::Color kSwitchOff = Rgb(0xBDB0A6);  // a switch's track when of
 constexpr int kTileLayer = 8;
 
 // A labelled switch: the row's "Toggle" child carries the toggle and its "Check" mark.
-Engine::Toggle& MakeSwitchRow(Object& parent, const char* name, const char* label, float y) {
+Engine::Toggle& MakeSwitchRow(Object& parent, const char* name, const char* label, float y, float x = 0,
+                              float width = kRowWidth) {
     Object& row = parent.AddChild(name);
-    PlaceAt(row, {0.5f, 1}, {0, y}, {kRowWidth, 56});
+    PlaceAt(row, {0.5f, 1}, {x, y}, {width, 56});
     auto& text = MakeText(row, "Label", label, Theme::bodySize, Engine::TextAnchor::MiddleLeft);
     Stretch(text.object(), 0, 0, 90, 0);
     auto& box = MakeTile(row, "Toggle", Theme::surfaceAlt, 0.5f);
@@ -394,6 +397,10 @@ Object& BuildDeveloperPanel(Engine::Scene& scene, Object& page) {
 
 void SettingsScene::Build(Engine::Scene& scene) {
     Object& managers = BuildManagers(scene);
+    // A parent's screen: locked, the app goes back to the chart list.
+    auto& parentArea = managers.AddComponent<Login::ParentArea>();
+    parentArea.parentsScene = true;
+    parentArea.chartListScene = kMainScene;
     managers.AddComponent<Notifications::NotificationsAuthorizer>();
 
     Object& canvas = MakeCanvas(scene, "SettingsCanvas");
@@ -429,10 +436,15 @@ void SettingsScene::Build(Engine::Scene& scene) {
     });
 
     // The switches, each read from and stored in the settings store.
-    auto& sound = MakeSwitchRow(page, "SoundRow", Tr("Sound"), -210);
+    // Sound and vibration share a row, each half of it.
+    constexpr float kHalfRow = (kRowWidth - 24) / 2;
+    constexpr float kHalfOffset = (kRowWidth - kHalfRow) / 2;
+    auto& sound = MakeSwitchRow(page, "SoundRow", Tr("Sound"), -210, -kHalfOffset, kHalfRow);
     sound.object().AddComponent<Audio::AudioToggler>().mixerGroup = AppAssets::Get().mixer->master();
-    auto& vibration = MakeSwitchRow(page, "VibrationRow", Tr("Vibration"), -270);
+    auto& vibration = MakeSwitchRow(page, "VibrationRow", Tr("Vibration"), -210, kHalfOffset, kHalfRow);
     vibration.object().AddComponent<Vibration::VibrationToggler>();
+    auto& childStars = MakeSwitchRow(page, "ChildStarsRow", Tr("Children give their own stars"), -270);
+    childStars.object().AddComponent<Login::ChildStarsToggler>();
     auto& logging = MakeSwitchRow(page, "LoggingRow", Tr("Full logging"), -330);
     logging.object().AddComponent<LoggingToggler>();
 

@@ -14,6 +14,7 @@
 #include "app/scenes/SectionWidgets.h"
 #include "app/scenes/TasksPanelSection.h"
 #include "app/scenes/UiKit.h"
+#include "app/shell/ParentArea.h"
 #include "app/shell/SceneHandler.h"
 #include "app/tasks/ShowPremiumTasks.h"
 #include "app/tasks/TaskCreator.h"
@@ -60,6 +61,10 @@ Object& BuildTaskSceneButton(Object& parent) {
 
 void TaskScene::Build(Engine::Scene& scene) {
     Object& managers = BuildManagers(scene);
+    // A parent's screen: locked, the app goes back to the chart list.
+    auto& parentArea = managers.AddComponent<Login::ParentArea>();
+    parentArea.parentsScene = true;
+    parentArea.chartListScene = kMainScene;
     auto* taskList = managers.GetComponent<Tasks::TaskList>();
 
     Object& canvas = MakeCanvas(scene, "TaskCanvas");

@@ -8,6 +8,7 @@
 
 #include "app/feedback/SoundManager.h"
 #include "app/persistence/DataPersistenceManager.h"
+#include "app/shell/ParentLock.h"
 #include "app/shell/PinHash.h"
 #include "engine/core/Object.h"
 #include "engine/core/Runtime.h"
@@ -53,7 +54,15 @@ void LoginHandler::OnStart() {
     ShowEntryLabel();
     ShowChangePin();
     if (dpm) dpm->ChangeSelectedProfileId(profileId, true);
-    if (loginCanvasGO) loginCanvasGO->SetActive(isPinRequired);
+    // With the parent's lock the panel comes up by itself only while there is no PIN yet (the
+    // first start, where the parent makes one); afterwards a locked control asks for it.
+    ParentLock* lock = ParentLock::Of(runtime());
+    if (lock)
+        lock->askForPin = [ref = Engine::Ref<LoginHandler>(*this)] {
+            if (ref) ref->AskForPin();
+        };
+    if (loginCanvasGO) loginCanvasGO->SetActive(isPinRequired && (!lock || !HasPin));
+    ShowCancel();
 
     // A wait begun before a restart goes on for what is left of it. A wall clock set back
     // cannot stretch it past the longest wait.
@@ -75,6 +84,27 @@ void LoginHandler::ShowEntryLabel() { SetText(unlockLabel, HasPin ? unlockText :
 
 void LoginHandler::ShowChangePin() {
     if (changePinButtonGO) changePinButtonGO->SetActive(HasPin);
+}
+
+void LoginHandler::ShowCancel() {
+    if (cancelButtonGO) cancelButtonGO->SetActive(asked_);
+}
+
+void LoginHandler::AskForPin() {
+    asked_ = true;
+    ShowCancel();
+    Clear(loginInput);
+    if (HasPin && !waiting_) ShowLocked();
+    if (loginCanvasGO) loginCanvasGO->SetActive(true);
+    CountDown();
+}
+
+void LoginHandler::CancelLogin() {
+    asked_ = false;
+    Clear(loginInput);
+    if (loginCanvasGO) loginCanvasGO->SetActive(false);
+    ShowCancel();
+    if (ParentLock* lock = ParentLock::Of(runtime())) lock->Cancel();
 }
 
 int LoginHandler::WaitAfter(int failedTries) {
@@ -126,12 +156,21 @@ void LoginHandler::ClearWrongPins() {
 
 void LoginHandler::StartWait(double seconds) {
     waitEndsAt_ = runtime().time().time + seconds;
-    const bool running = waiting_;
     waiting_ = true;
     SetEntryInteractable(false);
     SetText(loginMessageTMP, WaitMessage());
-    if (!running) StartRoutine(WaitOut());
+    CountDown();
 }
+
+void LoginHandler::CountDown() {
+    // The count-down runs while the panel is shown; hidden, it takes up the clock where it is
+    // once the panel is shown again.
+    if (countingDown_ || !waiting_ || !object().activeInHierarchy()) return;
+    countingDown_ = true;
+    StartRoutine(WaitOut());
+}
+
+void LoginHandler::OnDisable() { countingDown_ = false; }
 
 Engine::Routine LoginHandler::WaitOut() {
     // The count-down moves once a second, on the second.
@@ -142,6 +181,7 @@ Engine::Routine LoginHandler::WaitOut() {
         co_await Engine::Seconds{std::max(toNextSecond, 0.01)};
     }
     waiting_ = false;
+    countingDown_ = false;
     SetEntryInteractable(true);
     SetText(loginMessageTMP, loginMessageEnterText);
 }
@@ -213,7 +253,12 @@ void LoginHandler::EnterLoginPin(const std::string& pin) {
         ClearWrongPins();
         Clear(loginInput);
         if (loginCanvasGO) loginCanvasGO->SetActive(false);
-        if (profileCanvasGO) profileCanvasGO->SetActive(true);
+        // Asked for over a screen, the panel goes back to that screen, now unlocked; at the
+        // start it opens the chart list.
+        if (profileCanvasGO && !asked_) profileCanvasGO->SetActive(true);
+        asked_ = false;
+        ShowCancel();
+        if (ParentLock* lock = ParentLock::Of(runtime())) lock->Unlock();
     } else {
         PlayClip(pinIncorrectAudioClip);
         Log::Info("Entered pin incorrect. Please try again");

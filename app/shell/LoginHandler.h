@@ -39,6 +39,8 @@ public:
     Engine::Ref<Engine::Text> unlockLabel;
     // Offered only once there is a PIN to change.
     Engine::Ref<Engine::Object> changePinButtonGO;
+    // Shown while the panel was asked for over a screen (by a locked control): closes it, still locked.
+    Engine::Ref<Engine::Object> cancelButtonGO;
     std::shared_ptr<Engine::AudioClip> pinEnterAudioClip;
     std::shared_ptr<Engine::AudioClip> pinIncorrectAudioClip;
 
@@ -62,6 +64,13 @@ public:
     std::string loginPin;
 
     void OnStart() override;
+    void OnDisable() override;
+
+    // A locked control asks for the PIN: the panel comes up over the screen, with a way back.
+    void AskForPin();
+    // The panel closed without the PIN: the control that asked does nothing.
+    void CancelLogin();
+    bool isAsked() const { return asked_; }
 
     // Wrong PINs in a row (the login's and the change form's old PIN) slow the entry down: from
     // the fifth on, each waits twice as long as the one before, from 30 seconds up to 15
@@ -109,9 +118,14 @@ private:
     void SetEntryInteractable(bool on);
     std::string WaitMessage() const;
 
+    void ShowCancel();
+    void CountDown();
+
+    bool asked_ = false;
     int failedTries_ = 0;
     double waitEndsAt_ = 0;  // on the frame clock
     bool waiting_ = false;
+    bool countingDown_ = false;
 };
 
 }  // namespace Larkspur::Login

@@ -98,6 +98,9 @@ public:
     bool quitRequested() const { return quitRequested_; }
     bool hasQuit() const { return hasQuit_; }
     Event<> quitting;
+    // Raised by the front end when the app goes to the background (another app came up, the
+    // page was hidden, the window was minimised).
+    Event<> wentToBackground;
     int targetFrameRate = -1;
 
     // Searches. By tag: active objects only. By type: active ones, or inactive ones too when

@@ -4,6 +4,7 @@ namespace Engine {
 
 void Button::Press() {
     if (!IsInteractable()) return;
+    if (clickGuard && !clickGuard()) return;
     onClick.Raise();
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+
 #include "engine/core/Event.h"
 #include "engine/ui/Selectable.h"
 
@@ -9,6 +11,9 @@ namespace Engine {
 class Button : public Selectable, public IPointerClickHandler, public ISubmitHandler {
 public:
     Event<> onClick;
+    // Asked before each click, when set: false holds the click back (onClick is not raised).
+    // The app uses it for controls that first ask for something (a parent's PIN).
+    std::function<bool()> clickGuard;
 
     void OnPointerClick(const PointerEventData& data) override;
     void OnSubmit() override;

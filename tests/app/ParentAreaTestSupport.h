@@ -101,11 +101,12 @@ protected:
         "wait 0.4\n"
         "type Login/Panel/PinInput \"1234\"\n"
         "type Login/Panel/PinInput \"1234\"\n";
-    // From the splash to the chart list on a later start.
+    // From the splash to the chart list on a later start, unlocked with the lock button.
     static constexpr const char* kLaterStartToCharts =
         "wait 0.5\n"
         "tap Start/Splash/ContinuePanel\n"
         "wait 2\n"
+        "tap ProfileCanvas/Page/LockButton\n"
         "type Login/Panel/PinInput \"1234\"\n";
     static constexpr const char* kToSettings =
         "tap NavBar/Bar/ToggleButton\n"

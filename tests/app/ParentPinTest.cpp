@@ -115,7 +115,7 @@ TEST_F(AppTest, APinKeptInTheClearByAnOlderVersionIsAcceptedAndHashedAtTheNextSa
     }
     Restart();
     Engine::Log::Capture log;
-    Run("wait 0.5\ntap Start/Splash/ContinuePanel\nwait 2\n"
+    Run("wait 0.5\ntap Start/Splash/ContinuePanel\nwait 2\ntap ProfileCanvas/Page/LockButton\n"
         "expect Login/Panel/Heading text \"Login\"\n"
         "type Login/Panel/PinInput \"OLDP\"\n"
         "expect Login hidden\n");
@@ -128,7 +128,7 @@ TEST_F(AppTest, APinKeptInTheClearByAnOlderVersionIsAcceptedAndHashedAtTheNextSa
     EXPECT_TRUE(PinHash::IsHashed(stored)) << stored;
     EXPECT_TRUE(PinHash::Matches(stored, "oldp"));
     Restart();
-    Run("wait 0.5\ntap Start/Splash/ContinuePanel\nwait 2\ntype Login/Panel/PinInput \"oldp\"\nexpect Login hidden\n");
+    Run("wait 0.5\ntap Start/Splash/ContinuePanel\nwait 2\ntap ProfileCanvas/Page/LockButton\ntype Login/Panel/PinInput \"oldp\"\nexpect Login hidden\n");
 }
 
 TEST_F(AppTest, ThePinIsNeverLoggedAndTheLoginCanvasCoversTheChartList) {
@@ -224,7 +224,7 @@ TEST_F(AppTest, APinWaitHoldsAcrossARestartInAnotherTimeZone) {
     TimeZone::Set("<+14>-14");
     clock.now = clock.now.AddHours(14).AddSeconds(20);
     Restart();
-    Run("wait 0.5\ntap Start/Splash/ContinuePanel\nwait 2\n"
+    Run("wait 0.5\ntap Start/Splash/ContinuePanel\nwait 2\ntap ProfileCanvas/Page/LockButton\n"
         "expect Login/Panel/PinInput not-interactable\n");
     EXPECT_EQ(Get<Engine::Text>("Login/Panel/Message").text.rfind("Too many wrong tries. Try again in 0:0", 0), 0u);
     Run("wait-for Login/Panel/Message text \"Please enter pin\" 10\n");
@@ -233,7 +233,7 @@ TEST_F(AppTest, APinWaitHoldsAcrossARestartInAnotherTimeZone) {
     Engine::Settings::SetString(LoginHandler::kWaitUntilKey, clock.now.AddSeconds(40).ToString());
     Engine::Settings::Save();
     Restart();
-    Run("wait 0.5\ntap Start/Splash/ContinuePanel\nwait 2\n"
+    Run("wait 0.5\ntap Start/Splash/ContinuePanel\nwait 2\ntap ProfileCanvas/Page/LockButton\n"
         "expect Login/Panel/PinInput not-interactable\n");
     EXPECT_EQ(Get<Engine::Text>("Login/Panel/Message").text.rfind("Too many wrong tries. Try again in 0:3", 0), 0u);
 }
@@ -267,7 +267,7 @@ TEST_F(AppTest, WrongPinsInARowMakeTheEntryWaitWithACountDownThatARestartDoesNot
     // Started again 20 s of wall clock later: the wait goes on for the 10 s left of it.
     clock.now = clock.now.AddSeconds(20);
     Restart();
-    Run("wait 0.5\ntap Start/Splash/ContinuePanel\nwait 2\n"
+    Run("wait 0.5\ntap Start/Splash/ContinuePanel\nwait 2\ntap ProfileCanvas/Page/LockButton\n"
         "expect Login/Panel/PinInput not-interactable\n");
     EXPECT_EQ(Get<Engine::Text>("Login/Panel/Message").text.rfind("Too many wrong tries. Try again in 0:0", 0), 0u);
     Run("wait 6\n"
@@ -291,7 +291,7 @@ TEST_F(AppTest, WrongPinsInARowMakeTheEntryWaitWithACountDownThatARestartDoesNot
     EXPECT_FALSE(Engine::Settings::HasKey(LoginHandler::kFailedTriesKey));
     EXPECT_FALSE(Engine::Settings::HasKey(LoginHandler::kWaitUntilKey));
     Restart();
-    Run("wait 0.5\ntap Start/Splash/ContinuePanel\nwait 2\n"
+    Run("wait 0.5\ntap Start/Splash/ContinuePanel\nwait 2\ntap ProfileCanvas/Page/LockButton\n"
         "type Login/Panel/PinInput \"nope\"\n"
         "expect Login/Panel/Message text \"Incorrect pin, Please try again!\"\n"
         "expect Login/Panel/PinInput interactable\n");

@@ -84,6 +84,8 @@ TEST_F(RecordFaultsTest, ALostManageFileIsRolledBackAndThePinGateStaysShut) {
         Run("wait 0.5\n"
             "tap Start/Splash/ContinuePanel\n"
             "wait 2\n"
+            "expect Login hidden\n"
+            "tap ProfileCanvas/Page/LockButton\n"
             "expect Login/Panel/Heading text \"Login\"\n"
             "expect-log \"Had to roll back to backup file at: \"\n"
             "type Login/Panel/PinInput \"1234\"\n"
@@ -217,7 +219,6 @@ TEST_F(RecordFaultsTest, ASceneLoadListsTheProfilesOnce) {
     Engine::Log::Capture log;
     Run("tap Start/Splash/ContinuePanel\n"
         "wait 2\n"
-        "type Login/Panel/PinInput \"1234\"\n"
         "wait 1.5\n"
         "expect text:\"Mia\" shown\n");
     auto times = [&](const std::string& text) {

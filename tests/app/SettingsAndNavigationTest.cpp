@@ -210,8 +210,10 @@ TEST_F(AppTest, TheBarsButtonsLoadTheirScenes) {
     EXPECT_TRUE(log.Contains("Playing audio clip: NormalClick"));
     Run("tap NavBar/Bar/ToggleButton\nwait 0.4\ntap NavBar/Bar/TasksButton\nwait 0.3\n"
         "expect TaskCanvas/Page/TopBar/Title text \"Tasks\"\n");
+    // Unlocked it stays, from one scene to the next: the list comes without the PIN.
     Run("tap NavBar/Bar/ToggleButton\nwait 0.4\ntap NavBar/Bar/ChartsButton\nwait 0.3\n"
-        "expect Login/Panel/Heading text \"Login\"\n");
+        "expect Login hidden\n"
+        "expect ProfileCanvas/Page/LockButton/Label text \"Lock\"\n");
     EXPECT_EQ(rt->activeScene()->buildIndex(), Larkspur::Scenes::kMainScene);
 }
 

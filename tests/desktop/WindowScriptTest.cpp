@@ -143,7 +143,7 @@ const std::vector<Shot>& Shots() {
              {"its neighbour still empty", 0.44f, 0.345f, 0.485f, 0.368f, {}, 0, 0.05f, 40, 0.039f, 0.356f},
          }},
         {"reminders",
-         "tap StarChartCanvas/TopBar/BackButton\nwait 0.5\ntype Login/Panel/PinInput \"1234\"\n"
+         "tap StarChartCanvas/TopBar/BackButton\nwait 0.5\n"
          "tap NavBar/Bar/ToggleButton\nwait 0.4\ntap NavBar/Bar/SettingsButton\nwait 0.5\n"
          "tap SettingsCanvas/Page/RemindersButton\nwait 0.5\n"
          "tap SettingsCanvas/Page/ReminderPanel/Card/DayDropdown\nwait 0.3\n",

@@ -157,6 +157,7 @@ protected:
         "wait 2\n"
         "tap SetUpGuide/Panel/Card/CloseButton\n"
         "wait 0.4\n"
+        "tap ProfileCanvas/Page/LockButton\n"
         "type Login/Panel/PinInput \"1234\"\n";
 
     // A chart made through the chart list's creation panel, with the cat for its icon.

@@ -38,13 +38,15 @@ async function homeFile(page, rel) {
   return files[rel] ? JSON.parse(Buffer.from(files[rel], "base64").toString("utf8")) : null;
 }
 
-// From the splash through the guide and the parent's PIN to the chart list (a first start makes
-// the PIN, a later one asks for it).
+// From the splash through the guide and the parent's PIN to the chart list, unlocked (a first
+// start makes the PIN; a later one starts locked, and the lock button asks for it).
 async function toChartList(page, firstStart) {
   await touch(page, "Start/Splash/ContinuePanel", 2200);
   if (firstStart) {
     await touch(page, "SetUpGuide/Panel/Card/CloseButton", 600);
     await typeInto(page, "Login/Panel/PinInput", "1234");
+  } else {
+    await touch(page, "ProfileCanvas/Page/LockButton", 400);
   }
   await typeInto(page, "Login/Panel/PinInput", "1234");
   await page.waitForFunction(() => !window.larkspur.locate("Login/Panel/PinInput"), { timeout: 10000 });
@@ -483,7 +485,7 @@ export const pageTests = [
         record[pinKey] = hash;
         fs.writeFileSync(manage, JSON.stringify(record, null, 2));
         fs.rmSync(manage + ".bak", { force: true });
-        const login = ["wait 0.5", "tap Start/Splash/ContinuePanel", "wait 2", 'type Login/Panel/PinInput "4321"', "wait 0.5",
+        const login = ["wait 0.5", "tap Start/Splash/ContinuePanel", "wait 2", "tap ProfileCanvas/Page/LockButton", 'type Login/Panel/PinInput "4321"', "wait 0.5",
                        'expect ProfileCanvas/Page/Title text "My Star Charts"', "expect Login/Panel hidden", "quit"];
         run(login);
       } finally {
