@@ -1,5 +1,9 @@
 #include "desktop/AppHost.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <csignal>
 #include <iostream>
@@ -9,13 +13,17 @@
 #include <utility>
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
+#include "app/presentation/LanguageChooser.h"
 #include "app/scenes/App.h"
+#include "desktop/ComeForward.h"
 #include "desktop/FrameLoop.h"
 #include "driver/ScriptRunner.h"
 #include "engine/core/Runtime.h"
 #include "engine/device/Browser.h"
 #include "engine/device/Device.h"
+#include "engine/locale/Translation.h"
 #include "engine/store/HomeLock.h"
 #include "engine/store/Log.h"
 #include "engine/store/Paths.h"
@@ -121,7 +129,36 @@ std::string AppHost::Prepare(const LaunchOptions& options, bool* homeBusy) {
 
 namespace {
 void OnSignal(int) { AppHost::quitSignalled = true; }
+
+// The language chosen in the home's settings file, read as it stands: no damaged file is set
+// aside and nothing is written, as the home is another app's. Empty when there is none.
+std::string StoredLanguage() {
+    const int fd = ::open(Engine::Paths::SettingsFile().c_str(),
+                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return {};
+    std::string text;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+        static_cast<std::size_t>(st.st_size) <= Engine::Settings::kMaxFileSize) {
+        text.resize(static_cast<std::size_t>(st.st_size));
+        const ssize_t n = ::read(fd, text.data(), text.size());
+        text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    }
+    ::close(fd);
+    const auto settings = nlohmann::json::parse(text, nullptr, false);
+    if (!settings.is_object()) return {};
+    const auto entry = settings.find(Larkspur::Info::LanguageChooser::kKey);
+    if (entry == settings.end() || !entry->is_object()) return {};
+    const auto value = entry->find("string");
+    return value != entry->end() && value->is_string() ? value->get<std::string>() : std::string();
+}
 }  // namespace
+
+std::string AppHost::BusyMessage() {
+    Engine::Translation::Use(StoredLanguage());
+    return Engine::TrF("Larkspur is already running on this home: {0}",
+                       Engine::Printable(Engine::Paths::Home().string()));
+}
 
 void AppHost::InstallSignalHandlers() {
     std::signal(SIGINT, OnSignal);
@@ -226,11 +263,33 @@ int AppHost::RunWindow(const LaunchOptions& options) {
         return 0;
     }
     InstallSignalHandlers();
+    // A second start on this home brings this window forward (the request arrives on the
+    // listener's thread; the frame loop, woken, does it).
+    std::atomic<bool> comeForward{false};
+    ComeForward door;
+    std::string why;
+    if (!door.Listen(
+            Engine::Paths::Home(),
+            [&] {
+                comeForward = true;
+                SDL_Event wake{};
+                wake.type = SDL_USEREVENT;
+                SDL_PushEvent(&wake);
+            },
+            &why))
+        Engine::Log::Warning("A second start cannot bring this window forward: " + why);
     runtime.Start(Larkspur::Scenes::kStartScene);
     FrameLoop::Run(runtime, *window, [&] {
+        if (comeForward.exchange(false)) {
+            SDL_Window* sdl = window->sdlWindow();
+            if (SDL_GetWindowFlags(sdl) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(sdl);
+            SDL_RaiseWindow(sdl);
+            Engine::Log::Info("Brought the window forward for a second start on this home");
+        }
         if (quitSignalled && !runtime.quitRequested()) runtime.Quit();
         return runtime.hasQuit();
     });
+    door.Stop();
     window->Detach();
     return 0;
 }

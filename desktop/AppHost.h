@@ -36,6 +36,9 @@ public:
     // The home is locked for the life of the process (one app per home); `homeBusy` is set when
     // another program holds it.
     static std::string Prepare(const LaunchOptions& options, bool* homeBusy = nullptr);
+    // What a second start on a busy home says, in the family's language (the language chosen in
+    // the home's settings, read without changing anything, else the environment's).
+    static std::string BusyMessage();
     // A message box with the reason the app cannot start, for a person who started the window
     // from a menu and sees no terminal. Returns at once without a display.
     static void ShowStartError(const std::string& message);

@@ -1,3 +1,4 @@
+#include <chrono>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -5,8 +6,10 @@
 #include "app/sync/SyncService.h"
 #include "dav/CurlDavClient.h"
 #include "desktop/AppHost.h"
+#include "desktop/ComeForward.h"
 #include "engine/VersionLine.h"
 #include "engine/store/Log.h"
+#include "engine/store/Paths.h"
 
 #ifdef LARKSPUR_HAVE_PRINT
 #include "print/ChartPdf.h"
@@ -35,6 +38,13 @@ int main(int argc, char** argv) {
     }
     bool homeBusy = false;
     if (auto error = Desktop::AppHost::Prepare(options, &homeBusy); !error.empty()) {
+        if (homeBusy) {
+            // One window per home: the app already running brings its window forward.
+            if (!options.headless && !options.script &&
+                Desktop::ComeForward::Ask(Engine::Paths::Home(), std::chrono::seconds(3)))
+                return 0;
+            error = Desktop::AppHost::BusyMessage();
+        }
         std::cerr << "larkspur: " << error << '\n';
         if (!options.headless) Desktop::AppHost::ShowStartError(error);
         // 3: another program has the home; 1: any other reason not to start.

@@ -1,13 +1,17 @@
-// One app per home, tried with the real program: a second app on a held home stops at once with
-// the message and its exit status, and a killed holder leaves no lock behind.
+// One app per home, tried with the real program: a second app on a held home brings the running
+// window forward, or else stops at once with the message and its exit status, and a killed
+// holder leaves no lock behind.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -149,6 +153,69 @@ TEST_F(HomeLock, TheHomeStaysHeldWhenItsLockFileIsRemovedOrReplaced) {
     second = App(args, output);
     EXPECT_EQ(second.status, 3) << second.output;
     EXPECT_EQ(second.output, message);
+}
+
+// One window per home: a second start for the window on a home whose app has its window open
+// asks that app (over the socket beside the lock) to bring its window forward, and ends at once
+// with status 0 and nothing said.
+TEST_F(HomeLock, ASecondStartBringsTheRunningWindowForwardAndEndsAtOnce) {
+    TestSupport::VirtualDisplay display;
+    if (!display.ok()) GTEST_SKIP() << "Xvfb is not installed";
+    holder = Spawn({"--home", appHome.string()}, home.path() / "holder.txt",
+                   {"DISPLAY=" + display.display(), "SDL_AUDIODRIVER=dummy"});
+    ASSERT_GT(holder, 0);
+    const fs::path log = appHome / "data" / "Player.log";
+    auto waitFor = [&](const std::string& text) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (ReadBytes(log).find(text) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > deadline || ::waitpid(holder, nullptr, WNOHANG) != 0) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    };
+    ASSERT_TRUE(waitFor("[info] window: ")) << ReadBytes(home.path() / "holder.txt");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!fs::exists(fs::symlink_status(appHome / "larkspur.socket"))) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the window does not listen";
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(fs::status(appHome / "larkspur.socket").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    const auto asked = std::chrono::steady_clock::now();
+    const AppRun second = App("--home '" + appHome.string() + "'", output, "DISPLAY=" + display.display() + " ");
+    EXPECT_EQ(second.status, 0) << second.output;
+    EXPECT_EQ(second.output, "");
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(10));
+    EXPECT_TRUE(waitFor("[info] Brought the window forward for a second start on this home"));
+    // The first goes on, and at its end takes its socket with it.
+    ASSERT_EQ(::waitpid(holder, nullptr, WNOHANG), 0);
+    ASSERT_EQ(::kill(holder, SIGTERM), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(holder, &status, 0), holder);
+    holder = -1;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(appHome / "larkspur.socket")));
+}
+
+// Where nothing answers on the socket (the holder has no window, or a socket was left by an app
+// that was killed), the second start says the home is busy, in the family's language: the one
+// chosen in the home's settings before the environment's.
+TEST_F(HomeLock, WithNoWindowToBringForwardTheBusyMessageIsInTheFamilysLanguage) {
+    std::ofstream(appHome / "settings.json") << "{\"language\": {\"string\": \"es\"}}";
+    StartHolder();
+    // A socket nobody listens on, as a killed app leaves it.
+    const int leftover = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = (appHome / "larkspur.socket").string();
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    ASSERT_EQ(::bind(leftover, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ::close(leftover);
+    const AppRun second = App("--home '" + appHome.string() + "'", output,
+                              "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER LANGUAGE=en ");
+    EXPECT_EQ(second.status, 3) << second.output;
+    EXPECT_EQ(second.output, "larkspur: Larkspur ya está abierto con estos datos: " + appHome.string() + "\n");
 }
 
 #ifdef LARKSPUR_HAVE_X11
