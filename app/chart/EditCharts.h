@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "app/persistence/IDataPersistence.h"
+#include "app/persistence/AppData.h"
 #include "app/profiles/ProfileMultiSelector.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
@@ -13,7 +13,7 @@ namespace Larkspur {
 // delete) to every ticked chart in the order of ticking, each chart loaded, changed and saved
 // into its own file before the next is taken. Each chart's change is an edit of that chart's
 // record; the panel keeps nothing in a record itself.
-class EditCharts : public Engine::Component, public DataPersistence::IDataPersistence {
+class EditCharts : public Engine::Component {
 public:
     Engine::Ref<Profiles::ProfileMultiSelector> profileMultiSelector;
     bool isEditChartsPanelOpen = false;
@@ -31,9 +31,6 @@ public:
     void ResetAll();
     void DeleteCharts();
 
-    void LoadData(DataPersistence::AppData&) override {}
-    void SaveData(DataPersistence::AppData&) override {}
-    DataPersistence::RecordScope Concerns() const override { return DataPersistence::RecordScope::Nothing(); }
     // The change of the action pressed, made to one chart's record. False, with the record left
     // as it was, when the week to be cleared could not be kept.
     bool ApplyReset(DataPersistence::AppData& data);

@@ -169,6 +169,18 @@ DataPersistenceManager::Replacement DataPersistenceManager::ReplaceRecord(const 
     return {true, {}};
 }
 
+bool DataPersistenceManager::CreateRecord(const std::string& profileId, const std::function<void(AppData&)>& fill) {
+    if (disableDataPersistence) return false;
+    if (selectedProfileId != profileId) UpdateSelectedProfileId(profileId);
+    NewApp();
+    const std::shared_ptr<AppData> record = appData;
+    FanOut(&IDataPersistence::SaveData, profileId, record);
+    if (fill) fill(*record);
+    const bool written = StampAndWrite(*record, profileId);
+    Log::Info("Saved app");
+    return written;
+}
+
 bool DataPersistenceManager::EditRecord(const std::string& profileId, const std::function<void(AppData&)>& change,
                                         bool reloadReaders) {
     return TryEditRecord(

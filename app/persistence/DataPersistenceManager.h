@@ -92,6 +92,10 @@ public:
     // then have left the record as it was).
     bool TryEditRecord(const std::string& profileId, const std::function<bool(AppData&)>& change,
                        bool reloadReaders = true);
+    // The one call that makes a record: `profileId` is selected and gets a new record, held from
+    // then on; the participants that concern it write what they keep into it, then `fill`, and it
+    // is stamped and saved. Returns whether the file was written.
+    bool CreateRecord(const std::string& profileId, const std::function<void(AppData&)>& fill = {});
     // The profile whose record is held, or empty. Differs from the selection after selecting
     // without loading, until the next load, new record or save.
     const std::string& HeldProfileId() const { return heldProfileId_; }

@@ -22,8 +22,7 @@ void GenerateManageProfile::OnStart() {
         Log::Info("Profile data found for profile" + Engine::Printable(ProfileId));
         return;
     }
-    manager.NewApp();
-    manager.SaveApp();
+    manager.CreateRecord(ProfileId);
     Engine::Settings::SetInt("isManageProfCreated", 1);
 }
 

@@ -96,8 +96,11 @@ void ProfileCreator::CreateProfile() {
     manager.ChangeSelectedProfileId(id, false);
     manager.UpdateDataPersistenceObjectsList();
     Log::Info("Creating and saving profile " + Engine::Printable(id));
-    manager.NewApp();
-    manager.SaveApp();
+    manager.CreateRecord(id, [&](DataPersistence::AppData& record) {
+        record.profileId = id;
+        record.profileName = name;
+        record.profileIconId = iconId;
+    });
     // The chart's first week begins with its first save.
     if (manager.dataHandler && manager.HasAppData())
         DataPersistence::WeekArchive(manager.dataHandler->ProfileDirectory(id)).MarkStart(Engine::LocalDateTime::Now());

@@ -2,7 +2,6 @@
 #include <cstdint>
 #include <string>
 
-#include "app/persistence/IDataPersistence.h"
 #include "app/presentation/IconManager.h"
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
@@ -18,8 +17,8 @@ class ChartSceneManager;
 namespace Larkspur::Profiles {
 
 // Creates a chart from the creation panel: the next free numeric id, a button at the end of the
-// chart list and a save file of its own. Takes part in the fan-out without keeping anything.
-class ProfileCreator : public Engine::Component, public DataPersistence::IDataPersistence {
+// chart list and a save file of its own, made by the persistence manager's one create call.
+class ProfileCreator : public Engine::Component {
 public:
     Engine::Event<> OnProfileCreated;
     Engine::Ref<Engine::Button> newProfileButton;
@@ -39,10 +38,6 @@ public:
     void NewProfileButtonClick();
     void GetIconId(int _iconId);
     void CreateProfile();
-
-    void LoadData(DataPersistence::AppData&) override {}
-    void SaveData(DataPersistence::AppData&) override {}
-    DataPersistence::RecordScope Concerns() const override { return DataPersistence::RecordScope::Nothing(); }
 
     // The smallest positive number whose decimal text is neither a key of the dictionary of all
     // profiles nor the name of anything in the data directory.

@@ -89,6 +89,16 @@ void GenerateDefaultTasks::CreateAndAddDefaultTask(const std::string& taskId, co
     tasksList->push_back(std::move(task));
 }
 
-void GenerateDefaultTasks::SaveTasks() { DataPersistence::DataPersistenceManager::Instance->SaveApp(); }
+void GenerateDefaultTasks::SaveTasks() {
+    auto* manager = DataPersistence::DataPersistenceManager::Instance.get();
+    if (!manager) return;
+    manager->EditRecord(
+        manager->manageProfileId,
+        [this](DataPersistence::AppData& data) {
+            data.areDefaultTasksAdded = areDefaultTasksCreated;
+            data.createdTasksList = tasksList;
+        },
+        false);
+}
 
 }  // namespace Larkspur::Tasks

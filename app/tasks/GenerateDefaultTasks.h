@@ -40,7 +40,7 @@ public:
     void CreateDefaultTasks();
     void CreateAndAddDefaultTask(const std::string& taskId, const std::string& taskName,
                                  const std::string& taskColourId, int taskIconId, bool isPremium);
-    // Saves the selected profile.
+    // Writes the catalogue into the manage record.
     void SaveTasks();
 };
 

@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "app/persistence/IDataPersistence.h"
 #include "app/persistence/Task.h"
 #include "app/presentation/ColourConverter.h"
 #include "app/presentation/IconManager.h"
@@ -26,7 +25,7 @@ class TaskListPopulate;
 // preview of the task button. On confirmation the task gets a new id, joins the catalogue through
 // the creator's create-mode drawer, is saved, and the form resets and closes. It must be used
 // while the manage profile is selected, so that the save writes the catalogue.
-class TaskCreator : public Engine::Component, public DataPersistence::IDataPersistence {
+class TaskCreator : public Engine::Component {
 public:
     static constexpr const char* kDefaultColourId = "C0C0C0";
 
@@ -56,10 +55,6 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     void OnStart() override;
-
-    void LoadData(DataPersistence::AppData&) override {}
-    void SaveData(DataPersistence::AppData&) override {}
-    DataPersistence::RecordScope Concerns() const override { return DataPersistence::RecordScope::Nothing(); }
 
     void ConfirmTask();
     bool CreateNewTask();

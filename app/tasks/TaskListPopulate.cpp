@@ -17,8 +17,14 @@ using DataPersistence::DataPersistenceManager;
 using Engine::Log;
 
 namespace {
-void SaveSelected() {
-    if (auto* manager = DataPersistenceManager::Instance.get()) manager->SaveApp();
+// The catalogue, changed in place, written into the manage record; the drawers are rebuilt by
+// their callers.
+void SaveCatalogue(const std::shared_ptr<std::vector<Task>>& catalogue) {
+    auto* manager = DataPersistenceManager::Instance.get();
+    if (!manager) return;
+    manager->EditRecord(
+        manager->manageProfileId, [catalogue](DataPersistence::AppData& data) { data.createdTasksList = catalogue; },
+        false);
 }
 }  // namespace
 
@@ -52,7 +58,7 @@ void TaskListPopulate::UpdateTasklist() {
         if (!catalogue || !catalogue->tasksList) throw std::runtime_error("no task catalogue");
         if (!creator->tasks) throw std::runtime_error("the creator has no pending list");
         for (const Task& task : *creator->tasks) catalogue->tasksList->push_back(task);
-        SaveSelected();
+        SaveCatalogue(catalogue->tasksList);
     } catch (const std::exception& e) {
         Log::Error(std::string("Could not get Task List or add created tasks. Exception: ") + e.what());
     }
@@ -105,7 +111,7 @@ void TaskListPopulate::RemoveTask(const std::string& id) {
             Log::Info("Removed task " + Engine::Printable(name) + " from the tasksList with id " +
                       Engine::Printable(id));
             if (auto* sound = Audio::SoundManager::Instance.get()) sound->PlayConfirmClip();
-            SaveSelected();
+            SaveCatalogue(catalogue->tasksList);
             DestroyAllChildrenOfObject();
             PopulateTaskDrawer();
             return;
@@ -121,10 +127,10 @@ void TaskListPopulate::ClearSavedTaskList() {
         auto* catalogue = taskList.get();
         if (!catalogue || !catalogue->tasksList) throw std::runtime_error("no task catalogue");
         catalogue->tasksList->clear();
+        SaveCatalogue(catalogue->tasksList);
     } catch (const std::exception& e) {
         Log::Error(std::string("Could not get Task List or clear it. Exception: ") + e.what());
     }
-    SaveSelected();
     DestroyAllChildrenOfObject();
 }
 

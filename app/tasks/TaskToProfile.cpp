@@ -23,19 +23,28 @@ void TaskToProfile::LoadData(DataPersistence::AppData& data) {
     addedTasksList = data.addedTasksList;
     TaskHandler::checkAddedStateEvent.Raise();
 
-    if (profileSettingsId.empty() || data.profileId != profileSettingsId) return;
+    // The clean-up of tasks gone from the catalogue: for the chart the scene names alone.
+    if (!DataPersistence::RecordScope::OneProfile(profileSettingsId).Covers(data.profileId, {}, {})) return;
     auto* catalogue = taskList.get();
     // Without a catalogue to compare with nothing is known to be gone; dropping every row would
     // empty the chart's file.
     if (!catalogue || !catalogue->tasksList || catalogue->tasksList->empty()) return;
+    bool removed = false;
     const std::vector<Task> snapshot = *addedTasksList;
     for (const Task& entry : snapshot) {
         if (FindInCatalogue(entry.taskId)) continue;
         RemoveFirst(entry.taskId);
+        removed = true;
         Log::Info("TTP\nRemoving task from profile addedTasksList: " + Engine::Printable(entry.taskId) +
                   "\nTask not found.");
-        if (auto* manager = DataPersistenceManager::Instance.get()) manager->SaveApp();
     }
+    // Saved once the load is over: nothing is written in the middle of handing a record out.
+    if (removed)
+        Invoke(0, [this, id = data.profileId] {
+            if (auto* manager = DataPersistenceManager::Instance.get())
+                manager->EditRecord(
+                    id, [rows = addedTasksList](DataPersistence::AppData& record) { record.addedTasksList = rows; });
+        });
 }
 
 const Task* TaskToProfile::FindInCatalogue(const std::string& _taskId) const {
@@ -58,8 +67,9 @@ bool TaskToProfile::RemoveFirst(const std::string& _taskId) {
 void TaskToProfile::SaveAndReload() {
     auto* manager = DataPersistenceManager::Instance.get();
     if (!manager) return;
-    manager->SaveApp();
-    manager->LoadApp();
+    // The open chart's record, whose row list this holds and has changed; its readers load it again.
+    manager->EditRecord(manager->HeldProfileId(),
+                        [rows = addedTasksList](DataPersistence::AppData& record) { record.addedTasksList = rows; });
 }
 
 void TaskToProfile::ToggleTaskToProfile(const std::string& _taskId) {

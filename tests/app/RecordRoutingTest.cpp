@@ -247,6 +247,95 @@ std::vector<Case> AllCases() {
     return cases;
 }
 
+// Three charts made in one run, one after another from the creation panel: each file holds its
+// own chart (its id, name and icon), a star on one and a rename of another reach those files
+// alone, and the quit's save changes none of them. Every chart button of the list takes part in
+// the saves of its own chart only.
+TEST_F(ChartHomeTest, ThreeChartsMadeInOneRunEachKeepTheirOwnFile) {
+    struct Made {
+        const char* name;
+        const char* icon;
+        int iconId;
+    };
+    const Made charts[] = {{"Mia", "Cat", 20}, {"Leo", "Fox", 23}, {"Ada", "Cat", 20}};
+    std::string script = kFirstStartToCharts;
+    for (const Made& c : charts)
+        script += std::string("tap ProfileCanvas/Page/NewChartButton\n") +
+                  "type ProfileCanvas/Page/CreateChartPanel/Card/NameInput \"" + c.name + "\"\n" +
+                  "tap ProfileCanvas/Page/CreateChartPanel/Card/ChooseIconButton\n"
+                  "frames 2\n"
+                  "tap ProfileCanvas/Page/ChartIconPanel/Card/GridView/Grid/" +
+                  c.icon + "/Frame\n" + "tap ProfileCanvas/Page/CreateChartPanel/Card/ConfirmButton\nwait 0.5\n";
+    std::string files;
+    for (int i = 0; i < 3; ++i) {
+        const std::string file = "expect-file data/" + std::to_string(i + 1) + "/data.json json ";
+        files += file + "/profileId \"" + std::to_string(i + 1) + "\"\n";
+        files += file + "/profileName \"" + charts[i].name + "\"\n";
+        files += file + "/profileIconId " + std::to_string(charts[i].iconId) + "\n";
+    }
+    script += files;
+    // A row and a star on the first chart, a rename of the second.
+    script += std::string("wait 1.5\ntap text:\"Mia\"\nwait 0.3\n") +
+              "tap StarChartCanvas/TasksButton\nwait 0.5\n"
+              "scroll-to \"" +
+              kDrawer +
+              "/Tidy my room/AddButton\"\n"
+              "tap \"" +
+              kDrawer +
+              "/Tidy my room/AddButton\"\nwait 0.5\n"
+              "tap " +
+              kGrid +
+              "/Row1/Star2\nwait 3\n"
+              "tap StarChartCanvas/TopBar/BackButton\nwait 1.5\n"
+              "tap text:\"Leo\"\nwait 0.3\n"
+              "tap StarChartCanvas/TopBar/RenameButton\n"
+              "type StarChartCanvas/RenamePanel/Card/NameInput \"Max\"\n"
+              "tap StarChartCanvas/RenamePanel/Card/ConfirmButton\n"
+              "expect StarChartCanvas/Header/Title text \"Max's Star Chart\"\n";
+    std::string after = files;
+    after.replace(after.find("/profileName \"Leo\""), std::string("/profileName \"Leo\"").size(),
+                  "/profileName \"Max\"");
+    after +=
+        "expect-file data/1/data.json json /addedTasksList/0/tuesdayStar true\n"
+        "expect-file data/2/data.json json /addedTasksList []\n"
+        "expect-file data/3/data.json json /addedTasksList []\n";
+    script += after + "quit\n" + after;
+    Run(script);
+}
+
+// Which record reaches which participant, for every kind of interest: the manage record, one
+// named profile (none while the name is empty), the selected record, the selected chart, nothing.
+TEST(RecordScopeCovers, EachKindCoversExactlyItsRecords) {
+    using Larkspur::DataPersistence::RecordScope;
+    struct Row {
+        RecordScope scope;
+        const char* record;
+        const char* selected;
+        bool covers;
+    };
+    const Row rows[] = {
+        {RecordScope::Nothing(), "1", "1", false},
+        {RecordScope::Nothing(), "manage", "manage", false},
+        {RecordScope::ManageRecord(), "manage", "1", true},
+        {RecordScope::ManageRecord(), "1", "1", false},
+        {RecordScope::OneProfile("2"), "2", "1", true},
+        {RecordScope::OneProfile("2"), "1", "2", false},
+        {RecordScope::OneProfile(""), "", "", false},
+        {RecordScope::OneProfile("manage"), "manage", "1", true},
+        {RecordScope::SelectedRecord(), "1", "1", true},
+        {RecordScope::SelectedRecord(), "manage", "manage", true},
+        {RecordScope::SelectedRecord(), "2", "1", false},
+        {RecordScope::SelectedChart(), "1", "1", true},
+        {RecordScope::SelectedChart(), "manage", "manage", false},
+        {RecordScope::SelectedChart(), "2", "1", false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string("record ") + r.record + ", selected " + r.selected + ", kind " +
+                     std::to_string(static_cast<int>(r.scope.kind)) + " " + r.scope.profileId);
+        EXPECT_EQ(r.scope.Covers(r.record, r.selected, "manage"), r.covers);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryChange, RecordRoutingTest, ::testing::ValuesIn(AllCases()), CaseName);
 
 }  // namespace

@@ -162,8 +162,9 @@ TEST_F(TaskAssignmentTest, EveryButtonFollowsTheChartLoadedLast) {
         EXPECT_FALSE(parts.taskToProfile->CheckTaskButtonStateIndicator(ButtonOf(*drawer(), name)->taskId));
 }
 
-// Tasks gone from the catalogue leave the chart at its load, saved at once, when the chart is the
-// profile the component is set to look after; other charts keep them until the grid drops them.
+// Tasks gone from the catalogue leave the chart at its load, saved right after it (never in the
+// middle of handing the record out), when the chart is the profile the component is set to look
+// after; other charts keep them until the grid drops them.
 TEST_F(TaskAssignmentTest, LoadDropsTasksGoneFromTheCatalogueOnlyForItsOwnProfile) {
     Task gone = Row("0f0f0f0f-1111-4222-8333-444455556666", "Old task");
     WriteChart("1", "Mia", {gone, Row(kTidy, "Tidy my room")});
@@ -177,6 +178,8 @@ TEST_F(TaskAssignmentTest, LoadDropsTasksGoneFromTheCatalogueOnlyForItsOwnProfil
     manager().ChangeSelectedProfileId("1", true);
     EXPECT_TRUE(log.Contains(LogLevel::Info,
                              "TTP\nRemoving task from profile addedTasksList: " + gone.taskId + "\nTask not found."));
+    EXPECT_EQ(SavedRows("1").size(), 2u) << "written during the load";
+    runtime->Frame();
     auto rows = SavedRows("1");
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].taskId, kTidy);
