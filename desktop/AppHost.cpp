@@ -233,11 +233,41 @@ int AppHost::RunHeadless(const LaunchOptions& options) {
 int AppHost::Run(const LaunchOptions& options) { return options.headless ? RunHeadless(options) : RunWindow(options); }
 
 #ifdef LARKSPUR_HAVE_SDL
+namespace {
+// The window's size and place in the settings.
+constexpr const char* kWindowX = "windowX";
+constexpr const char* kWindowY = "windowY";
+constexpr const char* kWindowWidth = "windowWidth";
+constexpr const char* kWindowHeight = "windowHeight";
+constexpr const char* kWindowMaximized = "windowMaximized";
+
+// Keeps where the window is and how large for the next start; a maximised window keeps the size
+// it had before as the one to come back to.
+void KeepGeometry(const Window& window) {
+    const Window::Geometry g = window.geometry();
+    Engine::Settings::SetInt(kWindowMaximized, g.maximized ? 1 : 0);
+    if (!g.maximized || !Engine::Settings::HasKey(kWindowWidth)) {
+        Engine::Settings::SetInt(kWindowX, g.x);
+        Engine::Settings::SetInt(kWindowY, g.y);
+        Engine::Settings::SetInt(kWindowWidth, g.width);
+        Engine::Settings::SetInt(kWindowHeight, g.height);
+    }
+    if (!Engine::Settings::Save()) Engine::Log::Warning("The window's size and place could not be kept");
+}
+}  // namespace
+
 int AppHost::RunWindow(const LaunchOptions& options) {
     std::string error;
     Window::Config config;
     // A script runs as fast as it can draw; a person gets frames paced by the display.
     config.vsync = !options.script;
+    // A person's window opens where it was and as large (kept in the settings when it closed);
+    // a script's always at the same size.
+    if (!options.script && Engine::Settings::HasKey(kWindowWidth))
+        config.geometry = Window::Geometry{Engine::Settings::GetInt(kWindowX), Engine::Settings::GetInt(kWindowY),
+                                           Engine::Settings::GetInt(kWindowWidth),
+                                           Engine::Settings::GetInt(kWindowHeight),
+                                           Engine::Settings::GetInt(kWindowMaximized) != 0};
     auto window = Window::Open(config, &error);
     if (!window) {
         std::cerr << "larkspur: " << error << '\n';
@@ -290,6 +320,7 @@ int AppHost::RunWindow(const LaunchOptions& options) {
         return runtime.hasQuit();
     });
     door.Stop();
+    KeepGeometry(*window);
     window->Detach();
     return 0;
 }

@@ -82,16 +82,37 @@ std::unique_ptr<Window> Window::Open(const Config& config, std::string* error) {
     if (TTF_Init() != 0) return fail(std::string("cannot start the font renderer: ") + TTF_GetError());
     w->ttf_ = true;
 
-    // The logical size, shrunk to fit a small display.
-    int width = kWidth, height = kHeight;
+    // The logical size at the desktop's scale, shrunk to fit a small display; or the size and
+    // place it had, when they still fit on a display.
+    const float scale = DesktopScale();
+    int width = static_cast<int>(std::lround(kWidth * scale)), height = static_cast<int>(std::lround(kHeight * scale));
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 && usable.h < height + 40) {
         const float k = static_cast<float>(usable.h - 40) / static_cast<float>(height);
         width = static_cast<int>(static_cast<float>(width) * k);
         height = static_cast<int>(static_cast<float>(height) * k);
     }
-    w->window_.reset(SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                                      height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+    bool maximized = false;
+    if (const auto& g = config.geometry; g && g->width >= kWidth / 3 && g->height >= kHeight / 3) {
+        for (int d = 0; d < SDL_GetNumVideoDisplays(); ++d) {
+            SDL_Rect bounds;
+            if (SDL_GetDisplayUsableBounds(d, &bounds) != 0) continue;
+            // Its top left corner on the display, and no larger than it.
+            if (g->x >= bounds.x && g->y >= bounds.y && g->x < bounds.x + bounds.w && g->y < bounds.y + bounds.h &&
+                g->width <= bounds.w && g->height <= bounds.h) {
+                x = g->x;
+                y = g->y;
+                width = g->width;
+                height = g->height;
+                maximized = g->maximized;
+                break;
+            }
+        }
+    }
+    w->window_.reset(
+        SDL_CreateWindow(config.title.c_str(), x, y, width, height,
+                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (maximized ? SDL_WINDOW_MAXIMIZED : 0)));
     if (!w->window_) return fail(std::string("cannot open a window: ") + SDL_GetError());
     SDL_SetWindowMinimumSize(w->window_.get(), kWidth / 3, kHeight / 3);
     SetIcon(w->window_.get());
@@ -124,6 +145,29 @@ Window::~Window() {
     if (textInput_) SDL_StopTextInput();
     if (ttf_) TTF_Quit();
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+float Window::DesktopScale() {
+    // GTK's own rule: a whole number of at least 1.
+    if (const char* gdk = std::getenv("GDK_SCALE"); gdk && *gdk) {
+        char* end = nullptr;
+        const long v = std::strtol(gdk, &end, 10);
+        if (*end == '\0' && v >= 1 && v <= 8) return static_cast<float>(v);
+    }
+    if (const char* qt = std::getenv("QT_SCALE_FACTOR"); qt && *qt) {
+        char* end = nullptr;
+        const float v = std::strtof(qt, &end);
+        if (*end == '\0' && v >= 1.0f && v <= 8.0f) return v;
+    }
+    return 1.0f;
+}
+
+Window::Geometry Window::geometry() const {
+    Geometry g;
+    g.maximized = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_MAXIMIZED) != 0;
+    SDL_GetWindowPosition(window_.get(), &g.x, &g.y);
+    SDL_GetWindowSize(window_.get(), &g.width, &g.height);
+    return g;
 }
 
 std::string Window::rendererName() const {

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <SDL.h>
@@ -34,16 +35,32 @@ public:
     static constexpr int kWidth = 540;
     static constexpr int kHeight = 960;
 
+    // Where the window was and how large, in the desktop's window coordinates.
+    struct Geometry {
+        int x = 0, y = 0, width = 0, height = 0;
+        bool maximized = false;
+    };
+
     struct Config {
         bool vsync = true;
         bool sound = true;
         std::string title = "Larkspur";
+        // The size and place it had when it was last closed, if they still fit a display.
+        std::optional<Geometry> geometry;
     };
+
+    // The desktop's scale where SDL gives none (X11): GDK_SCALE (whole numbers, as GTK takes
+    // it), else QT_SCALE_FACTOR; 1 without either. The window is opened that many times its
+    // logical size in pixels and drawn at that density.
+    static float DesktopScale();
 
     // Opens the window; nullptr with the reason when there is no display or SDL fails.
     static std::unique_ptr<Window> Open(const Config& config, std::string* error);
     // Whether the environment names a display at all.
     static bool HasDisplay();
+    // The window's size and place now, and whether it is maximised (then the size is the
+    // display's, not the one to restore).
+    Geometry geometry() const;
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;

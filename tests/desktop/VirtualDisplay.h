@@ -16,7 +16,8 @@ namespace TestSupport {
 // open the window. Empty when Xvfb is not installed or does not start.
 class VirtualDisplay {
 public:
-    VirtualDisplay() {
+    // `screen` is Xvfb's WIDTHxHEIGHTxDEPTH.
+    explicit VirtualDisplay(const char* screen = "1280x1280x24") {
         const char* candidates[] = {"/usr/bin/Xvfb", "/usr/local/bin/Xvfb"};
         std::string xvfb;
         for (const char* c : candidates)
@@ -33,7 +34,7 @@ public:
                 dup2(null, STDERR_FILENO);
                 close(null);
             }
-            execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1280x24", "-nolisten", "tcp",
+            execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
                   "-noreset", static_cast<char*>(nullptr));
             _exit(127);
         }
