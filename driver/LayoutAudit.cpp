@@ -10,6 +10,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/media/Sprite.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectLayout.h"
 #include "engine/ui/RectMask.h"
@@ -174,9 +175,16 @@ Color LayoutAudit::ColourUnder(const Engine::UIFrame& frame, std::size_t before,
     return under;
 }
 
-std::vector<LayoutAudit::Violation> LayoutAudit::Run(const Engine::Runtime&, const Engine::UIFrame& frame) {
+std::vector<LayoutAudit::Violation> LayoutAudit::Run(const Engine::Runtime& runtime, const Engine::UIFrame& frame) {
+    const Engine::EventSystem* events = Engine::EventSystem::Of(runtime);
+    return Run(frame, events ? events->pixelsPerUnit : 1.0f);
+}
+
+std::vector<LayoutAudit::Violation> LayoutAudit::Run(const Engine::UIFrame& frame, float pixelsPerUnit) {
     std::vector<Violation> out;
     const auto& elements = frame.elements();
+    // What a finger meets and an eye reads is the device's pixels, not the layout's units.
+    const float px = pixelsPerUnit > 0 ? pixelsPerUnit : 1.0f;
 
     // ---- texts: fit, clipping, contrast ----
     for (std::size_t i = 0; i < elements.size(); ++i) {
@@ -192,6 +200,9 @@ std::vector<LayoutAudit::Violation> LayoutAudit::Run(const Engine::Runtime&, con
             out.push_back(
                 {path, fmt::format("text does not fit its rect: its lines need {0}, the rect is {1}",
                                    Size(l.width(), l.height()), Size(e.localRect.width, e.localRect.height))});
+        if (l.fontSize * px + 0.05f < kMinTextSize)
+            out.push_back({path, fmt::format("text is drawn at {0:.1f} px, smaller than {1:g} px", l.fontSize * px,
+                                             kMinTextSize)});
         const Rect block = BlockOnScreen(e, *t, l);
         Rect area;
         if (VisibleArea(frame, e, area) && !Inside(block, area))
@@ -205,14 +216,14 @@ std::vector<LayoutAudit::Violation> LayoutAudit::Run(const Engine::Runtime&, con
         if (seen.width <= 0 || seen.height <= 0) continue;
         const Color under = ColourUnder(frame, i + 1, seen.center());
         const float ratio = Contrast(Over(colour, under), under);
-        const float needed = l.fontSize >= kLargeText ? kLargeContrast : kContrast;
+        const float needed = l.fontSize * px >= kLargeText ? kLargeContrast : kContrast;
         if (ratio + 1e-3f < needed)
             out.push_back(
                 {path, fmt::format("text contrast {0:.2f}:1 is below {1:.1f}:1 (text #{2:02X}{3:02X}{4:02X} "
-                                   "at {5:g} units on #{6:02X}{7:02X}{8:02X})",
+                                   "at {5:.1f} px on #{6:02X}{7:02X}{8:02X})",
                                    ratio, needed, std::lround(Over(colour, under).r * 255),
                                    std::lround(Over(colour, under).g * 255), std::lround(Over(colour, under).b * 255),
-                                   l.fontSize, std::lround(under.r * 255), std::lround(under.g * 255),
+                                   l.fontSize * px, std::lround(under.r * 255), std::lround(under.g * 255),
                                    std::lround(under.b * 255))});
     }
 
@@ -253,9 +264,10 @@ std::vector<LayoutAudit::Violation> LayoutAudit::Run(const Engine::Runtime&, con
         const Control& c = *cp;
         // A scroll view's bar only shows where the list is; the list itself is what is dragged.
         if (dynamic_cast<const Engine::Scrollbar*>(c.selectable)) continue;
-        if (c.hit.width + kSlack < kMinTarget || c.hit.height + kSlack < kMinTarget)
-            out.push_back({c.element->object->path(), fmt::format("control is {0}, smaller than {1:g}x{1:g}",
-                                                                  Size(c.hit.width, c.hit.height), kMinTarget)});
+        if ((c.hit.width + kSlack) * px < kMinTarget || (c.hit.height + kSlack) * px < kMinTarget)
+            out.push_back(
+                {c.element->object->path(), fmt::format("control is {0} px, smaller than {1:g}x{1:g}",
+                                                        Size(c.hit.width * px, c.hit.height * px), kMinTarget)});
     }
     // A text that runs under a control drawn over it (not its own button, not a pop-up that
     // covers it whole) is partly hidden and reads as the control's.

@@ -218,6 +218,16 @@ const std::map<std::string, Checker, std::less<>>& Checkers() {
         {"audit-layout", [](const Step& s) { return CheckArity(s, 0, 0, "audit-layout"); }},
         {"audit-accessibility", [](const Step& s) { return CheckArity(s, 0, 0, "audit-accessibility"); }},
         {"dump-accessibility", [](const Step& s) { return CheckArity(s, 0, 0, "dump-accessibility"); }},
+        {"screen",
+         [](const Step& s) {
+             if (auto e = CheckArity(s, 2, 2, "screen WIDTH HEIGHT"); !e.empty()) return e;
+             for (const auto& a : s.args) {
+                 auto n = Integer(a);
+                 if (!n || *n < 200 || *n > 4000)
+                     return fmt::format("\"{0}\" is not a screen side (200 to 4000)", a.text);
+             }
+             return std::string();
+         }},
     };
     return checkers;
 }

@@ -104,6 +104,7 @@ public:
             {"audit-layout", &Session::AuditLayout},
             {"audit-accessibility", &Session::AuditAccessibility},
             {"dump-accessibility", &Session::DumpAccessibility},
+            {"screen", &Session::Screen},
         };
         auto it = handlers.find(step.keyword);
         if (it == handlers.end()) Fail("unknown step");
@@ -262,11 +263,40 @@ private:
         ScrollIntoView(Shown(target));
     }
 
+    // Every scroll view the target is in, innermost first, turned until the target's centre is in
+    // its view (a list inside a pop-up that itself scrolls on a short screen).
     void ScrollIntoView(Engine::Object& o) {
-        Engine::ScrollRect* scroll = o.parent() ? o.parent()->GetComponentInParent<Engine::ScrollRect>() : nullptr;
-        if (!scroll) Fail("target is not in a scroll view");
+        std::vector<Engine::ScrollRect*> scrolls;
+        for (Engine::Object* p = o.parent(); p; p = p->parent())
+            if (auto* s = p->GetComponent<Engine::ScrollRect>(); s && (s->enabled() || scrolls.empty()))
+                scrolls.push_back(s);
+        if (scrolls.empty()) Fail("target is not in a scroll view");
+        for (Engine::ScrollRect* s : scrolls)
+            if (s->enabled() || s == scrolls.front()) ScrollWithin(o, *s);
+    }
+
+    // Where the wheel turns this scroll view itself: a point of its view whose hit has it as its
+    // nearest scroll view (not a list inside it).
+    Engine::Vector2 WheelPoint(Engine::ScrollRect& scroll, const Engine::Rect& view) {
+        const Engine::UIFrame frame = Events().BuildFrame();
+        for (int i = 0; i <= 8; ++i)
+            for (int j = 0; j <= 8; ++j) {
+                const Engine::Vector2 p{view.x + view.width * (0.5f + ((i % 2 ? 1 : -1) * (i + 1) / 2) / 9.0f),
+                                        view.y + view.height * (0.5f + ((j % 2 ? 1 : -1) * (j + 1) / 2) / 9.0f)};
+                if (!view.Contains(p)) continue;
+                const Engine::UIElement* hit = frame.Raycast(p);
+                if (!hit) continue;
+                Engine::ScrollRect* nearest = nullptr;
+                for (Engine::Object* q = hit->object; q && !nearest; q = q->parent())
+                    if (auto* s = q->GetComponent<Engine::ScrollRect>(); s && s->enabled()) nearest = s;
+                if (nearest == &scroll) return p;
+            }
+        return Reach(scroll.object(), false);
+    }
+
+    void ScrollWithin(Engine::Object& o, Engine::ScrollRect& scrollRect) {
+        Engine::ScrollRect* scroll = &scrollRect;
         Engine::Object& view = scroll->viewport ? *scroll->viewport : scroll->object();
-        Engine::Object& scrollObject = scroll->object();
         constexpr int kMostSteps = 500;
         for (int step = 0;; ++step) {
             const Engine::UIFrame frame = Events().BuildFrame();
@@ -281,7 +311,7 @@ private:
             if (wheel == 0) return;
             if (step == kMostSteps) Fail("the scroll view did not bring the target into view");
             const Engine::Vector2 before = scroll->content ? scroll->content->rect.anchoredPosition : Engine::Vector2{};
-            Events().Scroll(Reach(scrollObject, false), static_cast<float>(wheel));
+            Events().Scroll(WheelPoint(*scroll, r), static_cast<float>(wheel));
             Frame();
             if (runtime_.hasQuit()) return;
             if (!scroll->alive() || !o.activeInHierarchy()) Fail("target went away while scrolling");
@@ -688,6 +718,15 @@ private:
             out_ << '\n';
         }
         out_.flush();
+    }
+
+    // The screen as a device of this size shows it, one layout unit to one of its pixels (a phone
+    // turned, a window resized): the next frame lays out for it.
+    void Screen(const Step& s) {
+        auto& events = Events();
+        events.screenSize = {static_cast<float>(NumberOf(s.args[0])), static_cast<float>(NumberOf(s.args[1]))};
+        events.pixelsPerUnit = 1;
+        Frame();
     }
 
     void Warn(const std::string& message) {

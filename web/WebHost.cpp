@@ -204,10 +204,14 @@ EMSCRIPTEN_KEEPALIVE const char* larkspur_boot(const char* home, const char* dev
     return lastResult.c_str();
 }
 
-EMSCRIPTEN_KEEPALIVE void larkspur_screen(float width, float height) {
+// The screen's size in layout units and how many CSS pixels one unit covers.
+EMSCRIPTEN_KEEPALIVE void larkspur_screen(float width, float height, float pixelsPerUnit) {
     auto* events = Events();
-    if (!events || (events->screenSize.x == width && events->screenSize.y == height)) return;
+    if (!events ||
+        (events->screenSize.x == width && events->screenSize.y == height && events->pixelsPerUnit == pixelsPerUnit))
+        return;
     events->screenSize = {width, height};
+    events->pixelsPerUnit = pixelsPerUnit;
     WebHost::Instance()->PictureLost();
 }
 

@@ -32,7 +32,7 @@ class FamilySharingPanel : public Engine::Component {
 public:
     static constexpr double kRefreshInterval = 15.0;
     // How far each of two buttons on a row stands from the middle.
-    static constexpr float kButtonOffset = 108;
+    static constexpr float kButtonOffset = 81;
     static constexpr const char* kPasswordSaved = Engine::N_("Saved: type to change it");
     static constexpr const char* kPasswordEmpty = Engine::N_("App password");
     static constexpr const char* kConnectLabel = Engine::N_("Connect");

@@ -17,7 +17,7 @@ namespace Larkspur::Profiles {
 
 namespace {
 // An item's height when its template does not say.
-constexpr float kDefaultItemHeight = 72;
+constexpr float kDefaultItemHeight = 56;
 }  // namespace
 
 void EditProfilePopulator::ClearThenPopulate() {

@@ -1,5 +1,7 @@
 #include "app/scenes/ChartListSection.h"
 
+#include <algorithm>
+
 #include "app/chart/ChartSceneManager.h"
 #include "app/feedback/AppClips.h"
 #include "app/presentation/ChartTileColour.h"
@@ -27,7 +29,7 @@ constexpr double kShowNewChartDelay = 0.05;  // a few frames: the layout places 
 }  // namespace
 
 void ChartButtonTemplate(Object& root) {
-    root.rect.sizeDelta = {150, 170};
+    root.rect.sizeDelta = {112, 128};
     auto& background = root.AddComponent<Engine::Image>();
     UiKit::Round(background);
     root.AddComponent<Engine::Button>();
@@ -46,22 +48,73 @@ void ChartButtonTemplate(Object& root) {
     tint.profile = profile;
     tint.face = face;
 
-    auto& letter = UiKit::MakeHeading(root, "Letter", "", 72);
-    UiKit::Stretch(letter.object(), 0, 40, 0, 0);
+    auto& letter = UiKit::MakeHeading(root, "Letter", "", 54);
+    UiKit::Stretch(letter.object(), 0, 30, 0, 0);
     letter.color = Theme::ink;
     auto& icon = UiKit::MakeImage(root, "Icon", Engine::Color::White());
-    UiKit::Stretch(icon.object(), 30, 55, 30, 15);
+    UiKit::Stretch(icon.object(), 22, 41, 22, 11);
     icon.raycastTarget = false;
     icon.preserveAspect = true;
     icon.object().SetActive(false);
     auto& name = UiKit::MakeText(root, "Name", "", Theme::bodySize);
-    UiKit::BottomStrip(name.object(), 40, 6);
+    UiKit::BottomStrip(name.object(), 30, 4);
     name.bold = true;
-    UiKit::ShrinkToFit(name, 14);
+    UiKit::ShrinkToFit(name, 10);
 
     profile.nameText = name;
     profile.letterText = letter;
     profile.profileIconImageGO = icon.object();
+}
+
+void ArrangeChartListPage(Object& page, const Engine::LayoutRoom& room) {
+    const float w = room.parent.x, h = room.parent.y;
+    const float m = w < 360 ? Theme::gap : Theme::margin;
+    const float line = Theme::buttonHeight;
+    const Engine::Rect all{0, 0, w, h};
+    auto place = [&](const char* name, Engine::Rect r) {
+        if (Object* o = page.FindChild(name)) UiKit::PlaceRect(*o, r, all);
+    };
+    // The first line, level with the navigation tab: the title between it and the info button.
+    const float firstTop = h - Theme::navTabTop;
+    const float side = Theme::navTabWidth + Theme::margin;
+    // The parent's lock left of the information button, the title between the tab and them.
+    const float lockWidth = 64;
+    place("InfoButton", {w - m - line, firstTop - (Theme::firstLineHeight + line) / 2, line, line});
+    place("LockButton", {w - m - line - Theme::gap - lockWidth, firstTop - Theme::firstLineHeight, lockWidth,
+                         Theme::firstLineHeight});
+    const float titleRight = w - m - line - 2 * Theme::gap - lockWidth;
+    place("Title", {side, firstTop - Theme::firstLineHeight, std::max(0.0f, titleRight - side), Theme::firstLineHeight});
+    const float secondTop = firstTop - Theme::firstLineHeight - Theme::gap;
+    const float listTop = std::min(secondTop - line, h - Theme::navTabTop - Theme::navTabHeight) - Theme::margin;
+    float listBottom = m;
+    if (room.landscape()) {
+        // The three buttons on one line under the title.
+        const float width = std::min(w - Theme::besideNavTab - m, 720.0f), third = (width - 2 * Theme::gap) / 3;
+        const float x = std::max(Theme::besideNavTab, (w - width) / 2);
+        place("NewWeekButton", {x, secondTop - line, third, line});
+        place("TaskSceneButton", {x + third + Theme::gap, secondTop - line, third, line});
+        place("NewChartButton", {x + 2 * (third + Theme::gap), secondTop - line, third, line});
+    } else {
+        const float width = std::min(w - Theme::besideNavTab - m, 440.0f), half = (width - Theme::gap) / 2;
+        const float x = std::max(Theme::besideNavTab, (w - width) / 2);
+        place("NewWeekButton", {x, secondTop - line, half, line});
+        place("TaskSceneButton", {x + half + Theme::gap, secondTop - line, half, line});
+        const float newWidth = std::min(w - 2 * m, 360.0f);
+        place("NewChartButton", {(w - newWidth) / 2, m, newWidth, 56});
+        listBottom = m + 56 + Theme::margin;
+    }
+    const Engine::Rect list{m, listBottom, w - 2 * m, std::max(0.0f, listTop - listBottom)};
+    place("ChartListView", list);
+    place("EmptyState", list);
+    place("ChartListScrollbar", {w - m - 6, list.y, 6, list.height});
+    // As many columns of chart buttons as the width holds, centred.
+    if (Object* view = page.FindChild("ChartListView"))
+        if (Object* content = view->FindChild("ChartList"))
+            if (auto* grid = content->GetComponent<Engine::GridLayoutGroup>()) {
+                const int columns = std::max(
+                    1, static_cast<int>((list.width + grid->spacing.x) / (grid->cellSize.x + grid->spacing.x)));
+                grid->constraintCount = columns;
+            }
 }
 
 ChartListParts BuildChartList(Object& canvasRoot, ChartSceneManager* chartSceneManager, Object* newWeekButton) {
@@ -71,14 +124,15 @@ ChartListParts BuildChartList(Object& canvasRoot, ChartSceneManager* chartSceneM
     // The buttons scroll: a home may hold many charts, a screen shows four rows of them.
     W::ScrollView scroll = W::MakeVerticalScrollView(canvasRoot, "ChartListView", "ChartList", canvasRoot,
                                                      "ChartListScrollbar");
-    UiKit::Stretch(*scroll.viewport, 30, 140, 30, 190);
-    UiKit::Place(scroll.scrollbar->object(), {1, 0}, {1, 1}, {-22, 140}, {-12, -190});
+    UiKit::Stretch(*scroll.viewport, 22, 105, 22, 142);
+    UiKit::Place(scroll.scrollbar->object(), {1, 0}, {1, 1}, {-16, 105}, {-9, -142});
     Object& list = *scroll.content;
     auto& grid = list.AddComponent<Engine::GridLayoutGroup>();
-    grid.cellSize = {150, 170};
-    grid.spacing = {15, 20};
+    grid.cellSize = {112, 128};
+    grid.spacing = {11, 15};
     grid.constraint = Engine::GridLayoutGroup::Constraint::FixedColumnCount;
-    grid.constraintCount = 3;
+    grid.constraintCount = 3;  // as the width holds (ArrangeChartListPage)
+    grid.childAlignment = Engine::TextAnchor::UpperCenter;
     auto& populator = list.AddComponent<Profiles::PopulateChildProfiles>();
     populator.profileButtonTemplate = ChartButtonTemplate;
     populator.newWeekButtonGO = newWeekButton;
@@ -87,42 +141,42 @@ ChartListParts BuildChartList(Object& canvasRoot, ChartSceneManager* chartSceneM
     parts.populator = &populator;
 
     auto& newChart = UiKit::MakeButton(canvasRoot, "NewChartButton", Engine::Tr("+ New Chart"));
-    UiKit::BottomStrip(newChart.object(), 80, 40);
-    newChart.object().rect.sizeDelta.x = -120;
+    UiKit::BottomStrip(newChart.object(), 60, 30);
+    newChart.object().rect.sizeDelta.x = -90;
 
     // A home with no chart yet says how to make the first one, and points at the button.
     Object& empty = canvasRoot.AddChild("EmptyState");
-    UiKit::Stretch(empty, 30, 130, 30, 190);
-    auto& emptyStar = UiKit::MakeText(empty, "Icon", "\xE2\xAD\x90", 88);  // a star
+    UiKit::Stretch(empty, 22, 98, 22, 142);
+    auto& emptyStar = UiKit::MakeText(empty, "Icon", "\xE2\xAD\x90", 66);  // a star
     emptyStar.font = Theme::emojiFont;
-    UiKit::PlaceAt(emptyStar.object(), {0.5f, 1}, {0, -150}, {120, 120});
+    UiKit::PlaceAt(emptyStar.object(), {0.5f, 1}, {0, -8}, {72, 72});
     auto& emptyTitle = UiKit::MakeHeading(empty, "Title", Engine::Tr("No charts yet"), Theme::headingSize);
-    UiKit::PlaceAt(emptyTitle.object(), {0.5f, 1}, {0, -260}, {460, 50});
+    UiKit::Place(emptyTitle.object(), {0, 1}, {1, 1}, {8, -118}, {-8, -84});
     auto& emptyText = UiKit::MakeText(empty, "Text",
                                       Engine::Tr("Tap + New Chart below to make a star chart for each child."),
                                       Theme::bodySize, Engine::TextAnchor::UpperCenter);
-    UiKit::PlaceAt(emptyText.object(), {0.5f, 1}, {0, -300}, {420, 100});
-    auto& emptyArrow = UiKit::MakeText(empty, "Arrow", "\xF0\x9F\x91\x87", 48);  // a hand pointing down
+    UiKit::Place(emptyText.object(), {0, 1}, {1, 1}, {16, -190}, {-16, -122});
+    auto& emptyArrow = UiKit::MakeText(empty, "Arrow", "\xF0\x9F\x91\x87", 36);  // a hand pointing down
     emptyArrow.font = Theme::emojiFont;
-    UiKit::PlaceAt(emptyArrow.object(), {0.5f, 0}, {0, 0}, {64, 64});
+    UiKit::PlaceAt(emptyArrow.object(), {0.5f, 0}, {0, 0}, {48, 48});
     for (Engine::Text* t : {&emptyStar, &emptyTitle, &emptyText, &emptyArrow}) t->raycastTarget = false;
     empty.SetActive(false);
     auto& emptyState = canvasRoot.AddComponent<Profiles::ChartListEmptyState>();
     emptyState.emptyStateGO = empty;
 
     // The creation pop-up: the name, the chosen icon, and confirm.
-    Object& card = W::MakePopup(canvasRoot, "CreateChartPanel", Engine::Tr("New Chart"), {460, 420});
+    Object& card = W::MakePopup(canvasRoot, "CreateChartPanel", Engine::Tr("New Chart"), {345, 315});
     Object& panel = W::PopupRoot(card);
     auto& nameInput = W::MakeInputField(card, "NameInput", Engine::Tr("Child's name"), kChartNameLimit);
-    UiKit::PlaceAt(nameInput.object(), {0.5f, 1}, {0, -100}, {400, 64});
+    UiKit::PlaceAt(nameInput.object(), {0.5f, 1}, {0, -75}, {300, 48});
     auto& chooseIcon = UiKit::MakeButton(card, "ChooseIconButton", Engine::Tr("Choose Icon"), Theme::secondary);
-    UiKit::PlaceAt(chooseIcon.object(), {0.5f, 1}, {-60, -190}, {260, 64});
+    UiKit::PlaceAt(chooseIcon.object(), {0.5f, 1}, {-45, -142}, {195, 48});
     auto& preview = UiKit::MakeTile(card, "IconPreview", Theme::surfaceAlt);
-    UiKit::PlaceAt(preview.object(), {0.5f, 1}, {140, -190}, {72, 72});
+    UiKit::PlaceAt(preview.object(), {0.5f, 1}, {105, -142}, {54, 54});
     auto& confirm = UiKit::MakeButton(card, "ConfirmButton", Engine::Tr("Create"));
-    UiKit::PlaceAt(confirm.object(), {0.5f, 0}, {100, 30}, {180, 64});
+    UiKit::PlaceAt(confirm.object(), {0.5f, 0}, {75, 22}, {135, 48});
     auto& cancel = UiKit::MakeButton(card, "CancelButton", Engine::Tr("Cancel"), Theme::surfaceAlt, Theme::ink);
-    UiKit::PlaceAt(cancel.object(), {0.5f, 0}, {-100, 30}, {180, 64});
+    UiKit::PlaceAt(cancel.object(), {0.5f, 0}, {-75, 22}, {135, 48});
 
     // The icon pop-up, above the creation pop-up.
     const auto choices = Icons::IconListBuilder::From(Icons::IconCatalogue::firstChoiceId);

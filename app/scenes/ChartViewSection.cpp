@@ -1,5 +1,6 @@
 #include "app/scenes/ChartViewSection.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <vector>
@@ -42,15 +43,22 @@ namespace W = SectionWidgets;
 
 namespace {
 
-constexpr float kTaskTileWidth = 150;
-constexpr float kTaskNameSize = 15;
-constexpr float kCellSize = 44;
-constexpr float kCellSpacing = 6;
-constexpr float kRowHeight = 56;
-constexpr float kRowWidth = kTaskTileWidth + 7 * (kCellSize + kCellSpacing);
-constexpr float kRowSpacing = 6;
-constexpr float kDayHeaderHeight = 40;
-constexpr float kGridInset = 10;
+constexpr float kTaskNameSize = Theme::bodySize;
+constexpr float kRowSpacing = 4;
+constexpr float kDayHeaderHeight = 32;
+constexpr float kGridInset = 4;
+// The rows' viewport sits this far inside the grid area on either side.
+constexpr float kRowsSide = 1;
+// A row with its tile before its cells: the cells' side, the narrowest and widest tile.
+constexpr float kWideCell = 48;
+constexpr float kMinWideTile = 130;
+constexpr float kMaxWideTile = 280;
+constexpr float kWideRowHeight = 56;
+// A row with its tile over its cells: the tile holds the name and the remove mark on one line.
+constexpr float kStackedTileHeight = 44;
+constexpr float kStackedCellMax = 52;
+// The parent's lock at the end of the past weeks' and print buttons' line.
+constexpr float kLockWidth = 64;
 // A day's initial over its column, in context: "T" is Tuesday and Thursday.
 const char* DayLetter(int day) {
     switch (day) {
@@ -74,12 +82,28 @@ const std::shared_ptr<Engine::Sprite>& FilledStar() {
     return sprite;
 }
 
-Engine::HorizontalLayoutGroup& RowLayout(Object& row) {
-    auto& layout = row.AddComponent<Engine::HorizontalLayoutGroup>();
-    layout.spacing = kCellSpacing;
-    layout.childAlignment = Engine::TextAnchor::MiddleLeft;
-    return layout;
+// Places a row's tile and its seven cells for the grid's width.
+void ArrangeRow(Object& row, const GridGeometry& g) {
+    row.rect.sizeDelta = {g.rowWidth, g.rowHeight};
+    if (Object* tile = row.FindChild("TaskTile"))
+        UiKit::PlaceAt(*tile, {0, 1}, {0, -(g.rowHeight - g.tileHeight) * (g.stacked ? 0.0f : 0.5f)},
+                       {g.tileWidth, g.tileHeight});
+    for (int day = 1; day <= 7; ++day)
+        if (Object* cell = row.FindChild("Star" + std::to_string(day)))
+            UiKit::PlaceAt(*cell, {0, 1}, {g.cellsLeft + static_cast<float>(day - 1) * g.pitch, -g.cellsTop},
+                           {g.cell, g.cell});
 }
+
+void ArrangesAsRow(Object& row) {
+    UiKit::Arrange(row,
+                   [](Object& o, const Engine::LayoutRoom& room) { ArrangeRow(o, GridGeometry::For(room.parent.x)); });
+}
+
+// Where the rows start inside the grid area of this width (they are centred in it).
+float RowsLeft(float gridWidth, const GridGeometry& g) {
+    return kRowsSide + (gridWidth - 2 * kRowsSide - g.rowWidth) / 2;
+}
+GridGeometry GridOf(float gridWidth) { return GridGeometry::For(gridWidth - 2 * kRowsSide); }
 
 // One trail of the falling star: particles left behind in the world as the star moves, each
 // shrinking and fading over its life.
@@ -115,9 +139,9 @@ Engine::ParticleSystem& Trail(Object& parent, const std::string& name, const Tra
 // A pop-up's confirm and close buttons along its bottom edge.
 Engine::Button& PopupButtons(Object& card, const std::string& confirmLabel, Object& popup) {
     auto& confirm = UiKit::MakeButton(card, "ConfirmButton", confirmLabel);
-    UiKit::PlaceAt(confirm.object(), {0.5f, 0}, {100, 30}, {180, 64});
+    UiKit::PlaceAt(confirm.object(), {0.5f, 0}, {75, 22}, {135, 48});
     auto& close = UiKit::MakeButton(card, "CloseButton", Engine::Tr("Close"), Theme::surfaceAlt, Theme::ink);
-    UiKit::PlaceAt(close.object(), {0.5f, 0}, {-100, 30}, {180, 64});
+    UiKit::PlaceAt(close.object(), {0.5f, 0}, {-75, 22}, {135, 48});
     W::OnClick(close, [p = Engine::Ref<Object>(popup)] {
         if (!p) return;
         if (auto* anim = p->GetComponent<PanelOpenCloseAnim>()) anim->PanelFadeOut();
@@ -126,11 +150,23 @@ Engine::Button& PopupButtons(Object& card, const std::string& confirmLabel, Obje
     return confirm;
 }
 
-Engine::Button& TopButton(Object& bar, const std::string& name, const std::string& label, float x, float width) {
-    auto& b = UiKit::MakeButton(bar, name, label, Theme::surface, Theme::ink, Theme::smallSize);
-    UiKit::PlaceAt(b.object(), {0, 0.5f}, {x, 0}, {width, 56});
-    b.object().rect.pivot = {0, 0.5f};
+// A button of the top bar, placed where the screen's arrangement puts it (in the bar).
+Engine::Button& TopButton(Object& bar, const std::string& name, const std::string& label,
+                          Engine::Rect ChartViewFrame::*part, int edit = -1) {
+    auto& b = UiKit::MakeButton(bar, name, label, Theme::surface, Theme::ink, Theme::bodySize);
+    UiKit::Arrange(b.object(), [part, edit](Object& o, const Engine::LayoutRoom& room) {
+        const ChartViewFrame f = ChartViewFrame::For(room.screen);
+        UiKit::PlaceRect(o, edit >= 0 ? f.edits[static_cast<std::size_t>(edit)] : f.*part, f.topBar);
+    });
     return b;
+}
+
+// A part of the chart view placed on its canvas where the screen's arrangement puts it.
+void PlacedAs(Object& o, Engine::Rect ChartViewFrame::*part) {
+    UiKit::Arrange(o, [part](Object& self, const Engine::LayoutRoom& room) {
+        const ChartViewFrame f = ChartViewFrame::For(room.screen);
+        UiKit::PlaceRect(self, f.*part, f.screen);
+    });
 }
 
 void Opens(Engine::Button& button, Object& panel) {
@@ -167,7 +203,7 @@ constexpr std::array<const char*, 10> kSwatchNames{
 void FallingStarTemplate(Object& root) {
     root.rect.sizeDelta = {0, 0};
     Object& star = root.AddChild("Star");
-    star.rect.sizeDelta = {48, 48};
+    star.rect.sizeDelta = {36, 36};
     auto& image = star.AddComponent<Engine::Image>();
     image.sprite = FilledStar();
     image.raycastTarget = false;
@@ -194,22 +230,21 @@ void FallingStarTemplate(Object& root) {
 }
 
 void TaskRowTemplate(Object& root) {
-    root.rect.sizeDelta = {kRowWidth, kRowHeight};
     root.AddComponent<Tasks::TaskRow>();
-    RowLayout(root);
+    ArrangesAsRow(root);
 
     Object& taskTile = root.AddChild("TaskTile");
-    taskTile.rect.sizeDelta = {kTaskTileWidth, kRowHeight - 4};
-    auto& tile = UiKit::MakeTile(taskTile, "Tile", Theme::surfaceAlt);
+    auto& tile = UiKit::MakeTile(taskTile, "Tile", Theme::surfaceAlt, 0.18f);
     tile.object().rect.Fill();
     auto& icon = UiKit::MakeImage(tile.object(), "Icon", Engine::Color::White());
-    UiKit::PlaceAt(icon.object(), {0, 0.5f}, {6, 0}, {40, 40});
+    UiKit::PlaceAt(icon.object(), {0, 0.5f}, {6, 0}, {30, 30});
     icon.object().rect.pivot = {0, 0.5f};
     icon.raycastTarget = false;
-    // Task names run to three short lines beside the icon ("Put devices away when told").
+    // Task names run to two lines beside the icon ("Put devices away when told"), clear of the
+    // remove mark at the tile's end.
     auto& name = UiKit::MakeText(tile.object(), "Name", "", kTaskNameSize, Engine::TextAnchor::MiddleLeft, Theme::ink);
-    UiKit::Stretch(name.object(), 48, 2, 22, 2);
-    UiKit::ShrinkToFit(name, 11);
+    UiKit::Stretch(name.object(), 42, 2, Theme::minTarget, 2);
+    UiKit::ShrinkToFit(name, Theme::minTextSize);
     auto& task = taskTile.AddComponent<Tasks::TaskHandler>();
     task.bgImage = tile;
     task.icon = icon;
@@ -217,10 +252,10 @@ void TaskRowTemplate(Object& root) {
     // Taking the task off the chart loses its stars: a long press, never a stray tap. The press
     // area is a thumb's size around the small round mark; the mark fills while it is held.
     auto& remove = UiKit::MakeImage(tile.object(), "RemoveButton", Engine::Color::Clear());
-    UiKit::PlaceAt(remove.object(), {1, 0.5f}, {kCellSpacing, 0}, {44, 44});
+    UiKit::PlaceAt(remove.object(), {1, 0.5f}, {0, 0}, {Theme::minTarget, Theme::minTarget});
     remove.object().rect.pivot = {1, 0.5f};
     auto& disc = UiKit::MakeTile(remove.object(), "Disc", Theme::surface, 0.5f);
-    UiKit::PlaceAt(disc.object(), {0.5f, 0.5f}, {3, 0}, {24, 24});
+    UiKit::PlaceAt(disc.object(), {0.5f, 0.5f}, {0, 0}, {26, 26});
     disc.raycastTarget = false;
     auto& removeFill = UiKit::MakeTile(disc.object(), "HoldFill", Theme::danger, 0.5f);
     removeFill.object().rect.Fill();
@@ -229,9 +264,8 @@ void TaskRowTemplate(Object& root) {
     auto& cross = UiKit::MakeText(disc.object(), "Label", "\xE2\x9C\x95", Theme::smallSize,
                                   Engine::TextAnchor::MiddleCenter, Theme::ink);  // multiplication x
     // Centred on the mark; the glyph's line is taller than the mark itself.
-    UiKit::PlaceAt(cross.object(), {0.5f, 0.5f}, {0, 0}, {32, 32});
+    UiKit::PlaceAt(cross.object(), {0.5f, 0.5f}, {0, 0}, {26, 26});
     cross.raycastTarget = false;
-    UiKit::ShrinkToFit(cross, 10);
     // A tap says how it is done, over the task's name for a moment.
     auto& tapHint = UiKit::MakeTile(tile.object(), "HoldHint", Theme::ink, 0.3f);
     tapHint.object().rect.Fill();
@@ -261,7 +295,6 @@ void TaskRowTemplate(Object& root) {
     const int today = TodayColumn();
     for (int day = 1; day <= 7; ++day) {
         Object& cell = root.AddChild("Star" + std::to_string(day));
-        cell.rect.sizeDelta = {kCellSize, kCellSize};
         auto& image = cell.AddComponent<Engine::Image>();
         image.sprite = GreyStar();
         image.preserveAspect = true;
@@ -299,24 +332,22 @@ void TaskRowTemplate(Object& root) {
 
 void ReadOnlyTaskRowTemplate(Object& root) {
     // The live row's look (TaskRowTemplate) without anything that acts on a tap.
-    root.rect.sizeDelta = {kRowWidth, kRowHeight};
-    RowLayout(root);
+    ArrangesAsRow(root);
     Object& taskTile = root.AddChild("TaskTile");
-    taskTile.rect.sizeDelta = {kTaskTileWidth, kRowHeight - 4};
-    auto& tile = UiKit::MakeTile(taskTile, "Tile", Theme::surfaceAlt);
+    auto& tile = UiKit::MakeTile(taskTile, "Tile", Theme::surfaceAlt, 0.18f);
     tile.object().rect.Fill();
     tile.raycastTarget = false;
     auto& icon = UiKit::MakeImage(tile.object(), "Icon", Engine::Color::White());
-    UiKit::PlaceAt(icon.object(), {0, 0.5f}, {6, 0}, {40, 40});
+    UiKit::PlaceAt(icon.object(), {0, 0.5f}, {6, 0}, {30, 30});
     icon.object().rect.pivot = {0, 0.5f};
     icon.raycastTarget = false;
     icon.preserveAspect = true;
     auto& name = UiKit::MakeText(tile.object(), "Name", "", kTaskNameSize, Engine::TextAnchor::MiddleLeft, Theme::ink);
-    UiKit::Stretch(name.object(), 48, 2, 4, 2);
+    UiKit::Stretch(name.object(), 42, 2, 6, 2);
+    UiKit::ShrinkToFit(name, Theme::minTextSize);
     name.raycastTarget = false;
     for (int day = 1; day <= 7; ++day) {
         Object& cell = root.AddChild("Star" + std::to_string(day));
-        cell.rect.sizeDelta = {kCellSize, kCellSize};
         auto& image = cell.AddComponent<Engine::Image>();
         image.sprite = FilledStar();
         image.preserveAspect = true;
@@ -343,14 +374,11 @@ void DayHeaders(Object& gridArea, int today) {
     Object& days = gridArea.AddChild("DayHeaders");
     // Each star cell names its day.
     UiKit::Decorative(days);
-    UiKit::PlaceAt(days, {0.5f, 1}, {0, -kGridInset}, {kRowWidth, kDayHeaderHeight});
-    RowLayout(days);
-    days.AddChild("Corner").rect.sizeDelta = {kTaskTileWidth, kDayHeaderHeight};
+    days.AddChild("Corner");
     for (int day = 0; day < 7; ++day) {
         auto& label = UiKit::MakeText(days, std::string("Day") + std::to_string(day + 1), DayLetter(day),
                                       Theme::bodySize);
         label.bold = true;
-        label.object().rect.sizeDelta = {kCellSize, kDayHeaderHeight};
         if (day + 1 != today) continue;
         auto& disc = UiKit::MakeTile(label.object(), "Today", Theme::star, 0.5f);
         UiKit::PlaceAt(disc.object(), {0.5f, 0.5f}, {0, 0}, {kDayHeaderHeight, kDayHeaderHeight});
@@ -358,18 +386,31 @@ void DayHeaders(Object& gridArea, int today) {
         auto& letter = UiKit::MakeText(disc.object(), "Letter", DayLetter(day), Theme::bodySize);
         letter.bold = true;
         // The letter's lines are taller than the disc: centred on it, they may stand out.
-        UiKit::PlaceAt(letter.object(), {0.5f, 0.5f}, {0, 0}, {kCellSize, kCellSize});
+        UiKit::PlaceAt(letter.object(), {0.5f, 0.5f}, {0, 0}, {kDayHeaderHeight + 8, kDayHeaderHeight + 8});
         letter.raycastTarget = false;
     }
+    // Over the cells' columns, wherever the grid's width puts them.
+    UiKit::Arrange(days, [](Object& o, const Engine::LayoutRoom& room) {
+        const GridGeometry g = GridOf(room.parent.x);
+        UiKit::PlaceAt(o, {0, 1}, {RowsLeft(room.parent.x, g), -kGridInset}, {g.rowWidth, kDayHeaderHeight});
+        o.rect.pivot = {0, 1};
+        if (Object* corner = o.FindChild("Corner"))
+            UiKit::PlaceAt(*corner, {0, 1}, {0, 0}, {g.cellsLeft, kDayHeaderHeight});
+        for (int day = 1; day <= 7; ++day)
+            if (Object* label = o.FindChild("Day" + std::to_string(day)))
+                UiKit::PlaceAt(*label, {0, 1}, {g.cellsLeft + static_cast<float>(day - 1) * g.pitch, 0},
+                               {g.cell, kDayHeaderHeight});
+    });
 }
 
 // The rows under the day headers, which scroll; the scrollbar runs in the screen's margin beside
 // the grid, which the rows fill.
 W::ScrollView GridRows(Object& gridArea) {
     W::ScrollView rows = W::MakeVerticalScrollView(gridArea, "GridView", "Grid", gridArea, "GridScrollbar");
-    UiKit::Stretch(*rows.viewport, 4, kGridInset, 4, kGridInset + kDayHeaderHeight + kRowSpacing);
-    UiKit::Place(rows.scrollbar->object(), {1, 0}, {1, 1}, {3, kGridInset},
-                 {13, -(kGridInset + kDayHeaderHeight + kRowSpacing)});
+    UiKit::Stretch(*rows.viewport, kRowsSide, kGridInset, kRowsSide, kGridInset + kDayHeaderHeight + kRowSpacing);
+    // In the screen's margin beside the grid, which the rows fill.
+    UiKit::Place(rows.scrollbar->object(), {1, 0}, {1, 1}, {0.5f, kGridInset},
+                 {3.5f, -(kGridInset + kDayHeaderHeight + kRowSpacing)});
     auto& column = rows.content->AddComponent<Engine::VerticalLayoutGroup>();
     column.spacing = kRowSpacing;
     column.childAlignment = Engine::TextAnchor::UpperCenter;
@@ -387,16 +428,16 @@ struct TopBarButtons {
 // The top bar: back to the chart list, and the edit controls.
 TopBarButtons BuildTopBar(Object& canvasRoot) {
     auto& bar = UiKit::MakeImage(canvasRoot, "TopBar", Theme::surfaceAlt);
-    UiKit::TopStrip(bar.object(), 80);
-    auto& back = TopButton(bar.object(), "BackButton", Engine::Tr("< Charts"), 10, 120);
+    PlacedAs(bar.object(), &ChartViewFrame::topBar);
+    auto& back = TopButton(bar.object(), "BackButton", Engine::Tr("< Charts"), &ChartViewFrame::back);
     W::OnClick(back, [] {
         if (auto* scenes = Scenes::SceneHandler::Instance.get()) scenes->LoadScene(kMainSceneIndex, 0);
         else if (auto* rt = Engine::Runtime::Current()) rt->LoadScene(kMainSceneIndex);
     });
-    return {&TopButton(bar.object(), "RenameButton", Engine::Tr("Name"), 140, 90),
-            &TopButton(bar.object(), "ColourButton", Engine::Tr("Colour"), 236, 96),
-            &TopButton(bar.object(), "IconButton", Engine::Tr("Icon"), 338, 80),
-            &TopButton(bar.object(), "GoalButton", Engine::Tr("Goal"), 424, 106)};
+    return {&TopButton(bar.object(), "RenameButton", Engine::Tr("Name"), nullptr, 0),
+            &TopButton(bar.object(), "ColourButton", Engine::Tr("Colour"), nullptr, 1),
+            &TopButton(bar.object(), "IconButton", Engine::Tr("Icon"), nullptr, 2),
+            &TopButton(bar.object(), "GoalButton", Engine::Tr("Goal"), nullptr, 3)};
 }
 
 // The goal's progress under the title, while a goal is set: a line and a bar filling up.
@@ -409,24 +450,24 @@ struct GoalProgress {
 // The header: child 1 is the title, whose child 0 is the chart's icon.
 GoalProgress BuildHeader(Object& canvasRoot, ChartSceneManager& chart) {
     Object& header = canvasRoot.AddChild("Header");
-    UiKit::TopStrip(header, 100, 85);
+    PlacedAs(header, &ChartViewFrame::header);
     auto& banner = UiKit::MakeTile(header, "Banner", Theme::surface, 0.3f);
-    UiKit::Stretch(banner.object(), 16, 0, 16, 0);
+    banner.object().rect.Fill();
     chart.headerBandImage = banner;
     chart.headerTint = kHeaderTint;
     auto& title = UiKit::MakeHeading(header, "Title", "", Theme::headingSize);
-    UiKit::Stretch(title.object(), 100, 40, 24, 0);
-    UiKit::ShrinkToFit(title, 20);
+    UiKit::Stretch(title.object(), 50, 28, 8, 2);
+    UiKit::ShrinkToFit(title, Theme::bodySize);
     auto& chartIcon = UiKit::MakeImage(title.object(), "ChartIcon", Engine::Color::White());
-    UiKit::PlaceAt(chartIcon.object(), {0, 0.5f}, {-76, 0}, {64, 64});
+    UiKit::PlaceAt(chartIcon.object(), {0, 0.5f}, {-44, -10}, {38, 38});
     chartIcon.object().rect.pivot = {0, 0.5f};
     chartIcon.preserveAspect = true;
     auto& progress = UiKit::MakeText(header, "GoalProgress", "", Theme::smallSize, Engine::TextAnchor::MiddleLeft);
-    UiKit::Stretch(progress.object(), 100, 8, 24, 60);
+    UiKit::Stretch(progress.object(), 50, 6, 8, 36);
     progress.bold = true;
-    UiKit::ShrinkToFit(progress, 14);
+    UiKit::ShrinkToFit(progress, Theme::minTextSize);
     auto& track = UiKit::MakeTile(progress.object(), "Track", Theme::surfaceAlt, 0.5f);
-    UiKit::Place(track.object(), {0, 0}, {1, 0}, {0, -6}, {0, 0});
+    UiKit::Place(track.object(), {0, 0}, {1, 0}, {0, -4}, {0, 0});
     track.raycastTarget = false;
     auto& fill = UiKit::MakeTile(track.object(), "Fill", Theme::primaryDark, 0.5f);
     fill.object().rect.Fill();
@@ -441,10 +482,12 @@ GoalProgress BuildHeader(Object& canvasRoot, ChartSceneManager& chart) {
 void TodayBand(Object& gridArea, int today) {
     auto& band = UiKit::MakeTile(gridArea, "TodayColumn", kTodayColumn, 0.4f);
     // The rows are centred in the grid area, as the headers are.
-    const float left = -kRowWidth / 2 + kTaskTileWidth + kCellSpacing +
-                       static_cast<float>(today - 1) * (kCellSize + kCellSpacing) - kCellSpacing / 2;
-    UiKit::Place(band.object(), {0.5f, 0}, {0.5f, 1}, {left, kGridInset},
-                 {left + kCellSize + kCellSpacing, -kGridInset / 2});
+    UiKit::Arrange(band.object(), [today](Object& o, const Engine::LayoutRoom& room) {
+        const GridGeometry g = GridOf(room.parent.x);
+        const float left = RowsLeft(room.parent.x, g) + g.cellsLeft + static_cast<float>(today - 1) * g.pitch -
+                           (g.pitch - g.cell) / 2;
+        UiKit::Place(o, {0, 0}, {0, 1}, {left, kGridInset}, {left + g.pitch, -kGridInset / 2});
+    });
     band.raycastTarget = false;
 }
 
@@ -464,15 +507,15 @@ Object& EmptyChartNote(Object& gridArea) {
     auto& back = UiKit::MakeTile(gridArea, "EmptyChart", Theme::surface, 0.05f);
     back.raycastTarget = false;
     Object& note = back.object();
-    UiKit::Stretch(note, 4, kGridInset / 2, 4, kGridInset + kDayHeaderHeight + kRowSpacing);
+    UiKit::Stretch(note, kRowsSide, kGridInset / 2, kRowsSide, kGridInset + kDayHeaderHeight + kRowSpacing);
     auto& title = UiKit::MakeHeading(note, "Title", Engine::Tr("No tasks yet"), Theme::headingSize);
-    UiKit::PlaceAt(title.object(), {0.5f, 1}, {0, -90}, {420, 50});
+    UiKit::Place(title.object(), {0, 1}, {1, 1}, {12, -72}, {-12, -36});
     auto& text = UiKit::MakeText(note, "Text", Engine::Tr("Tap Tasks below to add the first task to this chart."),
                                  Theme::bodySize, Engine::TextAnchor::UpperCenter);
-    UiKit::PlaceAt(text.object(), {0.5f, 1}, {0, -150}, {400, 100});
-    auto& arrow = UiKit::MakeText(note, "Arrow", "\xF0\x9F\x91\x87", 44);  // a hand pointing down
+    UiKit::Place(text.object(), {0, 1}, {1, 1}, {16, -150}, {-16, -80});
+    auto& arrow = UiKit::MakeText(note, "Arrow", "\xF0\x9F\x91\x87", 33);  // a hand pointing down
     arrow.font = Theme::emojiFont;
-    UiKit::PlaceAt(arrow.object(), {0, 0}, {16, -4}, {56, 56});
+    UiKit::PlaceAt(arrow.object(), {0, 0}, {12, -3}, {42, 42});
     for (Engine::Text* t : {&title, &text, &arrow}) t->raycastTarget = false;
     note.SetActive(false);
     return note;
@@ -482,7 +525,7 @@ Object& EmptyChartNote(Object& gridArea) {
 // the catalogue). The rows' parent keeps a fixed empty child 0.
 void BuildGrid(Object& canvasRoot, ChartSceneManager& chart, Tasks::TaskList* taskList, ChartViewParts& parts) {
     auto& gridArea = UiKit::MakeTile(canvasRoot, "GridArea", Theme::surface, 0.05f);
-    UiKit::Stretch(gridArea.object(), 16, 206, 16, 200);  // above the past weeks and print buttons
+    PlacedAs(gridArea.object(), &ChartViewFrame::grid);
     chart.chartGridBGImage = gridArea;
     // The chart's colour at full strength would drown the star cells; the grid keeps its own.
     chart.gridBGMatchColour = false;
@@ -492,7 +535,7 @@ void BuildGrid(Object& canvasRoot, ChartSceneManager& chart, Tasks::TaskList* ta
     W::ScrollView rows = GridRows(gridArea.object());
     Object& content = *rows.content;
     content.tag = "StarChartGrid";
-    content.AddChild("RowsTop").rect.sizeDelta = {kRowWidth, 0};
+    content.AddChild("RowsTop").rect.sizeDelta = {0, 0};
     auto& grid = content.AddComponent<Tasks::PopulateStarChartGrid>();
     grid.taskList = taskList;
     grid.gridContentGO = content;
@@ -531,20 +574,20 @@ struct GoalDisplayParts {
     Engine::Button* setGoal;
 };
 
-// The goal display under the grid, beside the Tasks button (bottom left, 20 to 116 across),
-// never under it: "Set a Goal" until a goal is set, then the goal, then its reward.
+// The goal display beside the Tasks button, never under it: "Set a Goal" until a goal is set, then the goal, then its
+// reward.
 GoalDisplayParts BuildGoalDisplay(Object& canvasRoot, const GoalProgress& progress) {
     Object& goalArea = canvasRoot.AddChild("GoalDisplay");
-    UiKit::Place(goalArea, {0, 0}, {1, 0}, {128, 20}, {-16, 140});
+    PlacedAs(goalArea, &ChartViewFrame::goal);
     auto& setGoal = UiKit::MakeButton(goalArea, "SetGoalButton", Engine::Tr("Set a Goal"), Theme::secondary);
-    UiKit::PlaceAt(setGoal.object(), {0.5f, 0.5f}, {0, 0}, {300, 72});
+    setGoal.object().rect.Fill();
     auto& goalText = UiKit::MakeHeading(goalArea, "GoalText", "", Theme::headingSize);
     goalText.object().rect.Fill();
-    UiKit::ShrinkToFit(goalText, 18);
+    UiKit::ShrinkToFit(goalText, Theme::minTextSize);
     goalText.object().SetActive(false);
     auto& rewardText = UiKit::MakeHeading(goalArea, "RewardText", "", Theme::headingSize);
     rewardText.object().rect.Fill();
-    UiKit::ShrinkToFit(rewardText, 18);
+    UiKit::ShrinkToFit(rewardText, Theme::minTextSize);
     rewardText.color = Theme::primaryDark;
     auto& pulser = rewardText.object().AddComponent<Animation::ElementPulser>();
     pulser.isTriggered = true;
@@ -566,9 +609,9 @@ GoalDisplayParts BuildGoalDisplay(Object& canvasRoot, const GoalProgress& progre
 
 // The rename pop-up.
 Object& BuildRenamePopup(Object& canvasRoot, ChartSceneManager& chart, Engine::Button& opener) {
-    Object& card = W::MakePopup(canvasRoot, "RenamePanel", Engine::Tr("Rename Chart"), {460, 300});
+    Object& card = W::MakePopup(canvasRoot, "RenamePanel", Engine::Tr("Rename Chart"), {345, 225});
     auto& nameInput = W::MakeInputField(card, "NameInput", Engine::Tr("New name"), 14);
-    UiKit::PlaceAt(nameInput.object(), {0.5f, 1}, {0, -110}, {400, 64});
+    UiKit::PlaceAt(nameInput.object(), {0.5f, 1}, {0, -82}, {300, 48});
     chart.nameChangeInput = nameInput;
     Object& popup = W::PopupRoot(card);
     auto& confirm = PopupButtons(card, Engine::Tr("Rename"), popup);
@@ -586,13 +629,13 @@ Engine::Button& Swatch(Object& swatches, std::size_t i, Object*& ringOut) {
     auto& swatch = UiKit::MakeButton(swatches, "Swatch" + std::to_string(i + 1), "", Rgb(kSwatches[i]));
     UiKit::Name(swatch.object(), Engine::Tr(kSwatchNames[i]));
     auto& ring = UiKit::MakeTile(swatch.object(), "Ring", Theme::ink, 0.5f);
-    UiKit::Stretch(ring.object(), -6, -6, -6, -6);
+    UiKit::Stretch(ring.object(), -4, -4, -4, -4);
     ring.raycastTarget = false;
     auto& gap = UiKit::MakeTile(ring.object(), "Gap", Theme::surface, 0.5f);
-    UiKit::Stretch(gap.object(), 3, 3, 3, 3);
+    UiKit::Stretch(gap.object(), 2, 2, 2, 2);
     gap.raycastTarget = false;
     auto& inner = UiKit::MakeTile(gap.object(), "Colour", Rgb(kSwatches[i]), 0.5f);
-    UiKit::Stretch(inner.object(), 3, 3, 3, 3);
+    UiKit::Stretch(inner.object(), 2, 2, 2, 2);
     inner.raycastTarget = false;
     ring.object().SetActive(false);
     ringOut = &ring.object();
@@ -601,16 +644,17 @@ Engine::Button& Swatch(Object& swatches, std::size_t i, Object*& ringOut) {
 
 // The colour pop-up: swatches, a preview of the pick, confirm.
 Object& BuildColourPopup(Object& canvasRoot, ChartSceneManager& chart, Engine::Button& opener) {
-    Object& card = W::MakePopup(canvasRoot, "ColourPanel", Engine::Tr("Chart Colour"), {460, 400});
+    Object& card = W::MakePopup(canvasRoot, "ColourPanel", Engine::Tr("Chart Colour"), {345, 330});
     Object& swatches = card.AddChild("Swatches");
-    UiKit::Stretch(swatches, 30, 110, 30, 90);
+    UiKit::Stretch(swatches, 16, 82, 16, 68);
     auto& swatchGrid = swatches.AddComponent<Engine::GridLayoutGroup>();
-    swatchGrid.cellSize = {68, 68};
-    swatchGrid.spacing = {12, 12};
+    swatchGrid.cellSize = {51, 51};
+    swatchGrid.spacing = {6, 6};
     swatchGrid.constraint = Engine::GridLayoutGroup::Constraint::FixedColumnCount;
     swatchGrid.constraintCount = 5;
+    UiKit::ColumnsToFit(swatches, 5);
     auto& preview = UiKit::MakeTile(card, "ColourPreview", Engine::Color::White(), 0.5f);
-    UiKit::PlaceAt(preview.object(), {0.5f, 0}, {0, 110}, {0, 0});
+    UiKit::PlaceAt(preview.object(), {0.5f, 0}, {0, 82}, {0, 0});
     preview.object().SetActive(false);
     // The swatch picked (or the chart's colour when the panel opens) is ringed.
     auto rings = std::make_shared<std::vector<Engine::Ref<Object>>>();
@@ -661,13 +705,13 @@ Object& BuildIconPopup(Object& canvasRoot, ChartSceneManager& chart, Engine::But
     Icons::IconManager& icons = W::MakeIconPanel(canvasRoot, "ChartIconPanel", Engine::Tr("Chart Icon"), choices);
     chart.chartIconManager = icons;
     chart.chartIconSelectPanelGO = icons.object();
-    Object& card = W::MakePopup(canvasRoot, "IconConfirmPanel", Engine::Tr("Use this icon?"), {420, 300});
+    Object& card = W::MakePopup(canvasRoot, "IconConfirmPanel", Engine::Tr("Use this icon?"), {315, 225});
     // The icon asked about, large, between the question and the buttons.
     auto& asked = UiKit::MakeTile(card, "IconPreview", Theme::surfaceAlt);
-    UiKit::PlaceAt(asked.object(), {0.5f, 1}, {0, -82}, {96, 96});
+    UiKit::PlaceAt(asked.object(), {0.5f, 1}, {0, -62}, {72, 72});
     asked.raycastTarget = false;
     auto& askedPicture = UiKit::MakeImage(asked.object(), "Icon", Engine::Color::White());
-    UiKit::Stretch(askedPicture.object(), 10, 10, 10, 10);
+    UiKit::Stretch(askedPicture.object(), 8, 8, 8, 8);
     askedPicture.preserveAspect = true;
     askedPicture.raycastTarget = false;
     icons.SelectedIconIdEvent.Subscribe(
@@ -693,21 +737,21 @@ Object& BuildIconPopup(Object& canvasRoot, ChartSceneManager& chart, Engine::But
 
 // The goal pop-up, opened from the top bar's Goal button and from "Set a Goal".
 Goal::GoalSetting& BuildGoalPopup(Object& canvasRoot, Engine::Button& opener, Engine::Button& setGoal) {
-    Object& card = W::MakePopup(canvasRoot, "GoalPanel", "", {460, 460});
+    Object& card = W::MakePopup(canvasRoot, "GoalPanel", "", {345, 345});
     Object& panel = W::PopupRoot(card);
     panel.AddComponent<Engine::CanvasGroup>();
     panel.AddComponent<PanelOpenCloseAnim>().fadeTime = 0.4f;
     auto& header = *card.FindChild("Title")->GetComponent<Engine::Text>();
     header.fontSize = Theme::bodySize;
-    header.object().rect.sizeDelta.y = 90;
+    header.object().rect.sizeDelta.y = 68;
     auto& amountLabel = UiKit::MakeText(card, "GoalAmountLabel", Engine::Tr("Stars this week"), Theme::smallSize);
-    UiKit::PlaceAt(amountLabel.object(), {0.5f, 1}, {0, -120}, {400, 30});
+    UiKit::PlaceAt(amountLabel.object(), {0.5f, 1}, {0, -90}, {300, 22});
     auto& amountInput = W::MakeInputField(card, "GoalAmountInput", Engine::Tr("e.g. 10"), kGoalLimit);
-    UiKit::PlaceAt(amountInput.object(), {0.5f, 1}, {0, -165}, {400, 60});
+    UiKit::PlaceAt(amountInput.object(), {0.5f, 1}, {0, -124}, {300, 45});
     auto& rewardLabel = UiKit::MakeText(card, "RewardLabel", Engine::Tr("Reward"), Theme::smallSize);
-    UiKit::PlaceAt(rewardLabel.object(), {0.5f, 1}, {0, -240}, {400, 30});
+    UiKit::PlaceAt(rewardLabel.object(), {0.5f, 1}, {0, -180}, {300, 22});
     auto& rewardInput = W::MakeInputField(card, "RewardInput", Engine::Tr("e.g. Trip to the park"), kRewardLimit);
-    UiKit::PlaceAt(rewardInput.object(), {0.5f, 1}, {0, -285}, {400, 60});
+    UiKit::PlaceAt(rewardInput.object(), {0.5f, 1}, {0, -214}, {300, 45});
     auto& goalSetting = panel.AddComponent<Goal::GoalSetting>();
     goalSetting.headerText = header;
     goalSetting.goalAmountInput = amountInput;
@@ -723,16 +767,16 @@ Goal::GoalSetting& BuildGoalPopup(Object& canvasRoot, Engine::Button& opener, En
 
 // The goal-reached window.
 Object& BuildGoalReachedModal(Object& canvasRoot, ChartSceneManager& chart, Goal::DisplayGoalReward& goalDisplay) {
-    Object& card = W::MakePopup(canvasRoot, "GoalReachedModal", Engine::Tr("Well done!"), {460, 480});
+    Object& card = W::MakePopup(canvasRoot, "GoalReachedModal", Engine::Tr("Well done!"), {345, 360});
     Object& reached = W::PopupRoot(card);
     auto& icon = UiKit::MakeImage(card, "ChartIcon", Engine::Color::White());
-    UiKit::PlaceAt(icon.object(), {0.5f, 1}, {0, -78}, {90, 90});
+    UiKit::PlaceAt(icon.object(), {0.5f, 1}, {0, -58}, {68, 68});
     icon.preserveAspect = true;
     // The text starts below the chart's picture and runs down towards the button.
     auto& text = UiKit::MakeText(card, "Text", "", Theme::bodySize, Engine::TextAnchor::UpperCenter);
-    UiKit::Stretch(text.object(), 24, 104, 24, 180);
+    UiKit::Stretch(text.object(), 18, 78, 18, 135);
     auto& close = UiKit::MakeButton(card, "CloseButton", Engine::Tr("Yay!"));
-    UiKit::PlaceAt(close.object(), {0.5f, 0}, {0, 30}, {200, 64});
+    UiKit::PlaceAt(close.object(), {0.5f, 0}, {0, 22}, {150, 48});
     W::OnClick(close, [p = Engine::Ref<Object>(reached)] {
         if (p) p->SetActive(false);
     });
@@ -743,6 +787,83 @@ Object& BuildGoalReachedModal(Object& canvasRoot, ChartSceneManager& chart, Goal
 }
 
 }  // namespace
+
+ChartViewFrame ChartViewFrame::For(Engine::Vector2 s) {
+    using Engine::Rect;
+    ChartViewFrame f;
+    const float m = s.x < 360 ? Theme::gap : Theme::margin;
+    const float g = Theme::gap;
+    const float line = Theme::buttonHeight;
+    const float headerHeight = 64;
+    f.screen = {0, 0, s.x, s.y};
+    // The back button beside the navigation tab, level with it.
+    const float tabRight = Theme::besideNavTab;
+    const float top = s.y - Theme::navTabTop - (Theme::firstLineHeight - line) / 2;
+    f.back = {tabRight, top - line, 104, line};
+    if (s.x > s.y) {
+        // On its side: a column of controls on the left, the grid beside it at full height.
+        const float column = std::clamp(s.x * 0.38f, 280.0f, 380.0f);
+        const float width = column - m;
+        f.topBar = {0, 0, column + g / 2, s.y};
+        f.header = {tabRight, f.back.y - g - headerHeight, column - tabRight, headerHeight};
+        const float half = (width - g) / 2;
+        const float editsTop = std::min(f.header.y, s.y - Theme::navTabTop - Theme::navTabHeight) - g;
+        for (int i = 0; i < 4; ++i)
+            f.edits[static_cast<std::size_t>(i)] = {
+                m + static_cast<float>(i % 2) * (half + g),
+                editsTop - static_cast<float>(i / 2 + 1) * line - static_cast<float>(i / 2) * g, half, line};
+        f.tasks = {m, m, 96, line};
+        f.goal = {m + 96 + g, m, width - 96 - g, line};
+        f.actions = {0, m + line + g, column - kLockWidth - g, line};
+        f.lock = {column - kLockWidth, f.actions.y, kLockWidth, line};
+        f.grid = {column + g, m, s.x - column - g - m, s.y - 2 * m};
+        return f;
+    }
+    // Upright: the bar across the top, its edit buttons on a second line.
+    f.header = {f.back.x + f.back.width + g, top - headerHeight + (headerHeight - line) / 2, 0, headerHeight};
+    f.header.width = s.x - m - f.header.x;
+    const float editsY = std::min(f.back.y, f.header.y) - g - line;
+    const float quarter = (s.x - tabRight - m - 3 * g) / 4;
+    for (int i = 0; i < 4; ++i)
+        f.edits[static_cast<std::size_t>(i)] = {tabRight + static_cast<float>(i) * (quarter + g), editsY, quarter,
+                                                line};
+    f.topBar = {0, std::min(editsY, s.y - Theme::navTabTop - Theme::navTabHeight) - g, s.x, 0};
+    f.topBar.height = s.y - f.topBar.y;
+    f.tasks = {m, m, 96, line};
+    f.goal = {m + 96 + g, m, s.x - 2 * m - 96 - g, line};
+    f.actions = {0, m + line + g, s.x - kLockWidth - g, line};
+    f.lock = {s.x - m - kLockWidth, f.actions.y, kLockWidth, line};
+    const float gridTop = f.topBar.y - g;
+    const float gridBottom = f.actions.y + line + g;
+    f.grid = {m, gridBottom, s.x - 2 * m, std::max(0.0f, gridTop - gridBottom)};
+    return f;
+}
+
+GridGeometry GridGeometry::For(float width) {
+    GridGeometry g;
+    constexpr float spacing = 4;
+    if (width >= kMinWideTile + 7 * (kWideCell + spacing)) {
+        g.cell = kWideCell;
+        g.pitch = kWideCell + spacing;
+        g.tileWidth = std::min(kMaxWideTile, width - 7 * g.pitch);
+        g.tileHeight = kWideRowHeight - spacing;
+        g.cellsLeft = g.tileWidth + spacing;
+        g.cellsTop = (kWideRowHeight - kWideCell) / 2;
+        g.rowHeight = kWideRowHeight;
+        g.rowWidth = g.tileWidth + 7 * g.pitch;
+        return g;
+    }
+    g.stacked = true;
+    g.pitch = std::max(Theme::minTarget, width / 7);
+    g.cell = std::min(g.pitch, kStackedCellMax);
+    g.tileWidth = 7 * g.pitch;
+    g.tileHeight = kStackedTileHeight;
+    g.cellsLeft = (g.pitch - g.cell) / 2;
+    g.cellsTop = kStackedTileHeight + 2;
+    g.rowHeight = g.cellsTop + g.cell;
+    g.rowWidth = 7 * g.pitch;
+    return g;
+}
 
 Object& BuildReadOnlyGrid(Object& parent) {
     auto& gridArea = UiKit::MakeTile(parent, "GridArea", Theme::surface, 0.05f);

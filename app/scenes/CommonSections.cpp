@@ -103,11 +103,11 @@ InfoPanelParts BuildInfoPanel(Engine::Scene& scene, Object& managers) {
     Place(card.object(), {0.06f, 0.28f}, {0.94f, 0.72f});
 
     auto& header = MakeHeading(card.object(), "Header", Tr("Information!"));
-    TopStrip(header.object(), 70, 10);
+    TopStrip(header.object(), 52, 8);
 
     // The scrolling content between the header and the buttons.
     Object& view = card.object().AddChild("Scroll");
-    Stretch(view, 24, 110, 40, 90);
+    Stretch(view, 18, 82, 30, 68);
     view.AddComponent<Engine::Image>().color = Theme::surface;
     // A long text scrolls inside the card, never over its buttons.
     view.AddComponent<Engine::RectMask>();
@@ -126,13 +126,13 @@ InfoPanelParts BuildInfoPanel(Engine::Scene& scene, Object& managers) {
     auto& fit = card.object().AddComponent<Utility::CardFitsText>();
     fit.card = card.object();
     fit.text = text;
-    fit.around = 110 + 90;
-    fit.sideMargins = 24 + 40;
-    fit.minHeight = 300;
-    fit.maxHeight = 760;
+    fit.around = 82 + 68;
+    fit.sideMargins = 18 + 30;
+    fit.minHeight = 225;
+    fit.maxHeight = 570;
 
     auto& bar = MakeImage(card.object(), "Scrollbar", Theme::surfaceAlt);
-    Place(bar.object(), {1, 0}, {1, 1}, {-30, 110}, {-14, -90});
+    Place(bar.object(), {1, 0}, {1, 1}, {-22, 82}, {-10, -68});
     auto& scrollbar = bar.object().AddComponent<Engine::Scrollbar>();
     scrollbar.direction = Engine::Scrollbar::Direction::BottomToTop;
     auto& handle = MakeTile(bar.object(), "Handle", Theme::inkSoft, 0.5f);
@@ -150,14 +150,12 @@ InfoPanelParts BuildInfoPanel(Engine::Scene& scene, Object& managers) {
 
     // The close control of the back key's question, and the control that dismisses the panel.
     auto& close = MakeButton(card.object(), "CloseAppButton", Tr("Close app"), Theme::danger);
-    PlaceAt(close.object(), {0.25f, 0}, {0, 24}, {200, 70});
-    close.object().rect.pivot = {0.5f, 0};
+    Place(close.object(), {0, 0}, {0.5f, 0}, {16, 18}, {-Theme::gap, 70});
     close.object().SetActive(false);
     parts.closeAppButton = &close.object();
 
     auto& ok = MakeButton(card.object(), "OkButton", Tr("OK"), Theme::secondary);
-    PlaceAt(ok.object(), {0.75f, 0}, {0, 24}, {200, 70});
-    ok.object().rect.pivot = {0.5f, 0};
+    Place(ok.object(), {0.5f, 0}, {1, 0}, {Theme::gap, 18}, {-16, 70});
 
     auto& back = managers.AddComponent<CloseAppHandler>();
     back.closeButton = close.object();
@@ -184,7 +182,8 @@ InfoPanelParts BuildInfoPanel(Engine::Scene& scene, Object& managers) {
 Object& BuildInfoButton(Object& parent, const std::string& tooltipText) {
     auto& button = MakeButton(parent, "InfoButton", "i", Theme::secondary, Theme::onPrimary, Theme::headingSize);
     Name(button.object(), Tr("Information"));
-    PlaceAt(button.object(), {1, 1}, {-16, -16}, {56, 56});
+    PlaceAt(button.object(), {1, 1}, {-Theme::margin, -Theme::navTabTop - 4},
+            {Theme::buttonHeight, Theme::buttonHeight});
     button.object().AddComponent<Info::ToolTipHandler>().tooltipText = tooltipText;
     return button.object();
 }

@@ -32,12 +32,12 @@ void EditChartItemTemplate(Object& root) {
     bg.color = Theme::surfaceAlt;
     Round(bg, 0.3f);
     auto& element = root.AddComponent<Engine::LayoutElement>();
-    element.preferredHeight = 72;
-    element.minHeight = 72;
+    element.preferredHeight = 56;
+    element.minHeight = 56;
     auto& toggle = root.AddComponent<Engine::Toggle>();
 
     auto& box = MakeTile(root, "Box", Theme::surface, 0.25f);
-    PlaceAt(box.object(), {0, 0.5f}, {12, 0}, {48, 48});
+    PlaceAt(box.object(), {0, 0.5f}, {9, 0}, {40, 40});
     box.object().rect.pivot = {0, 0.5f};
     box.raycastTarget = false;
     auto& tick = MakeText(box.object(), "Tick", "\xE2\x9C\x94", Theme::headingSize, Engine::TextAnchor::MiddleCenter,
@@ -47,7 +47,7 @@ void EditChartItemTemplate(Object& root) {
     toggle.graphic = tick;
 
     auto& badge = MakeTile(root, "Badge", Theme::surface, 0.5f);
-    PlaceAt(badge.object(), {0, 0.5f}, {72, 0}, {52, 52});
+    PlaceAt(badge.object(), {0, 0.5f}, {56, 0}, {40, 40});
     badge.object().rect.pivot = {0, 0.5f};
     badge.raycastTarget = false;
     auto& letter = MakeText(badge.object(), "Letter", "", Theme::headingSize);
@@ -60,9 +60,9 @@ void EditChartItemTemplate(Object& root) {
     icon.object().SetActive(false);
 
     auto& name = MakeText(root, "Name", "", Theme::bodySize, Engine::TextAnchor::MiddleLeft);
-    Stretch(name.object(), 140, 0, 12, 0);
+    Stretch(name.object(), 105, 0, 9, 0);
     name.raycastTarget = false;
-    ShrinkToFit(name, 16);
+    ShrinkToFit(name, Theme::minTextSize);
 
     auto& profile = root.AddComponent<Profiles::ProfileId>();
     profile.nameText = name;
@@ -84,7 +84,7 @@ namespace {
 Engine::Button& ActionButton(Object& parent, const std::string& name, const std::string& label, float y,
                              Engine::Color colour = Theme::secondary) {
     auto& button = MakeButton(parent, name, label, colour);
-    PlaceAt(button.object(), {0.5f, 1}, {0, y}, {360, 64});
+    PlaceAt(button.object(), {0.5f, 1}, {0, y}, {270, 48});
     button.object().rect.pivot = {0.5f, 1};
     return button;
 }
@@ -95,8 +95,8 @@ Object& BuildNewWeekButton(Object& page) {
     // Left of the row under the title; the task catalogue's button is on its right.
     auto& newWeek = MakeButton(page, "NewWeekButton", Tr("\xF0\x9F\x93\x85 New week"), Theme::secondary,
                                Theme::onPrimary,
-                               Theme::smallSize);  // calendar
-    PlaceAt(newWeek.object(), {0.5f, 1}, {-8, -122}, {190, 50});
+                               Theme::bodySize);  // calendar
+    PlaceAt(newWeek.object(), {0.5f, 1}, {-6, -92}, {142, 38});
     newWeek.object().rect.pivot = {1, 1};
     return newWeek.object();
 }
@@ -106,7 +106,7 @@ EditChartsParts BuildEditCharts(Object& page, Object& newWeekButton, Icons::Icon
     auto& newWeek = *newWeekButton.GetComponent<Engine::Button>();
     parts.newWeekButton = &newWeekButton;
 
-    Object& card = W::MakePopup(page, "EditChartsPanel", Tr("New Week"), {480, 760});
+    Object& card = W::MakePopup(page, "EditChartsPanel", Tr("New Week"), {360, 570});
     Object& panel = W::PopupRoot(card);
     panel.AddComponent<Engine::CanvasGroup>();
     panel.AddComponent<PanelOpenCloseAnim>().fadeTime = 0.3f;
@@ -120,10 +120,10 @@ EditChartsParts BuildEditCharts(Object& page, Object& newWeekButton, Icons::Icon
     parts.choosePage = &choose;
     auto& hint = MakeText(choose, "Hint", Tr("Tick the charts for the new week"), Theme::smallSize,
                           Engine::TextAnchor::MiddleCenter, Theme::inkSoft);
-    TopStrip(hint.object(), 30, 80);
+    TopStrip(hint.object(), 46, 54);
 
     Object& view = choose.AddChild("ListView");
-    Stretch(view, 20, 200, 20, 120);
+    Stretch(view, 15, 150, 15, 104);
     view.AddComponent<Engine::Image>().color = Theme::surface;
     view.AddComponent<Engine::RectMask>();
     auto& scroll = view.AddComponent<Engine::ScrollRect>();
@@ -133,7 +133,7 @@ EditChartsParts BuildEditCharts(Object& page, Object& newWeekButton, Icons::Icon
     column.childControlHeight = true;
     column.childControlWidth = true;
     column.childForceExpandWidth = true;
-    column.spacing = 8;
+    column.spacing = 6;
     list.AddComponent<Engine::ContentSizeFitter>().verticalFit = Engine::ContentSizeFitter::FitMode::PreferredSize;
     scroll.content = list;
     parts.list = &list;
@@ -151,13 +151,13 @@ EditChartsParts BuildEditCharts(Object& page, Object& newWeekButton, Icons::Icon
     selector.populator = populator;
 
     auto& tickAll = MakeButton(choose, "TickAllButton", Tr("Tick all"), Theme::surfaceAlt, Theme::ink);
-    PlaceAt(tickAll.object(), {0.5f, 0}, {0, 116}, {360, 64});
+    PlaceAt(tickAll.object(), {0.5f, 0}, {0, 87}, {270, 48});
     tickAll.object().rect.pivot = {0.5f, 0};
     auto& next = MakeButton(choose, "NextButton", Tr("Next"));
-    PlaceAt(next.object(), {0.5f, 0}, {95, 30}, {170, 64});
+    PlaceAt(next.object(), {0.5f, 0}, {71, 22}, {128, 48});
     next.object().rect.pivot = {0.5f, 0};
     auto& close = MakeButton(choose, "CloseButton", Tr("Close"), Theme::surfaceAlt, Theme::ink);
-    PlaceAt(close.object(), {0.5f, 0}, {-95, 30}, {170, 64});
+    PlaceAt(close.object(), {0.5f, 0}, {-71, 22}, {128, 48});
     close.object().rect.pivot = {0.5f, 0};
 
     // The actions, once charts are chosen.
@@ -170,7 +170,7 @@ EditChartsParts BuildEditCharts(Object& page, Object& newWeekButton, Icons::Icon
     auto& all = ActionButton(actions, "ResetAllButton", Tr("Reset All"), -340);
     // Deleting is a long press, with its buzz and wiggle; a tap does nothing.
     auto& del = MakeTile(actions, "DeleteChartsButton", Theme::danger, Theme::buttonRadius);
-    PlaceAt(del.object(), {0.5f, 1}, {0, -460}, {360, 64});
+    PlaceAt(del.object(), {0.5f, 1}, {0, -345}, {270, 48});
     del.object().rect.pivot = {0.5f, 1};
     // Fills from the left while held: the chart goes once the bar is full.
     auto& delFill = MakeTile(del.object(), "HoldFill", Theme::dangerDark, Theme::buttonRadius);
@@ -185,7 +185,7 @@ EditChartsParts BuildEditCharts(Object& page, Object& newWeekButton, Icons::Icon
     hold.requiredHoldTime = 1.5f;
     hold.holdFill = delFill;
     auto& back = MakeButton(actions, "CancelButton", Tr("Cancel"), Theme::surfaceAlt, Theme::ink);
-    PlaceAt(back.object(), {0.5f, 0}, {0, 30}, {200, 64});
+    PlaceAt(back.object(), {0.5f, 0}, {0, 22}, {150, 48});
     back.object().rect.pivot = {0.5f, 0};
     actions.SetActive(false);
 

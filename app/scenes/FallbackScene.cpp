@@ -15,14 +15,14 @@ void FallbackScene::Build(Engine::Scene& scene) {
     Engine::Object& canvas = MakeCanvas(scene, "Fallback");
     Engine::Object& page = MakePanel(canvas, "Page", Theme::background);
 
-    auto& title = MakeHeading(page, "Title", Tr("Oops!"), 56);
-    PlaceAt(title.object(), {0.5f, 0.62f}, {0, 0}, {480, 90});
+    auto& title = MakeHeading(page, "Title", Tr("Oops!"), 42);
+    PlaceAt(title.object(), {0.5f, 0.62f}, {0, 0}, {360, 68});
     auto& message = MakeText(page, "Message", Tr("That screen could not be opened. Your charts are safe."),
                              Theme::bodySize, Engine::TextAnchor::MiddleCenter, Theme::inkSoft);
-    PlaceAt(message.object(), {0.5f, 0.52f}, {0, 0}, {440, 100});
+    PlaceAt(message.object(), {0.5f, 0.52f}, {0, 0}, {330, 75});
 
     auto& back = MakeButton(page, "BackToChartsButton", Tr("Back to my charts"));
-    PlaceAt(back.object(), {0.5f, 0.38f}, {0, 0}, {360, 80});
+    PlaceAt(back.object(), {0.5f, 0.38f}, {0, 0}, {270, 60});
     auto& switcher = back.object().AddComponent<SwitchScenes>();
     switcher.sceneNum = kMainScene;
     Engine::Ref<SwitchScenes> switchRef(switcher);

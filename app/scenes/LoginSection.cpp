@@ -1,5 +1,7 @@
 #include "app/scenes/LoginSection.h"
 
+#include <algorithm>
+
 #include "app/feedback/AppClips.h"
 #include "app/scenes/SectionWidgets.h"
 #include "app/scenes/UiKit.h"
@@ -31,6 +33,43 @@ Engine::InputField& PinField(Object& parent, const char* name, const char* place
 
 constexpr const char* kEyeShow = "\xF0\x9F\x91\x81\xEF\xB8\x8F";  // an eye: show the PIN
 constexpr const char* kEyeHide = "\xF0\x9F\x99\x88";              // see-no-evil: hide it again
+// Upright, one column from the padlock down, the form to change the PIN over the bottom button;
+// on its side, the words on the left and what is typed and tapped on the right.
+void ArrangeLogin(Object& panel, const Engine::LayoutRoom& room) {
+    const float w = room.parent.x;
+    const bool side = room.landscape();
+    const float left = side ? -w / 4 : 0, right = side ? w / 4 : 0;
+    const float column = std::min(side ? w / 2 - 16 : w - 16, 380.0f);
+    auto place = [&](const char* name, float x, float y, Engine::Vector2 size, float anchorY = 1) {
+        if (Object* o = panel.FindChild(name)) PlaceAt(*o, {0.5f, anchorY}, {x, y}, size);
+    };
+    if (side) {
+        place("Heading", left, -16, {column, 45});
+        place("Message", left, -64, {column, 45});
+        place("ResetPanel", left, 8, {std::min(column, 345.0f), 218}, 0);
+        place("Badge", right, -8, {56, 56});
+        place("PinInput", right - 32, -72, {std::min(column - 64, 252.0f), 52});
+        place("ShowPinButton", right + std::min(column - 64, 252.0f) / 2 + 4, -72, {52, 52});
+        place("UnlockButton", right, -136, {std::min(column, 312.0f), 52});
+        place("Hint", right, -194, {column, 30});
+        place("CancelButton", right, -228, {std::min(column, 312.0f), 48});
+        place("ChangePinButton", right, 8, {180, 48}, 0);
+        return;
+    }
+    // Nearer the middle of a tall screen.
+    const float down = std::clamp((room.parent.y - 600) / 2, 0.0f, 160.0f);
+    place("Badge", 0, -24 - down, {64, 64});
+    place("Heading", 0, -96 - down, {column, 42});
+    place("Message", 0, -140 - down, {column, 45});
+    place("PinInput", -32, -194 - down, {std::min(column - 64, 252.0f), 52});
+    place("ShowPinButton", std::min(column - 64, 252.0f) / 2 + 4, -194 - down, {52, 52});
+    place("UnlockButton", 0, -256 - down, {std::min(column, 312.0f), 52});
+    place("Hint", 0, -314 - down, {column, 30});
+    place("CancelButton", 0, -350 - down, {std::min(column, 312.0f), 48});
+    place("ChangePinButton", 0, 16, {180, 48}, 0);
+    place("ResetPanel", 0, 72, {std::min(column, 345.0f), 218}, 0);
+}
+
 }  // namespace
 
 Login::LoginHandler& BuildLogin(Engine::Scene& scene, Object& parentCanvas) {
@@ -38,31 +77,31 @@ Login::LoginHandler& BuildLogin(Engine::Scene& scene, Object& parentCanvas) {
     Object& panel = MakePanel(canvas, "Panel", Theme::background);
 
     auto& badge = MakeTile(panel, "Badge", Theme::star, 0.5f);
-    PlaceAt(badge.object(), {0.5f, 1}, {0, -100}, {100, 100});
-    auto& lock = MakeText(badge.object(), "Icon", "\xF0\x9F\x94\x92", 56);  // a padlock
+    PlaceAt(badge.object(), {0.5f, 1}, {0, -75}, {75, 75});
+    auto& lock = MakeText(badge.object(), "Icon", "\xF0\x9F\x94\x92", 42);  // a padlock
     lock.font = Theme::emojiFont;
     lock.object().rect.Fill();
 
     auto& heading = MakeHeading(panel, "Heading", Tr("Login"), Theme::titleSize);
-    PlaceAt(heading.object(), {0.5f, 1}, {0, -200}, {480, 60});
+    PlaceAt(heading.object(), {0.5f, 1}, {0, -150}, {360, 45});
     auto& message = MakeText(panel, "Message", "", Theme::bodySize, Engine::TextAnchor::MiddleCenter, Theme::ink);
-    PlaceAt(message.object(), {0.5f, 1}, {0, -262}, {500, 60});
+    PlaceAt(message.object(), {0.5f, 1}, {0, -196}, {375, 45});
     // The PIN as dots, the eye that shows it, and the button that submits it (Enter does too).
     auto& pin = PinField(panel, "PinInput", Tr("PIN: 4+ letters or digits"));
-    PlaceAt(pin.object(), {0.5f, 1}, {-42, -340}, {336, 70});
+    PlaceAt(pin.object(), {0.5f, 1}, {-32, -255}, {252, 52});
     auto& eye = MakeButton(panel, "ShowPinButton", "", Theme::surfaceAlt, Theme::ink);
-    PlaceAt(eye.object(), {0.5f, 1}, {176, -340}, {70, 70});
+    PlaceAt(eye.object(), {0.5f, 1}, {132, -255}, {52, 52});
     Round(*eye.object().GetComponent<Engine::Image>(), Theme::tileRadius);
     Name(eye.object(), Tr("Show the PIN"));
-    auto& eyeIcon = MakeText(eye.object(), "Icon", kEyeShow, 34);
+    auto& eyeIcon = MakeText(eye.object(), "Icon", kEyeShow, 26);
     eyeIcon.font = Theme::emojiFont;
     eyeIcon.object().rect.Fill();
     eyeIcon.raycastTarget = false;
     auto& unlock = MakeButton(panel, "UnlockButton", Tr("Unlock"), Theme::primary);
-    PlaceAt(unlock.object(), {0.5f, 1}, {0, -428}, {416, 68});
+    PlaceAt(unlock.object(), {0.5f, 1}, {0, -321}, {312, 51});
     auto& hint = MakeText(panel, "Hint", Tr("Only grown-ups past this point!"), Theme::smallSize,
                           Engine::TextAnchor::MiddleCenter, Theme::inkSoft);
-    PlaceAt(hint.object(), {0.5f, 1}, {0, -494}, {480, 40});
+    PlaceAt(hint.object(), {0.5f, 1}, {0, -370}, {360, 30});
     // Asked for by a locked control: the way back to the screen, still locked.
     auto& cancel = MakeButton(panel, "CancelButton", Tr("Cancel"), Theme::surfaceAlt, Theme::ink);
     PlaceAt(cancel.object(), {0.5f, 1}, {0, -548}, {416, 64});
@@ -70,26 +109,27 @@ Login::LoginHandler& BuildLogin(Engine::Scene& scene, Object& parentCanvas) {
 
     // The form that replaces the PIN, behind its own button.
     auto& change = MakeButton(panel, "ChangePinButton", Tr("Change pin"), Theme::secondary);
-    PlaceAt(change.object(), {0.5f, 0}, {0, 60}, {240, 64});
+    PlaceAt(change.object(), {0.5f, 0}, {0, 45}, {180, 48});
     Object& resetPanel = panel.AddChild("ResetPanel");
-    PlaceAt(resetPanel, {0.5f, 0}, {0, 126}, {460, 290});
+    PlaceAt(resetPanel, {0.5f, 0}, {0, 94}, {345, 218});
     resetPanel.AddComponent<Engine::Image>().color = Theme::surface;
     Round(*resetPanel.GetComponent<Engine::Image>(), 0.08f);
     auto& resetTitle = MakeHeading(resetPanel, "Title", Tr("Change pin"));
-    TopStrip(resetTitle.object(), 56, 8);
+    TopStrip(resetTitle.object(), 42, 6);
     auto& oldPin = PinField(resetPanel, "OldPinInput", Tr("Old pin"));
-    PlaceAt(oldPin.object(), {0.5f, 1}, {0, -70}, {380, 56});
+    PlaceAt(oldPin.object(), {0.5f, 1}, {0, -48}, {285, Theme::buttonHeight});
     auto& newPin = PinField(resetPanel, "NewPinInput", Tr("New pin (4 letters or digits)"));
-    PlaceAt(newPin.object(), {0.5f, 1}, {0, -136}, {380, 56});
+    PlaceAt(newPin.object(), {0.5f, 1}, {0, -100}, {285, Theme::buttonHeight});
     auto& result = MakeText(resetPanel, "ResultText", "", Theme::smallSize, Engine::TextAnchor::MiddleCenter,
                             Theme::inkSoft);
-    PlaceAt(result.object(), {0.5f, 1}, {0, -196}, {420, 36});
+    PlaceAt(result.object(), {0.5f, 1}, {0, -150}, {315, 27});
     auto& resetButton = MakeButton(resetPanel, "ResetButton", Tr("Save new pin"), Theme::primary);
-    PlaceAt(resetButton.object(), {0.5f, 0}, {0, 16}, {240, 60});
+    PlaceAt(resetButton.object(), {0.5f, 0}, {0, 8}, {180, Theme::buttonHeight});
     auto& toggle = change.object().AddComponent<Utility::PanelToggle>();
     toggle.toPanel = resetPanel;
     toggle.basicToggle = true;
     resetPanel.SetActive(false);
+    Arrange(panel, ArrangeLogin);
 
     Object& logic = canvas.AddChild("LoginHandler");
     auto& handler = logic.AddComponent<Login::LoginHandler>();
@@ -136,15 +176,15 @@ Object& BuildLockButton(Object& parent) {
     auto& button = MakeButton(parent, "LockButton", "", Theme::surface, Theme::ink);
     Round(*button.object().GetComponent<Engine::Image>(), Theme::tileRadius);
     button.object().rect.sizeDelta = {kLockButtonSize, kLockButtonSize};
-    auto& icon = MakeText(button.object(), "Icon", Login::LockButton::kLockedIcon, 30);
+    auto& icon = MakeText(button.object(), "Icon", Login::LockButton::kLockedIcon, 22);
     icon.font = Theme::emojiFont;
-    Stretch(icon.object(), 0, 22, 0, 2);
+    Stretch(icon.object(), 0, 21, 0, 1);
     icon.raycastTarget = false;
-    auto& word = MakeText(button.object(), "Label", "", 14, Engine::TextAnchor::MiddleCenter, Theme::ink);
-    BottomStrip(word.object(), 22, 2);
+    auto& word = MakeText(button.object(), "Label", "", Theme::minTextSize, Engine::TextAnchor::MiddleCenter, Theme::ink);
+    BottomStrip(word.object(), 21, 0);
     word.bold = true;
     word.raycastTarget = false;
-    ShrinkToFit(word, 10);
+    ShrinkToFit(word, Theme::minTextSize);
     auto& lock = button.object().AddComponent<Login::LockButton>();
     lock.button = button;
     lock.icon = icon;

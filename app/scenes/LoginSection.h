@@ -18,7 +18,7 @@ namespace Larkspur::Scenes {
 Login::LoginHandler& BuildLogin(Engine::Scene& scene, Engine::Object& parentCanvas);
 
 // The parent's lock button ("LockButton"): a padlock with its word under it; the caller places it.
-inline constexpr float kLockButtonSize = 64;
+inline constexpr float kLockButtonSize = 64;  // wide; as high as the line it stands on
 Engine::Object& BuildLockButton(Engine::Object& parent);
 
 }  // namespace Larkspur::Scenes

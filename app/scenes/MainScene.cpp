@@ -62,11 +62,12 @@ void MainScene::Build(Engine::Scene& scene) {
     profiles.tag = "ProfileCanvas";
     Engine::Object& page = MakePanel(profiles, "Page", Theme::background);
     auto& title = MakeHeading(page, "Title", Tr("My Star Charts"), Theme::titleSize);
-    TopStrip(title.object(), 110, 20);
+    TopStrip(title.object(), 82, 15);
     // Clear of the navigation tab on the left and the information button on the right, so a
     // longer title (a translation) shrinks on its line instead of running under the button.
     title.object().rect.sizeDelta.x = -2 * 80;
     title.wrapping = false;
+    ShrinkToFit(title, Theme::bodySize);
     BuildInfoButton(page,
                     Tr("Here are your children's star charts. Tap a chart to give stars for the tasks done today."));
 
@@ -84,7 +85,10 @@ void MainScene::Build(Engine::Scene& scene) {
     TasksPanelParts tasks = BuildTasksPanel(scene, taskList);
     tasks.taskToProfile->popChartGrid = *view.grid;
     Engine::Object& tasksButton = BuildTasksButton(chart, tasks);
-    PlaceAt(tasksButton, {0, 0}, {20, 48}, {96, 64});
+    Arrange(tasksButton, [](Engine::Object& o, const Engine::LayoutRoom& room) {
+        const ChartViewFrame f = ChartViewFrame::For(room.screen);
+        PlaceRect(o, f.tasks, f.screen);
+    });
     // Under the chart's pop-ups, like the rest of the chart.
     if (Engine::Object* first = chart.FindChild("RenamePanel")) tasksButton.SetSiblingIndex(first->siblingIndex());
     BuildPastWeeks(chart, *view.chartSceneManager);
@@ -93,13 +97,17 @@ void MainScene::Build(Engine::Scene& scene) {
     BuildLogin(scene, profiles);
     BuildSetUpGuide(scene);
 
-    // The lock: top left of the list (clear of the title), top right of the chart under its bar.
+    // The lock: on the list's first line beside the information button (ArrangeChartListPage), on
+    // the chart at the end of the past weeks' and print buttons' line.
     Engine::Object& listLock = BuildLockButton(page);
-    PlaceAt(listLock, {0, 1}, {8, -8}, {kLockButtonSize, kLockButtonSize});
     // Under the list's pop-ups, beside its title.
     listLock.SetSiblingIndex(title.object().siblingIndex() + 1);
+    Arrange(page, ArrangeChartListPage);
     Engine::Object& chartLock = BuildLockButton(chart);
-    PlaceAt(chartLock, {1, 1}, {-12, -100}, {kLockButtonSize, kLockButtonSize});
+    Arrange(chartLock, [](Engine::Object& o, const Engine::LayoutRoom& room) {
+        const ChartViewFrame f = ChartViewFrame::For(room.screen);
+        PlaceRect(o, f.lock, f.screen);
+    });
     if (Engine::Object* first = chart.FindChild("RenamePanel")) chartLock.SetSiblingIndex(first->siblingIndex());
     GuardParentsControls(scene);
     managers.AddComponent<Login::ParentArea>().chartListScene = kMainScene;

@@ -18,12 +18,12 @@ using Engine::Object;
 namespace {
 // Above the chart list and the chart view, below the login canvas.
 constexpr int kNavSortingOrder = 40;
-constexpr float kBarWidth = 100;
-// The tab: wide enough for a thumb, with a menu sign over the arrows, on the left edge level
-// with the screens' headings, above every chart's rows.
-constexpr float kTabWidth = 60;
-constexpr float kTabHeight = 100;
-constexpr float kBarTop = 84;  // from the top of the screen
+constexpr float kBarWidth = 75;
+// The tab: wide enough for a thumb, with a menu sign beside the arrows, in the top left corner,
+// where every screen keeps its first line clear of it.
+constexpr float kTabWidth = Theme::navTabWidth;
+constexpr float kTabHeight = Theme::navTabHeight;
+constexpr float kBarTop = Theme::navTabTop;  // from the top of the screen
 }  // namespace
 
 NavBarSlideAnim& BuildNavBar(Engine::Scene& scene, bool startHidden) {
@@ -43,7 +43,7 @@ NavBarSlideAnim& BuildNavBar(Engine::Scene& scene, bool startHidden) {
     bar.object().rect.anchorMin = bar.object().rect.anchorMax = {0, 1};
     bar.object().rect.pivot = {0, 1};
     bar.object().rect.anchoredPosition = {0, -kBarTop};
-    bar.object().rect.sizeDelta = {kBarWidth, 330};
+    bar.object().rect.sizeDelta = {kBarWidth, 228};
     auto& handler = bar.object().AddComponent<Navigation::NavBarHandler>();
     auto& slide = bar.object().AddComponent<NavBarSlideAnim>();
     slide.slideTime = 0.3f;
@@ -62,24 +62,24 @@ NavBarSlideAnim& BuildNavBar(Engine::Scene& scene, bool startHidden) {
         {"SettingsButton", "\xE2\x9A\x99\xEF\xB8\x8F", N_("Settings"), kSettingsScene},  // a gear
     };
     Engine::Ref<Navigation::NavBarHandler> handlerRef(handler);
-    float y = -20;
+    float y = -6;
     for (const auto& e : entries) {
         auto& button = MakeButton(bar.object(), e.name, "", Theme::ink);
-        PlaceAt(button.object(), {0.5f, 1}, {0, y}, {84, 90});
+        PlaceAt(button.object(), {0.5f, 1}, {0, y}, {63, 68});
         button.object().rect.pivot = {0.5f, 1};
-        auto& icon = MakeText(button.object(), "Icon", e.icon, 36);
+        auto& icon = MakeText(button.object(), "Icon", e.icon, 27);
         icon.font = Theme::emojiFont;
-        Stretch(icon.object(), 0, 30, 0, 0);
-        auto& label = MakeText(button.object(), "Name", Tr(e.label), 16, Engine::TextAnchor::MiddleCenter,
-                               Theme::onPrimary);
-        BottomStrip(label.object(), 30, 2);
+        Stretch(icon.object(), 0, 22, 0, 0);
+        auto& label = MakeText(button.object(), "Name", Tr(e.label), Theme::minTextSize,
+                               Engine::TextAnchor::MiddleCenter, Theme::onPrimary);
+        BottomStrip(label.object(), 22, 2);
         const int index = e.scene;
         SectionWidgets::OnClick(button, [handlerRef, index] {
             if (handlerRef) handlerRef->GetButtonIndex(index);
         });
         // The task catalogue and the settings are the parent's.
         if (index != kMainScene) Login::ParentLock::GuardButton(button);
-        y -= 100;
+        y -= 74;
     }
 
     // The tab stays in view when the bar is out.
@@ -90,14 +90,13 @@ NavBarSlideAnim& BuildNavBar(Engine::Scene& scene, bool startHidden) {
     Round(*tab.object().GetComponent<Engine::Image>(), 0.3f);
     Name(tab.object(), Tr("Menu"));
     // The menu sign, and beside it the arrows that say which way the bar goes.
-    auto& menu = MakeText(tab.object(), "Icon", "\u2630", 30, Engine::TextAnchor::MiddleCenter, Theme::onPrimary);
-    Stretch(menu.object(), 4, 0, 22, 0);
+    auto& menu = MakeText(tab.object(), "Icon", "\u2630", 22, Engine::TextAnchor::MiddleCenter, Theme::onPrimary);
+    Stretch(menu.object(), 2, 0, 20, 0);
     menu.raycastTarget = false;
-    auto& arrows = MakeText(tab.object(), "Arrows", NavBarSlideAnim::kInArrows, 11, Engine::TextAnchor::MiddleCenter,
-                            Theme::onPrimary);
-    Stretch(arrows.object(), 36, 2, 2, 2);
+    auto& arrows = MakeText(tab.object(), "Arrows", NavBarSlideAnim::kInArrows, Theme::minTextSize,
+                            Engine::TextAnchor::MiddleCenter, Theme::onPrimary);
+    Stretch(arrows.object(), 28, 2, 2, 2);
     arrows.raycastTarget = false;
-    ShrinkToFit(arrows, 8);
     slide.toggleText = arrows;
     slide.shade = shade.object();
     Engine::Ref<NavBarSlideAnim> slideRef(slide);

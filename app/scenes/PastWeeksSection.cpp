@@ -19,18 +19,20 @@ namespace W = SectionWidgets;
 
 namespace {
 
-constexpr float kListRowHeight = 96;
-constexpr float kListRowPitch = 104;
+constexpr float kListRowHeight = 72;
+constexpr float kListRowPitch = 78;
 
 // A screen's top bar: a back button on the left and a title.
 Engine::Button& TopBar(Object& screen, const std::string& backLabel, const std::string& title, float backWidth) {
     auto& bar = UiKit::MakeImage(screen, "TopBar", Theme::surfaceAlt);
-    UiKit::TopStrip(bar.object(), 80);
-    auto& back = UiKit::MakeButton(bar.object(), "BackButton", backLabel, Theme::surface, Theme::ink, Theme::smallSize);
-    UiKit::PlaceAt(back.object(), {0, 0.5f}, {10, 0}, {backWidth, 56});
-    back.object().rect.pivot = {0, 0.5f};
+    UiKit::TopStrip(bar.object(), Theme::navTabTop + Theme::firstLineHeight);
+    // Beside the navigation tab, level with it.
+    auto& back = UiKit::MakeButton(bar.object(), "BackButton", backLabel, Theme::surface, Theme::ink, Theme::bodySize);
+    UiKit::PlaceAt(back.object(), {0, 1}, {Theme::besideNavTab, -Theme::navTabTop - 4},
+                   {backWidth, Theme::buttonHeight});
     auto& heading = UiKit::MakeHeading(bar.object(), "Title", title, Theme::headingSize);
-    UiKit::Stretch(heading.object(), backWidth + 20, 0, 20, 0);
+    UiKit::Stretch(heading.object(), Theme::besideNavTab + backWidth + 8, 0, Theme::margin, 0);
+    UiKit::ShrinkToFit(heading, Theme::bodySize);
     return back;
 }
 
@@ -44,23 +46,23 @@ void Hides(Engine::Button& button, Object& screen) {
 
 void PastWeekListRowTemplate(Object& root) {
     UiKit::TopStrip(root, kListRowHeight);
-    root.rect.sizeDelta.x = -8;
+    root.rect.sizeDelta.x = -6;
     auto& card = root.AddComponent<Engine::Image>();
     card.color = Theme::surface;
     UiKit::Round(card, 0.18f);
     root.AddComponent<Engine::Button>();
-    auto& dates = UiKit::MakeHeading(root, "Dates", "", 28);
+    auto& dates = UiKit::MakeHeading(root, "Dates", "", 21);
     dates.alignment = Engine::TextAnchor::MiddleLeft;
-    UiKit::Place(dates.object(), {0, 1}, {0.6f, 1}, {20, -50}, {0, -8});
+    UiKit::Place(dates.object(), {0, 1}, {0.6f, 1}, {15, -38}, {0, -6});
     auto& year = UiKit::MakeText(root, "Year", "", Theme::smallSize, Engine::TextAnchor::MiddleLeft, Theme::ink);
-    UiKit::Place(year.object(), {0.6f, 1}, {1, 1}, {0, -50}, {-20, -8});
+    UiKit::Place(year.object(), {0.6f, 1}, {1, 1}, {0, -38}, {-15, -6});
     year.alignment = Engine::TextAnchor::MiddleRight;
-    auto& stars = UiKit::MakeHeading(root, "Stars", "", 26);
+    auto& stars = UiKit::MakeHeading(root, "Stars", "", 20);
     stars.alignment = Engine::TextAnchor::MiddleLeft;
     stars.color = Theme::primaryDark;
-    UiKit::Place(stars.object(), {0, 0}, {0.4f, 0}, {20, 8}, {0, 46});
+    UiKit::Place(stars.object(), {0, 0}, {0.4f, 0}, {15, 6}, {0, 34});
     auto& goal = UiKit::MakeText(root, "Goal", "", Theme::smallSize, Engine::TextAnchor::MiddleRight, Theme::ink);
-    UiKit::Place(goal.object(), {0.4f, 0}, {1, 0}, {0, 8}, {-20, 46});
+    UiKit::Place(goal.object(), {0.4f, 0}, {1, 0}, {0, 6}, {-15, 34});
     for (Engine::Text* t : {&dates, &year, &stars, &goal}) t->raycastTarget = false;
 }
 
@@ -71,27 +73,30 @@ PastWeeksParts BuildPastWeeks(Object& chartCanvas, ChartSceneManager& chart) {
     Object& strip = chartCanvas.AddChild("ChartActions");
     // Drawn before the chart's pop-ups, which cover it like the rest of the chart.
     if (Object* first = chartCanvas.FindChild("RenamePanel")) strip.SetSiblingIndex(first->siblingIndex());
-    UiKit::Place(strip, {0, 0}, {1, 0}, {0, 152}, {0, 200});
+    UiKit::Arrange(strip, [](Object& o, const Engine::LayoutRoom& room) {
+        const ChartViewFrame f = ChartViewFrame::For(room.screen);
+        UiKit::PlaceRect(o, f.actions, f.screen);
+    });
     auto& pastButton = UiKit::MakeButton(strip, "PastWeeksButton", Engine::Tr("Past weeks"), Theme::surface, Theme::ink,
                                          Theme::smallSize);
-    UiKit::Place(pastButton.object(), {0, 0}, {0.5f, 1}, {16, 0}, {-6, 0});
+    UiKit::Place(pastButton.object(), {0, 0}, {0.5f, 1}, {Theme::margin, 0}, {-Theme::gap / 2, 0});
     auto& printButton = UiKit::MakeButton(strip, "PrintButton", Engine::Tr("Print"), Theme::surface, Theme::ink,
                                           Theme::smallSize);
-    UiKit::Place(printButton.object(), {0.5f, 0}, {1, 1}, {6, 0}, {-16, 0});
+    UiKit::Place(printButton.object(), {0.5f, 0}, {1, 1}, {Theme::gap / 2, 0}, {-Theme::margin, 0});
     parts.pastWeeksButton = &pastButton.object();
     parts.printButton = &printButton.object();
 
     // The past weeks: the streak above a list that builds only the rows in view.
     Object& listScreen = UiKit::MakePanel(chartCanvas, "PastWeeksPanel", Theme::background);
-    auto& listBack = TopBar(listScreen, Engine::Tr("< Chart"), Engine::Tr("Past weeks"), 120);
+    auto& listBack = TopBar(listScreen, Engine::Tr("< Chart"), Engine::Tr("Past weeks"), 104);
     auto& streak = UiKit::MakeHeading(listScreen, "Streak", "", Theme::bodySize);
     streak.color = Theme::primaryDark;
     // Beside the navigation tab on the left, the list below it.
-    UiKit::Place(streak.object(), {0, 1}, {1, 1}, {70, -186}, {-16, -86});
+    UiKit::Place(streak.object(), {0, 1}, {1, 1}, {52, -140}, {-12, -64});
     W::ScrollView rows = W::MakeVerticalScrollView(listScreen, "WeekListView", "WeekList", listScreen,
                                                    "WeekListScrollbar");
-    UiKit::Stretch(*rows.viewport, 16, 16, 22, 194);
-    UiKit::Place(rows.scrollbar->object(), {1, 0}, {1, 1}, {-16, 16}, {-8, -194});
+    UiKit::Stretch(*rows.viewport, 12, 12, 16, 146);
+    UiKit::Place(rows.scrollbar->object(), {1, 0}, {1, 1}, {-12, 12}, {-6, -146});
     // The list sets its content's height itself: one pitch per week.
     rows.content->GetComponent<Engine::ContentSizeFitter>()->verticalFit =
         Engine::ContentSizeFitter::FitMode::Unconstrained;
@@ -99,7 +104,7 @@ PastWeeksParts BuildPastWeeks(Object& chartCanvas, ChartSceneManager& chart) {
         listScreen, "EmptyNote",
         Engine::Tr("No past weeks yet.\nA week is kept here when its stars are reset for a new week."), Theme::bodySize,
         Engine::TextAnchor::MiddleCenter, Theme::inkSoft);
-    UiKit::Stretch(empty.object(), 40, 200, 40, 200);
+    UiKit::Stretch(empty.object(), 30, 150, 30, 150);
     empty.raycastTarget = false;
     auto& list = listScreen.AddComponent<PastWeeksList>();
     list.panel = listScreen;
@@ -118,18 +123,18 @@ PastWeeksParts BuildPastWeeks(Object& chartCanvas, ChartSceneManager& chart) {
 
     // A past week's grid as it was, with its own print button.
     Object& weekScreen = UiKit::MakePanel(chartCanvas, "PastWeekPanel", Theme::background);
-    auto& weekBack = TopBar(weekScreen, Engine::Tr("< Weeks"), "", 120);
+    auto& weekBack = TopBar(weekScreen, Engine::Tr("< Weeks"), "", 104);
     auto& weekPrint = UiKit::MakeButton(*weekScreen.FindChild("TopBar"), "PrintButton", Engine::Tr("Print"),
                                         Theme::surface, Theme::ink, Theme::smallSize);
-    UiKit::PlaceAt(weekPrint.object(), {1, 0.5f}, {-10, 0}, {110, 56});
+    UiKit::PlaceAt(weekPrint.object(), {1, 1}, {-Theme::margin, -Theme::navTabTop - 4}, {82, Theme::buttonHeight});
     weekPrint.object().rect.pivot = {1, 0.5f};
     auto* weekTitle = weekScreen.FindChild("TopBar/Title")->GetComponent<Engine::Text>();
-    UiKit::Stretch(weekTitle->object(), 140, 0, 130, 0);
-    weekTitle->fontSize = 26;
-    auto& summary = UiKit::MakeText(weekScreen, "Summary", "", 22, Engine::TextAnchor::MiddleCenter, Theme::ink);
-    UiKit::TopStrip(summary.object(), 78, 84);
+    UiKit::Stretch(weekTitle->object(), Theme::besideNavTab + 112, 0, 96, 0);
+    weekTitle->fontSize = 20;
+    auto& summary = UiKit::MakeText(weekScreen, "Summary", "", 16, Engine::TextAnchor::MiddleCenter, Theme::ink);
+    UiKit::TopStrip(summary.object(), 58, 63);
     Object& grid = BuildReadOnlyGrid(weekScreen);
-    UiKit::Stretch(*grid.parent()->parent(), 16, 30, 16, 168);
+    UiKit::Stretch(*grid.parent()->parent(), 12, 22, 12, 126);
     auto& week = weekScreen.AddComponent<PastWeekView>();
     week.panel = weekScreen;
     week.gridContent = grid;
@@ -143,7 +148,7 @@ PastWeeksParts BuildPastWeeks(Object& chartCanvas, ChartSceneManager& chart) {
     weekScreen.SetActive(false);
 
     // The print choices.
-    Object& printCard = W::MakePopup(chartCanvas, "PrintPanel", Engine::Tr("Print the chart"), {460, 470});
+    Object& printCard = W::MakePopup(chartCanvas, "PrintPanel", Engine::Tr("Print the chart"), {345, 300});
     Object& printRoot = W::PopupRoot(printCard);
     auto& printer = printRoot.AddComponent<ChartPrintPanel>();
     printer.panel = printRoot;
@@ -154,13 +159,13 @@ PastWeeksParts BuildPastWeeks(Object& chartCanvas, ChartSceneManager& chart) {
         const char* label;
         float y;
     };
-    const Choice choices[] = {{"ThisWeekButton", Engine::N_("This week"), -110},
-                              {"PastWeekButton", Engine::N_("A past week"), -190},
-                              {"BlankButton", Engine::N_("Blank for next week"), -270}};
+    const Choice choices[] = {{"ThisWeekButton", Engine::N_("This week"), -64},
+                              {"PastWeekButton", Engine::N_("A past week"), -120},
+                              {"BlankButton", Engine::N_("Blank for next week"), -176}};
     for (const Choice& c : choices) {
         // Gold, as the stars: the dark label reads on it.
         auto& b = UiKit::MakeButton(printCard, c.name, Engine::Tr(c.label), Theme::star, Theme::ink);
-        UiKit::PlaceAt(b.object(), {0.5f, 1}, {0, c.y}, {380, 64});
+        UiKit::PlaceAt(b.object(), {0.5f, 1}, {0, c.y}, {285, 48});
         const std::string name = c.name;
         W::OnClick(b, [p = Engine::Ref<ChartPrintPanel>(printer), name] {
             if (!p) return;
@@ -170,7 +175,7 @@ PastWeeksParts BuildPastWeeks(Object& chartCanvas, ChartSceneManager& chart) {
         });
     }
     auto& close = UiKit::MakeButton(printCard, "CloseButton", Engine::Tr("Close"), Theme::surfaceAlt, Theme::ink);
-    UiKit::PlaceAt(close.object(), {0.5f, 0}, {0, 30}, {180, 64});
+    UiKit::PlaceAt(close.object(), {0.5f, 0}, {0, 16}, {135, 48});
     Hides(close, printRoot);
     printRoot.AddComponent<Utility::CloseOnBack>();
 

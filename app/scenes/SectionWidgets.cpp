@@ -1,5 +1,7 @@
 #include "app/scenes/SectionWidgets.h"
 
+#include <algorithm>
+
 #include "app/presentation/IconListBuilder.h"
 #include "app/presentation/IconPopulator.h"
 #include "app/presentation/IconSelector.h"
@@ -24,10 +26,10 @@ Engine::InputField& MakeInputField(Object& parent, const std::string& name, cons
     auto& field = frame.object().AddComponent<Engine::InputField>();
     field.characterLimit = characterLimit;
     auto& text = UiKit::MakeText(frame.object(), "Text", "", Theme::bodySize, Engine::TextAnchor::MiddleLeft);
-    UiKit::Stretch(text.object(), 16, 0, 16, 0);
+    UiKit::Stretch(text.object(), 12, 0, 12, 0);
     auto& hint = UiKit::MakeText(frame.object(), "Placeholder", placeholder, Theme::bodySize,
                                  Engine::TextAnchor::MiddleLeft, Theme::inkSoft);
-    UiKit::Stretch(hint.object(), 16, 0, 16, 0);
+    UiKit::Stretch(hint.object(), 12, 0, 12, 0);
     hint.italic = true;
     field.textComponent = text;
     field.placeholder = hint;
@@ -41,11 +43,32 @@ Object& MakePopup(Object& parent, const std::string& name, const std::string& ti
     dialog.role = Engine::AccessibleRole::Dialog;
     dialog.modal = true;
     auto& card = UiKit::MakeTile(root, "Card", Theme::surface, 0.08f);
-    UiKit::PlaceAt(card.object(), {0.5f, 0.5f}, {0, 0}, cardSize);
+    // A card taller than the screen (a phone on its side) scrolls inside the pop-up, whole, at the
+    // size it was made for: what is on it keeps a finger's size.
+    root.AddComponent<Engine::RectMask>();
+    auto& scroll = root.AddComponent<Engine::ScrollRect>();
+    scroll.vertical = true;
+    scroll.horizontal = false;
+    scroll.content = card.object();
+    scroll.SetEnabled(false);
+    SetPopupSize(card.object(), cardSize);
     auto& heading = UiKit::MakeHeading(card.object(), "Title", title);
-    UiKit::TopStrip(heading.object(), 70, 10);
+    UiKit::TopStrip(heading.object(), 52, 8);
     root.SetActive(false);
     return card.object();
+}
+
+void SetPopupSize(Object& card, Engine::Vector2 cardSize) {
+    // In the middle, as wide as it was made as far as the screen has room for it.
+    UiKit::Arrange(card, [cardSize](Object& o, const Engine::LayoutRoom& room) {
+        constexpr float kMargin = 8;
+        const Engine::Vector2 size{std::min(cardSize.x, room.parent.x - 2 * kMargin), cardSize.y};
+        const bool fits = size.y <= room.parent.y - 2 * kMargin;
+        if (fits) UiKit::PlaceAt(o, {0.5f, 0.5f}, {0, 0}, size);
+        else UiKit::PlaceAt(o, {0.5f, 1}, {0, -kMargin}, size);
+        if (Object* popup = o.parent())
+            if (auto* s = popup->GetComponent<Engine::ScrollRect>(); s && s->enabled() != !fits) s->SetEnabled(!fits);
+    });
 }
 
 namespace {
@@ -58,13 +81,13 @@ void IconButtonTemplate(Object& root) {
     auto& icon = UiKit::MakeImage(frame.object(), "Icon", Engine::Color::White());
     icon.object().tag = "Icon";
     icon.raycastTarget = false;
-    UiKit::Stretch(icon.object(), 8, 8, 8, 8);
+    UiKit::Stretch(icon.object(), 6, 6, 6, 6);
 }
 }  // namespace
 
 Icons::IconManager& MakeIconPanel(Object& parent, const std::string& name, const std::string& title,
                                   std::span<const Icons::IconPicture> icons) {
-    Object& card = MakePopup(parent, name, title, {480, 760});
+    Object& card = MakePopup(parent, name, title, {360, 570});
     Object& root = PopupRoot(card);
     auto& manager = root.AddComponent<Icons::IconManager>();
 
@@ -74,14 +97,15 @@ Icons::IconManager& MakeIconPanel(Object& parent, const std::string& name, const
 
     // The icons scroll inside the card: there are more of them than a card can show.
     ScrollView view = MakeVerticalScrollView(card, "GridView", "Grid", card, "GridScrollbar");
-    UiKit::Stretch(*view.viewport, 20, 20, 20, 90);
-    UiKit::Place(view.scrollbar->object(), {1, 0}, {1, 1}, {-16, 24}, {-8, -94});
+    UiKit::Stretch(*view.viewport, 15, 15, 15, 68);
+    UiKit::Place(view.scrollbar->object(), {1, 0}, {1, 1}, {-12, 18}, {-6, -70});
     Object& grid = *view.content;
     auto& layout = grid.AddComponent<Engine::GridLayoutGroup>();
-    layout.cellSize = {80, 80};
-    layout.spacing = {8, 8};
+    layout.cellSize = {60, 60};
+    layout.spacing = {6, 6};
     layout.constraint = Engine::GridLayoutGroup::Constraint::FixedColumnCount;
     layout.constraintCount = 5;
+    UiKit::ColumnsToFit(grid, 5);
     auto& populator = grid.AddComponent<Icons::IconPopulator>();
     populator.iconManager = manager;
     populator.iconSelectionGO = IconButtonTemplate;

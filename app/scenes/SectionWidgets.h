@@ -18,9 +18,14 @@ Engine::InputField& MakeInputField(Engine::Object& parent, const std::string& na
                                    int characterLimit);
 
 // A pop-up over the screen: a scrim that swallows taps and a card in the middle (returned),
-// headed by a title. The pop-up's root (the card's parent) starts hidden.
+// headed by a title, as wide as the screen has room for; a card taller than the screen scrolls
+// inside the pop-up. The pop-up's root (the card's parent) starts hidden.
 Engine::Object& MakePopup(Engine::Object& parent, const std::string& name, const std::string& title,
                           Engine::Vector2 cardSize);
+
+// Gives a pop-up's card the size it is made for from now on (it still scrolls where the screen is
+// shorter).
+void SetPopupSize(Engine::Object& card, Engine::Vector2 cardSize);
 
 // The root of a pop-up made by MakePopup.
 inline Engine::Object& PopupRoot(Engine::Object& card) { return *card.parent(); }

@@ -35,11 +35,11 @@ Guides::FirstSetUpGuide& BuildSetUpGuide(Engine::Scene& scene) {
     auto& card = MakeTile(panel, "Card", Theme::surface, 0.08f);
     Place(card.object(), {0.05f, 0.04f}, {0.95f, 0.96f});
     auto& title = MakeHeading(card.object(), "Title", Tr("Welcome to Larkspur!"), Theme::titleSize);
-    TopStrip(title.object(), 80, 20);
+    TopStrip(title.object(), 56, 8);
     auto& steps = MakeText(card.object(), "Steps", Tr(kSteps), Theme::bodySize, Engine::TextAnchor::UpperLeft);
-    Stretch(steps.object(), 30, 120, 30, 115);
+    Stretch(steps.object(), 20, 72, 20, 68);
     auto& close = MakeButton(card.object(), "CloseButton", Tr("Let's start!"), Theme::primary);
-    PlaceAt(close.object(), {0.5f, 0}, {0, 30}, {260, 70});
+    PlaceAt(close.object(), {0.5f, 0}, {0, 12}, {195, 52});
     close.object().rect.pivot = {0.5f, 0};
 
     Engine::Ref<PanelOpenCloseAnim> anim(*panel.GetComponent<PanelOpenCloseAnim>());

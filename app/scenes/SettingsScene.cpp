@@ -1,5 +1,8 @@
 #include "app/scenes/SettingsScene.h"
 
+#include <algorithm>
+#include <span>
+
 #include <fmt/format.h>
 
 #include "app/feedback/AppClips.h"
@@ -44,6 +47,8 @@
 #include "engine/ui/Accessibility.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Dropdown.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Toggle.h"
 
@@ -55,19 +60,17 @@ namespace W = SectionWidgets;
 
 namespace {
 
-constexpr float kRowWidth = 440;
 constexpr Engine::Color kSwitchOff = Rgb(0xBDB0A6);  // a switch's track when off
 constexpr int kTileLayer = 8;
 
 // A labelled switch: the row's "Toggle" child carries the toggle and its "Check" mark.
-Engine::Toggle& MakeSwitchRow(Object& parent, const char* name, const char* label, float y, float x = 0,
-                              float width = kRowWidth) {
+Engine::Toggle& MakeSwitchRow(Object& parent, const char* name, const char* label, float y) {
     Object& row = parent.AddChild(name);
-    PlaceAt(row, {0.5f, 1}, {x, y}, {width, 56});
+    Place(row, {0, 1}, {1, 1}, {16, y - Theme::buttonHeight}, {-16, y});
     auto& text = MakeText(row, "Label", label, Theme::bodySize, Engine::TextAnchor::MiddleLeft);
-    Stretch(text.object(), 0, 0, 90, 0);
+    Stretch(text.object(), 0, 0, 76, 0);
     auto& box = MakeTile(row, "Toggle", Theme::surfaceAlt, 0.5f);
-    PlaceAt(box.object(), {1, 0.5f}, {0, 0}, {80, 44});
+    PlaceAt(box.object(), {1, 0.5f}, {0, 0}, {68, Theme::minTarget});
     box.object().rect.pivot = {1, 0.5f};
     auto& toggle = box.object().AddComponent<Engine::Toggle>();
     LabelledBy(box.object(), text);
@@ -89,7 +92,7 @@ Engine::Toggle& MakeSwitchRow(Object& parent, const char* name, const char* labe
     look.track = box;
     look.onColour = Theme::success;
     look.offColour = kSwitchOff;
-    look.travel = 80 - 2 * 4 - 36;
+    look.travel = 68 - 2 * 4 - 36;
     return toggle;
 }
 
@@ -97,13 +100,13 @@ Engine::Toggle& MakeSwitchRow(Object& parent, const char* name, const char* labe
 // the touches, with a slim track across its middle.
 Engine::Slider& MakeSlider(Object& parent, const char* name, float lo, float hi, float y) {
     auto& hitArea = MakeImage(parent, name, Engine::Color::Clear());
-    PlaceAt(hitArea.object(), {0.5f, 1}, {0, y + 10}, {340, 48});
+    PlaceAt(hitArea.object(), {0.5f, 1}, {0, y + 8}, {280, Theme::minTarget});
     auto& slider = hitArea.object().AddComponent<Engine::Slider>();
     slider.minValue = lo;
     slider.maxValue = hi;
     slider.wholeNumbers = true;
     auto& track = MakeTile(hitArea.object(), "Track", Theme::surfaceAlt, 0.5f);
-    Stretch(track.object(), 0, 14, 0, 14);
+    Stretch(track.object(), 0, 16, 0, 16);
     track.raycastTarget = false;
     Object& area = track.object().AddChild("FillArea");
     area.rect.Fill();
@@ -113,9 +116,9 @@ Engine::Slider& MakeSlider(Object& parent, const char* name, float lo, float hi,
     fill.raycastTarget = false;
     slider.fillRect = fill.object();
     auto& handle = MakeTile(hitArea.object(), "Handle", Theme::primary, 0.5f);
-    // The slider anchors the handle to the strip's full height: 12 less makes it a 36-unit round
-    // knob on the track, clear of the labels above the strip.
-    handle.object().rect.sizeDelta = {36, -12};
+    // The slider anchors the handle to the strip's full height: 16 less makes it a round knob on
+    // the track, clear of the labels above the strip.
+    handle.object().rect.sizeDelta = {28, -16};
     handle.raycastTarget = false;
     slider.handleRect = handle.object();
     return slider;
@@ -126,15 +129,15 @@ Engine::Slider& MakeSlider(Object& parent, const char* name, float lo, float hi,
 Engine::Dropdown& MakeDropdown(Object& box) {
     auto& dropdown = box.AddComponent<Engine::Dropdown>();
     auto& caption = MakeText(box, "Label", "", Theme::bodySize, Engine::TextAnchor::MiddleLeft);
-    Stretch(caption.object(), 16, 0, 40, 0);
+    Stretch(caption.object(), 12, 0, 30, 0);
     ShrinkToFit(caption, Theme::smallSize);
     // The arrow that says the box opens a list.
     auto& arrow = MakeText(box, "Arrow", "\xE2\x96\xBE", Theme::bodySize, Engine::TextAnchor::MiddleCenter,
                            Theme::inkSoft);
-    PlaceAt(arrow.object(), {1, 0.5f}, {-6, 0}, {32, 40});
+    PlaceAt(arrow.object(), {1, 0.5f}, {-4, 0}, {24, 28});
     arrow.object().rect.pivot = {1, 0.5f};
     dropdown.captionText = caption;
-    dropdown.itemHeight = 52;
+    dropdown.itemHeight = Theme::buttonHeight;
     dropdown.itemFontSize = Theme::bodySize;
     dropdown.listColor = Theme::surface;
     dropdown.chosenColor = Theme::surfaceAlt;
@@ -145,7 +148,7 @@ Engine::Dropdown& MakeDropdown(Object& box) {
 
 // The reminder panel: the day, the hour and the minute of the daily reminder.
 void BuildReminderPanel(Object& page, Engine::Button& opener) {
-    Object& card = W::MakePopup(page, "ReminderPanel", Tr("Reminders"), {480, 560});
+    Object& card = W::MakePopup(page, "ReminderPanel", Tr("Reminders"), {340, 356});
     Object& root = W::PopupRoot(card);
     root.AddComponent<Engine::CanvasGroup>();
     root.AddComponent<PanelOpenCloseAnim>().fadeTime = 0.3f;
@@ -153,27 +156,27 @@ void BuildReminderPanel(Object& page, Engine::Button& opener) {
     config.confirmClip = Audio::AppClips::Get(Audio::AppClips::ReminderConfirmed);
 
     auto& dayLabel = MakeText(card, "DayLabel", Tr("Day"), Theme::bodySize, Engine::TextAnchor::MiddleLeft);
-    PlaceAt(dayLabel.object(), {0.5f, 1}, {0, -88}, {340, 40});
+    PlaceAt(dayLabel.object(), {0.5f, 1}, {-100, -64}, {80, Theme::buttonHeight});
     auto& dayBox = MakeTile(card, "DayDropdown", Theme::surfaceAlt);
-    PlaceAt(dayBox.object(), {0.5f, 1}, {0, -130}, {340, 56});
+    PlaceAt(dayBox.object(), {0.5f, 1}, {40, -64}, {200, Theme::buttonHeight});
     auto& dropdown = MakeDropdown(dayBox.object());
     LabelledBy(dayBox.object(), dayLabel);
     dropdown.AddOptions(
         {Tr("Monday"), Tr("Tuesday"), Tr("Wednesday"), Tr("Thursday"), Tr("Friday"), Tr("Saturday"), Tr("Sunday")});
 
     auto& time = MakeHeading(card, "TimeText", config.timeText);
-    PlaceAt(time.object(), {0.5f, 1}, {0, -210}, {340, 44});
+    PlaceAt(time.object(), {0.5f, 1}, {0, -116}, {280, 30});
     auto& hourLabel = MakeText(card, "HourLabel", Tr("Hour"), Theme::smallSize, Engine::TextAnchor::MiddleLeft);
-    PlaceAt(hourLabel.object(), {0.5f, 1}, {-50, -262}, {240, 30});
+    PlaceAt(hourLabel.object(), {0.5f, 1}, {-50, -148}, {180, 22});
     auto& hourText = MakeText(card, "HourText", "", Theme::smallSize, Engine::TextAnchor::MiddleRight);
-    PlaceAt(hourText.object(), {0.5f, 1}, {120, -262}, {100, 30});
-    auto& hour = MakeSlider(card, "HourSlider", 0, 23, -300);
+    PlaceAt(hourText.object(), {0.5f, 1}, {102, -148}, {76, 22});
+    auto& hour = MakeSlider(card, "HourSlider", 0, 23, -178);
     LabelledBy(hour.object(), hourLabel);
     auto& minuteLabel = MakeText(card, "MinuteLabel", Tr("Minute"), Theme::smallSize, Engine::TextAnchor::MiddleLeft);
-    PlaceAt(minuteLabel.object(), {0.5f, 1}, {-50, -352}, {240, 30});
+    PlaceAt(minuteLabel.object(), {0.5f, 1}, {-50, -218}, {180, 22});
     auto& minuteText = MakeText(card, "MinuteText", "", Theme::smallSize, Engine::TextAnchor::MiddleRight);
-    PlaceAt(minuteText.object(), {0.5f, 1}, {120, -352}, {100, 30});
-    auto& minute = MakeSlider(card, "MinuteSlider", 0, 59, -390);
+    PlaceAt(minuteText.object(), {0.5f, 1}, {102, -218}, {76, 22});
+    auto& minute = MakeSlider(card, "MinuteSlider", 0, 59, -248);
     LabelledBy(minute.object(), minuteLabel);
 
     config.dayDropdown = dropdown;
@@ -184,9 +187,9 @@ void BuildReminderPanel(Object& page, Engine::Button& opener) {
     config.minuteTMPText = minuteText;
 
     auto& confirm = MakeButton(card, "ConfirmButton", Tr("Save"), Theme::primary);
-    PlaceAt(confirm.object(), {0.5f, 0}, {100, 30}, {180, 64});
+    PlaceAt(confirm.object(), {0.5f, 0}, {75, 22}, {135, 48});
     auto& cancel = MakeButton(card, "CancelButton", Tr("Cancel"), Theme::secondary);
-    PlaceAt(cancel.object(), {0.5f, 0}, {-100, 30}, {180, 64});
+    PlaceAt(cancel.object(), {0.5f, 0}, {-75, 22}, {135, 48});
     Engine::Ref<Notifications::NotificationConfig> configRef(config);
     Engine::Ref<PanelOpenCloseAnim> anim(*root.GetComponent<PanelOpenCloseAnim>());
     Engine::Ref<Object> rootRef(root);
@@ -205,7 +208,7 @@ void BuildReminderPanel(Object& page, Engine::Button& opener) {
 
 // Family sharing: the WebDAV folder the charts are shared through, and the sync's status.
 void BuildFamilySharingPanel(Object& page, Engine::Button& opener) {
-    Object& card = W::MakePopup(page, "FamilySharingPanel", Tr("Family sharing"), {480, 830});
+    Object& card = W::MakePopup(page, "FamilySharingPanel", Tr("Family sharing"), {360, 648});
     Object& root = W::PopupRoot(card);
     auto& panel = root.AddComponent<Info::FamilySharingPanel>();
 
@@ -213,7 +216,7 @@ void BuildFamilySharingPanel(Object& page, Engine::Button& opener) {
                            Tr("Share the charts with the family's other devices through a WebDAV folder "
                               "(Nextcloud, ownCloud, a NAS)."),
                            Theme::smallSize, Engine::TextAnchor::MiddleLeft, Theme::inkSoft);
-    PlaceAt(intro.object(), {0.5f, 1}, {0, -74}, {420, 96});
+    Place(intro.object(), {0, 1}, {1, 1}, {20, -140}, {-20, -56});
     struct Field {
         const char* name;
         const char* label;
@@ -227,34 +230,34 @@ void BuildFamilySharingPanel(Object& page, Engine::Button& opener) {
          &Info::FamilySharingPanel::passwordField},
         {"Folder", N_("Folder"), Sync::SyncAccount::kDefaultFolder, &Info::FamilySharingPanel::folderField},
     };
-    float y = -176;
+    float y = -144;
     for (const Field& f : fields) {
         auto& label = MakeText(card, std::string(f.name) + "Label", Tr(f.label), Theme::smallSize,
                                Engine::TextAnchor::MiddleLeft);
-        PlaceAt(label.object(), {0.5f, 1}, {0, y}, {420, 30});
+        Place(label.object(), {0, 1}, {1, 1}, {20, y - 22}, {-20, y});
         auto& field = W::MakeInputField(
             card, std::string(f.name) + "Input",
             f.slot == &Info::FamilySharingPanel::passwordField ? Tr(f.placeholder) : f.placeholder, 400);
-        PlaceAt(field.object(), {0.5f, 1}, {0, y - 32}, {420, 52});
+        Place(field.object(), {0, 1}, {1, 1}, {20, y - 24 - Theme::buttonHeight}, {-20, y - 24});
         LabelledBy(field.object(), label);
         panel.*(f.slot) = field;
-        y -= 92;
+        y -= 76;
     }
     panel.passwordField->contentType = Engine::InputField::ContentType::Password;
     if (auto* hint = dynamic_cast<Engine::Text*>(panel.passwordField->placeholder.get())) panel.passwordHint = *hint;
 
     auto& status = MakeText(card, "StatusText", "", Theme::smallSize, Engine::TextAnchor::MiddleCenter);
-    PlaceAt(status.object(), {0.5f, 1}, {0, -560}, {420, 60});
+    Place(status.object(), {0, 1}, {1, 1}, {20, -518}, {-20, -452});
     panel.statusText = status;
 
     auto& connect = MakeButton(card, "ConnectButton", Tr("Connect"), Theme::primary);
-    PlaceAt(connect.object(), {0.5f, 1}, {-Info::FamilySharingPanel::kButtonOffset, -640}, {204, 60});
+    PlaceAt(connect.object(), {0.5f, 1}, {-Info::FamilySharingPanel::kButtonOffset, -524}, {153, Theme::buttonHeight});
     auto& syncNow = MakeButton(card, "SyncNowButton", Tr("Sync now"), Theme::secondary);
-    PlaceAt(syncNow.object(), {0.5f, 1}, {Info::FamilySharingPanel::kButtonOffset, -640}, {204, 60});
+    PlaceAt(syncNow.object(), {0.5f, 1}, {Info::FamilySharingPanel::kButtonOffset, -524}, {153, Theme::buttonHeight});
     auto& stop = MakeButton(card, "StopButton", Tr("Stop sharing"), Theme::danger);
-    PlaceAt(stop.object(), {0.5f, 0}, {-Info::FamilySharingPanel::kButtonOffset, 30}, {204, 60});
+    PlaceAt(stop.object(), {0.5f, 0}, {-Info::FamilySharingPanel::kButtonOffset, 16}, {153, Theme::buttonHeight});
     auto& close = MakeButton(card, "CloseButton", Tr("Close"), Theme::secondary);
-    PlaceAt(close.object(), {0.5f, 0}, {Info::FamilySharingPanel::kButtonOffset, 30}, {204, 60});
+    PlaceAt(close.object(), {0.5f, 0}, {Info::FamilySharingPanel::kButtonOffset, 16}, {153, Theme::buttonHeight});
     panel.connectButton = connect;
     panel.closeButton = close;
     panel.syncNowButton = syncNow;
@@ -289,17 +292,17 @@ constexpr const char* kResetShared = N_(
     "Every chart, every task you made and every setting will be deleted from this device. This cannot be "
     "undone.\n\nThe charts shared with the family stay on the family's other devices and on the server. "
     "This device stops sharing; connect it again to bring them back.");
-constexpr Engine::Vector2 kResetAloneCard{480, 380}, kResetSharedCard{480, 520};
+constexpr Engine::Vector2 kResetAloneCard{360, 290}, kResetSharedCard{360, 390};
 
 void BuildResetQuestion(Object& page, HoldButton& hold) {
     Object& card = W::MakePopup(page, "ResetPanel", Tr("Delete all data?"), kResetAloneCard);
     Object& root = W::PopupRoot(card);
     auto& text = MakeText(card, "Text", Tr(kResetAlone), Theme::bodySize);
-    Stretch(text.object(), 30, 120, 30, 90);
+    Stretch(text.object(), 22, 90, 22, 68);
     auto& yes = MakeButton(card, "YesButton", Tr("Delete"), Theme::danger);
-    PlaceAt(yes.object(), {0.5f, 0}, {100, 30}, {180, 64});
+    PlaceAt(yes.object(), {0.5f, 0}, {75, 22}, {135, 48});
     auto& no = MakeButton(card, "NoButton", Tr("Keep"), Theme::secondary);
-    PlaceAt(no.object(), {0.5f, 0}, {-100, 30}, {180, 64});
+    PlaceAt(no.object(), {0.5f, 0}, {-75, 22}, {135, 48});
     Engine::Ref<Object> rootRef(root);
     hold.OnLongPress.Subscribe(
         [rootRef, cardRef = Engine::Ref<Object>(card), textRef = Engine::Ref<Engine::Text>(text)] {
@@ -307,7 +310,7 @@ void BuildResetQuestion(Object& page, HoldButton& hold) {
             const auto account = Sync::SyncAccount::Load(Engine::Paths::Home());
             const bool shared = account && account->Configured();
             if (textRef) textRef->text = Tr(shared ? kResetShared : kResetAlone);
-            if (cardRef) cardRef->rect.sizeDelta = shared ? kResetSharedCard : kResetAloneCard;
+            if (cardRef) W::SetPopupSize(*cardRef, shared ? kResetSharedCard : kResetAloneCard);
             rootRef->SetActive(true);
         });
     W::OnClick(yes, [] {
@@ -344,11 +347,11 @@ void BuildTileSample(Engine::Scene& scene, const std::shared_ptr<Engine::Materia
 
 // Opened by five taps on the version: the push token and the rounded-tile material controls.
 Object& BuildDeveloperPanel(Engine::Scene& scene, Object& page) {
-    Object& card = W::MakePopup(page, "DeveloperPanel", Tr("Developer"), {480, 620});
+    Object& card = W::MakePopup(page, "DeveloperPanel", Tr("Developer"), {360, 500});
     Object& root = W::PopupRoot(card);
 
     auto& token = MakeButton(card, "TokenButton", Tr("Show push token"), Theme::secondary);
-    PlaceAt(token.object(), {0.5f, 1}, {0, -100}, {340, 60});
+    PlaceAt(token.object(), {0.5f, 1}, {0, -56}, {255, 45});
     auto& display = token.object().AddComponent<Info::DisplayFCMTokens>();
     Engine::Ref<Info::DisplayFCMTokens> displayRef(display);
     W::OnClick(token, [displayRef] {
@@ -359,16 +362,16 @@ Object& BuildDeveloperPanel(Engine::Scene& scene, Object& page) {
     auto material = Engine::Material::RoundedCorners();
     material->SetFloat(Engine::Material::kRadius, 0.3f);
     auto& preview = MakeImage(card, "Preview", Theme::star);
-    PlaceAt(preview.object(), {0.5f, 1}, {0, -200}, {120, 120});
+    PlaceAt(preview.object(), {0.5f, 1}, {0, -106}, {72, 72});
     preview.material = material;
     auto& manager = card.AddComponent<MaterialManager>();
     manager.roundedSquare = material;
-    manager.TopLeftToggle = MakeSwitchRow(card, "TopLeft", Tr("Top left corner"), -290);
-    manager.TopRightToggle = MakeSwitchRow(card, "TopRight", Tr("Top right corner"), -340);
-    manager.BottomLeftToggle = MakeSwitchRow(card, "BottomLeft", Tr("Bottom left corner"), -390);
-    manager.BottomRightToggle = MakeSwitchRow(card, "BottomRight", Tr("Bottom right corner"), -440);
-    manager.InvertToggle = MakeSwitchRow(card, "Invert", Tr("Inverted"), -490);
-    manager.RoundnessSlider = MakeSlider(card, "RoundnessSlider", 0, 1, -555);
+    manager.TopLeftToggle = MakeSwitchRow(card, "TopLeft", Tr("Top left corner"), -188);
+    manager.TopRightToggle = MakeSwitchRow(card, "TopRight", Tr("Top right corner"), -240);
+    manager.BottomLeftToggle = MakeSwitchRow(card, "BottomLeft", Tr("Bottom left corner"), -292);
+    manager.BottomRightToggle = MakeSwitchRow(card, "BottomRight", Tr("Bottom right corner"), -344);
+    manager.InvertToggle = MakeSwitchRow(card, "Invert", Tr("Inverted"), -396);
+    manager.RoundnessSlider = MakeSlider(card, "RoundnessSlider", 0, 1, -452);
     manager.RoundnessSlider->wholeNumbers = false;
     Name(manager.RoundnessSlider->object(), Tr("Roundness"));
     Engine::Ref<MaterialManager> managerRef(manager);
@@ -384,13 +387,81 @@ Object& BuildDeveloperPanel(Engine::Scene& scene, Object& page) {
     BuildTileSample(scene, material);
 
     auto& close = MakeButton(card, "CloseButton", Tr("Close"), Theme::secondary);
-    PlaceAt(close.object(), {1, 1}, {-16, -16}, {120, 50});
+    PlaceAt(close.object(), {1, 1}, {-8, -8}, {96, Theme::buttonHeight});
+    // The title between the corners, clear of the close button.
+    if (Object* heading = card.FindChild("Title")) heading->rect.sizeDelta.x = -2 * (96 + 12);
     close.object().rect.pivot = {1, 1};
     Engine::Ref<Object> rootRef(root);
     W::OnClick(close, [rootRef] {
         if (rootRef) rootRef->SetActive(false);
     });
     return root;
+}
+
+// The page's rows, top to bottom: each a control, or two side by side. Upright they run in one
+// column; on a screen on its side in two (the switches, the rest). The page is as tall as its
+// rows need and scrolls on a short screen.
+struct SettingsLine {
+    const char* left;
+    const char* right;  // beside it, or none
+    float height;
+    bool besideTab = false;  // kept clear of the navigation tab in the corner
+};
+constexpr SettingsLine kFirstColumn[] = {
+    {"VersionText", nullptr, 44, true}, {"RightsText", nullptr, 24, true}, {"SoundRow", "VibrationRow", 48},
+    {"ChildStarsRow", nullptr, 48},     {"LoggingRow", nullptr, 48},       {"LanguageRow", nullptr, 48},
+};
+constexpr SettingsLine kSecondColumn[] = {
+    {"RemindersButton", "FamilySharingButton", 48},
+    {"NotificationSettingsButton", nullptr, 48},
+    {"GuideButton", nullptr, 48},
+    {"HomeButton", "ContactButton", 48},
+    {"PrivacyButton", "TermsButton", 48},
+    {"ResetButton", nullptr, 52},
+    {"ExportButton", "ImportButton", 48},
+};
+constexpr float kTitleLine = 8 + 48;
+constexpr float kLineGap = 8;
+
+// Places one column's lines from `top` down (y from the page's top), returns where it ended.
+float PlaceColumn(Object& page, std::span<const SettingsLine> lines, float x, float width, float top) {
+    float y = top;
+    for (const SettingsLine& line : lines) {
+        Object* left = page.FindChild(line.left);
+        Object* right = line.right ? page.FindChild(line.right) : nullptr;
+        if (!left) continue;
+        const float half = (width - kLineGap) / 2;
+        if (line.besideTab) {
+            // Centred, as clear of the screen's right edge as of the tab on its left.
+            const float inset = std::max(0.0f, Theme::besideNavTab - x);
+            PlaceAt(*left, {0, 1}, {x + inset, -y}, {width - 2 * inset, line.height});
+            y += line.height + kLineGap;
+            continue;
+        }
+        PlaceAt(*left, {0, 1}, {x, -y}, {right ? half : width, line.height});
+        if (right) PlaceAt(*right, {0, 1}, {x + half + kLineGap, -y}, {half, line.height});
+        y += line.height + kLineGap;
+    }
+    return y;
+}
+
+void ArrangeSettingsPage(Object& page, const Engine::LayoutRoom& room) {
+    const float w = room.parent.x;
+    const bool twoColumns = room.landscape() && w >= 640;
+    const float m = w < 360 ? Theme::gap : Theme::margin;
+    float bottom = 0;
+    if (twoColumns) {
+        const float column = std::min((w - 3 * m) / 2, 420.0f);
+        const float left = (w - 2 * column - m) / 2;
+        bottom = std::max(PlaceColumn(page, kFirstColumn, left, column, kTitleLine + kLineGap),
+                          PlaceColumn(page, kSecondColumn, left + column + m, column, kTitleLine + kLineGap));
+    } else {
+        const float column = std::min(w - 2 * m, 440.0f);
+        const float left = (w - column) / 2;
+        bottom = PlaceColumn(page, kSecondColumn, left, column,
+                             PlaceColumn(page, kFirstColumn, left, column, kTitleLine + kLineGap));
+    }
+    TopStrip(page, std::max(room.parent.y, bottom + m));
 }
 
 }  // namespace
@@ -404,16 +475,24 @@ void SettingsScene::Build(Engine::Scene& scene) {
     managers.AddComponent<Notifications::NotificationsAuthorizer>();
 
     Object& canvas = MakeCanvas(scene, "SettingsCanvas");
+    // The page scrolls where the screen is shorter than its rows (a small phone, a phone on its
+    // side); its pop-ups cover the screen, over the page wherever it stands.
+    canvas.AddComponent<Engine::Image>().color = Theme::background;
+    auto& pageScroll = canvas.AddComponent<Engine::ScrollRect>();
+    pageScroll.horizontal = false;
+    pageScroll.vertical = true;
     Object& page = MakePanel(canvas, "Page", Theme::background);
+    pageScroll.content = page;
+    Arrange(page, ArrangeSettingsPage);
     auto& title = MakeHeading(page, "Title", Tr("Settings"), Theme::titleSize);
-    TopStrip(title.object(), 90, 20);
+    TopStrip(title.object(), 48, 8);
+    // Clear of the navigation tab in the corner.
+    title.object().rect.sizeDelta.x = -2 * (Theme::navTabWidth + Theme::margin);
 
     auto& menu = page.AddComponent<Navigation::SettingsMenu>();
     auto& version = MakeText(page, "VersionText", Tr("App Version: "), Theme::bodySize);
-    // A thumb's height, and clear of the navigation tab on the left edge.
-    PlaceAt(version.object(), {0.5f, 1}, {0, -124}, {kRowWidth - 40, 44});
+    // A thumb's height: five taps on it open the developer panel.
     auto& rights = MakeText(page, "RightsText", "", Theme::smallSize, Engine::TextAnchor::MiddleCenter, Theme::inkSoft);
-    PlaceAt(rights.object(), {0.5f, 1}, {0, -168}, {kRowWidth, 32});
     menu.appVerText = version;
     menu.copywriteTMPText = rights;
 
@@ -423,7 +502,7 @@ void SettingsScene::Build(Engine::Scene& scene) {
     versionButton.colorTint = false;
     auto& repeat = version.object().AddComponent<Utility::RepeatClicksToAction>();
     repeat.clicksToAction = 5;
-    Object& developer = BuildDeveloperPanel(scene, page);
+    Object& developer = BuildDeveloperPanel(scene, canvas);
     Engine::Ref<Utility::RepeatClicksToAction> repeatRef(repeat);
     W::OnClick(versionButton, [repeatRef] {
         if (repeatRef) repeatRef->OnClick();
@@ -437,11 +516,9 @@ void SettingsScene::Build(Engine::Scene& scene) {
 
     // The switches, each read from and stored in the settings store.
     // Sound and vibration share a row, each half of it.
-    constexpr float kHalfRow = (kRowWidth - 24) / 2;
-    constexpr float kHalfOffset = (kRowWidth - kHalfRow) / 2;
-    auto& sound = MakeSwitchRow(page, "SoundRow", Tr("Sound"), -210, -kHalfOffset, kHalfRow);
+    auto& sound = MakeSwitchRow(page, "SoundRow", Tr("Sound"), -210);
     sound.object().AddComponent<Audio::AudioToggler>().mixerGroup = AppAssets::Get().mixer->master();
-    auto& vibration = MakeSwitchRow(page, "VibrationRow", Tr("Vibration"), -210, kHalfOffset, kHalfRow);
+    auto& vibration = MakeSwitchRow(page, "VibrationRow", Tr("Vibration"), -210);
     vibration.object().AddComponent<Vibration::VibrationToggler>();
     auto& childStars = MakeSwitchRow(page, "ChildStarsRow", Tr("Children give their own stars"), -270);
     childStars.object().AddComponent<Login::ChildStarsToggler>();
@@ -450,12 +527,11 @@ void SettingsScene::Build(Engine::Scene& scene) {
 
     // The language: the system's, or one chosen here; each name in its own language.
     Object& languageRow = page.AddChild("LanguageRow");
-    PlaceAt(languageRow, {0.5f, 1}, {0, -390}, {kRowWidth, 56});
     auto& languageLabel = MakeText(languageRow, "Label", Tr("Language"), Theme::bodySize,
                                    Engine::TextAnchor::MiddleLeft);
-    Stretch(languageLabel.object(), 0, 0, 230, 0);
+    Stretch(languageLabel.object(), 0, 0, 172, 0);
     auto& languageBox = MakeTile(languageRow, "LanguageDropdown", Theme::surfaceAlt);
-    PlaceAt(languageBox.object(), {1, 0.5f}, {0, 0}, {220, 52});
+    PlaceAt(languageBox.object(), {1, 0.5f}, {0, 0}, {165, Theme::buttonHeight});
     languageBox.object().rect.pivot = {1, 0.5f};
     auto& languages = MakeDropdown(languageBox.object());
     LabelledBy(languageBox.object(), languageLabel);
@@ -465,33 +541,27 @@ void SettingsScene::Build(Engine::Scene& scene) {
     chooser.sceneIndex = kSettingsScene;
 
     auto& reminders = MakeButton(page, "RemindersButton", Tr("Reminders"), Theme::primary);
-    PlaceAt(reminders.object(), {0.5f, 1}, {-112, -460}, {216, 60});
     // Where the app has no transport (the browser), the panel says that sharing is not there.
     auto& familySharing = MakeButton(page, "FamilySharingButton", Tr("Family sharing"), Theme::primary);
-    PlaceAt(familySharing.object(), {0.5f, 1}, {112, -460}, {216, 60});
     auto& notifications = MakeButton(page, "NotificationSettingsButton", Tr("Notification settings"), Theme::primary);
-    PlaceAt(notifications.object(), {0.5f, 1}, {0, -526}, {kRowWidth, 60});
     notifications.object().AddComponent<Notifications::NotificationButton>();
     auto& guideButton = MakeButton(page, "GuideButton", Tr("Show the set-up guide"), Theme::primary);
-    PlaceAt(guideButton.object(), {0.5f, 1}, {0, -592}, {kRowWidth, 60});
 
     // The maker's web pages.
     struct Page {
         const char* name;
         const char* label;
         void (Navigation::SettingsMenu::*open)();
-        Engine::Vector2 at;
     };
     const Page pages[] = {
-        {"HomeButton", N_("Website"), &Navigation::SettingsMenu::OpenCompanyWebURL, {-112, -668}},
-        {"ContactButton", N_("Contact us"), &Navigation::SettingsMenu::OpenCompanyWebContactURL, {112, -668}},
-        {"PrivacyButton", N_("Privacy"), &Navigation::SettingsMenu::OpenCompanyWebPrivacyPolicyURL, {-112, -732}},
-        {"TermsButton", N_("Terms"), &Navigation::SettingsMenu::OpenCompanyWebTermsURL, {112, -732}},
+        {"HomeButton", N_("Website"), &Navigation::SettingsMenu::OpenCompanyWebURL},
+        {"ContactButton", N_("Contact us"), &Navigation::SettingsMenu::OpenCompanyWebContactURL},
+        {"PrivacyButton", N_("Privacy"), &Navigation::SettingsMenu::OpenCompanyWebPrivacyPolicyURL},
+        {"TermsButton", N_("Terms"), &Navigation::SettingsMenu::OpenCompanyWebTermsURL},
     };
     Engine::Ref<Navigation::SettingsMenu> menuRef(menu);
     for (const auto& p : pages) {
         auto& b = MakeButton(page, p.name, Tr(p.label), Theme::secondary);
-        PlaceAt(b.object(), {0.5f, 1}, p.at, {216, 56});
         auto open = p.open;
         W::OnClick(b, [menuRef, open] {
             if (menuRef) (menuRef.get()->*open)();
@@ -499,7 +569,6 @@ void SettingsScene::Build(Engine::Scene& scene) {
     }
 
     auto& reset = MakeButton(page, "ResetButton", Tr("Hold to delete all data"), Theme::danger);
-    PlaceAt(reset.object(), {0.5f, 1}, {0, -808}, {kRowWidth, 64});
     auto& hold = reset.object().AddComponent<HoldButton>();
     hold.requiredHoldTime = 1.5f;
     // Fills from the left, under the label, while held.
@@ -514,16 +583,14 @@ void SettingsScene::Build(Engine::Scene& scene) {
     // as one file and comes back from one.
     if (DataPersistence::HomeArchive::Available()) {
         auto& exportButton = MakeButton(page, "ExportButton", Tr("Export the home"), Theme::secondary);
-        PlaceAt(exportButton.object(), {0.5f, 1}, {-112, -886}, {216, 56});
         W::OnClick(exportButton, [] { DataPersistence::HomeArchive::ExportToDevice(); });
         auto& importButton = MakeButton(page, "ImportButton", Tr("Import a home"), Theme::secondary);
-        PlaceAt(importButton.object(), {0.5f, 1}, {112, -886}, {216, 56});
         W::OnClick(importButton, [] { DataPersistence::HomeArchive::PickImport(); });
     }
 
-    BuildReminderPanel(page, reminders);
-    BuildFamilySharingPanel(page, familySharing);
-    BuildResetQuestion(page, hold);
+    BuildReminderPanel(canvas, reminders);
+    BuildFamilySharingPanel(canvas, familySharing);
+    BuildResetQuestion(canvas, hold);
     // Over every row of the page, which are built after it.
     developer.SetAsLastSibling();
     BuildNavBar(scene, true);

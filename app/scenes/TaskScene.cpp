@@ -49,8 +49,8 @@ void GoTo(int index) {
 Object& BuildTaskSceneButton(Object& parent) {
     // Right of the row under the chart list's title, beside the new week's button.
     auto& button = MakeButton(parent, "TaskSceneButton", Tr("\xE2\x9C\x8F Tasks"), Theme::secondary, Theme::onPrimary,
-                              Theme::smallSize);  // pencil
-    PlaceAt(button.object(), {0.5f, 1}, {8, -122}, {190, 50});
+                              Theme::bodySize);  // pencil
+    PlaceAt(button.object(), {0.5f, 1}, {6, -92}, {142, 38});
     button.object().rect.pivot = {0, 1};
     W::OnClick(button, [] {
         if (auto* sound = Audio::SoundManager::Instance.get()) sound->PlayNormalClip();
@@ -71,16 +71,16 @@ void TaskScene::Build(Engine::Scene& scene) {
     Object& page = MakePanel(canvas, "Page", Theme::background);
 
     auto& bar = MakeImage(page, "TopBar", Theme::surfaceAlt);
-    TopStrip(bar.object(), 80);
-    auto& back = MakeButton(bar.object(), "BackButton", Tr("< Charts"), Theme::surface, Theme::ink, Theme::smallSize);
-    PlaceAt(back.object(), {0, 0.5f}, {10, 0}, {120, 56});
-    back.object().rect.pivot = {0, 0.5f};
+    TopStrip(bar.object(), Theme::navTabTop + Theme::firstLineHeight);
+    // Beside the navigation tab, level with it.
+    auto& back = MakeButton(bar.object(), "BackButton", Tr("< Charts"), Theme::surface, Theme::ink, Theme::bodySize);
+    PlaceAt(back.object(), {0, 1}, {Theme::besideNavTab, -Theme::navTabTop - 4}, {104, Theme::buttonHeight});
     W::OnClick(back, [] {
         if (auto* sound = Audio::SoundManager::Instance.get()) sound->PlayBackClip();
         GoTo(kMainScene);
     });
     auto& title = MakeHeading(bar.object(), "Title", Tr("Tasks"));
-    Stretch(title.object(), 140, 0, 80, 0);
+    Stretch(title.object(), Theme::besideNavTab + 108, 0, 60, 0);
     BuildInfoButton(page, Tr("These are the tasks you can put on a chart. Make your own with New Task; "
                              "tap the bin on one of yours to delete it."));
 
@@ -91,64 +91,64 @@ void TaskScene::Build(Engine::Scene& scene) {
     Object& menu = page.AddChild("TaskMenu");
     menu.rect.Fill();
     auto& newTask = MakeButton(menu, "NewTaskButton", Tr("+ New Task"));
-    PlaceAt(newTask.object(), {0, 0}, {30, 30}, {260, 72});
-    newTask.object().rect.pivot = {0, 0};
+    Place(newTask.object(), {0, 0}, {0.5f, 0}, {Theme::margin, Theme::margin}, {-Theme::gap / 2, Theme::margin + 52});
     auto& more = MakeButton(menu, "PremiumTasksButton", Tr("More tasks"), Theme::star, Theme::ink);
-    PlaceAt(more.object(), {1, 0}, {-30, 30}, {200, 72});
-    more.object().rect.pivot = {1, 0};
+    Place(more.object(), {0.5f, 0}, {1, 0}, {Theme::gap / 2, Theme::margin}, {-Theme::margin, Theme::margin + 52});
     more.object().AddComponent<ShowPremiumTasks>();
 
     // The pop-ups, above the menu: the creator, the premium tasks, then the icons.
-    Object& creatorCard = W::MakePopup(page, "TaskCreatorPanel", Tr("New Task"), {480, 760});
+    Object& creatorCard = W::MakePopup(page, "TaskCreatorPanel", Tr("New Task"), {360, 570});
     Object& creatorPanel = W::PopupRoot(creatorCard);
     auto& nameInput = W::MakeInputField(creatorCard, "NameInput", Tr("Task name"), kTaskNameLimit);
-    PlaceAt(nameInput.object(), {0.5f, 1}, {0, -100}, {420, 64});
+    PlaceAt(nameInput.object(), {0.5f, 1}, {0, -75}, {315, 48});
 
     // The preview of the task button: [0] its background, [1] its name, [2] the icon's holder.
     Object& preview = creatorCard.AddChild("TaskPreview");
-    PlaceAt(preview, {0.5f, 1}, {0, -190}, {420, 84});
+    PlaceAt(preview, {0.5f, 1}, {0, -142}, {315, 63});
     auto& previewBg = MakeTile(preview, "Background", Rgb(0xC0C0C0), 0.3f);
     previewBg.object().rect.Fill();
     auto& previewName = MakeText(preview, "Name", Tr("Task"), Theme::bodySize, Engine::TextAnchor::MiddleLeft);
-    Stretch(previewName.object(), 84, 0, 12, 0);
-    ShrinkToFit(previewName, 16);
+    Stretch(previewName.object(), 63, 0, 9, 0);
+    ShrinkToFit(previewName, 12);
     Object& iconHolder = preview.AddChild("IconHolder");
-    PlaceAt(iconHolder, {0, 0.5f}, {12, 0}, {60, 60});
+    PlaceAt(iconHolder, {0, 0.5f}, {9, 0}, {45, 45});
     iconHolder.rect.pivot = {0, 0.5f};
     auto& previewIcon = MakeImage(iconHolder, "Icon", Engine::Color::White());
     previewIcon.object().rect.Fill();
     previewIcon.preserveAspect = true;
 
     auto& chooseIcon = MakeButton(creatorCard, "ChooseIconButton", Tr("Choose Icon"), Theme::secondary);
-    PlaceAt(chooseIcon.object(), {0.5f, 1}, {0, -310}, {260, 64});
+    PlaceAt(chooseIcon.object(), {0.5f, 1}, {0, -232}, {195, 48});
 
     Object& swatches = creatorCard.AddChild("Swatches");
-    PlaceAt(swatches, {0.5f, 1}, {0, -420}, {420, 160});
+    PlaceAt(swatches, {0.5f, 1}, {0, -315}, {315, 120});
     auto& swatchGrid = swatches.AddComponent<Engine::GridLayoutGroup>();
-    swatchGrid.cellSize = {68, 68};
-    swatchGrid.spacing = {12, 12};
+    swatchGrid.cellSize = {51, 51};
+    swatchGrid.spacing = {6, 6};
     swatchGrid.constraint = Engine::GridLayoutGroup::Constraint::FixedColumnCount;
     swatchGrid.constraintCount = 5;
+    UiKit::ColumnsToFit(swatches, 5);
 
     auto& confirm = MakeButton(creatorCard, "ConfirmButton", Tr("Create"));
-    PlaceAt(confirm.object(), {0.5f, 0}, {100, 30}, {180, 64});
+    PlaceAt(confirm.object(), {0.5f, 0}, {75, 22}, {135, 48});
     auto& cancel = MakeButton(creatorCard, "CancelButton", Tr("Cancel"), Theme::surfaceAlt, Theme::ink);
-    PlaceAt(cancel.object(), {0.5f, 0}, {-100, 30}, {180, 64});
+    PlaceAt(cancel.object(), {0.5f, 0}, {-75, 22}, {135, 48});
 
-    Object& premiumCard = W::MakePopup(page, "PremiumTasksPanel", Tr("More tasks"), {500, 820});
+    Object& premiumCard = W::MakePopup(page, "PremiumTasksPanel", Tr("More tasks"), {375, 615});
     Object& premiumPanel = W::PopupRoot(premiumCard);
     auto& premiumClose = MakeButton(premiumCard, "CloseButton", Tr("Done"), Theme::secondary);
-    PlaceAt(premiumClose.object(), {0.5f, 0}, {0, 20}, {220, 64});
+    PlaceAt(premiumClose.object(), {0.5f, 0}, {0, 15}, {165, 48});
 
     Icons::IconManager& iconManager = W::MakeIconPanel(page, "TaskIconPanel", Tr("Task Icon"), icons);
 
     auto& drawer = MakeTaskDrawer(menu, "TaskDrawer", true, false, taskList, &iconManager);
     // Clear of the navigation tab on the left edge.
-    Stretch(*drawer.object().parent(), 68, 120, 16, 100);
+    Stretch(*drawer.object().parent(), Theme::besideNavTab, 68, Theme::margin,
+            Theme::navTabTop + Theme::firstLineHeight + Theme::gap);
     drawer.object().tag = "TaskListPopulate";
     drawer.premiumTasksPanelGO = premiumPanel;
     auto& premiumDrawer = MakeTaskDrawer(premiumCard, "PremiumTaskDrawer", true, true, taskList, &iconManager);
-    Stretch(*premiumDrawer.object().parent(), 20, 100, 20, 90);
+    Stretch(*premiumDrawer.object().parent(), 15, 75, 15, 68);
 
     auto& creator = creatorPanel.AddComponent<Tasks::TaskCreator>();
     creator.taskMenuGO = menu;

@@ -54,10 +54,10 @@ Object& MakeSheet(Object& parent, const std::string& name, const std::string& ti
     auto& card = MakeTile(root, "Card", Theme::surface, 0.06f);
     Place(card.object(), {0.04f, 0.08f}, {0.96f, 0.92f});
     auto& head = MakeHeading(card.object(), "Title", title);
-    TopStrip(head.object(), 70, 10);
+    TopStrip(head.object(), 52, 8);
     if (heading) *heading = &head;
     auto& close = MakeButton(card.object(), "CloseButton", Tr("Done"), Theme::secondary);
-    PlaceAt(close.object(), {0.5f, 0}, {0, 20}, {220, 70});
+    PlaceAt(close.object(), {0.5f, 0}, {0, 15}, {165, 52});
     close.object().rect.pivot = {0.5f, 0};
     Engine::Ref<Object> rootRef(root);
     close.onClick.Subscribe(
@@ -76,25 +76,25 @@ void TaskButtonTemplate(Object& root) {
     auto& bg = root.AddComponent<Engine::Image>();
     Round(bg, 0.3f);
     auto& element = root.AddComponent<Engine::LayoutElement>();
-    element.preferredHeight = 84;
-    element.minHeight = 84;
+    element.preferredHeight = 64;
+    element.minHeight = 64;
     auto& handler = root.AddComponent<Tasks::TaskHandler>();
     handler.bgImage = bg;
 
     auto& icon = MakeImage(root, "Icon", Engine::Color::White());
-    PlaceAt(icon.object(), {0, 0.5f}, {12, 0}, {60, 60});
+    PlaceAt(icon.object(), {0, 0.5f}, {9, 0}, {45, 45});
     icon.object().rect.pivot = {0, 0.5f};
     icon.raycastTarget = false;
     handler.icon = icon;
 
     auto& name = MakeText(root, "Name", "", Theme::bodySize, Engine::TextAnchor::MiddleLeft);
-    Stretch(name.object(), 84, 0, 100, 0);
+    Stretch(name.object(), 63, 0, 75, 0);
     name.raycastTarget = false;
-    ShrinkToFit(name, 16);
+    ShrinkToFit(name, 12);
     handler.taskNameText = name;
 
     auto& add = MakeButton(root, "AddButton", "", Theme::surface);
-    PlaceAt(add.object(), {1, 0.5f}, {-12, 0}, {64, 64});
+    PlaceAt(add.object(), {1, 0.5f}, {-9, 0}, {48, 48});
     add.object().rect.pivot = {1, 0.5f};
     add.GetComponent<Engine::Image>()->sprite = NeutralSprite();
     handler.taskToProfileBtn = add;
@@ -105,14 +105,14 @@ void TaskButtonTemplate(Object& root) {
     // The delete control of a custom task: a bin that reveals the delete button, so a single
     // stray tap never deletes a task.
     auto& reveal = MakeButton(root, "DeleteToggle", "\xF0\x9F\x97\x91", Theme::surface);  // waste basket
-    PlaceAt(reveal.object(), {1, 0.5f}, {-12, 0}, {64, 64});
+    PlaceAt(reveal.object(), {1, 0.5f}, {-9, 0}, {48, 48});
     reveal.object().rect.pivot = {1, 0.5f};
     reveal.object().SetActive(false);
     handler.delTaskTogBtn = reveal;
     LabelledBy(reveal.object(), name, Tr("Delete {0}"));
 
     auto& del = MakeButton(root, "DeleteButton", Tr("Delete"), Theme::danger);
-    PlaceAt(del.object(), {1, 0.5f}, {-84, 0}, {120, 64});
+    PlaceAt(del.object(), {1, 0.5f}, {-63, 0}, {90, 48});
     del.object().rect.pivot = {1, 0.5f};
     del.object().SetActive(false);
     handler.delTaskBtn = del;
@@ -136,7 +136,7 @@ Tasks::TaskListPopulate& MakeTaskDrawer(Object& parent, const std::string& name,
     column.childControlHeight = true;
     column.childControlWidth = true;
     column.childForceExpandWidth = true;
-    column.spacing = 8;
+    column.spacing = 6;
     auto& fitter = content.AddComponent<Engine::ContentSizeFitter>();
     fitter.verticalFit = Engine::ContentSizeFitter::FitMode::PreferredSize;
     scroll.content = content;
@@ -170,19 +170,19 @@ TasksPanelParts BuildTasksPanel(Engine::Scene& scene, Tasks::TaskList* taskList)
     Object& card = MakeSheet(canvas, "TasksPanel", Tr("Add tasks"), &heading);
     parts.tasksPanel = card.parent();
     auto& drawer = MakeTaskDrawer(card, "TaskDrawer", false, false, taskList, &icons);
-    Stretch(*drawer.object().parent(), 20, 180, 20, 90);
+    Stretch(*drawer.object().parent(), 15, 135, 15, 68);
     drawer.object().tag = "TaskListPopulate";
     parts.drawer = &drawer;
 
     auto& premium = MakeButton(card, "PremiumTasksButton", Tr("More tasks"), Theme::star, Theme::ink);
-    PlaceAt(premium.object(), {0.5f, 0}, {0, 100}, {260, 64});
+    PlaceAt(premium.object(), {0.5f, 0}, {0, 75}, {195, 48});
     premium.object().rect.pivot = {0.5f, 0};
     premium.object().AddComponent<ShowPremiumTasks>();
 
     Object& premiumCard = MakeSheet(canvas, "PremiumTasksPanel", Tr("More tasks"), nullptr);
     parts.premiumPanel = premiumCard.parent();
     auto& premiumDrawer = MakeTaskDrawer(premiumCard, "PremiumTaskDrawer", false, true, taskList, &icons);
-    Stretch(*premiumDrawer.object().parent(), 20, 110, 20, 90);
+    Stretch(*premiumDrawer.object().parent(), 15, 82, 15, 68);
     premiumDrawer.premiumTasksPanelGO = *parts.premiumPanel;
     drawer.premiumTasksPanelGO = *parts.premiumPanel;
     parts.premiumDrawer = &premiumDrawer;

@@ -29,11 +29,28 @@ struct Theme {
     static constexpr Engine::Color dangerDark = Rgb(0x8A2236);    // a hold-to-delete bar filling up
     static constexpr Engine::Color scrim = Rgb(0x3D2C2E, 0.55f);  // behind pop-ups
 
-    // Type sizes in logical pixels for a 540 by 960 screen.
-    static constexpr float titleSize = 40;
-    static constexpr float headingSize = 30;
-    static constexpr float bodySize = 24;
-    static constexpr float smallSize = 19;
+    // Type sizes in layout units, which are the device's own pixels (CSS pixels on a phone):
+    // body text and names at 16, nothing under 13 even after a long text shrank to fit.
+    static constexpr float titleSize = 28;
+    static constexpr float headingSize = 22;
+    static constexpr float bodySize = 16;
+    static constexpr float smallSize = 14;
+    static constexpr float minTextSize = 13;
+    // What a finger needs: no control smaller than 44 by 44; buttons of a line of text are 48 high.
+    static constexpr float minTarget = 44;
+    static constexpr float buttonHeight = 48;
+    // The navigation bar's tab, in the top left corner of every screen it is on (its arrows are
+    // three lines with a line between each pair): the screens keep that corner clear of it.
+    // Their first line is as high as a tall button, level with the tab's top.
+    static constexpr float navTabWidth = 48;
+    static constexpr float navTabHeight = 112;
+    static constexpr float navTabTop = 8;
+    static constexpr float firstLineHeight = 56;
+    // Where the screens' content may start across, beside the tab.
+    static constexpr float besideNavTab = navTabWidth + 4;
+    // Margins at the screen's edges and between controls.
+    static constexpr float margin = 8;
+    static constexpr float gap = 4;
 
     // Font roles the renderer maps to faces: a friendly heading face and a very legible body.
     static constexpr const char* headingFont = "heading";

@@ -1,8 +1,12 @@
 #include "app/scenes/UiKit.h"
 
+#include <algorithm>
+
 #include "engine/media/Material.h"
 #include "engine/ui/Accessibility.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/GridLayoutGroup.h"
+#include "engine/ui/RectLayout.h"
 
 namespace Larkspur::Scenes::UiKit {
 
@@ -28,6 +32,38 @@ void Place(Object& o, Vector2 anchorMin, Vector2 anchorMax, Vector2 offsetMin, V
 
 void Stretch(Object& o, float left, float bottom, float right, float top) {
     Place(o, {0, 0}, {1, 1}, {left, bottom}, {-right, -top});
+}
+
+void Arrange(Object& o, std::function<void(Object&, const Engine::LayoutRoom&)> place) {
+    auto* r = o.GetComponent<Engine::Responsive>();
+    if (!r) r = &o.AddComponent<Engine::Responsive>();
+    r->place = std::move(place);
+    r->Invalidate();
+    // Arranged at once for the screen as it stands, so that what reads the layout before the next
+    // frame (a list sizing its pool of items to its view) reads the arrangement.
+    const Engine::Vector2 screen = Engine::RectLayout::ScreenSize(o.runtime());
+    r->ApplyNow(o.parent() ? Engine::RectLayout::Size(*o.parent()) : screen, screen);
+}
+
+void ColumnsToFit(Object& gridObject, int most) {
+    // Its own width follows its parent's: anchors and size delta as they stand.
+    Arrange(gridObject, [most](Object& o, const Engine::LayoutRoom& room) {
+        auto* grid = o.GetComponent<Engine::GridLayoutGroup>();
+        if (!grid) return;
+        const float width = Engine::RectLayout::SizeIn(o.rect, room.parent).x - grid->padding.left -
+                            grid->padding.right;
+        const int fit = static_cast<int>((width + grid->spacing.x) / (grid->cellSize.x + grid->spacing.x));
+        grid->constraint = Engine::GridLayoutGroup::Constraint::FixedColumnCount;
+        grid->constraintCount = std::clamp(fit, 1, most);
+    });
+}
+
+void PlaceRect(Object& o, const Engine::Rect& r, const Engine::Rect& in) {
+    o.rect.anchorMin = {0, 0};
+    o.rect.anchorMax = {0, 0};
+    o.rect.pivot = {0, 0};
+    o.rect.anchoredPosition = {r.x - in.x, r.y - in.y};
+    o.rect.sizeDelta = {r.width, r.height};
 }
 
 void PlaceAt(Object& o, Vector2 anchor, Vector2 position, Vector2 size) {
@@ -95,7 +131,7 @@ Engine::Text& MakeText(Object& parent, const std::string& name, const std::strin
     t.raycastTarget = false;
     // A text longer than its box (a translation runs longer than the English) is drawn smaller
     // rather than cut.
-    t.minFontSize = size * kShrinkFloor;
+    t.minFontSize = std::min(size, std::max(Theme::minTextSize, size * kShrinkFloor));
     return t;
 }
 
@@ -121,7 +157,7 @@ Engine::Button& MakeButton(Object& parent, const std::string& name, const std::s
 }
 
 void ShrinkToFit(Engine::Text& text, float minSize) {
-    text.minFontSize = minSize;
+    text.minFontSize = std::min(text.fontSize, std::max(Theme::minTextSize, minSize));
     text.ellipsis = true;
 }
 

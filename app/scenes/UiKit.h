@@ -8,6 +8,7 @@
 #include "engine/locale/Translation.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Responsive.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextAnchor.h"
 
@@ -31,6 +32,15 @@ Engine::Object& MakeCanvas(Engine::Scene& scene, const std::string& name, int so
 void Stretch(Engine::Object& o, float left = 0, float bottom = 0, float right = 0, float top = 0);
 void Place(Engine::Object& o, Engine::Vector2 anchorMin, Engine::Vector2 anchorMax, Engine::Vector2 offsetMin = {},
            Engine::Vector2 offsetMax = {});
+// Arranges the object for the room it has (its parent's size and the screen's, portrait or
+// landscape) when it is first laid out and whenever that room changes: a phone turned, a
+// window resized. The layout's units are the device's pixels, so a fixed size is a finger's.
+void Arrange(Engine::Object& o, std::function<void(Engine::Object&, const Engine::LayoutRoom&)> place);
+// A grid layout on the object takes as many columns as its width holds, at most `most`.
+void ColumnsToFit(Engine::Object& grid, int most);
+// Places the object on the rectangle r (origin bottom-left, in the same space as the parent's
+// rectangle `in`): for parts whose places a screen's arrangement computes.
+void PlaceRect(Engine::Object& o, const Engine::Rect& r, const Engine::Rect& in);
 // A fixed size at an anchor point of the parent, the pivot at the same point.
 void PlaceAt(Engine::Object& o, Engine::Vector2 anchor, Engine::Vector2 position, Engine::Vector2 size);
 // A strip across the top (or bottom) of the parent of this height.
@@ -54,10 +64,7 @@ Engine::Button& MakeButton(Engine::Object& parent, const std::string& name, cons
                            Engine::Color color = Theme::primary, Engine::Color labelColor = Theme::onPrimary,
                            float labelSize = Theme::bodySize);
 // A text that can be long (a name, a reward): drawn smaller down to minSize when it does not fit
-// its rect, then cut with an ellipsis on its last line.
-void ShrinkToFit(Engine::Text& text, float minSize);
-// A text that can be long (a name, a reward): drawn smaller down to minSize when it does not fit
-// its rect, then cut with an ellipsis on its last line.
+// its rect, then cut with an ellipsis on its last line (never under Theme::minTextSize).
 void ShrinkToFit(Engine::Text& text, float minSize);
 // The label of a button made by MakeButton.
 Engine::Text* LabelOf(Engine::Button& button);

@@ -44,6 +44,9 @@ public:
     // The logical screen size every root canvas covers; the front end changes it when the
     // window is resized.
     Vector2 screenSize{540, 960};
+    // How many of the device's own pixels one layout unit covers (CSS pixels in a browser, the
+    // window's points on the desktop): what a finger meets and an eye reads is judged in them.
+    float pixelsPerUnit = 1;
     // How far a pressed pointer moves before a drag starts.
     float dragThreshold = 10;
 

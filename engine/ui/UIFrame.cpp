@@ -13,6 +13,7 @@
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/RectLayout.h"
 #include "engine/ui/RectMask.h"
+#include "engine/ui/Responsive.h"
 #include "engine/ui/Selectable.h"
 
 namespace Engine {
@@ -46,6 +47,7 @@ std::uint8_t UIFrame::KindOf(const Component& c) {
         if (dynamic_cast<LayoutGroup*>(p)) k |= kLayout;
         if (dynamic_cast<RectMask*>(p)) k |= kMask;
         if (dynamic_cast<Selectable*>(p)) k |= kSelectable;
+        if (dynamic_cast<Responsive*>(p)) k |= kResponsive;
         it->second = k;
     }
     return it->second;
@@ -68,6 +70,7 @@ UIFrame UIFrame::Build(const Runtime& runtime) {
                      [](const auto& a, const auto& b) { return a.second->sortingOrder < b.second->sortingOrder; });
     frame.elements_.reserve(256);
     const RectSpace screen = RectLayout::ScreenSpace(runtime);
+    frame.screen_ = screen.size;
     for (auto& [root, canvas] : canvases) frame.Visit(*root, screen, Inherited{}, canvas, 0);
     return frame;
 }
@@ -85,6 +88,8 @@ void UIFrame::Visit(Object& o, const RectSpace& parent, const Inherited& in, Can
         if (!comp->enabled() || !comp->alive()) continue;
         const std::uint8_t kind = KindOf(*comp);
         if (kind == 0) continue;
+        // An arrangement for the room first: what follows (a fitter, the place) sees its result.
+        if (kind & kResponsive) static_cast<Responsive*>(comp)->Apply(parent.size, screen_);
         if (kind & kSelectable) {
             if (!selectable) selectable = static_cast<Selectable*>(comp);
         }

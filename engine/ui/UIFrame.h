@@ -60,10 +60,19 @@ public:
     std::uint64_t DrawState() const;
 
 private:
-    enum : std::uint8_t { kFitter = 1, kGraphic = 2, kGroup = 4, kLayout = 8, kMask = 16, kSelectable = 32 };
+    enum : std::uint8_t {
+        kFitter = 1,
+        kGraphic = 2,
+        kGroup = 4,
+        kLayout = 8,
+        kMask = 16,
+        kSelectable = 32,
+        kResponsive = 64
+    };
     static std::uint8_t KindOf(const Component& c);
     struct Inherited;
     void Visit(Object& o, const RectSpace& parent, const Inherited& in, Canvas* canvas, int depth);
+    Vector2 screen_{0, 0};
     std::vector<UIElement> elements_;
 };
 

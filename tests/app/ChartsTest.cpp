@@ -770,8 +770,8 @@ TEST_F(ChartsTest, ALongChartListBuildsTheButtonsInViewAndReusesThemAsItScrolls)
     ASSERT_EQ(populator.ItemCount(), kCharts);
     const std::size_t built = populator.BuiltItems().size();
     EXPECT_LT(built, 30u) << "every chart got a button";
-    // The list is as long as all its charts: 20 rows of 170 with 20 between.
-    EXPECT_FLOAT_EQ(Engine::RectLayout::Size(*list.list).y, 20 * 170 + 19 * 20);
+    // The list is as long as all its charts: 20 rows of 128 with 15 between.
+    EXPECT_FLOAT_EQ(Engine::RectLayout::Size(*list.list).y, 20 * 128 + 19 * 15);
 
     // Turned through to the end, the same buttons show every chart once in turn, in their places.
     std::set<std::string> seen;

@@ -220,7 +220,7 @@ TEST_F(EditChartsTest, ALongListBuildsTheItemsInViewAndKeepsEveryChartsTick) {
     EXPECT_EQ(parts.list->childCount(), static_cast<int>(built.size()));
     // The list is as tall as all its charts: the items' places are kept for those not built.
     const float itemsTall = Engine::RectLayout::Size(*parts.list).y;
-    EXPECT_NEAR(itemsTall, kCharts * 72 + (kCharts - 1) * 8, 1.0f);
+    EXPECT_NEAR(itemsTall, kCharts * 56 + (kCharts - 1) * 6, 1.0f);
 
     // The list shows the charts in the order the file system lists them.
     const auto idOf = [](const Engine::Object* item) { return item->name.substr(std::string("EditChart").size()); };

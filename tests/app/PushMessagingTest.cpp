@@ -59,10 +59,10 @@ TEST_F(AppTest, OnTheDesktopTheLibrariesAreMissingAndTheAppCarriesOn) {
         "tap SettingsCanvas/Page/VersionText\n"
         "tap SettingsCanvas/Page/VersionText\n"
         "tap SettingsCanvas/Page/VersionText\n"
-        "expect SettingsCanvas/Page/DeveloperPanel hidden\n"
+        "expect SettingsCanvas/DeveloperPanel hidden\n"
         "tap SettingsCanvas/Page/VersionText\n"
-        "expect SettingsCanvas/Page/DeveloperPanel shown\n"
-        "tap SettingsCanvas/Page/DeveloperPanel/Card/TokenButton\n"
+        "expect SettingsCanvas/DeveloperPanel shown\n"
+        "tap SettingsCanvas/DeveloperPanel/Card/TokenButton\n"
         "wait 0.5\n"
         "expect InfoCanvas/InfoPanel/Card/Header text \"Debug Info\"\n"
         "expect InfoCanvas/InfoPanel/Card/Scroll/Content/Text text \"FCM Token: \"\n");
@@ -118,7 +118,7 @@ TEST_F(PushTest, WhenAvailableItReportsCrashesLogsOneLoginAndTakesTheTokenAndMes
     // The developer panel shows the whole token.
     log.Clear();
     for (int i = 0; i < 5; ++i) Run("tap SettingsCanvas/Page/VersionText\n");
-    Run("tap SettingsCanvas/Page/DeveloperPanel/Card/TokenButton\nwait 0.5\n");
+    Run("tap SettingsCanvas/DeveloperPanel/Card/TokenButton\nwait 0.5\n");
     EXPECT_EQ(Get<Engine::Text>("InfoCanvas/InfoPanel/Card/Scroll/Content/Text").text, "FCM Token: " + token);
     EXPECT_TRUE(log.Contains("FCM Token: fWq3bLrZ... (144 characters)"));
     EXPECT_FALSE(log.Contains(token.substr(0, 20)));

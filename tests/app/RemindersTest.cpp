@@ -41,7 +41,7 @@ protected:
         return out;
     }
     static constexpr const char* kOpenPanel = "tap SettingsCanvas/Page/RemindersButton\nwait 0.4\n";
-    static constexpr const char* kConfirm = "tap SettingsCanvas/Page/ReminderPanel/Card/ConfirmButton\nwait 0.4\n";
+    static constexpr const char* kConfirm = "tap SettingsCanvas/ReminderPanel/Card/ConfirmButton\nwait 0.4\n";
 };
 
 TEST_F(RemindersTest, AFirstStartOnAWednesdayMorningSchedulesMondayAndThursday) {
@@ -80,17 +80,17 @@ TEST_F(RemindersTest, OnAMondayMorningTheWeeklyReminderIsTodayAndFiresNextWeek) 
 
 TEST_F(RemindersTest, ThePanelStoresTheTimeAndDayAndConfirmingTwiceLeavesOneOfEach) {
     Run(std::string(kFirstStartToCharts) + kToSettings + kOpenPanel +
-        "expect SettingsCanvas/Page/ReminderPanel/Card/TimeText text \"Time: 09:00\"\n"
-        "slide SettingsCanvas/Page/ReminderPanel/Card/HourSlider 7\n"
-        "slide SettingsCanvas/Page/ReminderPanel/Card/MinuteSlider 5\n"
-        "expect SettingsCanvas/Page/ReminderPanel/Card/TimeText text \"Time: 07:05\"\n"
-        "expect SettingsCanvas/Page/ReminderPanel/Card/HourText text \"7\"\n"
-        "choose SettingsCanvas/Page/ReminderPanel/Card/DayDropdown \"Sunday\"\n" +
+        "expect SettingsCanvas/ReminderPanel/Card/TimeText text \"Time: 09:00\"\n"
+        "slide SettingsCanvas/ReminderPanel/Card/HourSlider 7\n"
+        "slide SettingsCanvas/ReminderPanel/Card/MinuteSlider 5\n"
+        "expect SettingsCanvas/ReminderPanel/Card/TimeText text \"Time: 07:05\"\n"
+        "expect SettingsCanvas/ReminderPanel/Card/HourText text \"7\"\n"
+        "choose SettingsCanvas/ReminderPanel/Card/DayDropdown \"Sunday\"\n" +
         kConfirm +
-        "expect SettingsCanvas/Page/ReminderPanel hidden\n"
+        "expect SettingsCanvas/ReminderPanel hidden\n"
         "expect-log \"Set & updated notification config\"\n" +
-        kOpenPanel + "expect SettingsCanvas/Page/ReminderPanel/Card/TimeText text \"Time: 07:05\"\n" +
-        "expect SettingsCanvas/Page/ReminderPanel/Card/DayDropdown value \"Sunday\"\n" + kConfirm);
+        kOpenPanel + "expect SettingsCanvas/ReminderPanel/Card/TimeText text \"Time: 07:05\"\n" +
+        "expect SettingsCanvas/ReminderPanel/Card/DayDropdown value \"Sunday\"\n" + kConfirm);
     EXPECT_EQ(Engine::Settings::GetInt("notification_day", -1), 6);
     EXPECT_EQ(Engine::Settings::GetInt("notification_hour"), 7);
     EXPECT_EQ(Engine::Settings::GetInt("notification_minutes"), 5);
@@ -103,13 +103,13 @@ TEST_F(RemindersTest, ThePanelStoresTheTimeAndDayAndConfirmingTwiceLeavesOneOfEa
     // The next start shows the stored day.
     Restart();
     Run(std::string(kLaterStartToCharts) + kToSettings + kOpenPanel +
-        "expect SettingsCanvas/Page/ReminderPanel/Card/DayDropdown value \"Sunday\"\n");
+        "expect SettingsCanvas/ReminderPanel/Card/DayDropdown value \"Sunday\"\n");
 }
 
 TEST_F(RemindersTest, TheDailyTimeIsWorkedOutFromTheStartNotFromTheConfirm) {
     Run(std::string(kFirstStartToCharts) + kToSettings);
     now = LocalDateTime::FromParts(2024, 5, 8, 11, 30);
-    Run(std::string(kOpenPanel) + "slide SettingsCanvas/Page/ReminderPanel/Card/HourSlider 11\n" + kConfirm);
+    Run(std::string(kOpenPanel) + "slide SettingsCanvas/ReminderPanel/Card/HourSlider 11\n" + kConfirm);
     // 11:00 had not come at the start (10:00): today, already past now, so it fires next tomorrow.
     EXPECT_EQ(Reminders()[1], "Give Stars! 2024-05-08T11:00:00 every 1 days, next 2024-05-09T11:00:00");
 }
@@ -138,7 +138,7 @@ TEST_F(RemindersTest, AnHourOutsideTheDaySkipsThatReminder) {
 
 TEST_F(RemindersTest, AfterADataResetTheNextStartSchedulesTheDefaultsWithoutDoubling) {
     Run(std::string(kFirstStartToCharts) + kToSettings + "hold SettingsCanvas/Page/ResetButton 1.7\n" +
-        "tap SettingsCanvas/Page/ResetPanel/Card/YesButton\nwait 1\n");
+        "tap SettingsCanvas/ResetPanel/Card/YesButton\nwait 1\n");
     EXPECT_EQ(Engine::Settings::GetInt("sent_default_notification"), 0);
     Restart();
     Run("wait 0.5\n");

@@ -139,13 +139,13 @@ TEST_F(AppTest, TheGuideShowsOnTheFirstStartOnlyOnRequestAndAgainAfterAReset) {
     EXPECT_FALSE(log.Contains("Found more than 1 instance of SetUpGuide"));
     // The reset deletes every setting: the next start shows the guide again and asks for a new PIN.
     Run("hold SettingsCanvas/Page/ResetButton 0.5\n"
-        "expect SettingsCanvas/Page/ResetPanel hidden\n"
+        "expect SettingsCanvas/ResetPanel hidden\n"
         "hold SettingsCanvas/Page/ResetButton 1.7\n"
-        "expect SettingsCanvas/Page/ResetPanel shown\n"
-        "tap SettingsCanvas/Page/ResetPanel/Card/NoButton\n"
-        "expect SettingsCanvas/Page/ResetPanel hidden\n"
+        "expect SettingsCanvas/ResetPanel shown\n"
+        "tap SettingsCanvas/ResetPanel/Card/NoButton\n"
+        "expect SettingsCanvas/ResetPanel hidden\n"
         "hold SettingsCanvas/Page/ResetButton 1.7\n"
-        "tap SettingsCanvas/Page/ResetPanel/Card/YesButton\n"
+        "tap SettingsCanvas/ResetPanel/Card/YesButton\n"
         "wait 1\n"
         "tap Start/Splash/ContinuePanel\n"
         "wait 2\n"
@@ -179,7 +179,7 @@ TEST_F(NavBarTest, AnOpenedChartSlidesTheBarOutAndTheToggleBringsItBack) {
     rt.RunFor(0.5);
     EXPECT_TRUE(bar->isIn);
     EXPECT_EQ(Arrows(), "<\n\n<\n\n<");
-    EXPECT_FLOAT_EQ(X() - out, 100);  // the bar's width: only the tab stays in view
+    EXPECT_FLOAT_EQ(X() - out, 75);  // the bar's width: only the tab stays in view
 
     const auto before = Larkspur::Profiles::Profile::OnLoadChartEvent.Count();
     for (int i = 0; i < 3; ++i) {

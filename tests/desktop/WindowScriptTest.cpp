@@ -97,62 +97,62 @@ const std::vector<Shot>& Shots() {
          "tap SetUpGuide/Panel/Card/CloseButton\nwait 0.4\n"
          "type Login/Panel/PinInput \"1234\"\nwait 0.2\n",
          {
-             {"the heading's letters", 0.38f, 0.215f, 0.62f, 0.265f, T::ink, 0.1f, 0.6f},
-             {"the line saying what to do", 0.12f, 0.29f, 0.88f, 0.325f, T::ink, 0.04f, 0.5f},
-             {"the PIN field", 0.12f, 0.36f, 0.7f, 0.42f, T::surfaceAlt, 0.5f, 1, 12},
-             {"the Unlock button", 0.15f, 0.455f, 0.85f, 0.51f, T::primary, 0.6f, 1, 30},
+             {"the heading's letters", 0.42f, 0.275f, 0.58f, 0.305f, T::ink, 0.1f, 0.6f},
+             {"the line saying what to do", 0.26f, 0.328f, 0.74f, 0.347f, T::ink, 0.04f, 0.5f},
+             {"the PIN field", 0.24f, 0.375f, 0.64f, 0.418f, T::surfaceAlt, 0.5f, 1, 12},
+             {"the Unlock button", 0.25f, 0.44f, 0.75f, 0.483f, T::primary, 0.6f, 1, 30},
          }},
         {"main",
          "type Login/Panel/PinInput \"1234\"\nwait 0.2\n",
          {
-             {"the title's letters", 0.2f, 0.05f, 0.8f, 0.11f, T::ink, 0.06f, 0.6f},
-             {"the paper around the title", 0.2f, 0.05f, 0.8f, 0.11f, T::background, 0.35f, 0.95f, 8},
-             {"the information button", 0.885f, 0.025f, 0.95f, 0.065f, T::secondary, 0.6f, 1, 30},
-             {"the paper above the title", 0.3f, 0.01f, 0.7f, 0.04f, T::background, 0.97f, 1, 4},
-             {"the new-chart button", 0.2f, 0.885f, 0.8f, 0.95f, T::primary, 0.6f, 1, 30},
+             {"the title's letters", 0.3f, 0.022f, 0.7f, 0.056f, T::ink, 0.06f, 0.6f},
+             {"the paper around the title", 0.3f, 0.022f, 0.7f, 0.056f, T::background, 0.35f, 0.95f, 8},
+             {"the information button", 0.905f, 0.02f, 0.98f, 0.06f, T::secondary, 0.6f, 1, 30},
+             {"the paper above the title", 0.3f, 0.0f, 0.7f, 0.018f, T::background, 0.97f, 1, 4},
+             {"the new-chart button", 0.2f, 0.935f, 0.8f, 0.99f, T::primary, 0.6f, 1, 30},
              {"no splash left over", 0.28f, 0.795f, 0.72f, 0.845f, T::primary, 0, 0.001f},
          }},
         {"info",
          "tap ProfileCanvas/Page/InfoButton\nwait 0.6\n",
          {
              // The message runs across the card (it used to wrap at a fifth of it).
-             {"the message's first line, right half", 0.5f, 0.44f, 0.85f, 0.47f, T::ink, 0.04f, 0.6f},
-             {"the message's rows, left", 0.1f, 0.44f, 0.45f, 0.55f, T::ink, 0.04f, 0.6f},
-             {"the card behind the message", 0.1f, 0.555f, 0.5f, 0.56f, T::surface, 0.9f, 1, 8},
-             {"the OK button", 0.57f, 0.58f, 0.88f, 0.62f, T::secondary, 0.6f, 1, 30},
+             {"the message's first line, right half", 0.5f, 0.458f, 0.85f, 0.48f, T::ink, 0.04f, 0.6f},
+             {"the message's rows, left", 0.1f, 0.458f, 0.45f, 0.505f, T::ink, 0.04f, 0.6f},
+             {"the card behind the message", 0.1f, 0.52f, 0.5f, 0.535f, T::surface, 0.9f, 1, 8},
+             {"the OK button", 0.53f, 0.55f, 0.9f, 0.59f, T::secondary, 0.6f, 1, 30},
              {"no paper outside the card", 0.1f, 0.7f, 0.9f, 0.85f, T::background, 0, 0.02f, 8},
          }},
-        // Row 2 is "Tidy my room"; its Wednesday cell sits at about (298, 342) of 540 by 960, and
+        // Row 2 is "Tidy my room"; its Wednesday cell sits at about (299, 260) of 540 by 960, and
         // the left edge of its task tile shows the task's colour (a given star is gold).
         {"chart",
          "tap InfoCanvas/InfoPanel/Card/OkButton\nwait 0.5\n"
          "tap name:ProfileButton\nwait 0.5\nexpect StarChartCanvas shown\n",
          {
-             {"the chart's title", 0.35f, 0.12f, 0.79f, 0.162f, T::ink, 0.06f, 0.6f},
-             {"an empty star cell", 0.53f, 0.345f, 0.575f, 0.368f, {}, 0, 0.05f, 40, 0.039f, 0.356f},
+             {"the chart's title", 0.53f, 0.012f, 0.83f, 0.036f, T::ink, 0.06f, 0.6f},
+             {"an empty star cell", 0.515f, 0.255f, 0.585f, 0.285f, {}, 0, 0.05f, 40, 0.03f, 0.27f},
          }},
         {"star-falling",
          "tap StarChartCanvas/GridArea/GridView/Grid/Row2/Star3\nwait 0.3\n",
          {
-             {"the cell waiting for its star", 0.53f, 0.345f, 0.575f, 0.368f, {}, 0, 0.05f, 40, 0.039f, 0.356f},
+             {"the cell waiting for its star", 0.515f, 0.255f, 0.585f, 0.285f, {}, 0, 0.05f, 40, 0.03f, 0.27f},
          }},
         {"star-given",
          "wait 3\n",
          {
-             {"the cell filled in gold", 0.53f, 0.345f, 0.575f, 0.368f, T::star, 0.3f, 1, 60},
-             {"its neighbour still empty", 0.44f, 0.345f, 0.485f, 0.368f, {}, 0, 0.05f, 40, 0.039f, 0.356f},
+             {"the cell filled in gold", 0.515f, 0.255f, 0.585f, 0.285f, T::star, 0.3f, 1, 60},
+             {"its neighbour still empty", 0.42f, 0.255f, 0.49f, 0.285f, {}, 0, 0.05f, 40, 0.03f, 0.27f},
          }},
         {"reminders",
          "tap StarChartCanvas/TopBar/BackButton\nwait 0.5\n"
          "tap NavBar/Bar/ToggleButton\nwait 0.4\ntap NavBar/Bar/SettingsButton\nwait 0.5\n"
          "tap SettingsCanvas/Page/RemindersButton\nwait 0.5\n"
-         "tap SettingsCanvas/Page/ReminderPanel/Card/DayDropdown\nwait 0.3\n",
+         "tap SettingsCanvas/ReminderPanel/Card/DayDropdown\nwait 0.3\n",
          {
              // The open list over the sliders: solid rows of the week, the chosen one marked.
-             {"the chosen day's row", 0.2f, 0.41f, 0.8f, 0.45f, T::surfaceAlt, 0.6f, 1, 12},
-             {"the list's rows", 0.5f, 0.47f, 0.8f, 0.75f, T::surface, 0.95f, 1, 8},
-             {"the days' names", 0.2f, 0.47f, 0.45f, 0.77f, T::ink, 0.03f, 0.5f},
-             {"no slider drawn over the list", 0.2f, 0.47f, 0.8f, 0.75f, T::secondary, 0, 0.001f},
+             {"the chosen day's row", 0.4f, 0.435f, 0.75f, 0.475f, T::surfaceAlt, 0.6f, 1, 12},
+             {"the list's rows", 0.6f, 0.52f, 0.75f, 0.76f, T::surface, 0.95f, 1, 8},
+             {"the days' names", 0.4f, 0.49f, 0.55f, 0.77f, T::ink, 0.03f, 0.5f},
+             {"no slider drawn over the list", 0.4f, 0.49f, 0.75f, 0.77f, T::secondary, 0, 0.001f},
          }},
     };
     return shots;

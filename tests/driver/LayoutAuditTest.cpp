@@ -136,6 +136,11 @@ TEST(LayoutAudit, EachKindOfFaultIsFoundAndNamedByItsPath) {
              ButtonBox(m, "Tiny", {20, 20, 30, 60});
          },
          "Main/Tiny", "smaller than 44x44"},
+        {"text under 13 pixels",
+         [](Object& m) {
+             TextBox(m, "Fine", {20, 100, 200, 30}, "Small print", 12);
+         },
+         "Main/Fine", "drawn at 12.0 px, smaller than 13 px"},
         {"small grey text on white",
          [](Object& m) {
              TextBox(m, "Hint", {20, 100, 200, 30}, "Tap a star", 16, {0.6f, 0.6f, 0.6f, 1});
@@ -175,6 +180,26 @@ TEST(LayoutAudit, EachKindOfFaultIsFoundAndNamedByItsPath) {
         EXPECT_NE(found.find(std::string(c.path) + ": "), std::string::npos) << found;
         EXPECT_NE(found.find(c.what), std::string::npos) << found;
     }
+}
+
+// The page once drew the app's 540 units into a 390-pixel phone: 72% of a pixel to a unit. The
+// same screen that passes at a pixel to a unit then has a button a finger misses and text too
+// small to read, in the device's pixels.
+TEST(LayoutAudit, SizesAreJudgedInTheDevicesPixels) {
+    Audited screen([](Object& m) {
+        TextBox(m, "Name", {20, 100, 200, 30}, "Mia", 16);
+        ButtonBox(m, "Tasks", {300, 20, 48, 48});
+    });
+    EXPECT_EQ(Listed(screen.Run()), "");
+    EventSystem::Of(screen.rt)->pixelsPerUnit = 390.0f / 540.0f;
+    const std::string found = Listed(screen.Run());
+    EXPECT_NE(found.find("Main/Tasks: control is 35x35 px, smaller than 44x44"), std::string::npos) << found;
+    EXPECT_NE(found.find("Main/Name: text is drawn at 11.6 px, smaller than 13 px"), std::string::npos) << found;
+    // Text of 24 pixels and more reads at 3:1: a 30-unit title is large text at 1, not at 0.72.
+    Audited pale([](Object& m) { TextBox(m, "Big", {20, 100, 300, 40}, "Stars", 30, {0.55f, 0.55f, 0.55f, 1}); });
+    EXPECT_EQ(Listed(pale.Run()), "");
+    EventSystem::Of(pale.rt)->pixelsPerUnit = 390.0f / 540.0f;
+    EXPECT_NE(Listed(pale.Run()).find("Main/Big: text contrast"), std::string::npos) << Listed(pale.Run());
 }
 
 TEST(LayoutAudit, WhatIsCoveredOrNotThereIsNotJudged) {

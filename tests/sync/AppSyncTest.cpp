@@ -410,7 +410,8 @@ protected:
 };
 
 TEST_F(AppSyncLongList, KeepsItsScrollPositionAsChartsComeAndGo) {
-    Run(kFirstStartToCharts);
+    // A phone upright: three charts to a row, so that one chart less does not make a row less.
+    Run(std::string("screen 390 844\n") + kFirstStartToCharts);
     ASSERT_TRUE(Settled());
     auto& list = Get<Larkspur::Profiles::PopulateChildProfiles>(kChartList);
     ASSERT_EQ(list.ItemCount(), 29);
@@ -418,7 +419,7 @@ TEST_F(AppSyncLongList, KeepsItsScrollPositionAsChartsComeAndGo) {
     list.BringIntoView(list.ItemCount() - 1);
     Run("wait 0.3\n");
     const float scrolled = Find(kChartList).rect.anchoredPosition.y;
-    ASSERT_GT(scrolled, 1000);
+    ASSERT_GT(scrolled, 500);
 
     ASSERT_NO_FATAL_FAILURE(OnTheOtherDevice([&](Home& other) {
         other.files().Delete(charts.front().profileId);
@@ -444,7 +445,7 @@ TEST_F(AppSyncLongList, KeepsItsScrollPositionAsChartsComeAndGo) {
 TEST_F(AppSync, ThePanelSaysWhenItSyncedAndWhatTheServerRefused) {
     Run(kFirstStartToCharts);
     ASSERT_TRUE(Settled());
-    const std::string panel = "SettingsCanvas/Page/FamilySharingPanel/Card/";
+    const std::string panel = "SettingsCanvas/FamilySharingPanel/Card/";
     Run(std::string(kToSettings) + "tap SettingsCanvas/Page/FamilySharingButton\nwait 0.3\n" + "expect " + panel +
         "StatusText text \"Synced just now\"\n" + "expect " + panel + "ServerInput value \"" + server->Url() + "\"\n" +
         "expect " + panel + "PasswordInput value \"\"\n");
@@ -494,7 +495,7 @@ TEST_F(AppSync, ThePanelSaysWhenItSyncedAndWhatTheServerRefused) {
 TEST_F(AppSync, TheConnectButtonSaysWhatItDoes) {
     Run(kFirstStartToCharts);
     ASSERT_TRUE(Settled());
-    const std::string panel = "SettingsCanvas/Page/FamilySharingPanel/Card/";
+    const std::string panel = "SettingsCanvas/FamilySharingPanel/Card/";
     const std::string connect = panel + "ConnectButton";
     Run(std::string(kToSettings) + "tap SettingsCanvas/Page/FamilySharingButton\nwait 0.3\n");
     // Shared, nothing changed: connecting again would only sync, and "Sync now" stands alone.
@@ -533,17 +534,17 @@ TEST_F(AppSync, TheConnectButtonSaysWhatItDoes) {
 TEST_F(AppSync, TheResetQuestionSaysTheSharedChartsStayOnTheOtherDevices) {
     Run(kFirstStartToCharts);
     ASSERT_TRUE(Settled());
-    const std::string text = "SettingsCanvas/Page/ResetPanel/Card/Text";
+    const std::string text = "SettingsCanvas/ResetPanel/Card/Text";
     const std::string shared =
         "Every chart, every task you made and every setting will be deleted from this device. This cannot be "
         "undone.\n\nThe charts shared with the family stay on the family's other devices and on the server. This "
         "device stops sharing; connect it again to bring them back.";
     Run(std::string(kToSettings) + "hold SettingsCanvas/Page/ResetButton 1.7\nwait 0.5\naudit-layout\n");
     EXPECT_EQ(Get<Engine::Text>(text).text, shared);
-    Run("tap SettingsCanvas/Page/ResetPanel/Card/NoButton\nwait 0.5\n"
+    Run("tap SettingsCanvas/ResetPanel/Card/NoButton\nwait 0.5\n"
         "tap SettingsCanvas/Page/FamilySharingButton\nwait 0.3\n"
-        "tap SettingsCanvas/Page/FamilySharingPanel/Card/StopButton\n"
-        "tap SettingsCanvas/Page/FamilySharingPanel/Card/CloseButton\nwait 0.3\n"
+        "tap SettingsCanvas/FamilySharingPanel/Card/StopButton\n"
+        "tap SettingsCanvas/FamilySharingPanel/Card/CloseButton\nwait 0.3\n"
         "hold SettingsCanvas/Page/ResetButton 1.7\nwait 0.5\naudit-layout\n");
     EXPECT_EQ(Get<Engine::Text>(text).text,
               "Every chart, every task you made and every setting will be deleted. This cannot be undone.");

@@ -77,6 +77,34 @@ export async function liveAt(page, where, before = () => {}) {
 
 export const pageTests = [
   {
+    // Every screen and panel (tests/e2e/walk.lark) on the smallest and the largest phones, one on
+    // its side and a tablet, each from a first start in a browser context of its own: the screen
+    // is the phone's own, one layout unit to a CSS pixel, and the layout audit judges each screen
+    // in those pixels (targets of 44 by 44, no text under 13).
+    name: "page.walk-on-every-phone-size",
+    async run({ browser, base }) {
+      const script = fs.readFileSync(path.join(root, "tests/e2e/walk.lark"), "utf8");
+      const failures = [];
+      for (const [width, height] of [[320, 568], [390, 844], [430, 932], [844, 390], [820, 1180]]) {
+        const context = await browser.createBrowserContext();
+        try {
+          const page = await context.newPage();
+          await page.setViewport({ width, height, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
+          await page.goto(base + "?test", { waitUntil: "load" });
+          await waitReady(page);
+          const result = await page.evaluate((t) => window.larkspur.runScript(t, "desktop"), script);
+          const screen = await page.evaluate(() => window.larkspur.drawer.screen);
+          if (screen.w !== width || screen.h !== height || screen.k !== 1)
+            failures.push(`${width}x${height}: the app's screen is ${screen.w}x${screen.h} at ${screen.k} px a unit`);
+          if (!result.startsWith("ok")) failures.push(`${width}x${height}: ${result.split("\n").slice(0, 8).join("\n")}`);
+        } finally {
+          await context.close();
+        }
+      }
+      assert(failures.length === 0, failures.join("\n"));
+    },
+  },
+  {
     // Settings hands the whole home over as one file and takes one back through the page's file
     // chooser; a damaged file changes nothing, a sound one replaces the home.
     name: "page.export-and-import-of-the-home",
@@ -410,8 +438,8 @@ export const pageTests = [
   },
   {
     // Nothing is drawn beside the app's screen: the navigation bar waiting out of view on the left
-    // shows neither on the bars of a wide screen nor as a strip at a phone's left edge (a
-    // phone's screen is filled exactly, with no sliver of a bar).
+    // shows as no strip at the screen's left edge; the screen fills the page exactly, on a phone
+    // and in a wide window alike, with no sliver of a bar.
     name: "page.nothing-drawn-beside-the-screen",
     async run({ browser, base, shots }) {
       const cases = [
@@ -430,19 +458,20 @@ export const pageTests = [
         const tab = await page.evaluate(() => window.larkspur.locate("NavBar/Bar/ToggleButton"));
         const left = s.x * dpr, right = (s.x + s.w * s.k) * dpr, bottom = (s.y + s.h * s.k) * dpr;
         // From below the tab down to the screen's foot: the first pixel column of the screen shows
-        // the paper, and the bar beside it (where there is one) only its own colour.
+        // the paper (or, on a wide screen, the chart's column of controls on its sunken paper),
+        // and the bar beside it (where there is one) only its own colour.
         const top = Math.ceil((tab.y + 60) * dpr), foot = Math.floor(bottom) - 1;
         const near = (p, q, tol) => p.every((v, i) => Math.abs(v - q[i]) <= tol);
-        const paper = [0xFF, 0xF6, 0xE9], bar = [0xEF, 0xE0, 0xCB];
+        const paper = [0xFF, 0xF6, 0xE9], sunken = [0xFD, 0xEB, 0xD3], bar = [0xEF, 0xE0, 0xCB];
         let edge = 0, barred = 0, rows = 0;
         for (let y = top; y < foot; y++) {
           rows++;
-          if (!near(png.pixel(Math.floor(left), y), paper, 4)) edge++;
+          const at = png.pixel(Math.floor(left), y);
+          if (!near(at, paper, 4) && !near(at, sunken, 4)) edge++;
           for (let x = 0; x < Math.floor(left); x++) if (!near(png.pixel(x, y), bar, 4)) { barred++; break; }
         }
-        if (left > 2 !== (c.name === "wide")) failures.push(`${c.name}: the screen starts at ${left.toFixed(2)} px`);
-        if (c.name === "phone" && (left > 0.01 || png.width - right > 0.01))
-          failures.push(`phone: the screen does not fill the width (${left.toFixed(3)} to ${right.toFixed(3)} of ${png.width})`);
+        if (left > 0.01 || png.width - right > 0.01)
+          failures.push(`${c.name}: the screen does not fill the width (${left.toFixed(3)} to ${right.toFixed(3)} of ${png.width})`);
         if (edge) failures.push(`${c.name}: ${edge} of ${rows} rows show something other than the paper at the screen's left edge`);
         if (barred) failures.push(`${c.name}: ${barred} of ${rows} rows of the bar beside the screen show something drawn on it`);
         await page.close();

@@ -387,19 +387,25 @@
     try { window.close(); } catch (e) { /* not a window the page opened */ }
   }
 
-  // The app's screen is 540 units wide and fills a phone's screen in portrait (up to a tall
-  // 540 by 1200); wider screens get the app's own 540 by 960 between bars. Its height is not
-  // rounded: a phone's screen is filled exactly, where a whole number of units would leave a
-  // sliver of a pixel beside it.
+  // The app's screen is the page's own: one layout unit to one CSS pixel, as wide and as tall as
+  // the phone (or the window) shows it, laid out for that size and turned with the phone. The
+  // audit judges what a finger meets in these pixels.
   let screenW = 0, screenH = 0;
   function updateScreenSize() {
     const w = canvas.clientWidth || window.innerWidth, h = canvas.clientHeight || window.innerHeight;
-    const logicalH = Math.min(1200, Math.max(960, 540 * h / w));
-    if (logicalH !== screenH || screenW !== 540) {
-      screenW = 540; screenH = logicalH;
-      api.module._larkspur_screen(screenW, screenH);
+    if (w !== screenW || h !== screenH) {
+      screenW = w; screenH = h;
+      api.module._larkspur_screen(screenW, screenH, 1);
     }
   }
+
+  // Pinch-zoom is the browser's: one finger taps, drags and scrolls the app, two zoom the page;
+  // once zoomed in, one finger moves the magnified page about until it is zoomed out again.
+  function followZoom() {
+    const zoomed = window.visualViewport && window.visualViewport.scale > 1.01;
+    canvas.style.touchAction = zoomed ? "pan-x pan-y pinch-zoom" : "pinch-zoom";
+  }
+  if (window.visualViewport) window.visualViewport.addEventListener("resize", followZoom);
 
   // --- Start ------------------------------------------------------------------------
   function cstr(M, text) {
