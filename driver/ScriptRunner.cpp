@@ -281,8 +281,10 @@ private:
         const Engine::UIFrame frame = Events().BuildFrame();
         for (int i = 0; i <= 8; ++i)
             for (int j = 0; j <= 8; ++j) {
-                const Engine::Vector2 p{view.x + view.width * (0.5f + ((i % 2 ? 1 : -1) * (i + 1) / 2) / 9.0f),
-                                        view.y + view.height * (0.5f + ((j % 2 ? 1 : -1) * (j + 1) / 2) / 9.0f)};
+                // From the middle outwards: 0, +1, -1, +2, -2... ninths of the view.
+                const int di = (i % 2 ? 1 : -1) * ((i + 1) / 2), dj = (j % 2 ? 1 : -1) * ((j + 1) / 2);
+                const Engine::Vector2 p{view.x + view.width * (0.5f + static_cast<float>(di) / 9.0f),
+                                        view.y + view.height * (0.5f + static_cast<float>(dj) / 9.0f)};
                 if (!view.Contains(p)) continue;
                 const Engine::UIElement* hit = frame.Raycast(p);
                 if (!hit) continue;
@@ -693,7 +695,9 @@ private:
             if (n.name.empty() && n.role != Engine::AccessibleRole::ScrollView &&
                 n.role != Engine::AccessibleRole::List)
                 found.push_back(fmt::format("{0}: a {1} without a name", path, Engine::AriaRole(n.role)));
-            if (modal && &n != modal && n.object && modal->object && !n.object->IsChildOf(*modal->object))
+            // What holds the dialog (a screen that scrolls under it) is not read outside it.
+            if (modal && &n != modal && n.object && modal->object && !n.object->IsChildOf(*modal->object) &&
+                !modal->object->IsChildOf(*n.object))
                 found.push_back(fmt::format("{0}: read outside the open dialog {1}", path, modal->object->path()));
         }
         if (found.empty()) return;

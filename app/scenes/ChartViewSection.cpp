@@ -808,10 +808,12 @@ ChartViewFrame ChartViewFrame::For(Engine::Vector2 s) {
         f.header = {tabRight, f.back.y - g - headerHeight, column - tabRight, headerHeight};
         const float half = (width - g) / 2;
         const float editsTop = std::min(f.header.y, s.y - Theme::navTabTop - Theme::navTabHeight) - g;
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < 4; ++i) {
+            const int row = i / 2, column = i % 2;
             f.edits[static_cast<std::size_t>(i)] = {
-                m + static_cast<float>(i % 2) * (half + g),
-                editsTop - static_cast<float>(i / 2 + 1) * line - static_cast<float>(i / 2) * g, half, line};
+                m + static_cast<float>(column) * (half + g),
+                editsTop - static_cast<float>(row + 1) * line - static_cast<float>(row) * g, half, line};
+        }
         f.tasks = {m, m, 96, line};
         f.goal = {m + 96 + g, m, width - 96 - g, line};
         f.actions = {0, m + line + g, column - kLockWidth - g, line};

@@ -54,6 +54,8 @@ Object& MakePopup(Object& parent, const std::string& name, const std::string& ti
     SetPopupSize(card.object(), cardSize);
     auto& heading = UiKit::MakeHeading(card.object(), "Title", title);
     UiKit::TopStrip(heading.object(), 52, 8);
+    // Named by its title even while the card is scrolled past it.
+    dialog.label = heading;
     root.SetActive(false);
     return card.object();
 }
