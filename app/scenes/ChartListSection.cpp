@@ -83,7 +83,8 @@ void ArrangeChartListPage(Object& page, const Engine::LayoutRoom& room) {
     place("LockButton", {w - m - line - Theme::gap - lockWidth, firstTop - Theme::firstLineHeight, lockWidth,
                          Theme::firstLineHeight});
     const float titleRight = w - m - line - 2 * Theme::gap - lockWidth;
-    place("Title", {side, firstTop - Theme::firstLineHeight, std::max(0.0f, titleRight - side), Theme::firstLineHeight});
+    place("Title",
+          {side, firstTop - Theme::firstLineHeight, std::max(0.0f, titleRight - side), Theme::firstLineHeight});
     const float secondTop = firstTop - Theme::firstLineHeight - Theme::gap;
     const float listTop = std::min(secondTop - line, h - Theme::navTabTop - Theme::navTabHeight) - Theme::margin;
     float listBottom = m;

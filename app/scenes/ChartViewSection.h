@@ -50,7 +50,7 @@ inline constexpr int kMainSceneIndex = 2;
 // grid on the right, at the screen's full height, and the rest in a column on its left.
 struct ChartViewFrame {
     Engine::Rect screen, topBar, back, header, grid, actions, tasks, goal;
-    Engine::Rect lock;  // the parent's lock, at the end of the actions' line
+    Engine::Rect lock;                  // the parent's lock, at the end of the actions' line
     std::array<Engine::Rect, 4> edits;  // name, colour, icon, goal
     static ChartViewFrame For(Engine::Vector2 screenSize);
 };

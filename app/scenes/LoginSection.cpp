@@ -180,7 +180,8 @@ Object& BuildLockButton(Object& parent) {
     icon.font = Theme::emojiFont;
     Stretch(icon.object(), 0, 21, 0, 1);
     icon.raycastTarget = false;
-    auto& word = MakeText(button.object(), "Label", "", Theme::minTextSize, Engine::TextAnchor::MiddleCenter, Theme::ink);
+    auto& word = MakeText(button.object(), "Label", "", Theme::minTextSize, Engine::TextAnchor::MiddleCenter,
+                          Theme::ink);
     BottomStrip(word.object(), 21, 0);
     word.bold = true;
     word.raycastTarget = false;

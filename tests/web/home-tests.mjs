@@ -27,8 +27,9 @@ async function chartOf(page, id = "1") {
 
 // From the splash to the open chart on a home that has been started before (no guide, the PIN
 // asked once).
-const toChartAgain = ["wait 0.4", "tap Start/Splash/ContinuePanel", "wait 2", 'type Login/Panel/PinInput "1234"', "wait 0.2",
-  "tap name:ProfileButton", "wait 0.5", "expect StarChartCanvas shown"].join("\n");
+// The app starts locked at the chart list, where a chart opens without the PIN.
+const toChartAgain = ["wait 0.4", "tap Start/Splash/ContinuePanel", "wait 2", "tap name:ProfileButton", "wait 0.5",
+  "expect StarChartCanvas shown"].join("\n");
 
 const starsOf = (chart) => chart.addedTasksList.map((t) => DAYS.map((d) => (t[d] ? 1 : 0)).join("")).join(" ");
 
