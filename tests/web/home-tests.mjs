@@ -27,9 +27,11 @@ async function chartOf(page, id = "1") {
 
 // From the splash to the open chart on a home that has been started before (no guide, the PIN
 // asked once).
-// The app starts locked at the chart list, where a chart opens without the PIN.
+// The app starts locked at the chart list, where a chart opens without the PIN; its lock takes the
+// PIN for the stars.
 const toChartAgain = ["wait 0.4", "tap Start/Splash/ContinuePanel", "wait 2", "tap name:ProfileButton", "wait 0.5",
-  "expect StarChartCanvas shown"].join("\n");
+  "expect StarChartCanvas shown", "tap StarChartCanvas/LockButton", "wait 0.3", 'type Login/Panel/PinInput "1234"',
+  "wait 0.3", "expect Login hidden"].join("\n");
 
 const starsOf = (chart) => chart.addedTasksList.map((t) => DAYS.map((d) => (t[d] ? 1 : 0)).join("")).join(" ");
 
