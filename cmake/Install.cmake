@@ -118,8 +118,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The programs stripped, their debug symbols in larkspur-dbgsym (by build id).
 set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/RepackDebugSymbols.cmake)
-# The desktop's handlers for web pages and printed charts, and the documents folder's name.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, xdg-user-dirs")
+# The desktop's handlers for web pages and printed charts, the documents folder's name, and the
+# file chooser Settings' "Import a home" asks for the file.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, xdg-user-dirs, zenity | kdialog")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://larkspur.example/)
 # The libraries the programs link, as dpkg-shlibdeps finds them, plus the faces it draws with.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -19,6 +19,7 @@
 #include "app/scenes/App.h"
 #include "desktop/ComeForward.h"
 #include "desktop/FrameLoop.h"
+#include "desktop/HomeFiles.h"
 #include "driver/ScriptRunner.h"
 #include "engine/core/Runtime.h"
 #include "engine/device/Browser.h"
@@ -211,6 +212,7 @@ int AppHost::RunHeadless(const LaunchOptions& options) {
     HeadlessFonts fonts;
     Engine::Runtime runtime;
     Larkspur::Scenes::App::Configure(runtime);
+    UseDesktopHomeFiles(runtime);
     if (options.script) {
         Driver::Options driverOptions;
         auto result = Driver::RunScriptFile(runtime, *options.script, driverOptions);
@@ -275,6 +277,7 @@ int AppHost::RunWindow(const LaunchOptions& options) {
     }
     Engine::Runtime runtime;
     Larkspur::Scenes::App::Configure(runtime);
+    UseDesktopHomeFiles(runtime);
     window->Attach(runtime);
     if (options.script) {
         Driver::Options driverOptions;

@@ -1,9 +1,14 @@
 // Browser tests of the home kept in the browser: one tab at a time runs it, and a browser with no
 // room left keeps every change until it can write it.
+import { execFileSync } from "node:child_process";
 import fs from "node:fs";
+import os from "node:os";
 import path from "node:path";
-import { assert, open, waitReady } from "./browser.mjs";
+import { assert, open, root, waitReady } from "./browser.mjs";
+import { readTree } from "./e2e.mjs";
 import { liveAt } from "./page-tests.mjs";
+
+const dataTool = process.env.LARKSPUR_DATA_TOOL || path.join(root, "build/default/tools/larkspur-data");
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const STAR = (row, day) => `StarChartCanvas/GridArea/GridView/Grid/Row${row}/Star${day}`;
@@ -173,6 +178,47 @@ export const homeTests = [
       await waitReady(page);
       const kept = await chartOf(page);
       assert(starsOf(kept) === starsOf(all), `a star is lost: ${starsOf(all)} given (${starsOf(given)} while full), ${starsOf(kept)} kept`);
+    },
+  },
+  {
+    // The home's archive is one file on both sides: one exported in the browser imports on the
+    // desktop with larkspur-data, and one the desktop exported imports in the browser.
+    name: "page.home-archive-moves-between-browser-and-desktop",
+    async run({ browser, base }) {
+      assert(fs.existsSync(dataTool), `${dataTool} is missing (build the default preset first)`);
+      const dir = fs.mkdtempSync(path.join(os.tmpdir(), "larkspur-web-archive-"));
+      try {
+        const page = await open(browser, base + "?test");
+        await page.evaluate((files) => window.larkspur.seedHome(files), readTree(path.join(root, "tests/e2e/charts.home")));
+        const toSettings = ["wait 0.5", "tap Start/Splash/ContinuePanel", "wait 2", "tap SetUpGuide/Panel/Card/CloseButton",
+          "wait 0.4", 'type Login/Panel/PinInput "1234"', 'type Login/Panel/PinInput "1234"', "tap NavBar/Bar/ToggleButton",
+          "wait 0.4", "tap NavBar/Bar/SettingsButton", "wait 0.3", "tap SettingsCanvas/Page/ExportButton"].join("\n");
+        const result = await page.evaluate((t) => window.larkspur.runScript(t, "desktop", true), toSettings);
+        assert(result.startsWith("ok"), result);
+        const exported = await page.evaluate(() => window.larkspur.lastExport);
+        assert(exported, "the browser handed over no archive");
+        const fromBrowser = path.join(dir, "from-browser.json");
+        fs.writeFileSync(fromBrowser, exported.text);
+        const desktop = path.join(dir, "desktop");
+        execFileSync(dataTool, ["--home", desktop, "import", fromBrowser], { stdio: "pipe" });
+        const listed = execFileSync(dataTool, ["--home", desktop, "list"], { encoding: "utf8" });
+        assert(/^1\tMia\t/m.test(listed), "the desktop does not list the browser's chart: " + listed);
+
+        // The desktop renames the chart and exports; the browser imports its file.
+        const chart = path.join(desktop, "data/1/data.json");
+        fs.writeFileSync(chart, fs.readFileSync(chart, "utf8").replace('"Mia"', '"Noa"'));
+        fs.rmSync(chart + ".bak", { force: true });
+        const fromDesktop = path.join(dir, "from-desktop.json");
+        execFileSync(dataTool, ["--home", desktop, "export", fromDesktop], { stdio: "pipe" });
+        await page.evaluate((bytes) => window.larkspur.importHome(new Uint8Array(bytes)), [...fs.readFileSync(fromDesktop)]);
+        await page.evaluate(() => window.larkspur.whenFlushed());
+        const line = await page.evaluate(() => window.larkspur.log.filter((l) => /Import refused|Imported a home/.test(l)).pop());
+        assert(/Imported a home/.test(line || ""), "the browser refused the desktop's archive: " + line);
+        const imported = await chartOf(page);
+        assert(imported.profileName === "Noa", "the browser's chart is not the desktop's: " + imported.profileName);
+      } finally {
+        fs.rmSync(dir, { recursive: true, force: true });
+      }
     },
   },
 ];

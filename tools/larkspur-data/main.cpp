@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <optional>
 #include <random>
 #include <string>
@@ -21,6 +22,7 @@
 
 #include "app/chart/ChartPrint.h"
 #include "app/persistence/FileDataHandler.h"
+#include "app/persistence/HomeArchive.h"
 #include "app/persistence/PackedDate.h"
 #include "app/persistence/PersistenceConfig.h"
 #include "app/persistence/WeekArchive.h"
@@ -29,6 +31,7 @@
 #include "app/sync/SyncEngine.h"
 #include "dav/CurlDavClient.h"
 #include "engine/device/LocalDateTime.h"
+#include "engine/store/AtomicFile.h"
 #include "engine/store/HomeLock.h"
 #include "engine/store/Log.h"
 #include "engine/store/Paths.h"
@@ -535,6 +538,61 @@ int Print(const Invocation& in) {
     return PrintChart(in);
 }
 
+// The whole home as one file, the same archive as Settings' "Export the home" in the app and
+// in the browser; - writes it to standard output.
+int ExportHome(const Invocation& in) {
+    if (!HomeIsThere()) return DataTool::kFailed;
+    const std::string archive = Larkspur::DataPersistence::HomeArchive::Export();
+    const std::string& file = in.operands[0];
+    if (file == "-") {
+        std::cout << archive;
+        return std::cout.flush() ? DataTool::kDone : DataTool::kFailed;
+    }
+    try {
+        Engine::AtomicFile::Write(file, archive);
+    } catch (const std::exception& ex) {
+        std::cerr << "larkspur-data: cannot write " << Printable(file) << ": " << ex.what() << '\n';
+        return DataTool::kFailed;
+    }
+    std::cout << Printable(fs::absolute(file).string()) << '\n';
+    return DataTool::kDone;
+}
+
+// Replaces the home by an archive (- reads standard input), holding the home as the app does. The
+// archive is checked whole first: a damaged or foreign file changes nothing. A home that is not
+// there yet is made (a family's charts brought to a new computer).
+int ImportHome(const Invocation& in) {
+    const std::string& file = in.operands[0];
+    std::string bytes;
+    if (file == "-") {
+        bytes.assign(std::istreambuf_iterator<char>(std::cin), {});
+    } else if (!Engine::AtomicFile::TryRead(file, Larkspur::DataPersistence::HomeArchive::kMaxArchiveSize + 1, bytes)) {
+        std::cerr << "larkspur-data: cannot read " << Printable(file) << '\n';
+        return DataTool::kFailed;
+    }
+    std::error_code ec;
+    if (!fs::is_directory(Engine::Paths::Home(), ec)) {
+        fs::create_directories(Engine::Paths::Home(), ec);
+        if (ec) {
+            std::cerr << "larkspur-data: cannot make the home " << Printable(Engine::Paths::Home().string()) << ": "
+                      << ec.message() << '\n';
+            return DataTool::kFailed;
+        }
+        std::cerr << "larkspur-data: made the home " << Printable(Engine::Paths::Home().string()) << '\n';
+    }
+    const WriteAccess access = TakeHome();
+    if (access.refusal) return access.refusal;
+    LogToStderr log;
+    const std::string error = Larkspur::DataPersistence::HomeArchive::Import(bytes);
+    log.Flush();
+    if (!error.empty()) {
+        std::cerr << "larkspur-data: " << error << " Nothing was changed.\n";
+        return DataTool::kFailed;
+    }
+    std::cout << "imported " << Printable(file) << '\n';
+    return DataTool::kDone;
+}
+
 const DataTool::Option kJson{"--json", "", "one JSON document in place of the lines, times in ISO 8601"};
 
 }  // namespace
@@ -600,6 +658,28 @@ const std::vector<DataTool::Command>& DataTool::Commands() {
          1,
          true,
          Print},
+        {"export",
+         {{"export FILE", "writes the whole home (charts, past weeks, settings) as one file; - for standard output"}},
+         "Writes the whole home as one file: every chart and its past weeks, the task catalogue\n"
+         "and the settings, the same file as Settings' \"Export the home\" in the app and in the\n"
+         "browser. - writes it to standard output. Prints the file's path.\n",
+         {},
+         1,
+         1,
+         false,
+         ExportHome},
+        {"import",
+         {{"import FILE", "replaces the home by a file that export or the app made; - reads standard input"}},
+         "Replaces the home's charts, past weeks, tasks and settings by those of a file made by\n"
+         "export or by \"Export the home\" (in the app or in the browser). The file is checked\n"
+         "whole first: a damaged file, or one that is not a Larkspur home, changes nothing (exit\n"
+         "status 1). Holds the home as the app does: while the app has it open, nothing is\n"
+         "changed (exit status 3). A home that does not exist yet is made.\n",
+         {},
+         1,
+         1,
+         false,
+         ImportHome},
         {"sync",
          {{"sync", "one sync of the home with its WebDAV folder; prints what moved"},
           {"sync --status [--json]", "the last sync's result"},
