@@ -54,6 +54,7 @@ public:
             data.appVersion = "1.4.2";
             data.profileId = std::to_string(i);
             data.profileName = "Chart " + std::to_string(i);
+            data.chartOrder = i;  // as this version saves a chart: with its place in the list
             data.profileIconId = i % 40;
             data.profileColourId = "FFB3C7FF";
             data.goalReward = "Trip to the park";

@@ -103,6 +103,7 @@ public:
             chart.appVersion = "0.1.0";
             chart.profileId = std::to_string(i);
             chart.profileName = fmt::format("Child {0}", i);
+            chart.chartOrder = i;  // as this version saves a chart: with its place in the list
             chart.profileIconId = 1 + i % 30;
             chart.profileColourId = "FFB3C7FF";
             chart.goalReward = "Trip to the park";

@@ -27,6 +27,9 @@ struct AppData {
     std::shared_ptr<std::vector<Tasks::Task>> addedTasksList;
     std::shared_ptr<std::vector<Tasks::Task>> createdTasksList;
     bool areDefaultTasksAdded = false;
+    // Where a chart stands among the charts: they are listed by it, in the order they were made
+    // (1 for the first). 0 in a record an older version wrote, until its first start here.
+    std::int64_t chartOrder = 0;
 
     static constexpr auto Fields() {
         using Engine::Field;
@@ -43,6 +46,7 @@ struct AppData {
             Field("addedTasksList", &AppData::addedTasksList),
             Field("createdTasksList", &AppData::createdTasksList),
             Field("areDefaultTasksAdded", &AppData::areDefaultTasksAdded),
+            Field("chartOrder", &AppData::chartOrder),
         };
     }
 };

@@ -1,5 +1,7 @@
 #include "app/persistence/DataPersistenceManager.h"
 
+#include "app/persistence/ChartOrder.h"
+
 #include "app/persistence/PackedDate.h"
 #include "app/presentation/WarningManager.h"
 #include "engine/core/Object.h"
@@ -60,6 +62,8 @@ void DataPersistenceManager::OnSceneLoaded(Engine::Scene&) {
     UpdateDataPersistenceObjectsList();
     UpdateSelectedProfileId(manageProfileId);
     LoadApp();
+    // Charts an older version saved get their place in the list, once.
+    if (!disableDataPersistence && dataHandler) ChartOrder::AssignMissing(*this);
 }
 
 void DataPersistenceManager::UpdateDataPersistenceObjectsList() {

@@ -1,5 +1,7 @@
 #include "app/profiles/ProfileCreator.h"
 
+#include "app/persistence/ChartOrder.h"
+
 #include "app/feedback/SoundManager.h"
 #include "app/persistence/AppDataDictionaryHandler.h"
 #include "app/persistence/DataPersistenceManager.h"
@@ -96,10 +98,13 @@ void ProfileCreator::CreateProfile() {
     manager.ChangeSelectedProfileId(id, false);
     manager.UpdateDataPersistenceObjectsList();
     Log::Info("Creating and saving profile " + Engine::Printable(id));
+    // After every chart there is: the list shows the charts in the order they were made.
+    const std::int64_t place = DataPersistence::ChartOrder::Next(manager.SceneProfiles());
     manager.CreateRecord(id, [&](DataPersistence::AppData& record) {
         record.profileId = id;
         record.profileName = name;
         record.profileIconId = iconId;
+        record.chartOrder = place;
     });
     // The chart's first week begins with its first save.
     if (manager.dataHandler && manager.HasAppData())

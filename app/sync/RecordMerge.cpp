@@ -132,6 +132,7 @@ AppData MergeRecords(const std::optional<AppData>& base, const AppData& ours, co
     out.createdTasksList = MergeTasks(b ? b->createdTasksList : nullptr, ours.createdTasksList, theirs.createdTasksList,
                                       theirsLater);
     out.areDefaultTasksAdded = pick(&AppData::areDefaultTasksAdded);
+    out.chartOrder = pick(&AppData::chartOrder);
     return out;
 }
 

@@ -114,6 +114,8 @@ protected:
         data.goalAmount = goal;
         data.goalReward = reward;
         data.addedTasksList = std::make_shared<std::vector<Task>>(std::move(rows));
+        // As this version saves a chart: with its place in the list (its id's, in these tests).
+        data.chartOrder = std::stoll(id);
         Files().Save(data, id);
     }
     AppData Read(const std::string& id) { return Files().Load(id, false).value(); }

@@ -30,7 +30,8 @@ TEST(AppData, NewRecordWritesEmptyTextsAndEmptyListsInTableOrder) {
               "    \"goalAmount\": 0,\n"
               "    \"addedTasksList\": [],\n"
               "    \"createdTasksList\": [],\n"
-              "    \"areDefaultTasksAdded\": false\n"
+              "    \"areDefaultTasksAdded\": false,\n"
+              "    \"chartOrder\": 0\n"
               "}");
     auto back = RecordSerializer::FromJson<AppData>(RecordSerializer::ToJson(AppData{}));
     ASSERT_TRUE(back);

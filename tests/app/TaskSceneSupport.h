@@ -79,6 +79,8 @@ public:
         data.lastUpdated = PackedDate::Now();
         data.addedTasksList = std::make_shared<std::vector<Task>>(std::move(rows));
         data.createdTasksList = std::make_shared<std::vector<Task>>();
+        // As this version saves a chart: with its place in the list (its id's, in these tests).
+        data.chartOrder = std::stoll(id);
         Files().Save(data, id);
     }
     std::vector<Task> SavedRows(const std::string& id) {
