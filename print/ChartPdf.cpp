@@ -1,8 +1,12 @@
 #include "print/ChartPdf.h"
 
+#include <langinfo.h>
+#include <locale.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -13,6 +17,8 @@
 #include "app/presentation/ColourConverter.h"
 #include "app/presentation/IconCatalogue.h"
 #include "engine/locale/Translation.h"
+#include "engine/locale/WeekStart.h"
+#include "engine/store/Settings.h"
 #include "print/CairoLibrary.h"
 
 namespace Larkspur::Print {
@@ -35,6 +41,9 @@ constexpr Rgb kGoldEdge{0xD9 / 255.0, 0x9A / 255.0, 0x00 / 255.0};
 constexpr Rgb kLine{0xE6 / 255.0, 0xD8 / 255.0, 0xC4 / 255.0};
 constexpr Rgb kSuccess{0x3E / 255.0, 0x9E / 255.0, 0x4B / 255.0};
 
+// The settings' choice of paper: "a4", "letter", or none (the locale's).
+constexpr const char* kPaperSizeKey = "paperSize";
+
 constexpr const char* kBodyFace = "Andika";
 constexpr const char* kHeadingFace = "Quicksand";
 constexpr const char* kEmojiFace = "Noto Color Emoji";
@@ -47,16 +56,23 @@ constexpr double kFooterHeight = 104;
 constexpr double kMaxRowHeight = 72;
 constexpr double kTableTop = kMargin + kHeaderHeight;
 constexpr double kRowsTop = kTableTop + kDayHeaderHeight;
-constexpr double kRowsBottom = ChartPdf::kPageHeight - kMargin - kFooterHeight;
-constexpr double kDayColumn = (ChartPdf::kPageWidth - 2 * kMargin - kTaskColumn) / 7;
+// The page's size, and what follows from it.
+struct Page {
+    double width, height;
+    explicit Page(ChartPdf::Paper paper)
+        : width(paper == ChartPdf::Paper::Letter ? ChartPdf::kLetterWidth : ChartPdf::kPageWidth),
+          height(paper == ChartPdf::Paper::Letter ? ChartPdf::kLetterHeight : ChartPdf::kPageHeight) {}
+    double RowsBottom() const { return height - kMargin - kFooterHeight; }
+    double DayColumn() const { return (width - 2 * kMargin - kTaskColumn) / 7; }
+};
 // TRANSLATORS: the days of the week, short, over the printed chart's columns.
 constexpr std::array<const char*, 7> kDayNames{Engine::N_("Mon"), Engine::N_("Tue"), Engine::N_("Wed"),
                                                Engine::N_("Thu"), Engine::N_("Fri"), Engine::N_("Sat"),
                                                Engine::N_("Sun")};
 
-double RowHeight(int rowCount) {
+double RowHeight(int rowCount, const Page& page) {
     if (rowCount <= 0) return kMaxRowHeight;
-    return std::clamp((kRowsBottom - kRowsTop) / rowCount, ChartPdf::kMinRowHeight, kMaxRowHeight);
+    return std::clamp((page.RowsBottom() - kRowsTop) / rowCount, ChartPdf::kMinRowHeight, kMaxRowHeight);
 }
 
 void SetColour(cairo_t* cr, const Rgb& c) { Cairo().set_source_rgb(cr, c.r, c.g, c.b); }
@@ -134,6 +150,32 @@ std::string Fit(cairo_t* cr, const std::string& text, const Style& s, double wid
     return {};
 }
 
+// The text broken at spaces into lines of at most `width`, no more than `most`; empty when it
+// does not fit so (a word wider than the line, or more lines than that).
+std::vector<std::string> Lines(cairo_t* cr, const std::string& text, const Style& s, double width, std::size_t most) {
+    std::vector<std::string> lines;
+    std::string line;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find(' ', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string word = text.substr(start, end - start);
+        start = end + 1;
+        if (word.empty()) continue;
+        const std::string joined = line.empty() ? word : line + " " + word;
+        if (Width(cr, joined, s) <= width) {
+            line = joined;
+            continue;
+        }
+        if (line.empty() || Width(cr, word, s) > width) return {};
+        lines.push_back(line);
+        line = word;
+        if (lines.size() >= most) return {};
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
 // Draws text with its baseline at y; returns the width drawn.
 double Draw(cairo_t* cr, double x, double y, const std::string& text, const Style& s) {
     const double start = x;
@@ -196,22 +238,52 @@ struct ContextCloser {
 
 }  // namespace
 
-int ChartPdf::RowsShown(int rowCount) {
-    const int fit = static_cast<int>((kRowsBottom - kRowsTop) / kMinRowHeight);
+int ChartPdf::RowsShown(int rowCount, Paper paper) {
+    const int fit = static_cast<int>((Page(paper).RowsBottom() - kRowsTop) / kMinRowHeight);
     return std::min(rowCount, fit);
 }
 
-ChartPdf::Point ChartPdf::StarCentre(int row, int day, int rowCount) {
-    const double h = RowHeight(rowCount);
-    return {kMargin + kTaskColumn + (day + 0.5) * kDayColumn, kRowsTop + (row + 0.5) * h};
+ChartPdf::Point ChartPdf::StarCentre(int row, int day, int rowCount, Paper paper, int firstDay) {
+    const Page page(paper);
+    const double h = RowHeight(rowCount, page);
+    // The column of the day (0 Monday) in a week that starts on firstDay (0 Sunday).
+    const int column = (day + 1 - firstDay + 7) % 7;
+    return {kMargin + kTaskColumn + (column + 0.5) * page.DayColumn(), kRowsTop + (row + 0.5) * h};
+}
+
+ChartPdf::Paper ChartPdf::PaperOfSize(int widthMm, int heightMm) {
+    return widthMm == 216 && heightMm == 279 ? Paper::Letter : Paper::A4;
+}
+
+ChartPdf::Paper ChartPdf::PaperToUse() {
+    const std::string chosen = Engine::Settings::GetString(kPaperSizeKey);
+    if (chosen == "letter") return Paper::Letter;
+    if (chosen == "a4") return Paper::A4;
+#ifdef __GLIBC__
+    // The locale's paper (LC_ALL, LC_PAPER, LANG), as the environment names it.
+    if (locale_t locale = ::newlocale(LC_PAPER_MASK, "", nullptr)) {
+        const auto width = static_cast<int>(reinterpret_cast<std::intptr_t>(::nl_langinfo_l(_NL_PAPER_WIDTH, locale)));
+        const auto height = static_cast<int>(
+            reinterpret_cast<std::intptr_t>(::nl_langinfo_l(_NL_PAPER_HEIGHT, locale)));
+        ::freelocale(locale);
+        return PaperOfSize(width, height);
+    }
+#endif
+    return Paper::A4;
 }
 
 void ChartPdf::Write(const PrintableChart& chart, const std::filesystem::path& file) {
+    WriteOn(chart, file, PaperToUse(), Engine::WeekStart::FirstDay());
+}
+
+void ChartPdf::WriteOn(const PrintableChart& chart, const std::filesystem::path& file, Paper paper, int firstDay) {
+    const Page page(paper);
+    const double dayColumn = page.DayColumn();
     std::string unavailable;
     if (!CairoLibrary::Get(&unavailable)) throw std::runtime_error("Cannot write the PDF: " + unavailable);
     const std::filesystem::path temp = file.string() + ".part";
     std::unique_ptr<cairo_surface_t, SurfaceCloser> surface(
-        Cairo().pdf_surface_create(temp.c_str(), kPageWidth, kPageHeight));
+        Cairo().pdf_surface_create(temp.c_str(), page.width, page.height));
     if (Cairo().surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
         throw std::runtime_error(std::string("Cannot write the PDF: ") +
                                  Cairo().status_to_string(Cairo().surface_status(surface.get())));
@@ -221,7 +293,7 @@ void ChartPdf::Write(const PrintableChart& chart, const std::filesystem::path& f
     std::unique_ptr<cairo_t, ContextCloser> context(Cairo().create(surface.get()));
     cairo_t* cr = context.get();
 
-    const double right = kPageWidth - kMargin;
+    const double right = page.width - kMargin;
     const Rgb chartColour = ColourOf(chart.colourId);
 
     // The header: a band in the chart's colour, the icon, the name and the week.
@@ -239,19 +311,22 @@ void ChartPdf::Write(const PrintableChart& chart, const std::filesystem::path& f
                      : WeekArchive::Label(chart.span, true),
          dates);
 
-    // The day headers: the day's name and its date.
+    // The day headers in the order of the family's week: the day's name and its date, the dates
+    // running on from the week's first day (a week from Sunday starts the day before Monday).
+    const int daysBeforeMonday = (1 - firstDay + 7) % 7;
     for (int d = 0; d < 7; ++d) {
-        const double cx = kMargin + kTaskColumn + (d + 0.5) * kDayColumn;
+        const double cx = StarCentre(0, d, 1, paper, firstDay).x;
+        const int column = (d + daysBeforeMonday) % 7;
         DrawCentred(cr, cx, kTableTop + 18, Engine::Tr(kDayNames[static_cast<std::size_t>(d)]),
                     {kBodyFace, 14, true, kInk});
-        DrawCentred(cr, cx, kTableTop + 34, std::to_string(chart.span.monday.AddDays(d).Day()),
+        DrawCentred(cr, cx, kTableTop + 34, std::to_string(chart.span.monday.AddDays(column - daysBeforeMonday).Day()),
                     {kBodyFace, 12, false, kInkSoft});
     }
 
     // The rows.
     const int rowCount = static_cast<int>(chart.rows.size());
-    const int shown = RowsShown(rowCount);
-    const double h = RowHeight(rowCount);
+    const int shown = RowsShown(rowCount, paper);
+    const double h = RowHeight(rowCount, page);
     for (int r = 0; r < shown; ++r) {
         const auto& row = chart.rows[static_cast<std::size_t>(r)];
         const double top = kRowsTop + r * h;
@@ -262,17 +337,49 @@ void ChartPdf::Write(const PrintableChart& chart, const std::filesystem::path& f
         const double iconSize = std::min(h * 0.55, 28.0);
         if (const std::string icon = EmojiOf(row.taskIconId); !icon.empty())
             x += Draw(cr, x, top + h / 2 + iconSize * 0.36, icon, {kEmojiFace, iconSize}) + 6;
-        const Style name{kBodyFace, std::clamp(h * 0.36, 9.0, 15.0), false, kInk};
-        Draw(cr, x, top + h / 2 + name.size * 0.35, Fit(cr, row.taskName, name, kMargin + kTaskColumn - 14 - x), name);
+        // The task's name on one line, else on two, else smaller (down to two thirds of its
+        // size, as two lines fit in the row), and only then cut.
+        const double nameWidth = kMargin + kTaskColumn - 14 - x;
+        Style name{kBodyFace, std::clamp(h * 0.36, 9.0, 15.0), false, kInk};
+        const double fullSize = name.size;
+        std::vector<std::string> nameLines = Lines(cr, row.taskName, name, nameWidth, 1);
+        for (double size = fullSize; nameLines.empty() && size >= std::max(7.0, fullSize * 2 / 3); size -= 0.5) {
+            name.size = std::min(size, (h - 6) / 2.3);
+            nameLines = Lines(cr, row.taskName, name, nameWidth, 2);
+        }
+        if (nameLines.empty()) {
+            name.size = std::min(fullSize, (h - 6) / 2.3);
+            nameLines = Lines(cr, row.taskName, name, nameWidth, 1);
+            if (nameLines.empty()) {
+                // Two lines: as much as fits on the first, the rest cut on the second.
+                std::string first;
+                std::size_t cut = 0;
+                for (std::size_t at = row.taskName.find(' '); at != std::string::npos;
+                     at = row.taskName.find(' ', at + 1)) {
+                    if (Width(cr, row.taskName.substr(0, at), name) > nameWidth) break;
+                    first = row.taskName.substr(0, at);
+                    cut = at + 1;
+                }
+                nameLines = first.empty()
+                                ? std::vector<std::string>{Fit(cr, row.taskName, name, nameWidth)}
+                                : std::vector<std::string>{first, Fit(cr, row.taskName.substr(cut), name, nameWidth)};
+            }
+        }
+        const double lineHeight = name.size * 1.15;
+        double baseline = top + h / 2 + name.size * 0.35 - lineHeight * static_cast<double>(nameLines.size() - 1) / 2;
+        for (const std::string& line : nameLines) {
+            Draw(cr, x, baseline, line, name);
+            baseline += lineHeight;
+        }
         // The line under the row.
         SetColour(cr, kLine);
         Cairo().set_line_width(cr, 0.8);
         Cairo().move_to(cr, kMargin + kTaskColumn - 4, top + h);
         Cairo().line_to(cr, right, top + h);
         Cairo().stroke(cr);
-        const double outer = std::min(kDayColumn, h) * 0.38;
+        const double outer = std::min(dayColumn, h) * 0.38;
         for (int d = 0; d < 7; ++d) {
-            const Point c = StarCentre(r, d, rowCount);
+            const Point c = StarCentre(r, d, rowCount, paper, firstDay);
             StarPath(cr, c.x, c.y, outer);
             Cairo().set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
             if (row.days[static_cast<std::size_t>(d)] && !chart.blank) {
@@ -290,7 +397,7 @@ void ChartPdf::Write(const PrintableChart& chart, const std::filesystem::path& f
     }
     double y = kRowsTop + shown * h + 26;
     if (rowCount == 0) {
-        DrawCentred(cr, kPageWidth / 2, kRowsTop + 40, Engine::Tr("No tasks on this chart yet."),
+        DrawCentred(cr, page.width / 2, kRowsTop + 40, Engine::Tr("No tasks on this chart yet."),
                     {kBodyFace, 14, false, kInkSoft});
         y = kRowsTop + 80;
     }

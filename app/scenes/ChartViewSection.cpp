@@ -28,6 +28,7 @@
 #include "app/widgets/ParticleRainbow.h"
 #include "engine/core/Runtime.h"
 #include "engine/device/LocalDateTime.h"
+#include "engine/locale/WeekStart.h"
 #include "engine/media/ParticleSystem.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/GridLayoutGroup.h"
@@ -82,21 +83,28 @@ const std::shared_ptr<Engine::Sprite>& FilledStar() {
     return sprite;
 }
 
+// The left edge of a day's column (1 Monday ... 7 Sunday) in a row, in the order of a week that
+// starts on `firstDay` (0 Sunday ... 6 Saturday; Engine::WeekStart).
+float DayLeft(const GridGeometry& g, int day, int firstDay) {
+    const int column = (day % 7 - firstDay + 7) % 7;
+    return g.cellsLeft + static_cast<float>(column) * g.pitch;
+}
+
 // Places a row's tile and its seven cells for the grid's width.
-void ArrangeRow(Object& row, const GridGeometry& g) {
+void ArrangeRow(Object& row, const GridGeometry& g, int firstDay) {
     row.rect.sizeDelta = {g.rowWidth, g.rowHeight};
     if (Object* tile = row.FindChild("TaskTile"))
         UiKit::PlaceAt(*tile, {0, 1}, {0, -(g.rowHeight - g.tileHeight) * (g.stacked ? 0.0f : 0.5f)},
                        {g.tileWidth, g.tileHeight});
     for (int day = 1; day <= 7; ++day)
         if (Object* cell = row.FindChild("Star" + std::to_string(day)))
-            UiKit::PlaceAt(*cell, {0, 1}, {g.cellsLeft + static_cast<float>(day - 1) * g.pitch, -g.cellsTop},
-                           {g.cell, g.cell});
+            UiKit::PlaceAt(*cell, {0, 1}, {DayLeft(g, day, firstDay), -g.cellsTop}, {g.cell, g.cell});
 }
 
-void ArrangesAsRow(Object& row) {
-    UiKit::Arrange(row,
-                   [](Object& o, const Engine::LayoutRoom& room) { ArrangeRow(o, GridGeometry::For(room.parent.x)); });
+void ArrangesAsRow(Object& row, int firstDay) {
+    UiKit::Arrange(row, [firstDay](Object& o, const Engine::LayoutRoom& room) {
+        ArrangeRow(o, GridGeometry::For(room.parent.x), firstDay);
+    });
 }
 
 // Where the rows start inside the grid area of this width (they are centred in it).
@@ -231,7 +239,9 @@ void FallingStarTemplate(Object& root) {
 
 void TaskRowTemplate(Object& root) {
     root.AddComponent<Tasks::TaskRow>();
-    ArrangesAsRow(root);
+    // The days in the order of the family's week; each cell keeps its day's name and star.
+    const int firstDay = Engine::WeekStart::FirstDay();
+    ArrangesAsRow(root, firstDay);
 
     Object& taskTile = root.AddChild("TaskTile");
     auto& tile = UiKit::MakeTile(taskTile, "Tile", Theme::surfaceAlt, 0.18f);
@@ -293,7 +303,8 @@ void TaskRowTemplate(Object& root) {
     task.showDeleteButton = true;
 
     const int today = TodayColumn();
-    for (int day = 1; day <= 7; ++day) {
+    for (int column = 0; column < 7; ++column) {
+        const int day = Engine::WeekStart::DayInColumn(column, firstDay);
         Object& cell = root.AddChild("Star" + std::to_string(day));
         auto& image = cell.AddComponent<Engine::Image>();
         image.sprite = GreyStar();
@@ -332,7 +343,8 @@ void TaskRowTemplate(Object& root) {
 
 void ReadOnlyTaskRowTemplate(Object& root) {
     // The live row's look (TaskRowTemplate) without anything that acts on a tap.
-    ArrangesAsRow(root);
+    const int firstDay = Engine::WeekStart::FirstDay();
+    ArrangesAsRow(root, firstDay);
     Object& taskTile = root.AddChild("TaskTile");
     auto& tile = UiKit::MakeTile(taskTile, "Tile", Theme::surfaceAlt, 0.18f);
     tile.object().rect.Fill();
@@ -346,7 +358,8 @@ void ReadOnlyTaskRowTemplate(Object& root) {
     UiKit::Stretch(name.object(), 42, 2, 6, 2);
     UiKit::ShrinkToFit(name, Theme::minTextSize);
     name.raycastTarget = false;
-    for (int day = 1; day <= 7; ++day) {
+    for (int column = 0; column < 7; ++column) {
+        const int day = Engine::WeekStart::DayInColumn(column, firstDay);
         Object& cell = root.AddChild("Star" + std::to_string(day));
         auto& image = cell.AddComponent<Engine::Image>();
         image.sprite = FilledStar();
@@ -368,14 +381,17 @@ void ReadOnlyTaskRowTemplate(Object& root) {
 
 namespace {
 
-// The day letters over the grid's columns, after a corner over the task tiles; today's letter,
-// when today is 1 (Monday) to 7 (Sunday), on a gold disc.
+// The day letters over the grid's columns in the order of the family's week (WeekStart), after a
+// corner over the task tiles; today's letter, when today is 1 (Monday) to 7 (Sunday), on a gold
+// disc.
 void DayHeaders(Object& gridArea, int today) {
     Object& days = gridArea.AddChild("DayHeaders");
     // Each star cell names its day.
     UiKit::Decorative(days);
     days.AddChild("Corner");
-    for (int day = 0; day < 7; ++day) {
+    const int firstDay = Engine::WeekStart::FirstDay();
+    for (int column = 0; column < 7; ++column) {
+        const int day = Engine::WeekStart::DayInColumn(column, firstDay) - 1;  // 0 Monday
         auto& label = UiKit::MakeText(days, std::string("Day") + std::to_string(day + 1), DayLetter(day),
                                       Theme::bodySize);
         label.bold = true;
@@ -390,7 +406,7 @@ void DayHeaders(Object& gridArea, int today) {
         letter.raycastTarget = false;
     }
     // Over the cells' columns, wherever the grid's width puts them.
-    UiKit::Arrange(days, [](Object& o, const Engine::LayoutRoom& room) {
+    UiKit::Arrange(days, [firstDay](Object& o, const Engine::LayoutRoom& room) {
         const GridGeometry g = GridOf(room.parent.x);
         UiKit::PlaceAt(o, {0, 1}, {RowsLeft(room.parent.x, g), -kGridInset}, {g.rowWidth, kDayHeaderHeight});
         o.rect.pivot = {0, 1};
@@ -398,8 +414,7 @@ void DayHeaders(Object& gridArea, int today) {
             UiKit::PlaceAt(*corner, {0, 1}, {0, 0}, {g.cellsLeft, kDayHeaderHeight});
         for (int day = 1; day <= 7; ++day)
             if (Object* label = o.FindChild("Day" + std::to_string(day)))
-                UiKit::PlaceAt(*label, {0, 1}, {g.cellsLeft + static_cast<float>(day - 1) * g.pitch, 0},
-                               {g.cell, kDayHeaderHeight});
+                UiKit::PlaceAt(*label, {0, 1}, {DayLeft(g, day, firstDay), 0}, {g.cell, kDayHeaderHeight});
     });
 }
 
@@ -482,12 +497,12 @@ GoalProgress BuildHeader(Object& canvasRoot, ChartSceneManager& chart) {
 void TodayBand(Object& gridArea, int today) {
     auto& band = UiKit::MakeTile(gridArea, "TodayColumn", kTodayColumn, 0.4f);
     // The rows are centred in the grid area, as the headers are.
-    UiKit::Arrange(band.object(), [today](Object& o, const Engine::LayoutRoom& room) {
-        const GridGeometry g = GridOf(room.parent.x);
-        const float left = RowsLeft(room.parent.x, g) + g.cellsLeft + static_cast<float>(today - 1) * g.pitch -
-                           (g.pitch - g.cell) / 2;
-        UiKit::Place(o, {0, 0}, {0, 1}, {left, kGridInset}, {left + g.pitch, -kGridInset / 2});
-    });
+    UiKit::Arrange(
+        band.object(), [today, firstDay = Engine::WeekStart::FirstDay()](Object& o, const Engine::LayoutRoom& room) {
+            const GridGeometry g = GridOf(room.parent.x);
+            const float left = RowsLeft(room.parent.x, g) + DayLeft(g, today, firstDay) - (g.pitch - g.cell) / 2;
+            UiKit::Place(o, {0, 0}, {0, 1}, {left, kGridInset}, {left + g.pitch, -kGridInset / 2});
+        });
     band.raycastTarget = false;
 }
 

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include "app/persistence/PersistenceConfig.h"
 #include "app/persistence/WeekArchive.h"
 #include "print/ChartPdf.h"
+#include "support/Locales.h"
 #include "support/TempHome.h"
 
 namespace {
@@ -208,6 +210,87 @@ TEST_F(ChartOnPaper, PrintToADashWritesThePageOnStandardOutput) {
     EXPECT_FALSE(fs::exists(work / "-"));
     EXPECT_EQ(std::distance(fs::directory_iterator(work), fs::directory_iterator()), 1);
     EXPECT_NE(CheckedText(pdf).find("Tidy my room"), std::string::npos);
+}
+
+// The paper is the locale's (LC_PAPER): Letter in the United States, A4 in Spain; the settings'
+// choice comes first.
+TEST_F(ChartOnPaper, ThePaperIsTheLocalesUnlessTheSettingsChooseIt) {
+    const auto& locales = TestSupport::Locales::Get();
+    if (!locales.ok()) GTEST_SKIP() << "no en_US.UTF-8 and es_ES.UTF-8 locales, and localedef cannot make them";
+    auto sizeOf = [&](const std::string& environment) {
+        const fs::path pdf = home.path() / "paper.pdf";
+        const Ran run = Shell("env -u LC_ALL -u LANG " + locales.Environment() + environment + " '" +
+                              std::string(LARKSPUR_BINARY_DIR) + "/tools/larkspur-data' --home " + Quoted(home.path()) +
+                              " print 1 -o " + Quoted(pdf));
+        EXPECT_EQ(run.status, 0) << run.out;
+        const Ran info = Shell("pdfinfo " + Quoted(pdf));
+        const auto at = info.out.find("Page size:");
+        return at == std::string::npos ? info.out : info.out.substr(at, info.out.find('\n', at) - at);
+    };
+    EXPECT_EQ(sizeOf("LC_PAPER=en_US.UTF-8"), "Page size:       612 x 792 pts (letter)");
+    EXPECT_EQ(sizeOf("LC_PAPER=es_ES.UTF-8"), "Page size:       595.276 x 841.89 pts (A4)");
+    EXPECT_EQ(sizeOf("LANG=en_US.UTF-8"), "Page size:       612 x 792 pts (letter)");
+    EXPECT_EQ(sizeOf(""), "Page size:       595.276 x 841.89 pts (A4)");  // no locale: A4
+    std::ofstream(home.path() / "settings.json") << R"({"paperSize": {"string": "a4"}})";
+    EXPECT_EQ(sizeOf("LC_PAPER=en_US.UTF-8"), "Page size:       595.276 x 841.89 pts (A4)");
+    EXPECT_EQ(ChartPdf::PaperOfSize(216, 279), ChartPdf::Paper::Letter);
+    EXPECT_EQ(ChartPdf::PaperOfSize(210, 297), ChartPdf::Paper::A4);
+}
+
+// The days run in the order of the family's week: from Sunday under LC_TIME=en_US.UTF-8, from
+// Monday under es_ES.UTF-8; the stars stay on their days.
+TEST_F(ChartOnPaper, TheDaysRunFromTheLocalesFirstDay) {
+    const auto& locales = TestSupport::Locales::Get();
+    if (!locales.ok()) GTEST_SKIP() << "no en_US.UTF-8 and es_ES.UTF-8 locales, and localedef cannot make them";
+    for (const auto& [lcTime, firstDay, header] : {std::tuple{"en_US.UTF-8", 0, "Sun Mon Tue Wed Thu Fri Sat"},
+                                                   std::tuple{"es_ES.UTF-8", 1, "Mon Tue Wed Thu Fri Sat Sun"}}) {
+        SCOPED_TRACE(lcTime);
+        const fs::path pdf = home.path() / "week.pdf";
+        const Ran run = Shell("env -u LC_ALL -u LANG -u LANGUAGE " + locales.Environment() + "LC_TIME=" + lcTime +
+                              " '" + std::string(LARKSPUR_BINARY_DIR) + "/tools/larkspur-data' --home " +
+                              Quoted(home.path()) + " print 1 -o " + Quoted(pdf));
+        ASSERT_EQ(run.status, 0) << run.out;
+        std::string text = Shell("pdftotext -layout " + Quoted(pdf) + " -").out;
+        std::string squeezed;
+        for (char c : text)
+            if (c != ' ' || (!squeezed.empty() && squeezed.back() != ' ')) squeezed += c;
+        EXPECT_NE(squeezed.find(header), std::string::npos) << text;
+        const double dpi = 50;
+        const Page page = Render(pdf, dpi);
+        // The rows from the top: none, read, tidy.
+        const std::array<bool, 7> rows[] = {none, read, tidy};
+        for (int r = 0; r < 3; ++r)
+            for (int d = 0; d < 7; ++d) {
+                const auto at = ChartPdf::StarCentre(r, d, 3, ChartPdf::Paper::A4, firstDay);
+                EXPECT_EQ(page.Gold(at.x, at.y, dpi), rows[r][static_cast<std::size_t>(d)])
+                    << "row " << r << " day " << d;
+            }
+    }
+}
+
+// A long task name takes two lines, then a smaller size, before anything is cut.
+TEST_F(ChartOnPaper, ALongTaskNameTakesTwoLinesThenASmallerSizeBeforeItIsCut) {
+    AppData chart = *handler.Load("1", false);
+    const std::string longName = "Comerme toda la comida del plato sin dejar nada";
+    const std::string longer = "Guardar los juguetes en su caja antes de ir a cenar";
+    (*chart.addedTasksList)[0].taskName = longName;
+    (*chart.addedTasksList)[1].taskName = longer;
+    handler.Save(chart, "1");
+    const fs::path pdf = home.path() / "long.pdf";
+    ASSERT_EQ(Tool("print 1 -o " + Quoted(pdf)).status, 0);
+    const Ran text = Shell("pdftotext " + Quoted(pdf) + " -");
+    std::string words;
+    for (char c : text.out) words += (c == '\n' ? ' ' : c);
+    for (const std::string& name : {longName, longer})
+        EXPECT_NE(words.find(name), std::string::npos) << name << " in\n" << text.out;
+    EXPECT_EQ(text.out.find("\xE2\x80\xA6"), std::string::npos) << "a name was cut:\n" << text.out;
+    // What does not fit even so is cut, on its second line.
+    (*chart.addedTasksList)[2].taskName = longer + " y lavarse las manos con jabón antes de sentarse a la mesa";
+    handler.Save(chart, "1");
+    ASSERT_EQ(Tool("print 1 -o " + Quoted(pdf)).status, 0);
+    const Ran cut = Shell("pdftotext " + Quoted(pdf) + " -");
+    EXPECT_NE(cut.out.find("\xE2\x80\xA6"), std::string::npos) << cut.out;
+    EXPECT_NE(cut.out.find("Guardar los juguetes"), std::string::npos) << cut.out;
 }
 
 // This week, a past week and a blank chart: one A4 page each with the name, the dates and the
