@@ -22,6 +22,7 @@ protected:
                 placed.emplace_back(events->ScreenCenter(*parent.child(i)).x, parent.child(i)->name);
         std::sort(placed.begin(), placed.end());
         std::vector<std::string> names;
+        names.reserve(placed.size());
         for (const auto& [x, name] : placed) names.push_back(name);
         return names;
     }
