@@ -247,34 +247,52 @@ std::vector<Case> AllCases() {
     return cases;
 }
 
-// Three charts made in one run, one after another from the creation panel: each file holds its
-// own chart (its id, name and icon), a star on one and a rename of another reach those files
-// alone, and the quit's save changes none of them. Every chart button of the list takes part in
-// the saves of its own chart only.
-TEST_F(ChartHomeTest, ThreeChartsMadeInOneRunEachKeepTheirOwnFile) {
+// Three charts made one after another from the creation panel, and the checks that each file
+// holds its own chart (its id, name and icon).
+struct MadeCharts {
+    std::string steps, files;
+};
+MadeCharts MakeThreeCharts() {
     struct Made {
         const char* name;
         const char* icon;
         int iconId;
     };
     const Made charts[] = {{"Mia", "Cat", 20}, {"Leo", "Fox", 23}, {"Ada", "Cat", 20}};
-    std::string script = kFirstStartToCharts;
+    MadeCharts made;
     for (const Made& c : charts)
-        script += std::string("tap ProfileCanvas/Page/NewChartButton\n") +
-                  "type ProfileCanvas/Page/CreateChartPanel/Card/NameInput \"" + c.name + "\"\n" +
-                  "tap ProfileCanvas/Page/CreateChartPanel/Card/ChooseIconButton\n"
-                  "frames 2\n"
-                  "tap ProfileCanvas/Page/ChartIconPanel/Card/GridView/Grid/" +
-                  c.icon + "/Frame\n" + "tap ProfileCanvas/Page/CreateChartPanel/Card/ConfirmButton\nwait 0.5\n";
-    std::string files;
+        made.steps += std::string("tap ProfileCanvas/Page/NewChartButton\n") +
+                      "type ProfileCanvas/Page/CreateChartPanel/Card/NameInput \"" + c.name + "\"\n" +
+                      "tap ProfileCanvas/Page/CreateChartPanel/Card/ChooseIconButton\n"
+                      "frames 2\n"
+                      "tap ProfileCanvas/Page/ChartIconPanel/Card/GridView/Grid/" +
+                      c.icon + "/Frame\n" + "tap ProfileCanvas/Page/CreateChartPanel/Card/ConfirmButton\nwait 0.5\n";
     for (int i = 0; i < 3; ++i) {
         const std::string file = "expect-file data/" + std::to_string(i + 1) + "/data.json json ";
-        files += file + "/profileId \"" + std::to_string(i + 1) + "\"\n";
-        files += file + "/profileName \"" + charts[i].name + "\"\n";
-        files += file + "/profileIconId " + std::to_string(charts[i].iconId) + "\n";
+        made.files += file + "/profileId \"" + std::to_string(i + 1) + "\"\n";
+        made.files += file + "/profileName \"" + charts[i].name + "\"\n";
+        made.files += file + "/profileIconId " + std::to_string(charts[i].iconId) + "\n";
     }
-    script += files;
-    // A row and a star on the first chart, a rename of the second.
+    return made;
+}
+
+// Three charts made in one run: each file holds its own chart, and the quit's save (of the chart
+// made last, still held) writes no other chart's button into it. Every chart button of the list
+// takes part in the saves of its own chart only.
+TEST_F(ChartHomeTest, ThreeChartsMadeInOneRunKeepTheirOwnFilesThroughTheQuit) {
+    const MadeCharts made = MakeThreeCharts();
+    Run(std::string(kFirstStartToCharts) + made.steps + made.files + "quit\n" + made.files);
+}
+
+// The same three charts, then a star on the first and a rename of the second: those reach their
+// own files alone, and the list shows each chart on its own button before and after.
+TEST_F(ChartHomeTest, ThreeChartsMadeInOneRunEachKeepTheirOwnFile) {
+    const MadeCharts made = MakeThreeCharts();
+    std::string script = std::string(kFirstStartToCharts) + made.steps + made.files;
+    const std::string buttons =
+        "expect text:\"Mia\" shown\nexpect text:\"Leo\" shown\nexpect text:\"Ada\" shown\n"
+        "expect text:\"manage\" missing\n";
+    script += buttons;
     script += std::string("wait 1.5\ntap text:\"Mia\"\nwait 0.3\n") +
               "tap StarChartCanvas/TasksButton\nwait 0.5\n"
               "scroll-to \"" +
@@ -286,13 +304,14 @@ TEST_F(ChartHomeTest, ThreeChartsMadeInOneRunEachKeepTheirOwnFile) {
               "tap " +
               kGrid +
               "/Row1/Star2\nwait 3\n"
-              "tap StarChartCanvas/TopBar/BackButton\nwait 1.5\n"
+              "tap StarChartCanvas/TopBar/BackButton\nwait 1.5\n" +
+              buttons +
               "tap text:\"Leo\"\nwait 0.3\n"
               "tap StarChartCanvas/TopBar/RenameButton\n"
               "type StarChartCanvas/RenamePanel/Card/NameInput \"Max\"\n"
               "tap StarChartCanvas/RenamePanel/Card/ConfirmButton\n"
               "expect StarChartCanvas/Header/Title text \"Max's Star Chart\"\n";
-    std::string after = files;
+    std::string after = made.files;
     after.replace(after.find("/profileName \"Leo\""), std::string("/profileName \"Leo\"").size(),
                   "/profileName \"Max\"");
     after +=
