@@ -176,11 +176,9 @@ std::string ChartPrint::FileNameFor(const PrintableChart& chart) {
     return fmt::format("{0} {1}{2}.pdf", name, WeekArchive::Label(chart.span, true), chart.blank ? " blank" : "");
 }
 
-std::optional<fs::path> ChartPrint::Write(const PrintableChart& chart, std::string& error, fs::path file) {
-    if (!writer) {
-        error = Engine::Tr("Printing is not available in this version of the app.");
-        return std::nullopt;
-    }
+Engine::Result<fs::path> ChartPrint::Write(const PrintableChart& chart, fs::path file) {
+    if (!writer)
+        return Engine::Result<fs::path>::Failure(Engine::Tr("Printing is not available in this version of the app."));
     try {
         if (file.empty()) file = PrintFolder() / FileNameFor(chart);
         if (file.has_parent_path()) fs::create_directories(file.parent_path());
@@ -188,14 +186,14 @@ std::optional<fs::path> ChartPrint::Write(const PrintableChart& chart, std::stri
         Log::Info("Chart printed to " + Engine::Printable(file.string()));
         return file;
     } catch (const std::exception& ex) {
-        error = ex.what();
+        // The writer's own failure (Cairo's), said as it said it.
         Log::Error(fmt::format("Could not print the chart to {0}\n{1}", Engine::Printable(file.string()), ex.what()));
-        return std::nullopt;
+        return Engine::Result<fs::path>::Failure(ex.what());
     }
 }
 
-std::optional<fs::path> ChartPrint::PrintAndOpen(const PrintableChart& chart, std::string& error) {
-    auto file = Write(chart, error);
+Engine::Result<fs::path> ChartPrint::PrintAndOpen(const PrintableChart& chart) {
+    auto file = Write(chart);
     if (file && !Engine::Browser::OpenFile(fs::absolute(*file)))
         Log::Warning("The printed chart is at " + Engine::Printable(file->string()) + " but could not be opened");
     return file;

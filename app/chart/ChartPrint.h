@@ -7,6 +7,7 @@
 
 #include "app/persistence/AppData.h"
 #include "app/persistence/WeekArchive.h"
+#include "engine/core/Result.h"
 
 namespace Larkspur::Print {
 
@@ -48,11 +49,10 @@ public:
     static std::string FileNameFor(const PrintableChart& chart);
 
     // Writes the chart with the installed writer into `file` (the print folder when empty).
-    // The file written, or nothing with the reason in `error`.
-    static std::optional<std::filesystem::path> Write(const PrintableChart& chart, std::string& error,
-                                                      std::filesystem::path file = {});
+    // The file written, or why not.
+    static Engine::Result<std::filesystem::path> Write(const PrintableChart& chart, std::filesystem::path file = {});
     // Writes it and opens it in the desktop's viewer.
-    static std::optional<std::filesystem::path> PrintAndOpen(const PrintableChart& chart, std::string& error);
+    static Engine::Result<std::filesystem::path> PrintAndOpen(const PrintableChart& chart);
 };
 
 }  // namespace Larkspur::Print

@@ -26,9 +26,11 @@ const DataPersistence::AppData* ChartPrintPanel::OpenRecord() const {
 template <class Make>
 std::optional<std::filesystem::path> ChartPrintPanel::Print(Make make) {
     const DataPersistence::AppData* record = OpenRecord();
-    std::string error = Engine::Tr("No chart is open.");
+    const Engine::Result<std::filesystem::path> printed = record ? ChartPrint::PrintAndOpen(make(*record))
+                                                                 : Engine::Result<std::filesystem::path>::Failure(
+                                                                       Engine::Tr("No chart is open."));
     std::optional<std::filesystem::path> file;
-    if (record) file = ChartPrint::PrintAndOpen(make(*record), error);
+    if (printed) file = printed.value();
     if (auto* p = panel.get()) {
         if (auto* anim = p->GetComponent<PanelOpenCloseAnim>()) anim->PanelFadeOut();
         else p->SetActive(false);
@@ -39,7 +41,7 @@ std::optional<std::filesystem::path> ChartPrintPanel::Print(Make make) {
                                           file->parent_path().string()),
                               Engine::Tr("Printed"));
     } else if (auto* warnings = Info::WarningManager::Instance.get()) {
-        warnings->DisplayWarning(Engine::TrF("The chart could not be printed.\n{0}", error));
+        warnings->DisplayWarning(Engine::TrF("The chart could not be printed.\n{0}", printed.reason()));
     }
     return file;
 }

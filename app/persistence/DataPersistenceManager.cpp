@@ -163,8 +163,8 @@ DataPersistenceManager::Replacement DataPersistenceManager::ReplaceRecord(const 
         return {true, {}};
     }
     auto record = std::make_shared<AppData>(CopyOf(*incoming));
-    const FileDataHandler::SaveOutcome outcome = dataHandler->Save(*record, profileId);
-    if (!outcome.written) return {false, outcome.reason.empty() ? "the file could not be written" : outcome.reason};
+    const Engine::Result<void> saved = dataHandler->Save(*record, profileId);
+    if (!saved) return {false, saved.reason().empty() ? "the file could not be written" : saved.reason()};
     if (sceneProfiles_) sceneProfiles_->Add(profileId, CopyOf(*record));
     const bool held = appData && heldProfileId_ == profileId;
     if (held && profileId == selectedProfileId) LoadApp();
@@ -228,8 +228,8 @@ bool DataPersistenceManager::StampAndWrite(AppData& record, const std::string& p
     record.lastUpdated = PackedDate::Now();
     record.appVersion = Engine::AppInfo::Version();
 
-    const FileDataHandler::SaveOutcome outcome = dataHandler->Save(record, profileId);
-    if (outcome.written) {
+    const Engine::Result<void> saved = dataHandler->Save(record, profileId);
+    if (saved) {
         saveFailing_ = false;
         // The scene's listing holds what the file now holds, with lists of its own: the
         // record's lists go on changing in place.
@@ -237,12 +237,12 @@ bool DataPersistenceManager::StampAndWrite(AppData& record, const std::string& p
         OnRecordWritten.Raise(profileId);
         return true;
     }
-    if (!outcome.reason.empty() && !saveFailing_) {
+    if (!saved.reason().empty() && !saveFailing_) {
         // Once per failing spell: the parent learns that changes are not being kept, and why,
         // without a warning for every star.
         saveFailing_ = true;
         const std::string text = Engine::TrF(
-            "Your change could not be saved: {0}. It will be lost when the app closes.", outcome.reason);
+            "Your change could not be saved: {0}. It will be lost when the app closes.", saved.reason());
         if (auto* warnings = Info::WarningManager::Instance.get()) warnings->DisplayWarning(text);
         else Log::Warning("No warning panel to show: " + text);
     }

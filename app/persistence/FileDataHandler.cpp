@@ -271,8 +271,8 @@ bool FileDataHandler::AttemptRollback(const fs::path& fullPath) {
     }
 }
 
-FileDataHandler::SaveOutcome FileDataHandler::Save(const AppData& data, const std::string& profileId) {
-    if (!CheckProfileId(profileId, "save")) return {};
+Engine::Result<void> FileDataHandler::Save(const AppData& data, const std::string& profileId) {
+    if (!CheckProfileId(profileId, "save")) return Engine::Result<void>::Failure({});
     const fs::path fullPath = SaveFilePath(profileId);
     const fs::path backupPath = BackupFilePath(profileId);
     try {
@@ -290,11 +290,11 @@ FileDataHandler::SaveOutcome FileDataHandler::Save(const AppData& data, const st
         if (!LoadFile(profileId, true, &verified, nullptr))
             throw std::runtime_error("Save file could not be verified and backup could not be created.");
         AtomicFile::Write(dir, backupPath.filename().string(), verified);
-        return {true, {}};
+        return Engine::Result<void>::Done();
     } catch (const std::exception& ex) {
         Log::Error(
             fmt::format("Error occured when trying to save data to file: {0}\n{1}", fullPath.string(), ex.what()));
-        return {false, SaveFailureReason(ex)};
+        return Engine::Result<void>::Failure(SaveFailureReason(ex));
     }
 }
 

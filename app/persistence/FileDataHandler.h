@@ -11,6 +11,7 @@
 
 #include "app/persistence/AppData.h"
 #include "app/persistence/ProfileDictionary.h"
+#include "engine/core/Result.h"
 #include "engine/store/AtomicFile.h"
 #include "engine/store/RecordSerializer.h"
 
@@ -33,15 +34,10 @@ public:
 
     FileDataHandler(std::filesystem::path dataDirPath, std::string dataFileName, bool useEncryption);
 
-    // How a save went: the file written and backed up, or not, and then why in words a parent
-    // understands ("the disk is full"); the reason is empty when nothing was attempted.
-    struct SaveOutcome {
-        bool written = false;
-        std::string reason;
-    };
-
     std::optional<AppData> Load(const std::string& profileId, bool allowRestoreFromBackup = true);
-    SaveOutcome Save(const AppData& data, const std::string& profileId);
+    // Writes the record and its backup. Done, or why not in words a parent understands ("the
+    // disk is full"); the reason is empty when nothing was attempted (an id that is no id).
+    Engine::Result<void> Save(const AppData& data, const std::string& profileId);
     void Delete(const std::string& profileId);
     // Every profile on disk, in the order the data directory lists them. The records are to be
     // read, not changed: their lists are shared with the records kept for the next listing (take a

@@ -312,10 +312,10 @@ bool WeekArchive::Append(const ArchivedWeek& week) const {
                        history.weeks.begin(),
                        history.weeks.begin() + static_cast<std::ptrdiff_t>(history.weeks.size() - kMaxWeeks));
            })
-        .has_value();
+        .ok();
 }
 
-std::optional<std::string> WeekArchive::Update(const std::function<void(WeekHistory&)>& change) const {
+Engine::Result<std::string> WeekArchive::Update(const std::function<void(WeekHistory&)>& change) const {
     const std::lock_guard<std::mutex> lock(ArchiveWrites());
     WeekHistory history = Load();
     change(history);
@@ -331,7 +331,7 @@ std::optional<std::string> WeekArchive::Update(const std::function<void(WeekHist
         return written;
     } catch (const std::exception& ex) {
         Log::Error(fmt::format("Could not write the past weeks in {0}\n{1}", FilePath().string(), ex.what()));
-        return std::nullopt;
+        return Engine::Result<std::string>::Failure(ex.what());
     }
 }
 

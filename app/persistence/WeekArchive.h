@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/persistence/AppData.h"
+#include "engine/core/Result.h"
 #include "engine/device/LocalDateTime.h"
 
 namespace Larkspur::DataPersistence {
@@ -81,9 +82,9 @@ public:
     bool Append(const ArchivedWeek& week) const;
     // Changes the history as it stands and writes it whole with its backup. Changes of one
     // archive in this process follow one another (a reset on the frame loop and a sync on its
-    // worker never lose each other's weeks). The text written; nothing, with an error logged,
-    // when it could not be written.
-    std::optional<std::string> Update(const std::function<void(WeekHistory&)>& change) const;
+    // worker never lose each other's weeks). The text written; or, with an error logged, why it
+    // could not be written.
+    Engine::Result<std::string> Update(const std::function<void(WeekHistory&)>& change) const;
     // Writes an empty history beginning now when the chart has no archive yet (its first save).
     void MarkStart(const Engine::LocalDateTime& now) const;
 

@@ -173,14 +173,14 @@ TEST_F(FileStore, NonObjectElementOfAListIsSkippedAndTheRestKept) {
 // A save that cannot be written says why in a parent's words; the previous files stay.
 TEST_F(FileStore, AFailedSaveSaysWhyInPlainWords) {
     if (::geteuid() != 0) GTEST_SKIP() << "a read-only folder for root needs a read-only mount";
-    EXPECT_TRUE(handler.Save(Chart("1", "Ann"), "1").written);
+    EXPECT_TRUE(handler.Save(Chart("1", "Ann"), "1").ok());
     const fs::path dir = SaveFile("1").parent_path();
     ASSERT_EQ(::mount(dir.c_str(), dir.c_str(), nullptr, MS_BIND, nullptr), 0);
     ASSERT_EQ(::mount(nullptr, dir.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr), 0);
     const auto outcome = handler.Save(Chart("1", "Bea"), "1");
     ::umount2(dir.c_str(), MNT_DETACH);
-    EXPECT_FALSE(outcome.written);
-    EXPECT_EQ(outcome.reason, "the folder is read-only");
+    EXPECT_FALSE(outcome.ok());
+    EXPECT_EQ(outcome.reason(), "the folder is read-only");
     EXPECT_EQ(handler.Load("1", false)->profileName, "Ann");
 }
 

@@ -360,14 +360,13 @@ int PrintChart(const Invocation& in) {
     } else {
         page = ChartPrint::ThisWeek(chart->record, today);
     }
-    std::string error;
     LogToStderr log;
     // "-o -": the page on standard output, written whole to a file of its own first.
     const bool toStdout = output == "-";
     if (toStdout) output = TemporaryPdf().string();
-    const auto file = ChartPrint::Write(page, error, output);
+    const auto file = ChartPrint::Write(page, output);
     if (!file) {
-        std::cerr << "Could not print the chart: " << error << '\n';
+        std::cerr << "Could not print the chart: " << file.reason() << '\n';
         return 1;
     }
     if (toStdout) {
