@@ -1,11 +1,5 @@
 #include "app/chart/ChartPrint.h"
 
-#if !defined(__EMSCRIPTEN__)
-#include <spawn.h>
-#include <sys/wait.h>
-#endif
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -15,10 +9,9 @@
 
 #include "app/tasks/GenerateDefaultTasks.h"
 #include "engine/device/Browser.h"
+#include "engine/device/Programs.h"
 #include "engine/locale/Translation.h"
 #include "engine/store/Log.h"
-
-extern char** environ;
 
 namespace Larkspur::Print {
 
@@ -72,51 +65,6 @@ std::vector<ArchivedRow> RowsOf(const AppData& record) {
     return rows;
 }
 
-// The first line a program prints, run directly (no shell) with a time limit of its own making:
-// the program is one of the desktop's, found on the path; nothing when it cannot be run.
-std::optional<std::string> FirstLineOf(const char* program, const char* argument) {
-#if defined(__EMSCRIPTEN__)
-    // A browser runs no programs.
-    (void)program;
-    (void)argument;
-    return std::nullopt;
-#else
-    int fds[2];
-    if (::pipe(fds) != 0) return std::nullopt;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addclose(&actions, fds[1]);
-    std::string p = program, a = argument;
-    char* argv[] = {p.data(), a.data(), nullptr};
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, program, &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
-    std::string out;
-    if (rc == 0) {
-        char buffer[512];
-        ssize_t n = 0;
-        while (out.size() < 4096 && (n = ::read(fds[0], buffer, sizeof buffer)) != 0) {
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                break;
-            }
-            out.append(buffer, static_cast<std::size_t>(n));
-        }
-    }
-    ::close(fds[0]);
-    if (rc != 0) return std::nullopt;
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
-    if (const auto end = out.find('\n'); end != std::string::npos) out.resize(end);
-    return out;
-#endif
-}
-
 }  // namespace
 
 PrintableChart ChartPrint::ThisWeek(const AppData& record, const LocalDateTime& today) {
@@ -142,18 +90,6 @@ PrintableChart ChartPrint::Blank(const AppData& record, const LocalDateTime& tod
     for (auto& row : chart.rows) row.days = {};
     chart.blank = true;
     return chart;
-}
-
-fs::path ChartPrint::DocumentsFolder() {
-    const char* homeVar = std::getenv("HOME");
-    const fs::path home = homeVar && *homeVar ? fs::path(homeVar) : fs::temp_directory_path();
-    // xdg-user-dir answers the home itself when no documents folder is set up.
-    if (auto answer = FirstLineOf("xdg-user-dir", "DOCUMENTS"); answer && !answer->empty() && answer->front() == '/') {
-        const fs::path dir(*answer);
-        std::error_code ec;
-        if (!fs::equivalent(dir, home, ec) && dir != home) return dir;
-    }
-    return home / "Documents";
 }
 
 std::string ChartPrint::FileNameFor(const PrintableChart& chart) {

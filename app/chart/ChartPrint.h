@@ -8,6 +8,7 @@
 #include "app/persistence/AppData.h"
 #include "app/persistence/WeekArchive.h"
 #include "engine/core/Result.h"
+#include "engine/device/Programs.h"
 
 namespace Larkspur::Print {
 
@@ -41,10 +42,8 @@ public:
     // The same rows with no star, for the week after this one.
     static PrintableChart Blank(const DataPersistence::AppData& record, const Engine::LocalDateTime& today);
 
-    // The user's documents folder (`xdg-user-dir DOCUMENTS`, else ~/Documents) and its
-    // "Larkspur" folder where charts are printed.
-    static std::filesystem::path DocumentsFolder();
-    static std::filesystem::path PrintFolder() { return DocumentsFolder() / "Larkspur"; }
+    // The "Larkspur" folder in the user's documents folder, where charts are printed.
+    static std::filesystem::path PrintFolder() { return Engine::UserFolders::Documents() / "Larkspur"; }
     // "Mia 14-20 Dec 2026.pdf", "Mia 21-27 Dec 2026 blank.pdf": safe as a file name.
     static std::string FileNameFor(const PrintableChart& chart);
 
