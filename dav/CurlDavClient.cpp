@@ -1,5 +1,6 @@
 #include "dav/CurlDavClient.h"
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <thread>
@@ -53,31 +54,72 @@ std::string PercentDecode(const std::string& s) {
     return out;
 }
 
+void AppendUtf8(std::string& out, unsigned long code) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+// The five named entities and character references (as UTF-8). An '&' that starts none of them
+// is kept as it is; an entity is looked for only within the few characters the longest one
+// takes, so a text of many '&' costs no more than its length.
 std::string XmlUnescape(const std::string& s) {
+    constexpr std::size_t kLongestEntity = 10;  // "#x10FFFF" and its ';'
     std::string out;
+    out.reserve(s.size());
     for (std::size_t i = 0; i < s.size(); ++i) {
         if (s[i] != '&') {
             out += s[i];
             continue;
         }
-        const auto semi = s.find(';', i);
-        if (semi == std::string::npos) {
+        const std::size_t windowEnd = std::min(s.size(), i + 2 + kLongestEntity);
+        const auto found = std::find(s.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                                     s.begin() + static_cast<std::ptrdiff_t>(windowEnd), ';');
+        const std::size_t semi = static_cast<std::size_t>(found - s.begin());
+        if (semi >= windowEnd) {
             out += s[i];
             continue;
         }
         const std::string name = s.substr(i + 1, semi - i - 1);
+        bool known = true;
         if (name == "amp") out += '&';
         else if (name == "lt") out += '<';
         else if (name == "gt") out += '>';
         else if (name == "quot") out += '"';
         else if (name == "apos") out += '\'';
-        else if (!name.empty() && name[0] == '#') {
-            const long code = name.size() > 1 && (name[1] == 'x' || name[1] == 'X')
-                                  ? std::stol(name.substr(2), nullptr, 16)
-                                  : std::stol(name.substr(1));
-            if (code > 0 && code < 128) out += static_cast<char>(code);
+        else if (name.size() > 1 && name[0] == '#') {
+            const bool hex = name[1] == 'x' || name[1] == 'X';
+            const std::string digits = name.substr(hex ? 2 : 1);
+            unsigned long code = 0;
+            known = !digits.empty();
+            for (char c : digits) {
+                const int v = std::isdigit(static_cast<unsigned char>(c))           ? c - '0'
+                              : hex && std::isxdigit(static_cast<unsigned char>(c)) ? (std::tolower(c) - 'a' + 10)
+                                                                                    : -1;
+                if (v < 0) known = false;
+                code = code * (hex ? 16 : 10) + static_cast<unsigned long>(std::max(v, 0));
+            }
+            // Not a number, nothing, or no character: kept as it came.
+            known = known && code > 0 && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF);
+            if (known) AppendUtf8(out, code);
         } else {
-            out += s.substr(i, semi - i + 1);
+            known = false;
+        }
+        if (!known) {
+            out += s[i];
+            continue;
         }
         i = semi;
     }
@@ -96,8 +138,12 @@ std::string LocalName(const std::string& tag) {
     return colon == std::string::npos ? tag : tag.substr(colon + 1);
 }
 
+// An answer's body is read up to a limit (a listing that never ends is not kept whole): past it
+// the transfer is broken off.
 size_t WriteBody(char* data, size_t size, size_t n, void* user) {
-    static_cast<std::string*>(user)->append(data, size * n);
+    auto* body = static_cast<std::string*>(user);
+    if (body->size() + size * n > CurlDavClient::kMaxBody) return 0;
+    body->append(data, size * n);
     return size * n;
 }
 
@@ -213,6 +259,12 @@ DavResponse CurlDavClient::Send(const std::string& method, const std::string& pa
 
         const CURLcode rc = curl.easyPerform(c);
         curl.slistFreeAll(list);
+        if (rc == CURLE_WRITE_ERROR) {
+            response.status = 0;
+            response.body.clear();
+            response.error = "the server's answer is larger than a sync reads";
+            break;
+        }
         if (rc != CURLE_OK) {
             response.status = 0;
             response.error = curl.easyStrerror(rc);
@@ -308,6 +360,7 @@ std::vector<DavEntry> CurlDavClient::ParseMultistatus(const std::string& xml, co
             }
         } else if (name == "response") {
             inResponse = false;
+            if (entries.size() >= kMaxEntries) break;  // more than any family's folder holds
             std::string path = PercentDecode(href);
             const auto scheme = path.find("://");
             if (scheme != std::string::npos) {

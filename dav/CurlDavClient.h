@@ -27,6 +27,11 @@ public:
     DavResponse Mkcol(const std::string& path) override;
     DavResponse Delete(const std::string& path) override;
 
+    // The largest answer read (a listing of 10,000 charts is about 4 MB) and the most members of
+    // a listing taken.
+    static constexpr std::size_t kMaxBody = 64u * 1024u * 1024u;
+    static constexpr std::size_t kMaxEntries = 200000;
+
     long connectTimeoutMs = 4000;
     long requestTimeoutMs = 20000;
     int attempts = 3;

@@ -6,7 +6,10 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/persistence/PackedDate.h"
+#include "engine/store/RecordSerializer.h"
 
 namespace Larkspur::Sync {
 
@@ -235,10 +238,87 @@ WeekHistory MergeWeeks(const WeekHistory& ours, const WeekHistory& theirs) {
         }
 
     for (auto& [end, w] : all) out.weeks.push_back(std::move(w));
+    // Past the cap, weeks that end after tomorrow (no reset made them yet: a device's clock
+    // far ahead, or a server's file) go first, the latest of them first; then the oldest.
+    const std::int64_t tomorrow = Engine::LocalDateTime::Now().AddDays(1).seconds();
+    while (out.weeks.size() > WeekArchive::kMaxWeeks && out.weeks.back().ended.seconds() > tomorrow)
+        out.weeks.pop_back();
     if (out.weeks.size() > WeekArchive::kMaxWeeks)
         out.weeks.erase(out.weeks.begin(),
                         out.weeks.begin() + static_cast<std::ptrdiff_t>(out.weeks.size() - WeekArchive::kMaxWeeks));
     return out;
+}
+
+namespace {
+
+using Json = nlohmann::json;
+
+// The shape of a record as this app writes it: every member with a value of its type (each
+// list with one row, for the shape of a row).
+const Json& RecordShape() {
+    static const Json shape = [] {
+        DataPersistence::AppData d;
+        d.addedTasksList = std::make_shared<std::vector<Tasks::Task>>(1);
+        d.createdTasksList = std::make_shared<std::vector<Tasks::Task>>(1);
+        return Json::parse(Engine::RecordSerializer::ToJson(d));
+    }();
+    return shape;
+}
+
+bool SameKind(const Json& shape, const Json& value) {
+    if (shape.is_number_integer()) return value.is_number_integer();
+    return shape.type() == value.type();
+}
+
+bool Matches(const Json& shape, const Json& value, const std::string& where, std::string& why) {
+    if (!value.is_object()) {
+        why = where + " is not an object";
+        return false;
+    }
+    for (const auto& [key, want] : shape.items()) {
+        const auto it = value.find(key);
+        if (it == value.end()) {
+            why = where + key + " is missing";
+            return false;
+        }
+        if (want.is_array()) {
+            if (it->is_null()) continue;
+            if (!it->is_array()) {
+                why = where + key + " is not a list";
+                return false;
+            }
+            if (it->size() > DataPersistence::WeekArchive::kMaxRows) {
+                why = where + key + " holds more rows than a chart keeps";
+                return false;
+            }
+            for (const Json& row : *it)
+                if (!Matches(want.front(), row, where + key + "/", why)) return false;
+            continue;
+        }
+        if (!SameKind(want, *it)) {
+            why = where + key + " is of another type";
+            return false;
+        }
+        if (it->is_string() && it->get_ref<const std::string&>().size() > DataPersistence::WeekArchive::kMaxTextBytes) {
+            why = where + key + " is longer than the app keeps";
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ReadsAsRecord(const std::string& text, std::string* why) {
+    std::string reason;
+    bool ok = false;
+    try {
+        ok = Matches(RecordShape(), Json::parse(text), "", reason);
+    } catch (const std::exception&) {
+        reason = "it is not JSON";
+    }
+    if (why) *why = reason;
+    return ok;
 }
 
 }  // namespace Larkspur::Sync

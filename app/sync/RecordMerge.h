@@ -20,10 +20,19 @@ DataPersistence::AppData MergeRecords(const std::optional<DataPersistence::AppDa
 // their end (the reset that kept them): one on both sides is kept once. A week kept on one
 // side only and a week kept on the other side only that stand for the same calendar week are
 // the same week, reset on both devices before they synced: they become one, ending at the later
-// reset, with the rows of both and every star either held. Past the archive's cap the oldest
-// go. The same whichever side is `ours`, so every device settles on the same history.
+// reset, with the rows of both and every star either held. Past the archive's cap, weeks that
+// end after tomorrow go first (the latest first), then the oldest. The same whichever side is `ours`, so every device
+// settles on the same history.
 DataPersistence::WeekHistory MergeWeeks(const DataPersistence::WeekHistory& ours,
                                         const DataPersistence::WeekHistory& theirs);
+
+// Whether a server's text reads as a record this app wrote, within what the app's own forms
+// let a parent enter: a JSON object holding every member of the record with its type (a list
+// may be null), each list of rows no longer than a chart keeps and each text within its bound.
+// A record that is not one (torn, emptied to "{}", a list that is a string, a name of
+// megabytes) is not merged as "every field emptied on another device": the caller replaces it
+// or passes it over. False with the reason in `why`.
+bool ReadsAsRecord(const std::string& text, std::string* why = nullptr);
 
 // Whether two records hold the same content (their files would be the same).
 bool SameRecord(const DataPersistence::AppData& a, const DataPersistence::AppData& b);

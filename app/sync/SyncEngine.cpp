@@ -65,10 +65,10 @@ std::string HashOf(const std::string& bytes) {
     return fmt::format("{0:016x}", h);
 }
 
-// The sync's own copies are written whole (a temp file renamed over the old one) but not
-// flushed to disk: a kill cannot tear them, and after a power cut an older or missing copy
-// only makes the next sync download and merge again, which loses nothing. Flushing each one
-// made a first sync of 1000 charts several times slower.
+// The sync's own copies are written whole (a temp file renamed over the old one), and flushed
+// to disk together before each write of the state (FlushCopies): a copy agreed on that a power
+// cut took away made the next sync take the chart here for one made apart on two devices, and
+// keep it twice. (Flushing each one made a first sync of 1000 charts five times slower.)
 // The temp file is made anew (O_EXCL, O_NOFOLLOW): a link left in its place is not written through.
 void WriteCopy(const fs::path& file, const std::string& bytes) {
     fs::create_directories(file.parent_path());
@@ -89,6 +89,20 @@ void WriteCopy(const fs::path& file, const std::string& bytes) {
     }
     if (::close(fd) != 0) throw std::runtime_error("cannot write " + temp.string());
     fs::rename(temp, file);
+}
+
+// Every copy written so far reaches the disk: the file system of the sync's folder flushed at
+// once.
+void FlushCopies(const fs::path& dir) {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    if (::syncfs(fd) != 0) Log::Warning("Sync: the sync's copies could not be flushed to disk");
+    ::close(fd);
+#else
+    ::sync();
+    (void)dir;
+#endif
 }
 
 std::optional<AppData> ParseRecord(const std::string& text) {
@@ -244,6 +258,7 @@ void SyncEngine::SaveState() {
     j["weeks"] = weeks;
     const std::lock_guard<std::mutex> lock(SyncDirWrites());
     CheckShared();
+    FlushCopies(syncDir_);
     AtomicFile::Write(syncDir_ / "state.json", j.dump(1));
 }
 
@@ -484,15 +499,20 @@ void SyncEngine::RecordDeletion(const std::string& id) {
     throw Stop{SyncReport::Outcome::Refused, "The server kept changing the list of deleted charts; try again later."};
 }
 
-std::optional<AppData> SyncEngine::FetchRecord(const std::string& id, std::string& etag) {
+std::optional<AppData> SyncEngine::FetchRecord(const std::string& id, std::string& etag, bool& unsound) {
+    unsound = false;
     const DavResponse r = client_.Get(RecordPath(id));
     if (r.status == 404) return std::nullopt;
     if (!r.Ok()) Fail(r, "the download of " + id);
     etag = r.etag;
-    auto record = ParseRecord(r.body);
+    std::string why;
+    std::optional<AppData> record;
+    if (ReadsAsRecord(r.body, &why)) record = ParseRecord(r.body);
     if (!record) {
-        Log::Warning("Sync: the server's copy of " + Engine::Printable(id) + " does not read; it is left as it is");
-        throw std::runtime_error("unreadable");
+        Log::Warning("Sync: the server's copy of " + Engine::Printable(id) + " is not a record of the app (" + why +
+                     "); it is not merged");
+        unsound = true;
+        return std::nullopt;
     }
     record->profileId = id;
     return record;
@@ -644,9 +664,11 @@ bool SyncEngine::SyncOne(const std::string& id) {
             if (!B) {
                 if (!hasRemote) return false;
                 std::string etag;
-                std::optional<AppData> R = FetchRecord(id, etag);
+                bool unsound = false;
+                std::optional<AppData> R = FetchRecord(id, etag, unsound);
                 if (!R) {
-                    remote_.erase(id);
+                    // Gone, or nothing this device can keep: passed over.
+                    if (!unsound) remote_.erase(id);
                     return false;
                 }
                 // Noted first: a kill between the local write and the base would otherwise
@@ -701,11 +723,21 @@ bool SyncEngine::SyncOne(const std::string& id) {
         }
 
         std::string etag;
-        std::optional<AppData> R;
-        try {
-            R = FetchRecord(id, etag);
-        } catch (const std::runtime_error&) {
-            return true;  // the server's copy does not read: left alone
+        bool unsound = false;
+        std::optional<AppData> R = FetchRecord(id, etag, unsound);
+        if (unsound) {
+            // Torn or of another shape: replaced by this device's sound copy, merged with
+            // nothing of it.
+            if (!Upload(id, *L, etag)) {
+                remote_[id] = "";
+                continue;
+            }
+            WriteBase(id, *L);
+            RemovePending(id);
+            EndIncoming(id);
+            EndMove(id);
+            NoteState();
+            return true;
         }
         if (!R) {
             remote_.erase(id);

@@ -131,7 +131,8 @@ private:
     void CheckShared() const;
     // A file of the sync's own, written unless the sharing was forgotten.
     void Keep(const std::filesystem::path& file, const std::string& bytes);
-    std::optional<DataPersistence::AppData> FetchRecord(const std::string& id, std::string& etag);
+    // The server's copy; nothing when there is none, or (`unsound`) when it is not a record of the app.
+    std::optional<DataPersistence::AppData> FetchRecord(const std::string& id, std::string& etag, bool& unsound);
     // Uploads; true on success, false on 412 (the caller fetches and merges again).
     bool Upload(const std::string& id, const DataPersistence::AppData& record,
                 const std::optional<std::string>& ifMatch);

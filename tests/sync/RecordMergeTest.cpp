@@ -221,3 +221,37 @@ TEST(RecordMerge, ADeviceNewToTheFamilyKeepsTheFamilysPinWhateverSideIsNewer) {
 
 }  // namespace
 }  // namespace SyncTests
+
+namespace SyncTests {
+namespace {
+
+// A server's file of 2600 weeks dated years ahead does not push the family's real past weeks
+// out of the union: past the cap, the weeks that end after tomorrow go first.
+TEST(WeekMerge, WeeksAfterTodayDoNotPushOlderOnesOut) {
+    using Engine::LocalDateTime;
+    using Larkspur::DataPersistence::ArchivedWeek;
+    using Larkspur::DataPersistence::WeekArchive;
+    using Larkspur::DataPersistence::WeekHistory;
+    auto week = [](LocalDateTime ended) {
+        ArchivedWeek w;
+        w.ended = ended;
+        w.began = ended.AddDays(-7);
+        return w;
+    };
+    const LocalDateTime lastMonday = LocalDateTime::Now().AddDays(-3);
+    WeekHistory ours;
+    ours.weeks = {week(lastMonday.AddDays(-7)), week(lastMonday)};
+    WeekHistory future;
+    const LocalDateTime in2031 = LocalDateTime::FromParts(2031, 1, 6, 8);
+    for (std::size_t i = 0; i < WeekArchive::kMaxWeeks; ++i)
+        future.weeks.push_back(week(in2031.AddDays(7 * static_cast<int>(i))));
+    for (const auto& merged : {Larkspur::Sync::MergeWeeks(ours, future), Larkspur::Sync::MergeWeeks(future, ours)}) {
+        ASSERT_EQ(merged.weeks.size(), WeekArchive::kMaxWeeks);
+        EXPECT_EQ(merged.weeks[0].ended, lastMonday.AddDays(-7));
+        EXPECT_EQ(merged.weeks[1].ended, lastMonday);
+        EXPECT_EQ(merged.weeks[2].ended, in2031);
+    }
+}
+
+}  // namespace
+}  // namespace SyncTests

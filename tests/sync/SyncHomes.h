@@ -264,8 +264,17 @@ public:
     Larkspur::Sync::DavResponse Put(const std::string& path, const std::string& body,
                                     const std::optional<std::string>& ifMatch) override {
         Before("PUT", path);
+        if (refusePut) {
+            if (const int status = refusePut(path)) {
+                Larkspur::Sync::DavResponse refused;
+                refused.status = status;
+                return Note("PUT " + path, refused);
+            }
+        }
         return Note("PUT " + path, inner_.Put(path, body, ifMatch));
     }
+    // When set and not 0 for a path: the upload is answered with that status and not sent.
+    std::function<int(const std::string& path)> refusePut;
     Larkspur::Sync::DavResponse Mkcol(const std::string& path) override {
         Before("MKCOL", path);
         return Note("MKCOL " + path, inner_.Mkcol(path));
