@@ -289,36 +289,68 @@ void Window::PumpEvents(Engine::Runtime& runtime, bool input) {
             case SDL_TEXTINPUT:
                 if (input && events) events->TypeText(ev.text.text);
                 break;
-            case SDL_KEYDOWN: {
-                const SDL_Scancode sc = ev.key.keysym.scancode;
-                if (sc == SDL_SCANCODE_ESCAPE || sc == SDL_SCANCODE_AC_BACK) {
-                    if (input && !ev.key.repeat) runtime.input().QueueKeyDown(Engine::Key::Back);
-                    break;
-                }
-                if (!input || !events) break;
-                switch (ev.key.keysym.sym) {
-                    case SDLK_BACKSPACE: events->PressKey(Engine::Key::Backspace); break;
-                    case SDLK_RETURN:
-                    case SDLK_KP_ENTER: events->PressKey(Engine::Key::Enter); break;
-                    case SDLK_TAB: events->PressKey(Engine::Key::Tab); break;
-                    case SDLK_UP: events->PressKey(Engine::Key::Up); break;
-                    case SDLK_DOWN: events->PressKey(Engine::Key::Down); break;
-                    case SDLK_LEFT: events->PressKey(Engine::Key::Left); break;
-                    case SDLK_RIGHT: events->PressKey(Engine::Key::Right); break;
-                    default: break;
-                }
+            case SDL_KEYDOWN:
+            case SDL_KEYUP:
+                if (events) HandleKey(runtime, *events, ev.key, input);
                 break;
-            }
-            case SDL_KEYUP: {
-                const SDL_Scancode sc = ev.key.keysym.scancode;
-                if (input && (sc == SDL_SCANCODE_ESCAPE || sc == SDL_SCANCODE_AC_BACK))
-                    runtime.input().QueueKeyUp(Engine::Key::Back);
-                break;
-            }
             default: break;
         }
     }
 }
+
+void Window::HandleKey(Engine::Runtime& runtime, Engine::EventSystem& events, const SDL_KeyboardEvent& key,
+                       bool input) {
+    const bool down = key.type == SDL_KEYDOWN;
+    const SDL_Keymod mods = static_cast<SDL_Keymod>(key.keysym.mod);
+    const bool ctrl = (mods & KMOD_CTRL) != 0 && (mods & (KMOD_ALT | KMOD_GUI)) == 0;
+    // The window's own keys, honoured while a script runs too: Ctrl+Q quits and Ctrl+W closes the
+    // window as its close button does (the app saves as it quits); F11 switches full screen.
+    if (down && !key.repeat) {
+        if (ctrl && (key.keysym.sym == SDLK_q || key.keysym.sym == SDLK_w)) {
+            if (!runtime.quitRequested()) runtime.Quit();
+            return;
+        }
+        if (key.keysym.sym == SDLK_F11 && (mods & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) == 0) {
+            ToggleFullScreen();
+            return;
+        }
+    }
+    if (!input) return;
+    // Escape and the Android back key are the back key, held while the key is.
+    const SDL_Scancode sc = key.keysym.scancode;
+    if (sc == SDL_SCANCODE_ESCAPE || sc == SDL_SCANCODE_AC_BACK) {
+        if (key.repeat) return;
+        if (down) events.KeyDown(Engine::Key::Back);
+        else events.KeyUp(Engine::Key::Back);
+        return;
+    }
+    if (!down || ctrl) return;
+    const bool shift = (mods & KMOD_SHIFT) != 0;
+    switch (key.keysym.sym) {
+        case SDLK_BACKSPACE: events.PressKey(Engine::Key::Backspace); break;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: events.PressKey(Engine::Key::Enter); break;
+        case SDLK_TAB: events.PressKey(shift ? Engine::Key::ShiftTab : Engine::Key::Tab); break;
+        case SDLK_SPACE: events.PressKey(Engine::Key::Space); break;
+        case SDLK_UP: events.PressKey(Engine::Key::Up); break;
+        case SDLK_DOWN: events.PressKey(Engine::Key::Down); break;
+        case SDLK_LEFT: events.PressKey(Engine::Key::Left); break;
+        case SDLK_RIGHT: events.PressKey(Engine::Key::Right); break;
+        default: break;
+    }
+}
+
+void Window::ToggleFullScreen() {
+    SDL_Window* w = window_.get();
+    if (!w) return;
+    const bool full = (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN) != 0;
+    if (SDL_SetWindowFullscreen(w, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        Engine::Log::Warning(std::string("cannot switch full screen: ") + SDL_GetError());
+    UpdateScale();
+    pictureLost_ = true;
+}
+
+bool Window::fullScreen() const { return window_ && (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0; }
 
 void Window::Render(Engine::Runtime& runtime) {
     const double now = runtime.time().time;

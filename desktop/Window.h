@@ -18,8 +18,9 @@
 #include "engine/core/Math.h"
 
 namespace Engine {
+class EventSystem;
 class Runtime;
-}
+}  // namespace Engine
 
 namespace Desktop {
 
@@ -27,7 +28,9 @@ class PngImage;
 
 // The app's window: a portrait screen of 540 by 960 logical pixels, resizable, drawn at the
 // display's own pixel density. It draws the runtime's UI each frame, turns mouse, touch and
-// keyboard into the event system's input (Escape and the Android back key are the back key),
+// keyboard into the event system's input (Escape and the Android back key are the back key; Tab,
+// Shift-Tab, the arrows, Enter and Space move and use the focus; Ctrl+Q and Ctrl+W quit as the
+// close button does, F11 switches full screen),
 // plays the audio sources' sounds, shakes while the simulated phone vibrates and shows due
 // reminders as a banner at the top.
 class Window {
@@ -70,8 +73,12 @@ public:
     void Attach(Engine::Runtime& runtime);
     void Detach();
 
-    // Handles the window's events. With input off (a script runs), only closing is honoured.
+    // Handles the window's events. With input off (a script runs), only closing (the close
+    // button, Ctrl+Q, Ctrl+W) and F11 are honoured.
     void PumpEvents(Engine::Runtime& runtime, bool input = true);
+    // Full screen (on the desktop's own resolution) or back to the window, as F11 does.
+    void ToggleFullScreen();
+    bool fullScreen() const;
     // Draws the UI and the overlays, plays the new sounds and shows the picture.
     void Present(Engine::Runtime& runtime);
     // Plays the sounds the last frame started (a frame that is not shown still sounds).
@@ -107,6 +114,7 @@ private:
     void UpdateScale();
     Engine::Vector2 ToScreen(float x, float y) const { return {x, static_cast<float>(kHeight) - y}; }
     void UpdateTextInput(Engine::Runtime& runtime);
+    void HandleKey(Engine::Runtime& runtime, Engine::EventSystem& events, const SDL_KeyboardEvent& key, bool input);
 
     WindowHandle window_;
     RendererHandle renderer_;

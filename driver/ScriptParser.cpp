@@ -74,7 +74,7 @@ std::string CheckArity(const Step& s, size_t least, size_t most, std::string_vie
 }
 
 constexpr std::string_view kExpectUsage =
-    "expect TARGET shown|hidden|missing|interactable|not-interactable|text \"...\"|value V";
+    "expect TARGET shown|hidden|missing|interactable|not-interactable|focused|not-focused|text \"...\"|value V";
 
 using Checker = std::function<std::string(const Step&)>;
 
@@ -239,7 +239,7 @@ size_t ScriptParser::ExpectationLength(const std::vector<Token>& args) {
     const std::string& what = args[1].text;
     if (what == "text" || what == "value") return 3;
     if (what == "shown" || what == "hidden" || what == "missing" || what == "interactable" ||
-        what == "not-interactable")
+        what == "not-interactable" || what == "focused" || what == "not-focused")
         return 2;
     return 0;
 }
@@ -248,7 +248,8 @@ std::optional<Engine::Key> ScriptParser::KeyNamed(std::string_view name) {
     static const std::map<std::string, Engine::Key, std::less<>> keys = {
         {"back", Engine::Key::Back},           {"enter", Engine::Key::Enter}, {"tab", Engine::Key::Tab},
         {"backspace", Engine::Key::Backspace}, {"up", Engine::Key::Up},       {"down", Engine::Key::Down},
-        {"left", Engine::Key::Left},           {"right", Engine::Key::Right}};
+        {"left", Engine::Key::Left},           {"right", Engine::Key::Right}, {"space", Engine::Key::Space},
+        {"shift-tab", Engine::Key::ShiftTab}};
     auto it = keys.find(name);
     if (it == keys.end()) return std::nullopt;
     return it->second;

@@ -177,6 +177,7 @@ private:
         // A label that takes no hits itself is reached through what it sits on.
         const bool reached = h == &o || h->IsChildOf(o) || (!e->raycastTarget && o.IsChildOf(*h));
         if (!reached) Fail(fmt::format("covered by {0}", h->path()));
+        if (!es.InInputScope(*h)) Fail(fmt::format("behind the overlay {0}", es.TopmostOverlay()->path()));
         if (!needsControl) return c;
         if (!hit->interactable) Fail("not interactable (a canvas group forbids it)");
         if (Engine::Selectable* control = UiProbe::ControlOf(*h); control && !control->IsInteractable()) {
@@ -432,11 +433,14 @@ private:
         return o;
     }
 
+    // Through the event system, as the window and the page hand over a real key: pressed in one
+    // frame, let go in the next.
     void Key(const Step& s) {
         Engine::Key key = *ScriptParser::KeyNamed(s.args[0].text);
-        runtime_.input().QueueKeyDown(key);
+        Engine::EventSystem& es = Events();
+        es.KeyDown(key);
         Frame();
-        runtime_.input().QueueKeyUp(key);
+        es.KeyUp(key);
         if (!runtime_.hasQuit()) Frame();
     }
 
@@ -473,6 +477,15 @@ private:
             if (!can && what == "interactable") Fail("target is not interactable");
         } else if (what == "value") {
             ExpectValue(Shown(t), s.args[2]);
+        } else if (what == "focused" || what == "not-focused") {
+            Engine::Object& o = Shown(t);
+            Engine::Selectable* control = UiProbe::ControlOf(o);
+            if (!control) Fail("target is not a control");
+            Engine::Object* focus = Events().selectedObject();
+            const bool has = focus == &control->object();
+            if (!has && what == "focused")
+                Fail(focus ? fmt::format("the focus is on {0}", focus->path()) : std::string("nothing has the focus"));
+            if (has && what == "not-focused") Fail("target has the focus");
         }
     }
 

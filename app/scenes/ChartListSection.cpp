@@ -178,6 +178,7 @@ ChartListParts BuildChartList(Object& canvasRoot, ChartSceneManager* chartSceneM
     UiKit::PlaceAt(confirm.object(), {0.5f, 0}, {75, 22}, {135, 48});
     auto& cancel = UiKit::MakeButton(card, "CancelButton", Engine::Tr("Cancel"), Theme::surfaceAlt, Theme::ink);
     UiKit::PlaceAt(cancel.object(), {0.5f, 0}, {-75, 22}, {135, 48});
+    W::SetPopupKeys(card, &confirm, &cancel);
 
     // The icon pop-up, above the creation pop-up.
     const auto choices = Icons::IconListBuilder::From(Icons::IconCatalogue::firstChoiceId);

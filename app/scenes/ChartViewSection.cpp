@@ -150,6 +150,7 @@ Engine::Button& PopupButtons(Object& card, const std::string& confirmLabel, Obje
     UiKit::PlaceAt(confirm.object(), {0.5f, 0}, {75, 22}, {135, 48});
     auto& close = UiKit::MakeButton(card, "CloseButton", Engine::Tr("Close"), Theme::surfaceAlt, Theme::ink);
     UiKit::PlaceAt(close.object(), {0.5f, 0}, {-75, 22}, {135, 48});
+    W::SetPopupKeys(card, &confirm, &close);
     W::OnClick(close, [p = Engine::Ref<Object>(popup)] {
         if (!p) return;
         if (auto* anim = p->GetComponent<PanelOpenCloseAnim>()) anim->PanelFadeOut();
@@ -792,6 +793,7 @@ Object& BuildGoalReachedModal(Object& canvasRoot, ChartSceneManager& chart, Goal
     UiKit::Stretch(text.object(), 18, 78, 18, 135);
     auto& close = UiKit::MakeButton(card, "CloseButton", Engine::Tr("Yay!"));
     UiKit::PlaceAt(close.object(), {0.5f, 0}, {0, 22}, {150, 48});
+    W::SetPopupKeys(card, &close, &close);
     W::OnClick(close, [p = Engine::Ref<Object>(reached)] {
         if (p) p->SetActive(false);
     });

@@ -33,6 +33,7 @@
 #include "engine/media/AudioSource.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/ContentSizeFitter.h"
+#include "engine/ui/Overlay.h"
 #include "engine/ui/RectMask.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Scrollbar.h"
@@ -94,6 +95,7 @@ InfoPanelParts BuildInfoPanel(Engine::Scene& scene, Object& managers) {
     // A scrim over the screen with a card in the middle.
     Object& panel = MakePanel(canvas, "InfoPanel", Theme::scrim);
     panel.tag = "InfoPanel";
+    auto& overlay = panel.AddComponent<Engine::Overlay>();
     panel.AddComponent<Engine::CanvasGroup>();
     auto& anim = panel.AddComponent<PanelOpenCloseAnim>();
     anim.fadeTime = 0.3f;
@@ -156,6 +158,11 @@ InfoPanelParts BuildInfoPanel(Engine::Scene& scene, Object& managers) {
 
     auto& ok = MakeButton(card.object(), "OkButton", Tr("OK"), Theme::secondary);
     Place(ok.object(), {0.5f, 0}, {1, 0}, {Theme::gap, 18}, {-16, 70});
+    // Enter and the back key answer OK: a warning is acknowledged, the close question answered
+    // "no" (closing takes its own button).
+    overlay.defaultButton = ok;
+    overlay.cancelButton = ok;
+    overlay.initialFocus = ok;
 
     auto& back = managers.AddComponent<CloseAppHandler>();
     back.closeButton = close.object();

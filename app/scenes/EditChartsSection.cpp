@@ -159,6 +159,7 @@ EditChartsParts BuildEditCharts(Object& page, Object& newWeekButton, Icons::Icon
     auto& close = MakeButton(choose, "CloseButton", Tr("Close"), Theme::surfaceAlt, Theme::ink);
     PlaceAt(close.object(), {0.5f, 0}, {-71, 22}, {128, 48});
     close.object().rect.pivot = {0.5f, 0};
+    W::SetPopupKeys(card, nullptr, &close);
 
     // The actions, once charts are chosen.
     Object& actions = card.AddChild("ActionsPage");

@@ -10,6 +10,7 @@
 #include "app/widgets/PanelToggle.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/Overlay.h"
 
 namespace Larkspur::Scenes {
 
@@ -74,6 +75,8 @@ void ArrangeLogin(Object& panel, const Engine::LayoutRoom& room) {
 
 Login::LoginHandler& BuildLogin(Engine::Scene& scene, Object& parentCanvas) {
     Object& canvas = MakeCanvas(scene, "Login", kLoginSortingOrder);
+    // Nothing behind the login can be reached while it is shown.
+    canvas.AddComponent<Engine::Overlay>();
     Object& panel = MakePanel(canvas, "Panel", Theme::background);
 
     auto& badge = MakeTile(panel, "Badge", Theme::star, 0.5f);

@@ -177,6 +177,7 @@ PastWeeksParts BuildPastWeeks(Object& chartCanvas, ChartSceneManager& chart) {
     auto& close = UiKit::MakeButton(printCard, "CloseButton", Engine::Tr("Close"), Theme::surfaceAlt, Theme::ink);
     UiKit::PlaceAt(close.object(), {0.5f, 0}, {0, 16}, {135, 48});
     Hides(close, printRoot);
+    W::SetPopupKeys(printCard, nullptr, &close);
     printRoot.AddComponent<Utility::CloseOnBack>();
 
     W::OnClick(pastButton, [l = Engine::Ref<PastWeeksList>(list), c = Engine::Ref<ChartSceneManager>(chart)] {

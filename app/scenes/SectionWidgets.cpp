@@ -13,6 +13,7 @@
 #include "engine/ui/ContentSizeFitter.h"
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Overlay.h"
 #include "engine/ui/RectMask.h"
 #include "engine/ui/Text.h"
 
@@ -42,6 +43,7 @@ Object& MakePopup(Object& parent, const std::string& name, const std::string& ti
     auto& dialog = root.AddComponent<Engine::Accessible>();
     dialog.role = Engine::AccessibleRole::Dialog;
     dialog.modal = true;
+    root.AddComponent<Engine::Overlay>();
     auto& card = UiKit::MakeTile(root, "Card", Theme::surface, 0.08f);
     // A card taller than the screen (a phone on its side) scrolls inside the pop-up, whole, at the
     // size it was made for: what is on it keeps a finger's size.
@@ -73,6 +75,13 @@ void SetPopupSize(Object& card, Engine::Vector2 cardSize) {
     });
 }
 
+void SetPopupKeys(Object& card, Engine::Selectable* defaultButton, Engine::Selectable* cancelButton) {
+    auto* overlay = PopupRoot(card).GetComponent<Engine::Overlay>();
+    if (!overlay) return;
+    overlay->defaultButton = defaultButton;
+    overlay->cancelButton = cancelButton;
+}
+
 namespace {
 // One icon button of a selection grid: a frame with the "Icon" image the selector fills.
 void IconButtonTemplate(Object& root) {
@@ -91,6 +100,8 @@ Icons::IconManager& MakeIconPanel(Object& parent, const std::string& name, const
                                   std::span<const Icons::IconPicture> icons) {
     Object& card = MakePopup(parent, name, title, {360, 570});
     Object& root = PopupRoot(card);
+    // No button closes it but picking: the back key does.
+    root.GetComponent<Engine::Overlay>()->hideOnBack = true;
     auto& manager = root.AddComponent<Icons::IconManager>();
 
     Object& list = card.AddChild("IconList");

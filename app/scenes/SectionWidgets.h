@@ -30,6 +30,11 @@ void SetPopupSize(Engine::Object& card, Engine::Vector2 cardSize);
 // The root of a pop-up made by MakePopup.
 inline Engine::Object& PopupRoot(Engine::Object& card) { return *card.parent(); }
 
+// The keys of a pop-up made by MakePopup (its card given): Enter presses defaultButton when the
+// focus is on nothing that takes Enter, the back key (Escape) presses cancelButton; either may
+// be null.
+void SetPopupKeys(Engine::Object& card, Engine::Selectable* defaultButton, Engine::Selectable* cancelButton);
+
 // An icon selection pop-up: a grid of icon buttons over the given icons, and the icon manager
 // that holds their list and tells which was picked. Picking closes the pop-up.
 Icons::IconManager& MakeIconPanel(Engine::Object& parent, const std::string& name, const std::string& title,

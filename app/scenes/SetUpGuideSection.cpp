@@ -7,6 +7,7 @@
 #include "app/widgets/PanelOpenCloseAnim.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Overlay.h"
 
 namespace Larkspur::Scenes {
 
@@ -41,6 +42,9 @@ Guides::FirstSetUpGuide& BuildSetUpGuide(Engine::Scene& scene) {
     auto& close = MakeButton(card.object(), "CloseButton", Tr("Let's start!"), Theme::primary);
     PlaceAt(close.object(), {0.5f, 0}, {0, 12}, {195, 52});
     close.object().rect.pivot = {0.5f, 0};
+    auto& overlay = panel.AddComponent<Engine::Overlay>();
+    overlay.defaultButton = close;
+    overlay.cancelButton = close;
 
     Engine::Ref<PanelOpenCloseAnim> anim(*panel.GetComponent<PanelOpenCloseAnim>());
     SectionWidgets::OnClick(close, [anim] {

@@ -190,6 +190,7 @@ void BuildReminderPanel(Object& page, Engine::Button& opener) {
     PlaceAt(confirm.object(), {0.5f, 0}, {75, 22}, {135, 48});
     auto& cancel = MakeButton(card, "CancelButton", Tr("Cancel"), Theme::secondary);
     PlaceAt(cancel.object(), {0.5f, 0}, {-75, 22}, {135, 48});
+    W::SetPopupKeys(card, &confirm, &cancel);
     Engine::Ref<Notifications::NotificationConfig> configRef(config);
     Engine::Ref<PanelOpenCloseAnim> anim(*root.GetComponent<PanelOpenCloseAnim>());
     Engine::Ref<Object> rootRef(root);
@@ -258,6 +259,7 @@ void BuildFamilySharingPanel(Object& page, Engine::Button& opener) {
     PlaceAt(stop.object(), {0.5f, 0}, {-Info::FamilySharingPanel::kButtonOffset, 16}, {153, Theme::buttonHeight});
     auto& close = MakeButton(card, "CloseButton", Tr("Close"), Theme::secondary);
     PlaceAt(close.object(), {0.5f, 0}, {Info::FamilySharingPanel::kButtonOffset, 16}, {153, Theme::buttonHeight});
+    W::SetPopupKeys(card, nullptr, &close);
     panel.connectButton = connect;
     panel.closeButton = close;
     panel.syncNowButton = syncNow;
@@ -303,6 +305,8 @@ void BuildResetQuestion(Object& page, HoldButton& hold) {
     PlaceAt(yes.object(), {0.5f, 0}, {75, 22}, {135, 48});
     auto& no = MakeButton(card, "NoButton", Tr("Keep"), Theme::secondary);
     PlaceAt(no.object(), {0.5f, 0}, {-75, 22}, {135, 48});
+    // Deleting is never the default: Enter presses it only when the focus is on it.
+    W::SetPopupKeys(card, nullptr, &no);
     Engine::Ref<Object> rootRef(root);
     hold.OnLongPress.Subscribe(
         [rootRef, cardRef = Engine::Ref<Object>(card), textRef = Engine::Ref<Engine::Text>(text)] {
@@ -391,6 +395,7 @@ Object& BuildDeveloperPanel(Engine::Scene& scene, Object& page) {
     // The title between the corners, clear of the close button.
     if (Object* heading = card.FindChild("Title")) heading->rect.sizeDelta.x = -2 * (96 + 12);
     close.object().rect.pivot = {1, 1};
+    W::SetPopupKeys(card, nullptr, &close);
     Engine::Ref<Object> rootRef(root);
     W::OnClick(close, [rootRef] {
         if (rootRef) rootRef->SetActive(false);

@@ -133,11 +133,13 @@ void TaskScene::Build(Engine::Scene& scene) {
     PlaceAt(confirm.object(), {0.5f, 0}, {75, 22}, {135, 48});
     auto& cancel = MakeButton(creatorCard, "CancelButton", Tr("Cancel"), Theme::surfaceAlt, Theme::ink);
     PlaceAt(cancel.object(), {0.5f, 0}, {-75, 22}, {135, 48});
+    W::SetPopupKeys(creatorCard, &confirm, &cancel);
 
     Object& premiumCard = W::MakePopup(page, "PremiumTasksPanel", Tr("More tasks"), {375, 615});
     Object& premiumPanel = W::PopupRoot(premiumCard);
     auto& premiumClose = MakeButton(premiumCard, "CloseButton", Tr("Done"), Theme::secondary);
     PlaceAt(premiumClose.object(), {0.5f, 0}, {0, 15}, {165, 48});
+    W::SetPopupKeys(premiumCard, &premiumClose, &premiumClose);
 
     Icons::IconManager& iconManager = W::MakeIconPanel(page, "TaskIconPanel", Tr("Task Icon"), icons);
 

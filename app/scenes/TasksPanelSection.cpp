@@ -17,6 +17,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/ContentSizeFitter.h"
 #include "engine/ui/LayoutElement.h"
+#include "engine/ui/Overlay.h"
 #include "engine/ui/RectMask.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/VerticalLayoutGroup.h"
@@ -49,6 +50,7 @@ Object& MakeSheet(Object& parent, const std::string& name, const std::string& ti
     auto& dialog = root.AddComponent<Engine::Accessible>();
     dialog.role = Engine::AccessibleRole::Dialog;
     dialog.modal = true;
+    auto& overlay = root.AddComponent<Engine::Overlay>();
     root.AddComponent<Engine::CanvasGroup>();
     root.AddComponent<PanelOpenCloseAnim>().fadeTime = 0.3f;
     auto& card = MakeTile(root, "Card", Theme::surface, 0.06f);
@@ -59,6 +61,8 @@ Object& MakeSheet(Object& parent, const std::string& name, const std::string& ti
     auto& close = MakeButton(card.object(), "CloseButton", Tr("Done"), Theme::secondary);
     PlaceAt(close.object(), {0.5f, 0}, {0, 15}, {165, 52});
     close.object().rect.pivot = {0.5f, 0};
+    overlay.defaultButton = close;
+    overlay.cancelButton = close;
     Engine::Ref<Object> rootRef(root);
     close.onClick.Subscribe(
         [rootRef] {

@@ -4,6 +4,7 @@
 #include "engine/store/Log.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Overlay.h"
 
 namespace Larkspur {
 
@@ -41,6 +42,8 @@ void PanelOpenCloseAnim::PanelFadeIn() {
     KillTweens();
     CancelInvoke(kClosePanel);
     closing_ = false;
+    // An overlay keeps the input while it is open, not while it goes.
+    if (auto* overlay = GetComponent<Engine::Overlay>()) overlay->SetEnabled(true);
     canvasGroup->alpha = 0;
     rectTransform->anchoredPosition = {xPos, yPos};
     slide_ = Tweens::AnchorPos(object(), {0, 0}, fadeTime).SetEase(Engine::Ease::OutBack);
@@ -58,6 +61,7 @@ void PanelOpenCloseAnim::PanelFadeOut() {
         return;
     }
     KillTweens();
+    if (auto* overlay = GetComponent<Engine::Overlay>()) overlay->SetEnabled(false);
     canvasGroup->alpha = 1;
     rectTransform->anchoredPosition = {0, 0};
     slide_ = Tweens::AnchorPos(object(), {xPos, yPos}, fadeTime).SetEase(Engine::Ease::OutFlash);

@@ -4,7 +4,9 @@
 
 namespace Engine {
 
-enum class Key { Back, Enter, Tab, Backspace, Up, Down, Left, Right };
+// The keys the app hears. Back is the phone's back key and the keyboard's Escape; ShiftTab is Tab
+// with Shift held (the focus moves backwards). The numbers are the browser page's too.
+enum class Key { Back, Enter, Tab, Backspace, Up, Down, Left, Right, Space, ShiftTab };
 
 // Key state per frame. The host queues presses between frames; a key pressed before a frame is
 // "down" during that whole frame.

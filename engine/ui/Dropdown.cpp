@@ -7,6 +7,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Overlay.h"
 #include "engine/ui/RectLayout.h"
 #include "engine/ui/RectMask.h"
 #include "engine/ui/ScrollRect.h"
@@ -92,12 +93,17 @@ void Dropdown::Show() {
     Object& blocker = layer.AddChild("Blocker");
     blocker.rect.Fill();
     blocker.AddComponent<Image>().color = Color::Clear();
-    blocker.AddComponent<Button>().onClick.Subscribe([self] {
+    auto& blockerButton = blocker.AddComponent<Button>();
+    blockerButton.onClick.Subscribe([self] {
         if (Dropdown* d = self.get()) d->Hide();
     });
+    // Taps only: the keyboard moves among the items, and the back key closes the list.
+    blockerButton.navigation.mode = Selectable::Navigation::Mode::None;
     blocker_ = &blocker;
     // Choosing closes the list, and the back key: the screen reader is not told of the blocker.
     blocker.AddComponent<Accessible>().hidden = true;
+    auto& overlay = layer.AddComponent<Overlay>();
+    overlay.cancelButton = blockerButton;
 
     // Below the dropdown when the whole list fits there, else above it when it fits there, else
     // on the roomier side, as tall as the room allows, scrolling.
@@ -143,12 +149,14 @@ void Dropdown::Show() {
         auto& bg = item.AddComponent<Image>();
         bg.color = static_cast<int>(i) == value_ ? chosenColor : listColor;
         const int index = static_cast<int>(i);
-        item.AddComponent<Button>().onClick.Subscribe([self, index] {
+        auto& itemButton = item.AddComponent<Button>();
+        itemButton.onClick.Subscribe([self, index] {
             if (Dropdown* d = self.get()) {
                 d->Hide();
                 d->SetValue(index);
             }
         });
+        if (index == value_) overlay.initialFocus = itemButton;
         Object& label = item.AddChild("Item Label");
         label.rect.Fill();
         label.rect.sizeDelta = {-24, 0};

@@ -73,4 +73,12 @@ struct ITextInputHandler {
     virtual bool OnKeyInput(Key key) = 0;
 };
 
+// Arrow keys on the selected element, offered before they move the focus (a slider takes the
+// arrows along its direction to change its value).
+struct IMoveHandler {
+    virtual ~IMoveHandler() = default;
+    // True when the key was used (so the focus stays where it is).
+    virtual bool OnMove(Key key) = 0;
+};
+
 }  // namespace Engine

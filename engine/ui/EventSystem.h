@@ -33,6 +33,20 @@ class Selectable;
 // Hit testing: the top-most raycast target under the point wins (drawn last: see UIFrame); an
 // element covered by it gets nothing, and a non-interactable element ignores what it gets.
 // Canvas groups that do not block raycasts let hits through to what lies beneath.
+//
+// Overlays: while an Overlay is shown, the topmost one (drawn last) keeps input inside itself. A
+// tap, drag or scroll whose hit lies outside it reaches nothing; the selection (the keyboard
+// focus, where typed text and keys go) is dropped when it lies outside, and cannot be set there;
+// Tab and the arrows move only among its controls. When an overlay goes, the focus the keyboard
+// had before it opened comes back. Enter with nothing to submit presses the overlay's default
+// button, the back key its cancel button.
+//
+// The keyboard: Tab and Shift-Tab move the focus through the controls that can take it (see
+// CanFocus) in reading order (rows top to bottom, each left to right; a scroll view's controls
+// together, where the view is), the arrows to the nearest one in their direction (a slider takes
+// its own), Enter and Space activate the focused control. A control reached by the keyboard gets
+// a focus ring drawn over everything (two bands, dark and light, so one of them stands out
+// against any colour); a pointer press hides it until the keyboard moves the focus again.
 class EventSystem : public System {
 public:
     EventSystem();  // for the current runtime
@@ -59,8 +73,14 @@ public:
     void Scroll(Vector2 position, float delta);
     // Typed text for the focused input field (UTF-8).
     void TypeText(std::string utf8);
-    // A key press: seen by components through Input during the next frame (the back key) and
-    // used by the UI for navigation (Tab, arrows), editing (Backspace) and submitting (Enter).
+    // A key as the keyboard (or a phone's back key) reports it, the way every front end and the
+    // script driver hand keys over: down from the next frame until KeyUp for components that read
+    // Input (the back key), and handled by the UI in order with the rest of the queued input:
+    // focus (Tab, Shift-Tab, arrows), editing (Backspace), activating (Enter, Space), the back key
+    // on the topmost overlay.
+    void KeyDown(Key key);
+    void KeyUp(Key key);
+    // KeyDown and KeyUp at once.
     void PressKey(Key key);
     bool hasQueuedInput() const { return !queue_.empty(); }
 
@@ -78,10 +98,33 @@ public:
     // How many times the kept frame was built, for inspection.
     std::uint64_t framesBuilt() const { return framesBuilt_; }
 
-    // Selection.
+    // Selection. An object outside the topmost overlay is not selected.
     Object* selectedObject() const { return selected_.get(); }
     void SetSelectedObject(Object* object);
     bool alreadySelecting() const { return selecting_; }
+
+    // The topmost shown overlay's object, or nullptr when none is shown.
+    Object* TopmostOverlay() const;
+    // Whether input may reach the object: no overlay is shown, or it lies inside the topmost one.
+    bool InInputScope(const Object& object) const;
+    // Whether the keyboard focus may go to the control: it is interactable and navigable, inside
+    // the topmost overlay, on the screen and not covered (a tap at its centre would reach it);
+    // one scrolled out of its view counts when the view itself is not covered (the focus scrolls
+    // it into view).
+    bool CanFocus(const Selectable& control) const;
+    // The controls Tab moves through, in reading order.
+    std::vector<Selectable*> FocusOrder() const;
+    // Whether the keyboard moved the focus last (the focus ring shows), not a pointer press.
+    bool focusVisible() const { return focusVisible_; }
+    // The focus ring's root object, once it was needed (kept across scene loads; hidden while no
+    // focus shows), and its two bands' colours.
+    Object* focusRing() const { return ring_.get(); }
+    Color focusRingOuter{0.1f, 0.1f, 0.1f, 1};
+    Color focusRingInner{1, 1, 1, 1};
+    // The ring's bands, outside the control's rectangle: the inner one next to it, the outer one
+    // around that.
+    static constexpr float kRingInnerWidth = 2;
+    static constexpr float kRingOuterWidth = 3;
 
     // Pointer state, for inspection.
     Vector2 pointerPosition() const { return pointer_; }
@@ -127,9 +170,14 @@ private:
     void HandleScroll(Vector2 p, float delta);
     void HandleText(const std::string& text);
     void HandleKey(Key key);
+    void HandleBack(Runtime& runtime);
     void UpdateHover(Object* hit, const PointerEventData& data);
+    Object* ScopedHit(const UIFrame& frame, Vector2 p) const;
     void Navigate(Selectable* target);
-    Selectable* NextInTabOrder() const;
+    Selectable* NextInFocusOrder(int step) const;
+    bool Submit(Object* target);
+    void KeepFocusInScope();
+    void UpdateRing(Runtime& runtime);
     PointerEventData MakeData(Vector2 p, Object* hit) const;
     void ResetPointer();
 
@@ -143,6 +191,16 @@ private:
     std::vector<Queued> queue_;
     Ref<Object> selected_;
     bool selecting_ = false;
+    bool focusVisible_ = false;
+    // The overlays shown, lowest first, each with the selection it found when it came up.
+    struct ShownOverlay {
+        Ref<Object> overlay;
+        Ref<Object> focusBefore;
+    };
+    std::vector<ShownOverlay> overlays_;
+    Ref<Object> focusSeen_;  // the selection as the last event left it
+    Ref<Object> focusInto_;  // an overlay that came up while the keyboard was in use
+    Ref<Object> ring_;
 
     Vector2 pointer_{-1e6f, -1e6f};
     Ref<Object> hovered_;

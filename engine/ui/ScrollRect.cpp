@@ -67,6 +67,24 @@ void ScrollRect::Notify() {
     }
 }
 
+void ScrollRect::ScrollIntoView(const Object& inside) {
+    Object* c = content.get();
+    if (!c || !(&inside == c || inside.IsChildOf(*c))) return;
+    const RectSpace view = RectLayout::SpaceOf(View());
+    const RectSpace at = RectLayout::SpaceOf(inside);
+    const Rect v = view.localRect();
+    const Rect r = RectLayout::Bounds(view.world.Inverse() * at.world, at.localRect());
+    auto along = [](float viewMin, float viewMax, float min, float max) {
+        if (max - min > viewMax - viewMin || max > viewMax) return viewMax - max;  // its top edge in view
+        if (min < viewMin) return viewMin - min;
+        return 0.0f;
+    };
+    const Vector2 delta{horizontal ? along(v.x, v.x + v.width, r.x, r.x + r.width) : 0,
+                        vertical ? along(v.y, v.y + v.height, r.y, r.y + r.height) : 0};
+    if (delta.x != 0 || delta.y != 0) MoveContent(delta);
+    UpdateBounds();
+}
+
 float ScrollRect::verticalNormalizedPosition() const {
     Bounds b;
     if (!GetBounds(b)) return 1;

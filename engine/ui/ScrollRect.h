@@ -35,6 +35,9 @@ public:
     bool isDragging() const { return dragging_; }
     // Moves the content into bounds and updates the scrollbar.
     void UpdateBounds();
+    // Scrolls the least that shows the whole of an object inside the content (its top, when it is
+    // taller than the view).
+    void ScrollIntoView(const Object& inside);
 
     void OnEnable() override;
     void OnDisable() override;

@@ -105,12 +105,15 @@ Selectable* Selectable::FindInDirection(Vector2 dir, const Ref<Selectable>& expl
             break;
         case Mode::Automatic: break;
     }
-    // The nearest interactable element whose centre lies ahead, sideways offsets counting double.
+    // The nearest element the focus can go to whose centre lies ahead, sideways offsets counting
+    // double (with an event system: shown, not covered, inside the topmost overlay).
     const Vector2 from = RectLayout::WorldCenter(object());
+    const EventSystem* events = EventSystem::Of(runtime());
     Selectable* best = nullptr;
     float bestScore = std::numeric_limits<float>::max();
     for (Selectable* s : runtime().FindObjectsOfType<Selectable>()) {
         if (s == this || !s->IsInteractable() || s->navigation.mode == Mode::None) continue;
+        if (events && !events->CanFocus(*s)) continue;
         const Vector2 to = RectLayout::WorldCenter(s->object());
         const Vector2 d = to - from;
         const float ahead = d.x * dir.x + d.y * dir.y;

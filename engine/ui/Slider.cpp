@@ -97,4 +97,16 @@ void Slider::OnDrag(const PointerEventData& data) {
     if (IsInteractable()) SetFromPointer(data.position);
 }
 
+bool Slider::OnMove(Key key) {
+    if (!IsInteractable()) return false;
+    float towards = 0;  // +1: to the end the slider grows to on the screen (right, up)
+    if (vertical()) towards = key == Key::Up ? 1.0f : key == Key::Down ? -1.0f : 0.0f;
+    else towards = key == Key::Right ? 1.0f : key == Key::Left ? -1.0f : 0.0f;
+    if (towards == 0) return false;
+    if (reversed()) towards = -towards;
+    const float step = wholeNumbers ? 1.0f : (maxValue - minValue) / 10;
+    SetValue(ClampValue(value_ + towards * step));
+    return true;
+}
+
 }  // namespace Engine

@@ -8,8 +8,9 @@ namespace Engine {
 // A value between minValue and maxValue (whole numbers when asked, rounded half to even),
 // set by pressing or dragging along its track: the handle's parent (the slide area), or the
 // fill's parent, or the slider itself. onValueChanged is raised only when the value changes,
-// never by SetValueWithoutNotify. After changing the range, set the value again to clamp it.
-class Slider : public Selectable, public IDragHandler, public IBeginDragHandler {
+// never by SetValueWithoutNotify. While it has the focus, the arrows along it step the value. After changing the range,
+// set the value again to clamp it.
+class Slider : public Selectable, public IDragHandler, public IBeginDragHandler, public IMoveHandler {
 public:
     enum class Direction { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
 
@@ -35,6 +36,9 @@ public:
     void OnPointerDown(const PointerEventData& data) override;
     void OnBeginDrag(const PointerEventData& data) override;
     void OnDrag(const PointerEventData& data) override;
+    // The arrows along its direction step the value: by 1 on whole numbers, else a tenth of the
+    // range (towards the end the arrow points to).
+    bool OnMove(Key key) override;
 
 private:
     void Set(float v, bool notify);

@@ -118,20 +118,33 @@ INSTANTIATE_TEST_SUITE_P(Durations, SplashFadeTest,
                          ::testing::Values(FadeCase{1.0f, 1.0, 0.0f, 1.0}, FadeCase{2.0f, 2.0, 0.0f, 2.0},
                                            FadeCase{0.5f, 0.5, 0.0f, 0.5}));
 
-TEST_F(AppFixture, BackKeyInTheMainSceneAsksOnceAndTheCloseControlQuitsSaving) {
+TEST_F(AppFixture, BackKeyInTheMainSceneAsksAndASecondPressAnswersNo) {
     rt.Start(Scenes::kMainScene);
     rt.RunFor(0.2);
     Log::Capture cap;
+    // The first start's set-up guide is the topmost panel: the back key closes it first.
+    Back();
+    rt.RunFor(0.5);
+    EXPECT_FALSE(rt.FindObject("SetUpGuide/Panel")->activeSelf());
+    EXPECT_FALSE(cap.Contains("Displaying warning"));
     Back();
     EXPECT_EQ(InfoHeader(), "Warning!");
     EXPECT_EQ(InfoText(), "Are you sure you want to close the app?");
     EXPECT_TRUE(cap.Contains(LogLevel::Warning, "Displaying warning: Are you sure you want to close the app?"));
     Object* close = rt.FindObject("InfoCanvas/InfoPanel/Card/CloseAppButton");
     EXPECT_TRUE(close->activeInHierarchy());
-    cap.Clear();
-    Back();
-    EXPECT_FALSE(cap.Contains("Displaying warning"));
     rt.RunFor(0.5);  // the panel's opening animation
+    cap.Clear();
+    // Answered "no", as OK answers it: the question goes and the app stays.
+    Back();
+    rt.RunFor(0.5);
+    EXPECT_FALSE(cap.Contains("Displaying warning"));
+    EXPECT_FALSE(rt.FindObject("InfoCanvas/InfoPanel")->activeSelf());
+    EXPECT_FALSE(close->activeSelf());
+    EXPECT_FALSE(rt.hasQuit());
+    Back();
+    EXPECT_TRUE(cap.Contains("Displaying warning"));
+    rt.RunFor(0.5);
     Tap("InfoCanvas/InfoPanel/Card/CloseAppButton");
     rt.RunFor(0.3);
     EXPECT_TRUE(rt.hasQuit());
@@ -141,6 +154,8 @@ TEST_F(AppFixture, BackKeyInTheMainSceneAsksOnceAndTheCloseControlQuitsSaving) {
 TEST_F(AppFixture, DismissingTheQuestionLetsTheBackKeyAskAgain) {
     rt.Start(Scenes::kMainScene);
     rt.RunFor(0.2);
+    Back();  // the set-up guide
+    rt.RunFor(0.5);
     Back();
     rt.RunFor(0.5);
     Tap("InfoCanvas/InfoPanel/Card/OkButton");

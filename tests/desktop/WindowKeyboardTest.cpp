@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/scenes/App.h"
+#include "desktop/Window.h"
+#include "driver/ScriptRunner.h"
+#include "engine/core/Object.h"
+#include "engine/core/Runtime.h"
+#include "engine/device/Device.h"
+#include "engine/store/Log.h"
+#include "engine/store/Settings.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Dropdown.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Overlay.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Toggle.h"
+#include "support/TempHome.h"
+#include "tests/desktop/VirtualDisplay.h"
+
+namespace {
+
+using Engine::Object;
+
+// Every control of the app outside an overlay that reacts while the overlay is shown and holds
+// the input: a button clicked, a toggle, field, slider or dropdown changed.
+class BehindWatch {
+public:
+    BehindWatch(Engine::Runtime& rt, Object& overlayObject) : rt_(rt), overlayObject_(overlayObject) {
+        overlay_ = overlayObject.GetComponent<Engine::Overlay>();
+        auto watch = [this](auto& event, Object& who) {
+            subs_.push_back(event.SubscribeScoped([this, w = Engine::Ref<Object>(who)](auto&&...) {
+                if (w) Note(*w);
+            }));
+        };
+        for (auto* b : rt.FindObjectsOfType<Engine::Button>(true)) watch(b->onClick, b->object());
+        for (auto* t : rt.FindObjectsOfType<Engine::Toggle>(true)) watch(t->onValueChanged, t->object());
+        for (auto* f : rt.FindObjectsOfType<Engine::InputField>(true)) watch(f->onValueChanged, f->object());
+        for (auto* s : rt.FindObjectsOfType<Engine::Slider>(true)) watch(s->onValueChanged, s->object());
+        for (auto* d : rt.FindObjectsOfType<Engine::Dropdown>(true)) watch(d->onValueChanged, d->object());
+    }
+    bool Holding() const { return overlay_ && overlay_->isActiveAndEnabled(); }
+    // Whether the overlay held the input when the key now handled was pressed.
+    void Arm() { armed_ = Holding(); }
+    void Disarm() { armed_ = false; }
+    const std::vector<std::string>& reached() const { return reached_; }
+
+private:
+    // Inside the overlay, or drawn over it (a warning its buttons showed), a control may react.
+    void Note(Object& who) {
+        if (!armed_ || &who == overlayObject_.get() || who.IsChildOf(*overlayObject_)) return;
+        const Engine::UIFrame frame = Engine::EventSystem::Of(rt_)->BuildFrame();
+        const Engine::UIElement* mine = frame.Find(overlayObject_.get());
+        const Engine::UIElement* theirs = frame.Find(&who);
+        if (mine && theirs && theirs > mine) return;
+        if (!mine)
+            for (const Object* o = &who; o; o = o->parent())
+                if (o->GetComponent<Engine::Overlay>()) return;
+        reached_.push_back(who.path());
+    }
+    bool armed_ = false;
+    Engine::Runtime& rt_;
+    Engine::Ref<Object> overlayObject_;
+    Engine::Ref<Engine::Overlay> overlay_;
+    std::vector<Engine::Subscription> subs_;
+    std::vector<std::string> reached_;
+};
+
+// The app in a window on a virtual display, driven by the keys SDL would deliver.
+class WindowKeys : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { display_ = std::make_unique<TestSupport::VirtualDisplay>(); }
+    static void TearDownTestSuite() { display_.reset(); }
+    void SetUp() override {
+        if (!display_->ok()) GTEST_SKIP() << "Xvfb is not installed (or would not start): the window cannot be tested";
+        setenv("DISPLAY", display_->display().c_str(), 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        Engine::Device::UseDesktop();
+        Engine::Settings::Reload();
+        std::string error;
+        Desktop::Window::Config config;
+        config.vsync = false;
+        config.sound = false;
+        window_ = Desktop::Window::Open(config, &error);
+        ASSERT_TRUE(window_) << error;
+        Larkspur::Scenes::App::Configure(runtime_);
+        window_->Attach(runtime_);
+        runtime_.Start(Larkspur::Scenes::kStartScene);
+        Run(0.5);
+    }
+    void TearDown() override {
+        if (window_) {
+            if (!runtime_.hasQuit()) runtime_.Quit();
+            window_->Detach();
+            window_.reset();
+        }
+    }
+
+    // Frames as the window's loop runs them; drawn only when asked (the keys are what is tested).
+    void Run(double seconds, bool draw = true) {
+        for (double t = 0; t < seconds && !runtime_.hasQuit(); t += 1.0 / 60) {
+            window_->PumpEvents(runtime_);
+            if (runtime_.hasQuit()) return;
+            runtime_.Frame(1.0f / 60);
+            if (draw) window_->Present(runtime_);
+        }
+    }
+    static void Push(SDL_Keycode sym, SDL_Scancode sc, Uint16 mod = KMOD_NONE) {
+        for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+            SDL_Event e{};
+            e.type = type;
+            e.key.keysym.scancode = sc;
+            e.key.keysym.sym = sym;
+            e.key.keysym.mod = mod;
+            e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+            SDL_PushEvent(&e);
+        }
+    }
+    static void Tab(Uint16 mod = KMOD_NONE) { Push(SDLK_TAB, SDL_SCANCODE_TAB, mod); }
+    static void Enter() { Push(SDLK_RETURN, SDL_SCANCODE_RETURN); }
+    static void Space() { Push(SDLK_SPACE, SDL_SCANCODE_SPACE); }
+    static void Escape() { Push(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE); }
+    static void Type(const char* utf8) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        SDL_strlcpy(e.text.text, utf8, sizeof e.text.text);
+        SDL_PushEvent(&e);
+    }
+    Object& Find(const std::string& path) {
+        Object* o = runtime_.FindObject(path);
+        if (!o) throw std::runtime_error("not found: " + path);
+        return *o;
+    }
+    bool Shown(const std::string& path) {
+        Object* o = runtime_.FindObject(path);
+        return o && o->activeInHierarchy();
+    }
+    Engine::EventSystem& Events() { return *Engine::EventSystem::Of(runtime_); }
+    std::string Focus() {
+        Object* o = Events().selectedObject();
+        return o ? o->path() : "nothing";
+    }
+    // Steps of the script driver, for getting to a screen (not what is tested here).
+    void Script(const std::string& steps) {
+        Driver::Options options;
+        options.home = home_.path();
+        options.afterFrame = [this] { window_->Present(runtime_); };
+        const Driver::Result r = Driver::RunScript(runtime_, steps, options);
+        ASSERT_TRUE(r.ok) << r.message;
+    }
+
+    // Every number of Tabs from 1 to 40 (every fifth a Shift-Tab), then Space, the arrows and
+    // Enter, one key a frame, all while the overlay is shown: nothing outside it reacts, and the
+    // focus never leaves it. A panel's own buttons are made to do nothing first (what they do is
+    // tested elsewhere), so it stays shown whatever they are pressed with.
+    void NothingBehind(const std::string& path, const std::string& open, bool inertButtons = true) {
+        if (!open.empty()) Script(open);
+        Object& overlay = Find(path);
+        if (inertButtons)
+            for (auto* b : runtime_.FindObjectsOfType<Engine::Button>(true))
+                if (b->object().IsChildOf(overlay)) b->onClick.Clear();
+        BehindWatch watch(runtime_, overlay);
+        const int scene = runtime_.activeScene()->buildIndex();
+        auto key = [&](auto press) {
+            watch.Arm();
+            press();
+            Run(1.0 / 60, false);
+            watch.Disarm();
+        };
+        for (int tabs = 1; tabs <= 40; ++tabs) {
+            ASSERT_TRUE(watch.Holding()) << path << " is not shown after " << tabs - 1 << " rounds";
+            for (int i = 0; i < tabs; ++i) key([i] { Tab(i % 5 == 4 ? KMOD_LSHIFT : KMOD_NONE); });
+            ASSERT_NE(Events().selectedObject(), nullptr) << path << ": " << tabs << " Tabs found nothing to focus";
+            ASSERT_TRUE(Events().InInputScope(*Events().selectedObject()))
+                << path << " after " << tabs << " Tabs: " << Focus();
+            key(Space);
+            for (auto arrow : {SDLK_UP, SDLK_RIGHT, SDLK_DOWN, SDLK_LEFT})
+                key([arrow] { Push(arrow, SDL_GetScancodeFromKey(arrow)); });
+            key(Enter);
+            ASSERT_TRUE(watch.reached().empty())
+                << path << " after " << tabs << " Tabs: " << watch.reached().front() << " reacted behind it";
+            ASSERT_EQ(runtime_.activeScene()->buildIndex(), scene) << path << " after " << tabs << " Tabs";
+        }
+        window_->Present(runtime_);
+        // Closed for what comes next.
+        Find(path).SetActive(false);
+        Run(0.2, false);
+    }
+
+    TestSupport::TempHome home_;
+    static std::unique_ptr<TestSupport::VirtualDisplay> display_;
+    Engine::Runtime runtime_;
+    std::unique_ptr<Desktop::Window> window_;
+};
+
+std::unique_ptr<TestSupport::VirtualDisplay> WindowKeys::display_;
+
+const char* kToLogin =
+    "tap Start/Splash/ContinuePanel\n"
+    "wait 2\n"
+    "tap SetUpGuide/Panel/Card/CloseButton\n"
+    "wait 0.4\n"
+    "type Login/Panel/PinInput \"1234\"\n"
+    "expect Login/Panel/Heading text \"Login\"\n";
+
+TEST_F(WindowKeys, FromTheLoginScreenNoNumberOfTabsReachesWhatIsBehind) {
+    Script(kToLogin);
+    ASSERT_TRUE(Shown("Login"));
+    NothingBehind("Login", "", false);
+    EXPECT_FALSE(Shown("SettingsCanvas"));
+    EXPECT_FALSE(Shown("TaskCanvas"));
+}
+
+TEST_F(WindowKeys, BehindEveryModalPanelNothingIsReached) {
+    // The chart list with one chart, then each screen's panels in turn, each opened as a parent
+    // opens it.
+    Script(std::string(kToLogin) +
+           "type Login/Panel/PinInput \"1234\"\n"
+           "tap ProfileCanvas/Page/NewChartButton\n"
+           "type ProfileCanvas/Page/CreateChartPanel/Card/NameInput \"Mia\"\n"
+           "tap ProfileCanvas/Page/CreateChartPanel/Card/ChooseIconButton\nwait 0.5\n"
+           "tap ProfileCanvas/Page/ChartIconPanel/Card/GridView/Grid/Cat/Frame\nwait 0.5\n"
+           "tap ProfileCanvas/Page/CreateChartPanel/Card/ConfirmButton\n"
+           "wait 1\n");
+    NothingBehind("ProfileCanvas/Page/CreateChartPanel", "tap ProfileCanvas/Page/NewChartButton\nwait 0.5");
+    NothingBehind("InfoCanvas/InfoPanel", "tap ProfileCanvas/Page/InfoButton\nwait 0.5");
+    Script("tap text:\"Mia\"\nwait 1\n");
+    for (const char* button : {"RenameButton", "ColourButton", "IconButton", "GoalButton"}) {
+        const std::string open = std::string("tap StarChartCanvas/TopBar/") + button + "\nwait 0.5";
+        Script(open);
+        Object* top = Events().TopmostOverlay();
+        ASSERT_NE(top, nullptr) << button << " opened no panel";
+        const std::string panel = top->path();
+        Find(panel).SetActive(false);
+        NothingBehind(panel, open);
+    }
+    NothingBehind("ProfileSettingsCanvas/TasksPanel", "tap StarChartCanvas/TasksButton\nwait 0.5");
+    Script(
+        "tap StarChartCanvas/TopBar/BackButton\nwait 0.5\ntype Login/Panel/PinInput \"1234\"\n"
+        "tap NavBar/Bar/ToggleButton\nwait 0.4\n"
+        "tap NavBar/Bar/SettingsButton\nwait 0.5\n");
+    NothingBehind("SettingsCanvas/Page/ReminderPanel", "tap SettingsCanvas/Page/RemindersButton\nwait 0.5");
+    NothingBehind("SettingsCanvas/Page/FamilySharingPanel", "tap SettingsCanvas/Page/FamilySharingButton\nwait 0.5");
+    NothingBehind("SettingsCanvas/Page/ResetPanel", "hold SettingsCanvas/Page/ResetButton 2.2\nwait 0.5");
+}
+
+}  // namespace
