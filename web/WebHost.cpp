@@ -275,18 +275,19 @@ EMSCRIPTEN_KEEPALIVE void larkspur_scroll(float x, float y, float delta) {
     if (auto* events = Events()) events->Scroll({x, y}, delta);
 }
 
-// Keys as Engine::Key; the back key is queued for the next frame, editing keys go to the focus.
+// Keys as Engine::Key, through the event system as the window hands them over: the back key is
+// held from its press (down) to its release, the others are pressed (the page sends no release).
 EMSCRIPTEN_KEEPALIVE void larkspur_key(int key, int down) {
-    WebHost* h = WebHost::Instance();
-    if (!h) return;
+    if (key < 0 || key > static_cast<int>(Engine::Key::ShiftTab)) return;
+    auto* events = Events();
+    if (!events) return;
     const auto k = static_cast<Engine::Key>(key);
     if (k == Engine::Key::Back) {
-        if (down) h->runtime().input().QueueKeyDown(k);
-        else h->runtime().input().QueueKeyUp(k);
+        if (down) events->KeyDown(k);
+        else events->KeyUp(k);
         return;
     }
-    if (down)
-        if (auto* events = Events()) events->PressKey(k);
+    if (down) events->PressKey(k);
 }
 
 EMSCRIPTEN_KEEPALIVE void larkspur_type(const char* utf8) {
@@ -340,6 +341,14 @@ EMSCRIPTEN_KEEPALIVE const char* larkspur_locate(const char* target) {
         const Engine::Vector2 c = e->center();
         lastResult = std::to_string(c.x) + " " + std::to_string(c.y);
     }
+    return lastResult.c_str();
+}
+
+// The path of the control with the keyboard focus, or an empty text when none has it.
+EMSCRIPTEN_KEEPALIVE const char* larkspur_focus() {
+    lastResult.clear();
+    if (auto* events = Events())
+        if (Engine::Object* o = events->selectedObject()) lastResult = o->path();
     return lastResult.c_str();
 }
 

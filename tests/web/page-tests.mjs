@@ -75,6 +75,31 @@ export async function liveAt(page, where, before = () => {}) {
   await page.evaluate(() => window.larkspur.runLive());
 }
 
+const toLogin = ["wait 0.4", "tap Start/Splash/ContinuePanel", "wait 2", "tap SetUpGuide/Panel/Card/CloseButton", "wait 0.4",
+  'type Login/Panel/PinInput "1234"', 'expect Login/Panel/Heading text "Login"'].join("\n");
+
+// A page on a fresh home brought by the script to where the keys are tried, then left to its
+// own loop, with real key presses from there on.
+async function keysFrom(browser, base, script) {
+  const page = await open(browser, base + "?test");
+  await page.evaluate((files) => window.larkspur.seedHome(files), readTree(path.join(root, "tests/e2e/charts.home")));
+  const r = await page.evaluate((t) => window.larkspur.runScript(t, "desktop", true), script);
+  assert(r.startsWith("ok"), r);
+  await page.evaluate(() => window.larkspur.runLive());
+  return page;
+}
+async function tab(page, backwards) {
+  if (!backwards) return page.keyboard.press("Tab");
+  await page.keyboard.down("Shift");
+  await page.keyboard.press("Tab");
+  await page.keyboard.up("Shift");
+}
+const frames = (page, n = 2) => page.evaluate((k) => new Promise((done) => {
+  const step = () => (k-- <= 0 ? done() : requestAnimationFrame(step));
+  step();
+}), n);
+const check = (page, steps) => page.evaluate((t) => window.larkspur.runScript(t, "desktop", true), steps.join("\n"));
+
 export const pageTests = [
   {
     // Every screen and panel (tests/e2e/walk.lark) on the smallest and the largest phones, one on
@@ -102,6 +127,54 @@ export const pageTests = [
         }
       }
       assert(failures.length === 0, failures.join("\n"));
+    },
+  },
+  {
+    // Real keys stay inside the topmost panel: from the Login screen every number of Tabs from 1
+    // to 40 (every fifth a Shift-Tab), then Space, the arrows and Enter, reach nothing behind it
+    // (Tab eight times and Enter opened Settings behind it); the chart creation panel the same.
+    name: "page.keys-stay-inside-the-topmost-panel",
+    async run({ browser, base }) {
+      const behindLogin = ["expect Login shown", "expect SettingsCanvas missing", "expect TaskCanvas missing",
+        "expect StarChartCanvas hidden", "expect ProfileCanvas/Page/CreateChartPanel hidden",
+        "expect ProfileCanvas/Page/EditChartsPanel hidden", "expect InfoCanvas/InfoPanel hidden"];
+      let page = await keysFrom(browser, base, toLogin);
+      for (let tabs = 1; tabs <= 40; tabs++) {
+        for (let i = 0; i < tabs; i++) await tab(page, i % 5 === 4);
+        await frames(page);
+        const focus = await page.evaluate(() => window.larkspur.focus());
+        assert(focus.startsWith("Login/"), `after ${tabs} Tabs the focus is on "${focus}"`);
+        for (const k of [" ", "ArrowUp", "ArrowRight", "ArrowDown", "ArrowLeft", "Enter"]) await page.keyboard.press(k);
+        await frames(page);
+        const r = await check(page, behindLogin);
+        assert(r.startsWith("ok"), `after ${tabs} Tabs, Space, the arrows and Enter: ${r}`);
+      }
+      await page.close();
+
+      // Behind the chart creation panel of the chart list: its own buttons may close it (Cancel),
+      // after which it is opened again; until then nothing behind it reacts.
+      page = await keysFrom(browser, base, toLogin + '\ntype Login/Panel/PinInput "1234"\nwait 0.5');
+      const panel = "ProfileCanvas/Page/CreateChartPanel";
+      const shown = async () => (await check(page, [`expect ${panel} shown`])).startsWith("ok");
+      const behindPanel = ["expect SettingsCanvas missing", "expect TaskCanvas missing", "expect StarChartCanvas hidden",
+        "expect ProfileCanvas/Page/EditChartsPanel hidden"];
+      for (let tabs = 1; tabs <= 40; tabs++) {
+        if (!(await shown())) {
+          const r = await check(page, ["wait 0.5", `tap ProfileCanvas/Page/NewChartButton`, "wait 0.5"]);
+          assert(r.startsWith("ok"), `opening the panel again: ${r}`);
+        }
+        for (let i = 0; i < tabs; i++) await tab(page, i % 5 === 4);
+        await frames(page);
+        const focus = await page.evaluate(() => window.larkspur.focus());
+        assert(focus.startsWith(panel + "/") || focus.startsWith("InfoCanvas/"), `after ${tabs} Tabs the focus is on "${focus}"`);
+        for (const k of ["ArrowUp", "ArrowRight", "ArrowDown", "ArrowLeft", " ", "Enter"]) {
+          if (!(await shown())) break;
+          await page.keyboard.press(k);
+          await frames(page);
+          const r = await check(page, behindPanel);
+          assert(r.startsWith("ok"), `after ${tabs} Tabs and ${JSON.stringify(k)}: ${r}`);
+        }
+      }
     },
   },
   {
@@ -149,6 +222,9 @@ export const pageTests = [
       delete before["data/Player.log"];
       delete after["data/Player.log"];
       assert(JSON.stringify(after) === JSON.stringify(before), "a damaged import changed the home");
+      // The refusal is a warning over the screen: dismissed, as a parent would, before the next try.
+      result = await page.evaluate(() => window.larkspur.runScript("wait 0.6\ntap InfoCanvas/InfoPanel/Card/OkButton\nwait 0.5", "desktop", true));
+      assert(result.startsWith("ok"), "the refusal was not shown over the screen: " + result);
 
       const renamed = JSON.parse(exported.text);
       renamed.files["data/1/data.json"] = renamed.files["data/1/data.json"].replace('"Mia"', '"Noa"');

@@ -8,7 +8,7 @@
   const HOME = "/larkspur";
   const params = new URLSearchParams(location.search);
   const TEST = params.has("test");
-  const KEY = { Back: 0, Enter: 1, Tab: 2, Backspace: 3, Up: 4, Down: 5, Left: 6, Right: 7 };
+  const KEY = { Back: 0, Enter: 1, Tab: 2, Backspace: 3, Up: 4, Down: 5, Left: 6, Right: 7, Space: 8, ShiftTab: 9 };
 
   const canvas = document.getElementById("screen");
   const keys = document.getElementById("keys");
@@ -266,20 +266,34 @@
     keys.value = "";
   });
   keys.addEventListener("compositionend", () => { typeText(keys.value); keys.value = ""; });
-  const EDIT_KEYS = { Backspace: KEY.Backspace, Enter: KEY.Enter, Tab: KEY.Tab, ArrowUp: KEY.Up, ArrowDown: KEY.Down,
-                      ArrowLeft: KEY.Left, ArrowRight: KEY.Right };
+  // The keyboard goes to the app as the window's does: Tab and Shift-Tab, the arrows, Enter and
+  // Space move and use the focus (a space typed into a field is text, not a press), Backspace
+  // edits, Escape is the back key. The browser's own shortcuts (with Ctrl, Alt or Meta) stay its own.
+  function keyFor(e, typing) {
+    switch (e.key) {
+      case "Tab": return e.shiftKey ? KEY.ShiftTab : KEY.Tab;
+      case "Enter": return KEY.Enter;
+      case "ArrowUp": return KEY.Up;
+      case "ArrowDown": return KEY.Down;
+      case "ArrowLeft": return KEY.Left;
+      case "ArrowRight": return KEY.Right;
+      case " ": return typing ? undefined : KEY.Space;
+      case "Backspace": return typing ? KEY.Backspace : undefined;
+      default: return undefined;
+    }
+  }
   function onKey(e) {
-    if (!api.started || e.isComposing) return;
+    if (!api.started || e.isComposing || e.ctrlKey || e.altKey || e.metaKey) return;
     if (e.key === "Escape") {
       if (!e.repeat) pressBack();
       e.preventDefault();
       return;
     }
-    if (e.key in EDIT_KEYS && (e.target === keys || keyboardShown)) {
-      api.module._larkspur_key(EDIT_KEYS[e.key], 1);
-      wake();
-      e.preventDefault();
-    }
+    const key = keyFor(e, e.target === keys || keyboardShown);
+    if (key === undefined) return;
+    api.module._larkspur_key(key, 1);
+    wake();
+    e.preventDefault();
   }
   window.addEventListener("keydown", onKey);
   keys.addEventListener("blur", () => { keyboardShown = false; });
@@ -449,6 +463,9 @@
     const [x, y] = at.split(" ").map(Number), s = drawer.screen;
     return { x: s.x + x * s.k, y: s.y + (s.h - y) * s.k };
   };
+
+  // The path of the control with the keyboard focus ("" for none).
+  api.focus = function () { return api.module.UTF8ToString(api.module._larkspur_focus()); };
 
   api.start = function () {
     api.boot(params.get("device") || "desktop");
