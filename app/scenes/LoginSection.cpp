@@ -76,7 +76,7 @@ void ArrangeLogin(Object& panel, const Engine::LayoutRoom& room) {
 Login::LoginHandler& BuildLogin(Engine::Scene& scene, Object& parentCanvas) {
     Object& canvas = MakeCanvas(scene, "Login", kLoginSortingOrder);
     // Nothing behind the login can be reached while it is shown.
-    canvas.AddComponent<Engine::Overlay>();
+    auto& overlay = canvas.AddComponent<Engine::Overlay>();
     Object& panel = MakePanel(canvas, "Panel", Theme::background);
 
     auto& badge = MakeTile(panel, "Badge", Theme::star, 0.5f);
@@ -109,6 +109,8 @@ Login::LoginHandler& BuildLogin(Engine::Scene& scene, Object& parentCanvas) {
     auto& cancel = MakeButton(panel, "CancelButton", Tr("Cancel"), Theme::surfaceAlt, Theme::ink);
     PlaceAt(cancel.object(), {0.5f, 1}, {0, -548}, {416, 64});
     cancel.object().SetActive(false);
+    // Asked over a screen, the back key (Escape) cancels as the button does.
+    overlay.cancelButton = cancel;
 
     // The form that replaces the PIN, behind its own button.
     auto& change = MakeButton(panel, "ChangePinButton", Tr("Change pin"), Theme::secondary);

@@ -241,12 +241,12 @@ TEST_F(WindowKeys, BehindEveryModalPanelNothingIsReached) {
     }
     NothingBehind("ProfileSettingsCanvas/TasksPanel", "tap StarChartCanvas/TasksButton\nwait 0.5");
     Script(
-        "tap StarChartCanvas/TopBar/BackButton\nwait 0.5\ntype Login/Panel/PinInput \"1234\"\n"
+        "tap StarChartCanvas/TopBar/BackButton\nwait 0.5\n"
         "tap NavBar/Bar/ToggleButton\nwait 0.4\n"
         "tap NavBar/Bar/SettingsButton\nwait 0.5\n");
-    NothingBehind("SettingsCanvas/Page/ReminderPanel", "tap SettingsCanvas/Page/RemindersButton\nwait 0.5");
-    NothingBehind("SettingsCanvas/Page/FamilySharingPanel", "tap SettingsCanvas/Page/FamilySharingButton\nwait 0.5");
-    NothingBehind("SettingsCanvas/Page/ResetPanel", "hold SettingsCanvas/Page/ResetButton 2.2\nwait 0.5");
+    NothingBehind("SettingsCanvas/ReminderPanel", "tap SettingsCanvas/Page/RemindersButton\nwait 0.5");
+    NothingBehind("SettingsCanvas/FamilySharingPanel", "tap SettingsCanvas/Page/FamilySharingButton\nwait 0.5");
+    NothingBehind("SettingsCanvas/ResetPanel", "hold SettingsCanvas/Page/ResetButton 2.2\nwait 0.5");
 }
 
 }  // namespace
