@@ -18,7 +18,9 @@
 #include "app/presentation/InfoManager.h"
 #include "app/presentation/WarningManager.h"
 #include "app/scenes/App.h"
+#include "app/shell/ReminderCalendar.h"
 #include "engine/core/Runtime.h"
+#include "engine/device/Browser.h"
 #include "engine/locale/Translation.h"
 #include "engine/store/AtomicFile.h"
 #include "engine/store/Log.h"
@@ -143,9 +145,24 @@ void ChooseAndImport() {
     HomeArchive::ImportChosen(bytes);
 }
 
+// The reminders' calendar file: written beside the printed charts and opened with the desktop's
+// handler for calendar files (its calendar), which takes the events in.
+std::string HandToCalendar(const std::string& fileName, const std::string& text) {
+    const fs::path folder = Larkspur::Print::ChartPrint::PrintFolder();
+    fs::create_directories(folder);
+    const fs::path file = fs::absolute(folder / fileName);
+    Engine::AtomicFile::Write(file, text);
+    Log::Info("Reminders written for the calendar to " + Engine::Printable(file.string()));
+    if (!Engine::Browser::OpenFile(file))
+        Log::Warning("The reminders' calendar file is at " + Engine::Printable(file.string()) +
+                     " but could not be opened");
+    return file.string();
+}
+
 }  // namespace
 
 void UseDesktopHomeFiles(Engine::Runtime& runtime) {
+    Larkspur::Notifications::ReminderCalendar::handOver = HandToCalendar;
     HomeArchive::saver = ExportToDocuments;
     HomeArchive::picker = ChooseAndImport;
     // A home imported: the app starts again on it, as after a reset.

@@ -7,12 +7,14 @@
 #include <filesystem>
 #include <limits>
 #include <sstream>
+#include <stdexcept>
 #include <system_error>
 #include <vector>
 
 #include "app/persistence/HomeArchive.h"
 #include "app/scenes/App.h"
 #include "app/shell/PinHash.h"
+#include "app/shell/ReminderCalendar.h"
 #include "driver/ScriptRunner.h"
 #include "driver/Target.h"
 #include "engine/core/Input.h"
@@ -43,6 +45,9 @@ EM_JS(int, larkspur_save_file, (const char* name, const char* bytes, int length)
   return Module.saveFile(UTF8ToString(name), HEAPU8.slice(bytes, bytes + length)) ? 1 : 0;
 });
 EM_JS(void, larkspur_pick_file, (), { Module.pickFile(); });
+EM_JS(int, larkspur_share_file, (const char* name, const char* type, const char* bytes, int length), {
+  return Module.shareFile(UTF8ToString(name), UTF8ToString(type), HEAPU8.slice(bytes, bytes + length)) ? 1 : 0;
+});
 EM_JS(int, larkspur_has_vibrator, (), { return Module.hasVibrator() ? 1 : 0; });
 EM_JS(void, larkspur_vibrate, (const double* pattern, int count), {
   Module.vibrate(Array.from(HEAPF64.subarray(pattern >> 3, (pattern >> 3) + count)));
@@ -143,6 +148,15 @@ std::string WebHost::Boot(const std::string& home, const std::string& device) {
         return larkspur_save_file(name.c_str(), bytes.data(), static_cast<int>(bytes.size())) != 0;
     };
     HomeArchive::picker = [] { larkspur_pick_file(); };
+    // The reminders' calendar file: shared to the phone's calendar where the browser can share
+    // files, downloaded (and opened from there) elsewhere.
+    using Larkspur::Notifications::ReminderCalendar;
+    ReminderCalendar::handOver = [](const std::string& name, const std::string& text) -> std::string {
+        if (!larkspur_share_file(name.c_str(), ReminderCalendar::kMediaType, text.data(),
+                                 static_cast<int>(text.size())))
+            throw std::runtime_error("the browser took no file");
+        return {};
+    };
     // A home imported: the app starts again on it, as after a reset.
     HomeArchive::onImported = [] {
         if (WebHost* h = Instance()) h->runtime().LoadScene(Larkspur::Scenes::kStartScene);

@@ -29,6 +29,7 @@
 #include "app/shell/NotificationConfig.h"
 #include "app/shell/NotificationsAuthorizer.h"
 #include "app/shell/ParentArea.h"
+#include "app/shell/ReminderCalendar.h"
 #include "app/sync/SyncAccount.h"
 #include "app/widgets/FirstSetUpGuide.h"
 #include "app/widgets/MaterialManager.h"
@@ -38,6 +39,7 @@
 #include "app/widgets/TileManager.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
+#include "engine/device/NotificationScheduler.h"
 #include "engine/media/AudioMixer.h"
 #include "engine/media/BoxCollider2D.h"
 #include "engine/media/Material.h"
@@ -148,7 +150,11 @@ Engine::Dropdown& MakeDropdown(Object& box) {
 
 // The reminder panel: the day, the hour and the minute of the daily reminder.
 void BuildReminderPanel(Object& page, Engine::Button& opener) {
-    Object& card = W::MakePopup(page, "ReminderPanel", Tr("Reminders"), {340, 356});
+    // Where reminders come from on this device: its own notifications, or (where it cannot
+    // schedule any: the browser, the plain desktop) the family's calendar, through a file.
+    const bool schedules = Engine::NotificationScheduler::Current() != nullptr;
+    const bool calendar = !schedules && Notifications::ReminderCalendar::Available();
+    Object& card = W::MakePopup(page, "ReminderPanel", Tr("Reminders"), {340, calendar ? 488.0f : 436.0f});
     Object& root = W::PopupRoot(card);
     root.AddComponent<Engine::CanvasGroup>();
     root.AddComponent<PanelOpenCloseAnim>().fadeTime = 0.3f;
@@ -178,6 +184,23 @@ void BuildReminderPanel(Object& page, Engine::Button& opener) {
     PlaceAt(minuteText.object(), {0.5f, 1}, {102, -218}, {76, 22});
     auto& minute = MakeSlider(card, "MinuteSlider", 0, 59, -248);
     LabelledBy(minute.object(), minuteLabel);
+
+    auto& where = MakeText(card, "WhereText",
+                           schedules  ? Tr("The reminders come as notifications from this device, even while Larkspur "
+                                            "is closed.")
+                           : calendar ? Tr("This device cannot send the reminders by itself. Add them to your "
+                                           "calendar, which reminds you even while Larkspur is closed.")
+                                      : Tr("This device cannot send the reminders."),
+                           Theme::smallSize, Engine::TextAnchor::MiddleCenter);
+    PlaceAt(where.object(), {0.5f, 1}, {0, -284}, {300, 66});
+    if (calendar) {
+        auto& add = MakeButton(card, "CalendarButton", Tr("Add to my calendar"), Theme::secondary);
+        PlaceAt(add.object(), {0.5f, 1}, {0, -360}, {240, 44});
+        Engine::Ref<Notifications::NotificationConfig> chosen(config);
+        W::OnClick(add, [chosen] {
+            if (chosen) chosen->AddToCalendar();
+        });
+    }
 
     config.dayDropdown = dropdown;
     config.hourSlider = hour;

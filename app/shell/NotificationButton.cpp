@@ -23,9 +23,18 @@ void NotificationButton::OnDisable() { click_.Reset(); }
 
 void NotificationButton::OpenNotificationSettings() {
     Log::Info("Opening notification settings...");
+    auto java = Engine::Device::Java();
+    if (!java || !Engine::Device::IsAndroid()) {
+        // Nothing of a phone's settings to open here: the parent is told where reminders come from.
+        Log::Info("Cannot open notification settings: this device has none");
+        const std::string text = Engine::Tr(
+            "This device has no notification settings for Larkspur. Its reminders come from your "
+            "calendar: open Reminders and choose \"Add to my calendar\".");
+        if (Info::WarningManager::Instance) Info::WarningManager::Instance->DisplayWarning(text);
+        else Log::Warning(text);
+        return;
+    }
     try {
-        auto java = Engine::Device::Java();
-        if (!java || !Engine::Device::IsAndroid()) throw std::runtime_error("this device has no Android settings");
         Engine::JavaObject player = java->FindClass(Engine::JavaBridge::kPlayerClass);
         Engine::JavaObject activity = player.GetStaticObject("currentActivity");
         const std::string package = activity.CallString("getPackageName");

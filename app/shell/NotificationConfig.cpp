@@ -1,11 +1,16 @@
 #include "app/shell/NotificationConfig.h"
 
 #include <cmath>
+#include <exception>
+#include <stdexcept>
 
 #include <fmt/format.h>
 
 #include "app/feedback/SoundManager.h"
+#include "app/presentation/InfoManager.h"
+#include "app/presentation/WarningManager.h"
 #include "app/shell/NotificationsManager.h"
+#include "app/shell/ReminderCalendar.h"
 #include "app/widgets/PanelOpenCloseAnim.h"
 #include "engine/core/Object.h"
 #include "engine/locale/Translation.h"
@@ -86,6 +91,26 @@ void NotificationConfig::Confirm() {
     if (auto* anim = object().GetComponent<PanelOpenCloseAnim>()) anim->PanelFadeOut();
     else object().SetActive(false);
     Log::Info("Updating notification config");
+}
+
+void NotificationConfig::AddToCalendar() {
+    const std::string text = ReminderCalendar::Make(hour, minute, dayOfWeek, Engine::LocalDateTime::Now());
+    Log::Info(fmt::format("Reminders for the calendar at {0:02}:{1:02}, weekly on day {2}", hour, minute,
+                          static_cast<int>(dayOfWeek)));
+    try {
+        if (!ReminderCalendar::handOver) throw std::runtime_error("no calendar on this device");
+        const std::string where = ReminderCalendar::handOver(ReminderCalendar::kFileName, text);
+        if (Audio::SoundManager::Instance) Audio::SoundManager::Instance->PlayNormalClip();
+        if (!where.empty() && Info::InfoManager::Instance)
+            Info::InfoManager::Instance->DisplayInfo(
+                Engine::TrF("The reminders were saved as {0} and handed to your calendar.", where),
+                Engine::Tr("Add to my calendar"));
+    } catch (const std::exception& ex) {
+        Log::Warning(std::string("Cannot add the reminders to the calendar: ") + ex.what());
+        if (Info::WarningManager::Instance)
+            Info::WarningManager::Instance->DisplayWarning(
+                Engine::Tr("The reminders could not be handed to a calendar."));
+    }
 }
 
 }  // namespace Larkspur::Notifications

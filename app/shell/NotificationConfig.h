@@ -47,6 +47,9 @@ public:
     void UpdateHour();
     void UpdateMinute();
     void Confirm();
+    // "Add to my calendar": the reminders at the time and day shown, as a calendar file handed to
+    // the device (where it cannot schedule them itself).
+    void AddToCalendar();
 
 private:
     void UpdateTimeText();

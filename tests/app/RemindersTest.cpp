@@ -172,9 +172,10 @@ TEST_F(AppTest, OnTheDesktopNothingIsScheduledAndTheSettingsPageCannotOpen) {
         "tap SettingsCanvas/Page/NotificationSettingsButton\nwait 0.5\n");
     EXPECT_TRUE(log.Contains("Notifications are not available on this device"));
     EXPECT_EQ(Engine::Settings::GetInt("sent_default_notification"), 0);
+    // Said in plain words, with no words of a phone's settings: where the reminders come from.
     EXPECT_EQ(Get<Engine::Text>("InfoCanvas/InfoPanel/Card/Scroll/Content/Text").text,
-              "Cannot open notification settings. An error has occurred: this device has no Android settings\n"
-              "Go to app settings within your device settings app to configure notifications.");
+              "This device has no notification settings for Larkspur. Its reminders come from your calendar: open "
+              "Reminders and choose \"Add to my calendar\".");
 }
 
 }  // namespace

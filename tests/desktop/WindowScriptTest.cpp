@@ -148,11 +148,12 @@ const std::vector<Shot>& Shots() {
          "tap SettingsCanvas/Page/RemindersButton\nwait 0.5\n"
          "tap SettingsCanvas/ReminderPanel/Card/DayDropdown\nwait 0.3\n",
          {
-             // The open list over the sliders: solid rows of the week, the chosen one marked.
-             {"the chosen day's row", 0.4f, 0.435f, 0.75f, 0.475f, T::surfaceAlt, 0.6f, 1, 12},
-             {"the list's rows", 0.6f, 0.52f, 0.75f, 0.76f, T::surface, 0.95f, 1, 8},
-             {"the days' names", 0.4f, 0.49f, 0.55f, 0.77f, T::ink, 0.03f, 0.5f},
-             {"no slider drawn over the list", 0.4f, 0.49f, 0.75f, 0.77f, T::secondary, 0, 0.001f},
+             // The open list over the sliders: solid rows of the week, the chosen one marked (the
+             // card taller by the line of where reminders come from and "Add to my calendar").
+             {"the chosen day's row", 0.4f, 0.366f, 0.75f, 0.406f, T::surfaceAlt, 0.6f, 1, 12},
+             {"the list's rows", 0.6f, 0.451f, 0.75f, 0.691f, T::surface, 0.95f, 1, 8},
+             {"the days' names", 0.4f, 0.421f, 0.55f, 0.701f, T::ink, 0.03f, 0.5f},
+             {"no slider drawn over the list", 0.4f, 0.421f, 0.75f, 0.701f, T::secondary, 0, 0.001f},
          }},
     };
     return shots;

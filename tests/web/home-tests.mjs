@@ -221,4 +221,41 @@ export const homeTests = [
       }
     },
   },
+  {
+    // Reminders in the browser, which cannot schedule notifications: the panel says so and "Add to
+    // my calendar" hands over an iCalendar file (shared or downloaded) that a real iCalendar
+    // reader takes, with the daily and the weekly reminder, their rules and alarms.
+    name: "page.reminders-as-a-calendar-file",
+    async run({ browser, base, shots }) {
+      const page = await open(browser, base + "?test");
+      await page.evaluate((files) => window.larkspur.seedHome(files), readTree(path.join(root, "tests/e2e/charts.home")));
+      const toReminders = ["wait 0.5", "tap Start/Splash/ContinuePanel", "wait 2", "tap SetUpGuide/Panel/Card/CloseButton",
+        "wait 0.4", 'type Login/Panel/PinInput "1234"', 'type Login/Panel/PinInput "1234"', "tap NavBar/Bar/ToggleButton",
+        "wait 0.4", "tap NavBar/Bar/SettingsButton", "wait 0.5", "scroll-to SettingsCanvas/Page/RemindersButton",
+        "tap SettingsCanvas/Page/RemindersButton", "wait 0.6",
+        'expect SettingsCanvas/ReminderPanel/Card/WhereText text "This device cannot send the reminders by itself. ' +
+        'Add them to your calendar, which reminds you even while Larkspur is closed."',
+        "screenshot reminders.png", "tap SettingsCanvas/ReminderPanel/Card/CalendarButton", "wait 0.3"].join("\n");
+      const result = await page.evaluate((t) => window.larkspur.runScript(t, "desktop", true), toReminders);
+      assert(result.startsWith("ok"), result);
+      const png = await page.evaluate(() => window.larkspur.screenshots["reminders.png"]);
+      fs.writeFileSync(path.join(shots, "reminders-browser.png"), Buffer.from(png.split(",")[1], "base64"));
+      const shared = await page.evaluate(() => window.larkspur.lastShared);
+      assert(shared && shared.name === "larkspur-reminders.ics" && shared.type === "text/calendar",
+             "no calendar file was handed over: " + JSON.stringify(shared && { name: shared.name, type: shared.type }));
+      const dir = fs.mkdtempSync(path.join(os.tmpdir(), "larkspur-web-ics-"));
+      try {
+        const file = path.join(dir, shared.name);
+        fs.writeFileSync(file, shared.text);
+        const checker = path.join(root, "tests/tools/check-reminders-ics.py");
+        try {
+          execFileSync("/usr/bin/python3", [checker, file, "09:00", "MO", "Give Stars!", "Clear Stars!"], { encoding: "utf8" });
+        } catch (e) {
+          assert(false, "the calendar file does not read as it should: " + (e.stdout || e.message) + "\n" + shared.text);
+        }
+      } finally {
+        fs.rmSync(dir, { recursive: true, force: true });
+      }
+    },
+  },
 ];

@@ -533,6 +533,7 @@
           return true;
         },
         pickFile: () => importPicker.click(),
+        shareFile: (name, type, bytes) => shareOrDownload(name, type, bytes, (f) => { api.lastShared = f; }),
         print: (t) => say(t, false),
         printErr: (t) => say(t, true),
       });

@@ -1,0 +1,130 @@
+// The reminders as a calendar file, read back with a real iCalendar reader (python3-icalendar,
+// tests/tools/check-reminders-ics.py): the daily and the weekly reminder with their rules and
+// alarms, in the language in use; and the app's "Add to my calendar" on the desktop, which writes
+// the file beside the printed charts and hands it to the desktop's calendar through xdg-open.
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "app/shell/ReminderCalendar.h"
+#include "engine/locale/Translation.h"
+#include "support/TempHome.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Larkspur::Notifications::DayOfWeek;
+using Larkspur::Notifications::ReminderCalendar;
+
+struct Ran {
+    int status = -1;
+    std::string out;
+};
+
+Ran Shell(const std::string& command) {
+    Ran run;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return run;
+    char buffer[4096];
+    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.out.append(buffer, n);
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+std::string Quoted(const std::string& s) { return "'" + s + "'"; }
+
+std::string ReadBytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Whether Debian's python3 has the iCalendar reader (scripts/setup installs python3-icalendar).
+bool HaveReader() { return Shell("/usr/bin/python3 -c 'import icalendar'").status == 0; }
+
+Ran Check(const fs::path& file, const std::string& time, const std::string& day, const std::string& daily,
+          const std::string& weekly) {
+    return Shell("/usr/bin/python3 " +
+                 Quoted(std::string(LARKSPUR_SOURCE_DIR) + "/tests/tools/check-reminders-ics.py") + " " +
+                 Quoted(file.string()) + " " + time + " " + day + " " + Quoted(daily) + " " + Quoted(weekly));
+}
+
+class ReminderFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!HaveReader()) GTEST_SKIP() << "python3-icalendar is not installed (scripts/setup installs it)";
+    }
+    void TearDown() override { Engine::Translation::Use(""); }
+    TestSupport::TempHome home;
+};
+
+TEST_F(ReminderFile, HoldsTheChosenRulesAndAlarmsInTheLanguageInUse) {
+    // Made on a Monday at 10:00: the daily reminder at 07:05 and the weekly one on Wednesday, and
+    // Sunday (the end of the week as the app counts it, the start of one as the rule's days do).
+    const auto monday = Engine::LocalDateTime::FromParts(2027, 1, 4, 10, 0);
+    const struct {
+        const char* language;
+        int hour, minute;
+        DayOfWeek day;
+        const char *time, *byDay, *daily, *weekly;
+    } cases[] = {
+        {"en", 7, 5, DayOfWeek::Wednesday, "07:05", "WE", "Give Stars!", "Clear Stars!"},
+        {"en", 23, 59, DayOfWeek::Sunday, "23:59", "SU", "Give Stars!", "Clear Stars!"},
+        {"en", 0, 0, DayOfWeek::Monday, "00:00", "MO", "Give Stars!", "Clear Stars!"},
+        {"es", 9, 30, DayOfWeek::Friday, "09:30", "FR", "¡Da estrellas!", "¡Borra las estrellas!"},
+    };
+    Engine::Translation::SetCatalogueDirectory(LARKSPUR_BINARY_DIR "/share/locale");
+    for (const auto& c : cases) {
+        Engine::Translation::Use(c.language);
+        const fs::path file = home.path() / (std::string(c.time).replace(2, 1, "") + ".ics");
+        std::ofstream(file, std::ios::binary) << ReminderCalendar::Make(c.hour, c.minute, c.day, monday);
+        const Ran run = Check(file, c.time, c.byDay, c.daily, c.weekly);
+        EXPECT_EQ(run.status, 0) << c.language << " " << c.time << " " << c.byDay << ":\n"
+                                 << run.out << ReadBytes(file);
+    }
+}
+
+TEST(ReminderCalendarText, EscapesWhatTextValuesCannotHoldAsItIs) {
+    EXPECT_EQ(ReminderCalendar::Escape("a, b; c\\d\ne\r"), "a\\, b\\; c\\\\d\\ne");
+}
+
+// The desktop's "Add to my calendar": the file in Documents/Larkspur, opened through xdg-open
+// (here one that notes what it was handed), the parent told where it went.
+TEST_F(ReminderFile, TheDesktopWritesItBesideTheChartsAndOpensItWithTheCalendar) {
+    fs::copy(fs::path(LARKSPUR_SOURCE_DIR) / "tests/e2e/charts.home", home.path() / "app", fs::copy_options::recursive);
+    const fs::path user = home.path() / "user", bin = home.path() / "bin", opened = home.path() / "opened";
+    fs::create_directories(user);
+    fs::create_directories(bin);
+    std::ofstream(bin / "xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << opened.string() << "'\n";
+    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+    const fs::path script = home.path() / "calendar.lark";
+    std::ofstream(script) << "wait 0.5\ntap Start/Splash/ContinuePanel\nwait 2\ntap SetUpGuide/Panel/Card/CloseButton\n"
+                             "wait 0.4\ntype Login/Panel/PinInput \"1234\"\ntype Login/Panel/PinInput \"1234\"\n"
+                             "tap NavBar/Bar/ToggleButton\nwait 0.4\ntap NavBar/Bar/SettingsButton\nwait 0.5\n"
+                             "scroll-to SettingsCanvas/Page/RemindersButton\ntap SettingsCanvas/Page/RemindersButton\n"
+                             "wait 0.5\nexpect SettingsCanvas/ReminderPanel/Card/WhereText text \"This device cannot "
+                             "send the reminders by itself. Add them to your calendar, which reminds you even while "
+                             "Larkspur is closed.\"\n"
+                             "tap SettingsCanvas/ReminderPanel/Card/CalendarButton\nwait 0.5\n"
+                             "expect InfoCanvas/InfoPanel/Card/Header text \"Add to my calendar\"\nquit\n";
+    const Ran run = Shell("HOME=" + Quoted(user.string()) + " XDG_CONFIG_HOME=" + Quoted((user / ".config").string()) +
+                          " PATH=" + Quoted(bin.string()) + ":\"$PATH\" " +
+                          Quoted(std::string(LARKSPUR_BINARY_DIR) + "/larkspur") + " --headless --home " +
+                          Quoted((home.path() / "app").string()) + " --script " + Quoted(script.string()) +
+                          " </dev/null");
+    ASSERT_EQ(run.status, 0) << run.out;
+    const fs::path file = user / "Documents" / "Larkspur" / ReminderCalendar::kFileName;
+    ASSERT_TRUE(fs::is_regular_file(file));
+    // The panel's time: the default 09:00, the new week on Monday.
+    const Ran check = Check(file, "09:00", "MO", "Give Stars!", "Clear Stars!");
+    EXPECT_EQ(check.status, 0) << check.out;
+    EXPECT_EQ(ReadBytes(opened), "file://" + file.string() + "\n");
+}
+
+}  // namespace
