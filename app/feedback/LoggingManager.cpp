@@ -2,6 +2,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/device/AppInfo.h"
 #include "engine/store/Log.h"
 #include "engine/store/Settings.h"
@@ -16,12 +17,7 @@ const Engine::Ref<LoggingManager>& LoggingManager::Instance = LoggingManager::in
 Engine::Event<> LoggingManager::OnToggleLog;
 
 void LoggingManager::OnCreate() {
-    if (instance_ && instance_.get() != this) {
-        Log::Info("Found more than 1 instance of {0} in the scene. Destroying the newest one.", object().name);
-        runtime().Destroy(object());
-        return;
-    }
-    instance_ = this;
+    if (!Engine::KeepFirstInstance(instance_, *this)) return;
     object().KeepAcrossLoads();
     initialState = loggingState;
     GetLoggingState();

@@ -5,6 +5,7 @@
 #include "app/feedback/AudioSourceHandler.h"
 #include "engine/core/Object.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/media/AudioClip.h"
 #include "engine/media/AudioMixer.h"
 #include "engine/media/AudioSource.h"
@@ -17,12 +18,7 @@ using Engine::Log;
 Engine::Ref<SoundManager> SoundManager::Instance;
 
 void SoundManager::OnCreate() {
-    if (Instance && Instance.get() != this) {
-        Log::Info("Found more than 1 instance of {0} in the scene. Destroying the newest one.", object().name);
-        runtime().Destroy(object());
-        return;
-    }
-    Instance = this;
+    if (!Engine::KeepFirstInstance(Instance, *this)) return;
 }
 
 void SoundManager::OnStart() {

@@ -3,6 +3,7 @@
 #include "app/feedback/Vibration_Android.h"
 #include "engine/core/Object.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/store/Log.h"
 #include "engine/store/Settings.h"
 
@@ -17,12 +18,7 @@ Engine::Event<> VibrationHandler::OnVibrationToggle;
 bool VibrationHandler::CanVibrate() const { return Engine::Settings::GetInt("can_vibrate", 1) == 1; }
 
 void VibrationHandler::OnCreate() {
-    if (instance_ && instance_.get() != this) {
-        Log::Info("Found more than 1 instance of {0} in the scene. Destroying the newest one.", object().name);
-        runtime().Destroy(object());
-        return;
-    }
-    instance_ = this;
+    if (!Engine::KeepFirstInstance(instance_, *this)) return;
     GetCanVibrateState();
 }
 

@@ -51,4 +51,14 @@ struct AppData {
     }
 };
 
+// A record with lists of its own: what the copy's holder changes in place leaves the original's
+// lists alone.
+inline AppData CopyOf(const AppData& record) {
+    AppData copy = record;
+    if (record.addedTasksList) copy.addedTasksList = std::make_shared<std::vector<Tasks::Task>>(*record.addedTasksList);
+    if (record.createdTasksList)
+        copy.createdTasksList = std::make_shared<std::vector<Tasks::Task>>(*record.createdTasksList);
+    return copy;
+}
+
 }  // namespace Larkspur::DataPersistence

@@ -3,6 +3,7 @@
 #include "app/persistence/DataPersistenceManager.h"
 #include "engine/core/Object.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/store/Log.h"
 
 namespace Larkspur::DataPersistence {
@@ -12,12 +13,7 @@ using Engine::Log;
 Engine::Ref<AppDataDictionaryHandler> AppDataDictionaryHandler::Instance;
 
 void AppDataDictionaryHandler::OnCreate() {
-    if (AppDataDictionaryHandler* other = Instance.get(); other != nullptr && other != this) {
-        Log::Info("Found more than 1 instance of {0} in the scene. Destroying the newest one.", object().name);
-        runtime().Destroy(object());
-        return;
-    }
-    Instance = this;
+    if (!Engine::KeepFirstInstance(Instance, *this)) return;
     UpdateDictionary();
     if (DataPersistenceManager* manager = DataPersistenceManager::Instance.get())
         arrived_ = manager->recordArrived.SubscribeScoped([this](const std::string& id) { TakeArrived(id); });

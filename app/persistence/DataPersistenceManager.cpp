@@ -6,6 +6,7 @@
 #include "app/presentation/WarningManager.h"
 #include "engine/core/Object.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/device/AppInfo.h"
 #include "engine/locale/Translation.h"
 #include "engine/store/Log.h"
@@ -18,25 +19,11 @@ using Engine::Log;
 Engine::Ref<DataPersistenceManager> DataPersistenceManager::Instance;
 Engine::Event<const std::string&> DataPersistenceManager::OnRecordWritten;
 
-namespace {
-// A record with lists of its own.
-AppData CopyOf(const AppData& record) {
-    AppData copy = record;
-    if (record.addedTasksList) copy.addedTasksList = std::make_shared<std::vector<Tasks::Task>>(*record.addedTasksList);
-    if (record.createdTasksList)
-        copy.createdTasksList = std::make_shared<std::vector<Tasks::Task>>(*record.createdTasksList);
-    return copy;
-}
-}  // namespace
-
 void DataPersistenceManager::OnCreate() {
-    if (DataPersistenceManager* other = Instance.get(); other != nullptr && other != this) {
-        Log::Info("Found more than 1 instance of {0} in the scene. Destroying the newest one.", object().name);
+    if (!Engine::KeepFirstInstance(Instance, *this)) {
         isDuplicate_ = true;
-        runtime().Destroy(object());
         return;
     }
-    Instance = this;
 
     if (disableDataPersistence) Log::Warning("Data Persistence is currently disabled!");
 

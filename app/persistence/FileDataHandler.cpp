@@ -32,15 +32,6 @@ bool IsSymlink(const fs::path& path) {
     return fs::is_symlink(fs::symlink_status(path, ec));
 }
 
-// A record with lists of its own: a caller changes its lists in place.
-AppData CopyOf(const AppData& record) {
-    AppData copy = record;
-    if (record.addedTasksList) copy.addedTasksList = std::make_shared<std::vector<Tasks::Task>>(*record.addedTasksList);
-    if (record.createdTasksList)
-        copy.createdTasksList = std::make_shared<std::vector<Tasks::Task>>(*record.createdTasksList);
-    return copy;
-}
-
 // Why a save failed, in a parent's words.
 std::string SaveFailureReason(const std::exception& ex) {
     int code = 0;

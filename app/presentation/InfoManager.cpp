@@ -2,6 +2,7 @@
 
 #include "app/widgets/PanelOpenCloseAnim.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/store/Log.h"
 #include "engine/ui/Scrollbar.h"
 #include "engine/ui/Text.h"
@@ -13,12 +14,7 @@ using Engine::Log;
 Engine::Ref<InfoManager> InfoManager::Instance;
 
 void InfoManager::OnCreate() {
-    if (Instance && Instance.get() != this) {
-        Log::Info("Found more than 1 instance of {0} in the scene. Destroying the newest one.", object().name);
-        runtime().Destroy(object());
-        return;
-    }
-    Instance = this;
+    if (!Engine::KeepFirstInstance(Instance, *this)) return;
     if (!infoPanel) infoPanel = runtime().FindWithTag("InfoPanel");
 }
 

@@ -5,6 +5,7 @@
 #include "app/feedback/SoundManager.h"
 #include "app/presentation/InfoManager.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/store/Log.h"
 
 namespace Larkspur::Info {
@@ -14,12 +15,7 @@ using Engine::Log;
 Engine::Ref<WarningManager> WarningManager::Instance;
 
 void WarningManager::OnCreate() {
-    if (Instance && Instance.get() != this) {
-        Log::Info("Found more than 1 instance of {0} in the scene. Destroying the newest one.", object().name);
-        runtime().Destroy(object());
-        return;
-    }
-    Instance = this;
+    if (!Engine::KeepFirstInstance(Instance, *this)) return;
 }
 
 void WarningManager::DisplayWarning(const std::string& _warningText) {

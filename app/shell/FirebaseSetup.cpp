@@ -2,6 +2,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/device/FirebaseClient.h"
 #include "engine/store/Log.h"
 
@@ -23,12 +24,7 @@ void FirebaseSetup::SetFirebaseReady(bool value) {
 }
 
 void FirebaseSetup::OnCreate() {
-    if (instance_ && instance_.get() != this) {
-        Log::Info("Found more than 1 instance of {0} in the scene. Destroying the newest one.", object().name);
-        runtime().Destroy(object());
-        return;
-    }
-    instance_ = this;
+    if (!Engine::KeepFirstInstance(instance_, *this)) return;
     object().KeepAcrossLoads();
     CheckIfFBReady();
 }

@@ -1,6 +1,7 @@
 #include "app/shell/GameManager.h"
 
 #include "engine/core/Runtime.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/device/AppInfo.h"
 #include "engine/media/AudioMixer.h"
 #include "engine/store/Log.h"
@@ -15,12 +16,7 @@ Engine::Ref<GameManager> GameManager::Instance;
 AppEnvironment GameManager::AppEnv = AppEnvironment::Release;
 
 void GameManager::OnCreate() {
-    if (Instance && Instance.get() != this) {
-        Log::Info("Found more than 1 instance of {0} in the scene. Destroying the newest one.", object().name);
-        runtime().Destroy(object());
-        return;
-    }
-    Instance = this;
+    if (!Engine::KeepFirstInstance(Instance, *this)) return;
     if (Engine::AppInfo::IsEditor()) {
         Log::Info("Running in Editor");
         AppEnv = AppEnvironment::Editor;

@@ -4,6 +4,7 @@
 #include "app/shell/IOSNotificationsController.h"
 #include "engine/core/Object.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/locale/Translation.h"
 #include "engine/store/Log.h"
 #include "engine/store/Settings.h"
@@ -28,12 +29,7 @@ DayOfWeek NotificationsManager::StoredDayOfWeek() {
 }
 
 void NotificationsManager::OnCreate() {
-    if (instance_ && instance_.get() != this) {
-        Log::Info("Found more than 1 instance of {0} in the scene. Destroying the newest one.", object().name);
-        runtime().Destroy(object());
-        return;
-    }
-    instance_ = this;
+    if (!Engine::KeepFirstInstance(instance_, *this)) return;
     object().KeepAcrossLoads();
     if (!androidNotificationsController || !iosNotificationsController) {
         if (Engine::Object* managers = runtime().FindWithTag("Managers")) {

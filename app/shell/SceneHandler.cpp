@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "engine/core/Runtime.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/store/Log.h"
 
 namespace Larkspur::Scenes {
@@ -13,12 +14,7 @@ int SceneHandler::LastSceneIndex = 0;
 Engine::Ref<SceneHandler> SceneHandler::Instance;
 
 void SceneHandler::OnCreate() {
-    if (Instance && Instance.get() != this) {
-        Log::Info("Found more than 1 instance of {0} in the scene. Destroying the newest one.", object().name);
-        runtime().Destroy(*this);
-        return;
-    }
-    Instance = this;
+    if (!Engine::KeepFirstInstance(Instance, *this, false)) return;
     SceneIndex = runtime().activeScene() ? runtime().activeScene()->buildIndex() : -1;
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/store/Log.h"
 #include "engine/store/Settings.h"
 
@@ -13,12 +14,7 @@ Engine::Ref<FirstSetUpGuide> FirstSetUpGuide::instance_;
 const Engine::Ref<FirstSetUpGuide>& FirstSetUpGuide::Instance = FirstSetUpGuide::instance_;
 
 void FirstSetUpGuide::OnCreate() {
-    if (instance_ && instance_.get() != this) {
-        Log::Info("Found more than 1 instance of {0} in the scene. Destroying the newest one.", object().name);
-        runtime().Destroy(object());
-        return;
-    }
-    instance_ = this;
+    if (!Engine::KeepFirstInstance(instance_, *this)) return;
 }
 
 void FirstSetUpGuide::OnStart() {
