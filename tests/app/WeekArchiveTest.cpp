@@ -1,3 +1,6 @@
+#include <sys/mount.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -246,6 +249,56 @@ TEST_F(WeekArchiveTest, AWeekThatCannotBeKeptIsNotClearedAndTheParentIsTold) {
     ASSERT_EQ(history.weeks.size(), 1u) << "the week was kept twice";
     EXPECT_EQ(history.weeks[0].starsGiven, 2);
     EXPECT_EQ(history.weeks[0].goalAmount, 4);
+}
+
+// The same on a nearly full disk (a small disk mounted for the chart's folder, as root): room
+// for the chart's own file, none for its past weeks. The new week clears nothing and says so;
+// once there is room again, it keeps the week and clears it.
+TEST_F(WeekArchiveTest, ANewWeekOnANearlyFullDiskClearsNothing) {
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting a small disk needs root";
+    WriteChart("1", "Mia", {WithDays("t1", "Tidy", {true, true, true})}, 0);
+    // Past weeks enough to make the archive far larger than the room left.
+    {
+        WeekHistory many;
+        const AppData chart = *Files().Load("1", false);
+        for (int w = 0; w < 120; ++w) {
+            const auto ended = now.AddDays(-7 * (120 - w));
+            many.weeks.push_back(*WeekArchive::WeekOf(chart, ended.AddDays(-7), ended));
+            many.weeks.back().chartLastUpdated = 0;  // kept from earlier saves of the chart
+        }
+        WriteText(Archive().FilePath(), WeekArchive::Serialize(many));
+        WriteText(Archive().BackupPath(), WeekArchive::Serialize(many));
+    }
+    const fs::path dir = home.data() / "1";
+    const fs::path aside = home.path() / "aside";
+    fs::copy(dir, aside, fs::copy_options::recursive);
+    ASSERT_EQ(::mount("tmpfs", dir.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=256k,mode=0700"), 0);
+    struct Unmount {
+        fs::path at;
+        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+    } unmount{dir};
+    fs::copy(aside, dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    const std::size_t archiveSize = fs::file_size(Archive().FilePath());
+    // Fill the disk up to 16 KiB: the chart's file (under 1 KiB) fits, the archive does not.
+    {
+        std::ofstream filler(dir / "filler", std::ios::binary);
+        const std::string block(4096, 'x');
+        while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {
+        }
+    }
+    fs::resize_file(dir / "filler", fs::file_size(dir / "filler") > 16384 ? fs::file_size(dir / "filler") - 16384 : 0);
+    ASSERT_GT(archiveSize, 16384u);
+
+    Reset(&EditCharts::ResetStars);
+    EXPECT_TRUE(SavedRows("1")[0].mondayStar) << "the stars were cleared and their week not kept";
+    EXPECT_EQ(Archive().Load().weeks.size(), 120u);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "Displaying warning: The finished week of Mia could not be kept"))
+        << log.Text();
+
+    fs::remove(dir / "filler");
+    Reset(&EditCharts::ResetStars);
+    EXPECT_FALSE(SavedRows("1")[0].mondayStar);
+    EXPECT_EQ(Archive().Load().weeks.size(), 121u);
 }
 
 // The app stopped between keeping a week and clearing its chart (the chart's file as it was
