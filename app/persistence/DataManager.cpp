@@ -7,8 +7,6 @@
 
 #include "app/persistence/DataPersistenceManager.h"
 #include "app/shell/SceneHandler.h"
-#include "app/sync/SyncAccount.h"
-#include "app/sync/SyncEngine.h"
 #include "engine/core/Runtime.h"
 #include "engine/store/DirectoryHandle.h"
 #include "engine/store/Log.h"
@@ -48,14 +46,19 @@ void DataManager::DeleteStoredSettings() {
     Engine::Settings::Save();
 }
 
+Engine::Event<bool&>& DataManager::BeforeDeletingAllData() {
+    static Engine::Event<bool&> event;
+    return event;
+}
+
 bool DataManager::DeleteAllData() {
     DeleteStoredSettings();
 
-    // This device stops sharing before any chart goes: a sync would otherwise take the charts
-    // gone here for charts deleted, and delete them on every other device of the family. The
-    // account, the copies agreed on and the sync's state go; connected again, the device
-    // downloads the family's charts as a new one does.
-    if (!Sync::SyncEngine::Forget(Sync::SyncAccount::SyncDir(Engine::Paths::Home()))) return false;
+    // Whatever keeps the home in step with elsewhere lets go first (this device stops sharing
+    // before any chart goes).
+    bool refused = false;
+    BeforeDeletingAllData().Raise(refused);
+    if (refused) return false;
 
     const fs::path root = Engine::Paths::PersistentDataPath();
     std::error_code ec;

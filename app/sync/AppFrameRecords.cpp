@@ -1,6 +1,9 @@
 #include "app/sync/AppFrameRecords.h"
 
+#include <stdexcept>
+
 #include "app/persistence/DataPersistenceManager.h"
+#include "app/persistence/WeekArchive.h"
 #include "app/sync/RecordMerge.h"
 
 namespace Larkspur::Sync {
@@ -46,6 +49,21 @@ FrameRecords::Outcome AppFrameRecords::Replace(const std::string& profileId, con
     if (done.done) outcome.kind = Outcome::Kind::Replaced;
     else outcome.reason = done.reason;
     return outcome;
+}
+
+DataPersistence::WeekHistory AppFrameRecords::LoadWeeks(const std::string& profileId) {
+    DataPersistenceManager* manager = DataPersistenceManager::Instance.get();
+    if (!manager || !manager->dataHandler) throw std::runtime_error("the app's records are not open");
+    return DataPersistence::WeekArchive(manager->dataHandler->ProfileDirectory(profileId)).Load();
+}
+
+bool AppFrameRecords::UpdateWeeks(const std::string& profileId,
+                                  const std::function<void(DataPersistence::WeekHistory&)>& change) {
+    DataPersistenceManager* manager = DataPersistenceManager::Instance.get();
+    if (!manager || !manager->dataHandler) throw std::runtime_error("the app's records are not open");
+    // The chart as it is now: one deleted since the sync read the records gets no folder back.
+    if (!manager->dataHandler->Load(profileId, true)) return false;
+    return DataPersistence::WeekArchive(manager->dataHandler->ProfileDirectory(profileId)).Update(change).ok();
 }
 
 }  // namespace Larkspur::Sync

@@ -11,6 +11,9 @@ public:
     std::optional<std::map<std::string, DataPersistence::AppData>> Snapshot() override;
     Outcome Replace(const std::string& profileId, const std::optional<DataPersistence::AppData>& expected,
                     const std::optional<DataPersistence::AppData>& record) override;
+    DataPersistence::WeekHistory LoadWeeks(const std::string& profileId) override;
+    bool UpdateWeeks(const std::string& profileId,
+                     const std::function<void(DataPersistence::WeekHistory&)>& change) override;
 };
 
 }  // namespace Larkspur::Sync

@@ -1,10 +1,12 @@
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/persistence/AppData.h"
+#include "app/persistence/WeekArchive.h"
 #include "engine/store/Paths.h"
 
 namespace Larkspur::Sync {
@@ -23,11 +25,23 @@ public:
     virtual bool Replace(const std::string& profileId, const std::optional<DataPersistence::AppData>& expected,
                          const std::optional<DataPersistence::AppData>& record) = 0;
     // The record's directory, where its past weeks are kept beside its save file: by default
-    // the app's own (in its persistent data directory). The sync reads and writes the past
-    // weeks through their archive itself (DataPersistence::WeekArchive), from any thread: the
-    // archive's writes in one process take turns.
+    // the app's own (in its persistent data directory). The sync reads the past weeks' file
+    // there to see whether it changed; it loads and changes them through LoadWeeks and
+    // UpdateWeeks.
     virtual std::filesystem::path ProfileDirectory(const std::string& profileId) {
         return Engine::Paths::PersistentDataPath() / profileId;
+    }
+    // The record's past weeks through their archive's reader (which rolls a damaged file back
+    // from its backup, or starts it anew).
+    virtual DataPersistence::WeekHistory LoadWeeks(const std::string& profileId) {
+        return DataPersistence::WeekArchive(ProfileDirectory(profileId)).Load();
+    }
+    // Changes the past weeks of a record that stands here at this moment, through the archive's
+    // writer; a chart deleted meanwhile gets no folder back. False when nothing was written.
+    virtual bool UpdateWeeks(const std::string& profileId,
+                             const std::function<void(DataPersistence::WeekHistory&)>& change) {
+        if (!Read(profileId)) return false;
+        return DataPersistence::WeekArchive(ProfileDirectory(profileId)).Update(change).ok();
     }
 };
 

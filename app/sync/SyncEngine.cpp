@@ -15,13 +15,16 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "app/persistence/DataManager.h"
 #include "app/persistence/FileDataHandler.h"
 #include "app/persistence/PackedDate.h"
 #include "app/persistence/WeekArchive.h"
 #include "app/sync/RecordMerge.h"
+#include "app/sync/SyncAccount.h"
 #include "engine/store/AtomicFile.h"
 #include "engine/store/DirectoryHandle.h"
 #include "engine/store/Log.h"
+#include "engine/store/Paths.h"
 #include "engine/store/RecordSerializer.h"
 
 namespace Larkspur::Sync {
@@ -128,6 +131,16 @@ std::string RefusalText(int status) {
 // An id this device can keep as a file name in its own folders (the sync's copies add a
 // ".json" to it): longer ones are passed over with a warning.
 constexpr std::size_t kMaxIdBytes = 200;
+
+// A reset of the home's data ends this device's sharing before any chart goes: the account,
+// the copies agreed on and the sync's state go, so no sync takes the emptied home for charts
+// deleted; connected again, the device downloads the family's charts as a new one does.
+[[maybe_unused]] const bool forgetsOnReset = [] {
+    (void)DataPersistence::DataManager::BeforeDeletingAllData().Subscribe([](bool& refused) {
+        if (!SyncEngine::Forget(SyncAccount::SyncDir(Engine::Paths::Home()))) refused = true;
+    });
+    return true;
+}();
 
 }  // namespace
 
@@ -819,10 +832,10 @@ std::optional<WeekHistory> SyncEngine::ReadWeeksBase(const std::string& id) cons
 void SyncEngine::CopyWeeks(const std::string& from, const std::string& to) {
     const WeekArchive source(local_.ProfileDirectory(from));
     if (!AtomicFile::FileExists(source.FilePath()) && !AtomicFile::FileExists(source.BackupPath())) return;
-    const WeekHistory weeks = source.Load();
+    const WeekHistory weeks = local_.LoadWeeks(from);
     CheckShared();
     // A union: made again by a sync that finishes a move cut short, it adds nothing.
-    if (!WeekArchive(local_.ProfileDirectory(to)).Update([&](WeekHistory& h) { h = MergeWeeks(h, weeks); }))
+    if (!local_.UpdateWeeks(to, [&](WeekHistory& h) { h = MergeWeeks(h, weeks); }))
         throw std::runtime_error("the past weeks of " + from + " could not be copied to " + to);
 }
 
@@ -857,7 +870,7 @@ void SyncEngine::SyncWeeks(const std::string& id) {
         if (attempt > 0) sleep_(200 << (attempt - 1));
         // This device's weeks through the archive's reader: a damaged file is rolled back from
         // its backup (or started anew) before anything of it is merged or sent.
-        const WeekHistory mine = archive.Load();
+        const WeekHistory mine = local_.LoadWeeks(id);
         WeekHistory theirs;
         std::string etag;
         bool readable = true;
@@ -906,8 +919,7 @@ void SyncEngine::SyncWeeks(const std::string& id) {
             // Merged into the archive as it stands then: a week kept here meanwhile stays. Not
             // into a chart deleted here meanwhile.
             CheckShared();
-            if (!local_.Read(id)) return;
-            if (!archive.Update([&](WeekHistory& h) { h = MergeWeeks(h, merged); })) return;
+            if (!local_.UpdateWeeks(id, [&](WeekHistory& h) { h = MergeWeeks(h, merged); })) return;
             report_.weeksDownloaded.push_back(id);
             agreedHash = HashOf(text);
         }

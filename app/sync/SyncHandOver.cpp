@@ -110,4 +110,23 @@ bool SyncHandOver::Replace(const std::string& profileId, const std::optional<App
     throw std::runtime_error("this device could not save chart " + profileId + ": " + outcome.reason);
 }
 
+DataPersistence::WeekHistory SyncHandOver::LoadWeeks(const std::string& profileId) {
+    DataPersistence::WeekHistory weeks;
+    AskFrameLoop([&](FrameRecords& frame) {
+        weeks = frame.LoadWeeks(profileId);
+        return true;
+    });
+    return weeks;
+}
+
+bool SyncHandOver::UpdateWeeks(const std::string& profileId,
+                               const std::function<void(DataPersistence::WeekHistory&)>& change) {
+    bool written = false;
+    AskFrameLoop([&](FrameRecords& frame) {
+        written = frame.UpdateWeeks(profileId, change);
+        return true;
+    });
+    return written;
+}
+
 }  // namespace Larkspur::Sync

@@ -31,6 +31,10 @@ public:
     virtual std::optional<std::map<std::string, DataPersistence::AppData>> Snapshot() = 0;
     virtual Outcome Replace(const std::string& profileId, const std::optional<DataPersistence::AppData>& expected,
                             const std::optional<DataPersistence::AppData>& record) = 0;
+    // The record's past weeks, and a change of them while the record stands (as LocalRecords).
+    virtual DataPersistence::WeekHistory LoadWeeks(const std::string& profileId) = 0;
+    virtual bool UpdateWeeks(const std::string& profileId,
+                             const std::function<void(DataPersistence::WeekHistory&)>& change) = 0;
 };
 
 // A sync's records on the worker, handed over to the frame loop: the worker asks, the frame
@@ -52,9 +56,12 @@ public:
     std::optional<DataPersistence::AppData> Read(const std::string& profileId) override;
     bool Replace(const std::string& profileId, const std::optional<DataPersistence::AppData>& expected,
                  const std::optional<DataPersistence::AppData>& record) override;
-    // The past weeks beside a record are the sync's own business (it reads and writes them
-    // through the archive, which keeps them whole).
+    // The past weeks' file is read here to see whether it changed; they are loaded and changed
+    // on the frame loop, which finds a chart deleted there meanwhile.
     std::filesystem::path ProfileDirectory(const std::string& profileId) override { return dataDir_ / profileId; }
+    DataPersistence::WeekHistory LoadWeeks(const std::string& profileId) override;
+    bool UpdateWeeks(const std::string& profileId,
+                     const std::function<void(DataPersistence::WeekHistory&)>& change) override;
 
     // The frame loop's side: answers the question waiting, if any. Never waits.
     void Serve(FrameRecords& records);

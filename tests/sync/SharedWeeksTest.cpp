@@ -1,9 +1,11 @@
+#include <atomic>
 #include <fstream>
 #include <set>
 
 #include <gtest/gtest.h>
 
 #include "app/persistence/DataManager.h"
+#include "app/sync/SyncHandOver.h"
 #include "engine/core/Runtime.h"
 #include "engine/store/Paths.h"
 #include "sync/TwoHomes.h"
@@ -299,6 +301,91 @@ TEST_F(TwoHomes, AResetForgetsTheDevicesSharingAndDeletesNothingElsewhere) {
         EXPECT_TRUE(Star(a->Load("1"), "read", 3));
         EXPECT_EQ(a->Weeks("1").size(), 1u);
     }
+}
+
+}  // namespace
+}  // namespace SyncTests
+
+namespace SyncTests {
+namespace {
+
+// The app's records on the frame loop's side of a sync, over a home's files (as the app's
+// persistence manager keeps them).
+class FileFrameRecords : public Larkspur::Sync::FrameRecords {
+public:
+    explicit FileFrameRecords(FileDataHandler& handler) : handler_(handler) {}
+    std::optional<std::map<std::string, AppData>> Snapshot() override {
+        std::map<std::string, AppData> records;
+        for (auto [id, d] : handler_.LoadAllProfiles()) {
+            d.profileId = id;
+            records.emplace(id, d);
+        }
+        return records;
+    }
+    Outcome Replace(const std::string& id, const std::optional<AppData>& expected,
+                    const std::optional<AppData>& record) override {
+        Larkspur::Sync::FileLocalRecords files(handler_);
+        Outcome outcome;
+        if (files.Replace(id, expected, record)) {
+            outcome.kind = Outcome::Kind::Replaced;
+        } else {
+            outcome.kind = Outcome::Kind::Changed;
+            outcome.current = files.Read(id);
+        }
+        return outcome;
+    }
+    WeekHistory LoadWeeks(const std::string& id) override { return WeekArchive(handler_.ProfileDirectory(id)).Load(); }
+    bool UpdateWeeks(const std::string& id, const std::function<void(WeekHistory&)>& change) override {
+        if (!handler_.Load(id, true)) return false;
+        return WeekArchive(handler_.ProfileDirectory(id)).Update(change).ok();
+    }
+
+private:
+    FileDataHandler& handler_;
+};
+
+// A chart deleted on the frame loop while the app's sync brings its past weeks down gets no
+// folder back holding only weeks.json: whether it stands is asked of the home as it is then,
+// on the frame loop, where the weeks are written.
+TEST_F(TwoHomes, AChartDeletedHereWhileItsWeeksComeDownGetsNoFolderBack) {
+    Shared(Chart("1", "Ann"));
+    Shared(Chart("2", "Ben"));
+    b->Edit("1", [](AppData& d) { SetStar(d, "brush", 2); });
+    b->NewWeek("1", At(3, 2, 8));
+    ASSERT_EQ(b->Sync().outcome, Outcome::Synced);
+
+    FileFrameRecords frame(a->files());
+    Larkspur::Sync::SyncHandOver handOver(nullptr, a->path() / "data");
+    std::atomic<bool> done{false};
+    std::thread frameLoop([&] {
+        while (!done.load()) {
+            handOver.Serve(frame);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    auto account = SyncAccount::Load(a->path());
+    Larkspur::Sync::CurlDavClient curl(*account);
+    InterposedClient client(curl);
+    bool deleted = false;
+    client.before = [&](int, const std::string& method, const std::string& path) {
+        if (method == "GET" && path == "1/weeks.json" && !deleted) {
+            deleted = true;
+            a->files().Delete("1");  // the parent deletes the chart meanwhile
+        }
+    };
+    Larkspur::Sync::SyncEngine engine(SyncAccount::SyncDir(a->path()), client, handOver, [](int) {});
+    engine.lockLeaseSeconds = a->lockLeaseSeconds;
+    const SyncReport r = engine.Run();
+    done = true;
+    frameLoop.join();
+    ASSERT_EQ(r.outcome, Outcome::Synced) << r.message;
+    ASSERT_TRUE(deleted);
+    EXPECT_FALSE(a->Has("1"));
+    EXPECT_FALSE(fs::exists(a->files().ProfileDirectory("1"))) << "the deleted chart's folder came back";
+    EXPECT_TRUE(a->Has("2"));
+    // The deletion goes to the server and the other device at the next syncs.
+    Settle();
+    EXPECT_FALSE(b->Has("1"));
 }
 
 }  // namespace
