@@ -1,6 +1,6 @@
 // The programs as a person starts them, process and all: the dynamic loader, the libraries each
 // maps, the fonts, the home read. Timed side by side in one run: the app headless from its start
-// to the chart list of a home with 100 charts (the splash, the PIN, the list built, then quit),
+// to the chart list of a home with 100 charts (the splash, the list built, then quit),
 // `larkspur --version` and `larkspur-data --version`, from the spawn to the exit. With
 // LARKSPUR_BENCH_OTHER_BUILD set to another build's directory, its programs are timed in the same
 // run beside these (before and after a change).
@@ -90,10 +90,10 @@ public:
         Engine::Settings::SetInt("isManageProfCreated", 1);
         Engine::Settings::Save();
         script_ = path_ / "to-the-list.lark";
-        WritePlain(script_, fmt::format("wait 0.5\ntap Start/Splash/ContinuePanel\nwait 2\n"
-                                        "type Login/Panel/PinInput \"{0}\"\nframes 2\n"
-                                        "expect ProfileCanvas/Page/ChartListView shown\nquit\n",
-                                        kPin));
+        // The app starts on the chart list, locked for the child: no PIN on the way.
+        WritePlain(script_,
+                   "wait 0.5\ntap Start/Splash/ContinuePanel\nwait 2\nframes 2\n"
+                   "expect ProfileCanvas/Page/ChartListView shown\nquit\n");
     }
     ~StartHome() {
         std::error_code ec;

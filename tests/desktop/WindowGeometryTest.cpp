@@ -67,6 +67,20 @@ int Wait(pid_t pid) {
 
 class WindowGeometry : public ::testing::Test {
 protected:
+    // Every app a test started ends with it, however the test ends.
+    void TearDown() override {
+        for (pid_t pid : started)
+            if (::waitpid(pid, nullptr, WNOHANG) == 0) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, nullptr, 0);
+            }
+    }
+    pid_t Start(std::vector<std::string> args, std::vector<std::string> env) {
+        const pid_t pid = Spawn(std::move(args), output, std::move(env));
+        if (pid > 0) started.push_back(pid);
+        return pid;
+    }
+    std::vector<pid_t> started;
     // Waits for the log to say `text` while the app runs.
     bool LogSays(const std::string& text, pid_t app) const {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -133,7 +147,7 @@ TEST_F(WindowGeometry, ItsSizeAndPlaceAreKeptWhenItClosesAndRestoredAtTheNextSta
     ASSERT_NE(x, nullptr);
     const std::vector<std::string> env = {"DISPLAY=" + display.display(), "SDL_AUDIODRIVER=dummy"};
     // A person's first start: centred at its own size; moved and resized, as a person would.
-    pid_t app = Spawn({"--home", appHome.string()}, output, env);
+    pid_t app = Start({"--home", appHome.string()}, env);
     ASSERT_GT(app, 0);
     ASSERT_TRUE(LogSays("[info] window: 540x960", app)) << ReadBytes(output);
     ::Window w = 0;
@@ -154,7 +168,7 @@ TEST_F(WindowGeometry, ItsSizeAndPlaceAreKeptWhenItClosesAndRestoredAtTheNextSta
     EXPECT_EQ(kept["windowHeight"]["int"], 800) << kept;
 
     // The next start opens there, at that size.
-    app = Spawn({"--home", appHome.string()}, output, env);
+    app = Start({"--home", appHome.string()}, env);
     ASSERT_GT(app, 0);
     ASSERT_TRUE(LogSays("[info] window: 450x800", app)) << ReadBytes(output);
     w = 0;
@@ -176,7 +190,7 @@ TEST_F(WindowGeometry, ItsSizeAndPlaceAreKeptWhenItClosesAndRestoredAtTheNextSta
     // A place off every display (a screen since unplugged) is not restored: centred again.
     std::ofstream(appHome / "settings.json", std::ios::trunc)
         << R"({"windowX": {"int": 5000}, "windowY": {"int": 70}, "windowWidth": {"int": 450}, "windowHeight": {"int": 800}})";
-    app = Spawn({"--home", appHome.string()}, output, env);
+    app = Start({"--home", appHome.string()}, env);
     ASSERT_GT(app, 0);
     EXPECT_TRUE(LogSays("[info] window: 540x960", app)) << ReadBytes(output);
     ::kill(app, SIGTERM);

@@ -1,7 +1,9 @@
 // larkspur-data as a command-line tool: help for every command, JSON a script can parse, a home
 // that does not exist said as an error, the password asked for without echo on a terminal, plain
 // result lines and the shell completion made from the same table of commands.
+#include <poll.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -197,15 +199,31 @@ TEST_F(DataToolCommands, ConnectAsksForThePasswordWithoutEchoOnATerminal) {
         ::_exit(127);
     }
     std::string seen;
+    // Reads what the terminal shows until `text`, for at most half a minute.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     auto readUntil = [&](const std::string& text) {
         char buffer[256];
         while (seen.find(text) == std::string::npos) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                                    std::chrono::steady_clock::now());
+            pollfd p{terminal, POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
             const ssize_t n = ::read(terminal, buffer, sizeof buffer);
             if (n <= 0) return false;
             seen.append(buffer, static_cast<std::size_t>(n));
         }
         return true;
     };
+    // The child ends with the test, however the test ends.
+    struct Reaper {
+        pid_t pid;
+        ~Reaper() {
+            if (pid > 0 && ::waitpid(pid, nullptr, WNOHANG) == 0) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, nullptr, 0);
+            }
+        }
+    } reaper{child};
     ASSERT_TRUE(readUntil("App password for ann at https://dav.example.org/remote.php/dav: ")) << seen;
     const std::string secret = "s3cret-app-password";
     ASSERT_EQ(::write(terminal, (secret + "\n").c_str(), secret.size() + 1), static_cast<ssize_t>(secret.size() + 1));
@@ -213,6 +231,7 @@ TEST_F(DataToolCommands, ConnectAsksForThePasswordWithoutEchoOnATerminal) {
     readUntil("folder Larkspur");
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
+    reaper.pid = -1;
     ::close(terminal);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << seen;
     EXPECT_EQ(seen.find(secret), std::string::npos) << "the password was echoed: " << seen;

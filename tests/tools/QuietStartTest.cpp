@@ -123,6 +123,16 @@ TEST_F(QuietStart, TheProgramsStartWithoutWhatTheyLoadWhenFirstNeeded) {
     // The app running headless in real time, past its start: still none of them mapped.
     const pid_t app = Spawn({kApp, "--headless", "--home", appHome.string()}, out, err);
     ASSERT_GT(app, 0);
+    // The app ends with the test, however the test ends.
+    struct Reaper {
+        pid_t pid;
+        ~Reaper() {
+            if (::waitpid(pid, nullptr, WNOHANG) == 0) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, nullptr, 0);
+            }
+        }
+    } reaper{app};
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (ReadBytes(log).find("[info]") == std::string::npos) {
         ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the app did not start";

@@ -389,17 +389,19 @@ std::optional<std::string> ReadPassword(const std::string& prompt) {
         if (!std::getline(std::cin, password)) return std::nullopt;
         return password;
     }
-    std::cerr << prompt << std::flush;
+    // The echo goes off before the prompt shows, and what was typed ahead is kept: a password
+    // typed as soon as the prompt appears is neither shown nor lost.
     termios saved{};
     const bool quiet = ::tcgetattr(STDIN_FILENO, &saved) == 0;
     if (quiet) {
         termios silent = saved;
         silent.c_lflag &= ~static_cast<tcflag_t>(ECHO);
         silent.c_lflag |= ECHONL;
-        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &silent);
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &silent);
     }
+    std::cerr << prompt << std::flush;
     const bool got = static_cast<bool>(std::getline(std::cin, password));
-    if (quiet) ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    if (quiet) ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
     if (!got) return std::nullopt;
     return password;
 }
