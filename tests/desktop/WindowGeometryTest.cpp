@@ -107,8 +107,8 @@ TEST_F(WindowGeometry, AtTheDesktopsScaleTheWindowIsOpenedAndDrawnAtThatDensity)
     std::ofstream(script) << "wait 0.5\nscreenshot " << shot.string() << "\nquit\n";
     for (const auto& [scale, width] : {std::pair{"2", 1080}, std::pair{"1", 540}}) {
         fs::remove_all(appHome);
-        const pid_t app = Spawn(
-            {"--script", script.string(), "--home", appHome.string()}, output,
+        const pid_t app = Start(
+            {"--script", script.string(), "--home", appHome.string()},
             {"DISPLAY=" + display.display(), "SDL_AUDIODRIVER=dummy", std::string("GDK_SCALE=") + scale});
         ASSERT_GT(app, 0);
         ASSERT_EQ(Wait(app), 0) << ReadBytes(output);
