@@ -66,6 +66,9 @@ EM_JS(char*, larkspur_browser_languages, (), {
 
 namespace Web {
 
+// web/PrintView.cpp: charts printed through the browser's print sheet.
+void UsePrintView();
+
 namespace {
 std::unique_ptr<WebHost> host;
 }  // namespace
@@ -148,6 +151,7 @@ std::string WebHost::Boot(const std::string& home, const std::string& device) {
         return larkspur_save_file(name.c_str(), bytes.data(), static_cast<int>(bytes.size())) != 0;
     };
     HomeArchive::picker = [] { larkspur_pick_file(); };
+    UsePrintView();
     // The reminders' calendar file: shared to the phone's calendar where the browser can share
     // files, downloaded (and opened from there) elsewhere.
     using Larkspur::Notifications::ReminderCalendar;

@@ -24,6 +24,7 @@ using Engine::LocalDateTime;
 using Engine::Log;
 
 ChartPrint::Writer ChartPrint::writer;
+std::function<std::string(const PrintableChart&)> ChartPrint::sheet;
 
 int PrintableChart::StarsGiven() const {
     int n = 0;

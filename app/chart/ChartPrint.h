@@ -50,6 +50,11 @@ public:
     // Writes the chart with the installed writer into `file` (the print folder when empty).
     // The file written, or why not.
     static Engine::Result<std::filesystem::path> Write(const PrintableChart& chart, std::filesystem::path file = {});
+    // A front end with a print sheet of its own (the browser's print, where a phone prints or
+    // saves a PDF): the chart is handed to it in place of a file. Empty when it took the chart,
+    // else why not. Unset on the desktop, which writes the PDF.
+    static std::function<std::string(const PrintableChart&)> sheet;
+
     // Writes it and opens it in the desktop's viewer.
     static Engine::Result<std::filesystem::path> PrintAndOpen(const PrintableChart& chart);
 };

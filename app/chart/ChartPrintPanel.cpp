@@ -26,6 +26,18 @@ const DataPersistence::AppData* ChartPrintPanel::OpenRecord() const {
 template <class Make>
 std::optional<std::filesystem::path> ChartPrintPanel::Print(Make make) {
     const DataPersistence::AppData* record = OpenRecord();
+    if (ChartPrint::sheet && record) {
+        // The front end's own print sheet takes the page: nothing is written here.
+        const std::string refused = ChartPrint::sheet(make(*record));
+        if (auto* p = panel.get()) {
+            if (auto* anim = p->GetComponent<PanelOpenCloseAnim>()) anim->PanelFadeOut();
+            else p->SetActive(false);
+        }
+        if (!refused.empty())
+            if (auto* warnings = Info::WarningManager::Instance.get())
+                warnings->DisplayWarning(Engine::TrF("The chart could not be printed.\n{0}", refused));
+        return std::nullopt;
+    }
     const Engine::Result<std::filesystem::path> printed = record ? ChartPrint::PrintAndOpen(make(*record))
                                                                  : Engine::Result<std::filesystem::path>::Failure(
                                                                        Engine::Tr("No chart is open."));

@@ -6,6 +6,7 @@ import os from "node:os";
 import path from "node:path";
 import { assert, open, root, waitReady } from "./browser.mjs";
 import { readTree } from "./e2e.mjs";
+import { decodePng } from "./picture.mjs";
 import { liveAt } from "./page-tests.mjs";
 
 const dataTool = process.env.LARKSPUR_DATA_TOOL || path.join(root, "build/default/tools/larkspur-data");
@@ -253,6 +254,55 @@ export const homeTests = [
         } catch (e) {
           assert(false, "the calendar file does not read as it should: " + (e.stdout || e.message) + "\n" + shared.text);
         }
+      } finally {
+        fs.rmSync(dir, { recursive: true, force: true });
+      }
+    },
+  },
+  {
+    // Printing in the browser: "Print" → "This week" hands the chart's A4 page to the page's print
+    // view and opens the browser's print sheet; printed (page.pdf, as the print sheet's "Save as
+    // PDF" does), it is one A4 page with the child's name, the tasks and the star given, in gold.
+    name: "page.print-view-of-the-chart",
+    async run({ browser, base, shots }) {
+      const page = await open(browser, base + "?test");
+      await page.evaluateOnNewDocument(() => {});
+      await liveAt(page, "chart", () => {
+        window.printCalls = 0;
+        window.print = () => { window.printCalls++; };
+      });
+      await click(page, STAR(1, 2), 3000);
+      await click(page, "StarChartCanvas/ChartActions/PrintButton", 800);
+      await click(page, "StarChartCanvas/PrintPanel/Card/ThisWeekButton", 800);
+      await page.waitForFunction(() => window.printCalls > 0, { timeout: 5000 })
+        .catch(() => assert(false, "the browser's print sheet was not opened"));
+      const given = await page.$$eval("#print-view polygon.star.given", (p) => p.length);
+      const stars = await page.$$eval("#print-view polygon.star", (p) => p.length);
+      assert(given === 1 && stars === 21, `the print view has ${given} of ${stars} stars given (1 of 21 expected)`);
+
+      await page.emulateMediaType("print");
+      await page.setViewport({ width: 794, height: 1123, deviceScaleFactor: 1 });
+      await sleep(300);
+      await shot(page, shots, "print-view.png");
+      const dir = fs.mkdtempSync(path.join(os.tmpdir(), "larkspur-web-print-"));
+      try {
+        const pdf = path.join(dir, "chart.pdf");
+        fs.writeFileSync(pdf, await page.pdf({ preferCSSPageSize: true, printBackground: true }));
+        const info = execFileSync("pdfinfo", [pdf], { encoding: "utf8" });
+        assert(/^Pages:\s+1$/m.test(info), "not one page:\n" + info);
+        assert(/Page size:\s+59[45]\.\d* x 84[12]\.\d* pts \(A4\)/.test(info), "not A4:\n" + info);
+        const text = execFileSync("pdftotext", ["-layout", pdf, "-"], { encoding: "utf8" });
+        for (const want of ["Mia", "Go to bed on time", "Tidy my room", "Eat all of my food", "Mon", "Sun", "Goal:"])
+          assert(text.includes(want), `the printed page does not say "${want}":\n${text}`);
+        execFileSync("pdftoppm", ["-r", "40", "-png", "-singlefile", pdf, path.join(dir, "page")]);
+        const png = decodePng(fs.readFileSync(path.join(dir, "page.png")));
+        let gold = 0;
+        for (let y = 0; y < png.height; y++)
+          for (let x = 0; x < png.width; x++) {
+            const [r, g, b] = png.pixel(x, y);
+            if (r > 230 && g > 180 && g < 225 && b < 110) gold++;
+          }
+        assert(gold > 10 && gold < 400, `the star given is not drawn in gold on paper (${gold} gold pixels)`);
       } finally {
         fs.rmSync(dir, { recursive: true, force: true });
       }

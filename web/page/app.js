@@ -533,6 +533,7 @@
           return true;
         },
         pickFile: () => importPicker.click(),
+        printPage: (svg, title) => printPage(svg, title, (p) => { api.lastPrint = p; }),
         shareFile: (name, type, bytes) => shareOrDownload(name, type, bytes, (f) => { api.lastShared = f; }),
         print: (t) => say(t, false),
         printErr: (t) => say(t, true),
