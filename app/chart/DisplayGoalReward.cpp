@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "app/feedback/SoundManager.h"
+#include "app/persistence/DataPersistenceManager.h"
 #include "app/widgets/ElementPulser.h"
 #include "engine/core/Object.h"
 #include "engine/core/Runtime.h"
@@ -30,7 +31,10 @@ void DisplayGoalReward::OnEnable() {
 void DisplayGoalReward::OnDisable() { star_.Reset(); }
 
 void DisplayGoalReward::LoadData(DataPersistence::AppData& data) {
-    if (data.profileId == "manage" || data.profileId.empty()) {
+    const auto* manager = DataPersistence::DataPersistenceManager::Instance.get();
+    const std::string& manageId = manager ? manager->manageProfileId
+                                          : DataPersistence::DataPersistenceManager::kManageProfileId;
+    if (!DataPersistence::RecordScope::IsChart(data.profileId, manageId)) {
         // The chart list is shown: whichever chart opens next is opened anew.
         countedProfileId_.clear();
         return;

@@ -36,7 +36,9 @@ public:
     // The save file's name inside every profile's directory; the app and the data tool share it.
     std::string fileName = std::string(PersistenceConfig::kSaveFileName);
     bool useEncryption = PersistenceConfig::kUseEncryption;
-    std::string manageProfileId = "manage";
+    // The parent's record: the PIN and the task catalogue.
+    static inline const std::string kManageProfileId = "manage";
+    std::string manageProfileId = kManageProfileId;
 
     // State.
     // The selected profile's record, or nothing. A load or a new app replaces the object.

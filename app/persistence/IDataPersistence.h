@@ -25,6 +25,11 @@ struct RecordScope {
     static RecordScope SelectedRecord() { return {Kind::Selected, {}}; }
     static RecordScope SelectedChart() { return {Kind::Chart, {}}; }
 
+    // Whether `recordId` names a chart's record: not the manage record, and not nothing.
+    static bool IsChart(const std::string& recordId, const std::string& manageId) {
+        return !recordId.empty() && recordId != manageId;
+    }
+
     // Whether the record of `recordId` concerns the participant, with `selectedId` selected.
     bool Covers(const std::string& recordId, const std::string& selectedId, const std::string& manageId) const {
         switch (kind) {
@@ -32,7 +37,7 @@ struct RecordScope {
             case Kind::Manage: return recordId == manageId;
             case Kind::Profile: return !profileId.empty() && recordId == profileId;
             case Kind::Selected: return recordId == selectedId;
-            case Kind::Chart: return recordId == selectedId && recordId != manageId;
+            case Kind::Chart: return recordId == selectedId && IsChart(recordId, manageId);
         }
         return false;
     }

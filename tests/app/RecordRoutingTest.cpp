@@ -347,6 +347,7 @@ TEST(RecordScopeCovers, EachKindCoversExactlyItsRecords) {
         {RecordScope::SelectedChart(), "1", "1", true},
         {RecordScope::SelectedChart(), "manage", "manage", false},
         {RecordScope::SelectedChart(), "2", "1", false},
+        {RecordScope::SelectedChart(), "", "", false},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(std::string("record ") + r.record + ", selected " + r.selected + ", kind " +
