@@ -46,7 +46,10 @@ struct SyncReport {
 // ETags in "<home>/sync/state.json", so the next sync merges three ways (the past weeks as a
 // union) and uploads only what changed. Each step is written before the next one starts, so a
 // sync killed at any point loses nothing and the next one finishes the work. Blocking: run it
-// on a worker thread.
+// on a worker thread. Its parts: SyncEngine.cpp (the run, the folder's lock, the listing and
+// the deletions), SyncEngineState.cpp (its state, the copies agreed on, the report),
+// SyncEngineRecords.cpp (one record's sync, moves to a free id) and SyncEngineWeeks.cpp (the
+// past weeks).
 class SyncEngine {
 public:
     static constexpr int kMaxAttempts = 6;  // per record, when the server keeps refusing with 412
