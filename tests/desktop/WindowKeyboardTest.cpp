@@ -249,4 +249,49 @@ TEST_F(WindowKeys, BehindEveryModalPanelNothingIsReached) {
     NothingBehind("SettingsCanvas/ResetPanel", "hold SettingsCanvas/Page/ResetButton 2.2\nwait 0.5");
 }
 
+// The desktop's own keys: Escape and Enter answer the question on top, F11 switches full screen,
+// Ctrl+Q and Ctrl+W quit as the close button does, saving.
+class DesktopKeys : public WindowKeys {
+protected:
+    void AnswerSwitchAndQuitWith(SDL_Keycode quitKey) {
+        Script(std::string(kToLogin) + "type Login/Panel/PinInput \"1234\"\n");
+        Escape();
+        Run(0.6);
+        ASSERT_TRUE(Shown("InfoCanvas/InfoPanel/Card/CloseAppButton")) << "the close question";
+        Escape();
+        Run(0.6);
+        EXPECT_FALSE(Shown("InfoCanvas/InfoPanel")) << "a second Escape answers no";
+        Escape();
+        Run(0.6);
+        ASSERT_TRUE(Shown("InfoCanvas/InfoPanel/Card/CloseAppButton"));
+        Enter();
+        Run(0.6);
+        EXPECT_FALSE(Shown("InfoCanvas/InfoPanel")) << "Enter, with nothing focused, presses OK, the default";
+        EXPECT_FALSE(runtime_.hasQuit());
+
+        Push(SDLK_F11, SDL_SCANCODE_F11);
+        Run(0.3);
+        EXPECT_TRUE(window_->fullScreen());
+        Push(SDLK_F11, SDL_SCANCODE_F11);
+        Run(0.3);
+        EXPECT_FALSE(window_->fullScreen());
+
+        // A plain Q types nothing and quits nothing.
+        Push(quitKey, SDL_GetScancodeFromKey(quitKey));
+        Run(0.2);
+        EXPECT_FALSE(runtime_.hasQuit());
+        Engine::Log::Capture log;
+        Push(quitKey, SDL_GetScancodeFromKey(quitKey), KMOD_LCTRL);
+        Run(0.5);
+        EXPECT_TRUE(runtime_.hasQuit()) << SDL_GetKeyName(quitKey);
+        EXPECT_TRUE(log.Contains("Saved app")) << "quitting saves";
+    }
+};
+
+TEST_F(DesktopKeys, EscapeAndEnterAnswerTheQuestionF11SwitchesFullScreenCtrlQQuitsSaving) {
+    AnswerSwitchAndQuitWith(SDLK_q);
+}
+
+TEST_F(DesktopKeys, CtrlWClosesTheWindowAsItsCloseButtonDoes) { AnswerSwitchAndQuitWith(SDLK_w); }
+
 }  // namespace
