@@ -150,6 +150,7 @@ const std::map<std::string, Checker, std::less<>>& Checkers() {
              if (auto e = CheckArity(s, 1, 1, "scroll-to TARGET"); !e.empty()) return e;
              return CheckTarget(s.args[0]);
          }},
+        {"keys-type", [](const Step& s) { return CheckArity(s, 1, 1, "keys-type \"text\""); }},
         {"key",
          [](const Step& s) {
              if (auto e = CheckArity(s, 1, 1, "key back|enter|tab|backspace|up|down|left|right"); !e.empty()) return e;

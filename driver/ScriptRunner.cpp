@@ -92,6 +92,7 @@ public:
             {"scroll", &Session::Scroll},
             {"scroll-to", &Session::ScrollTo},
             {"key", &Session::Key},
+            {"keys-type", &Session::KeysType},
             {"expect", &Session::Expect},
             {"wait-for", &Session::WaitFor},
             {"wait-for-log", &Session::WaitForLog},
@@ -431,6 +432,13 @@ private:
     Engine::Object& Shown(Engine::Object& o) {
         if (!o.activeInHierarchy()) Fail(fmt::format("{0} is hidden", o.path()));
         return o;
+    }
+
+    // Text from the keyboard into whatever has the focus, as the window hands over what is typed;
+    // no tap first (the focus is the keyboard's business: Tab to the field).
+    void KeysType(const Step& s) {
+        Events().TypeText(s.args[0].text);
+        Frame();
     }
 
     // Through the event system, as the window and the page hand over a real key: pressed in one

@@ -8,6 +8,7 @@
 #include "driver/UiProbe.h"
 #include "engine/core/Object.h"
 #include "engine/ui/Dropdown.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Toggle.h"
@@ -44,6 +45,8 @@ void TreeDump::Write(std::ostream& out, const Engine::Object& root, int depth) {
     out << std::string(static_cast<size_t>(depth) * 2, ' ') << root.name;
     if (!root.tag.empty() && root.tag != "Untagged") out << " #" << root.tag;
     if (!root.activeSelf()) out << " (inactive)";
+    if (const auto* events = Engine::EventSystem::Of(root.runtime()); events && events->selectedObject() == &root)
+        out << " (focused)";
     if (auto text = UiProbe::TextOf(root)) out << " \"" << Escaped(*text) << '"';
     if (!root.components().empty()) {
         out << " [";

@@ -100,7 +100,10 @@ NavBarSlideAnim& BuildNavBar(Engine::Scene& scene, bool startHidden) {
     slide.toggleText = arrows;
     slide.shade = shade.object();
     Engine::Ref<NavBarSlideAnim> slideRef(slide);
-    shade.object().AddComponent<Engine::Button>().onClick.Subscribe([slideRef] {
+    auto& shadeButton = shade.object().AddComponent<Engine::Button>();
+    // Taps only, as the screen reader's: the keyboard has the tab to put the bar away.
+    shadeButton.navigation.mode = Engine::Selectable::Navigation::Mode::None;
+    shadeButton.onClick.Subscribe([slideRef] {
         if (slideRef && slideRef->isIn) slideRef->SlideOut();
     });
     SectionWidgets::OnClick(tab, [slideRef] {

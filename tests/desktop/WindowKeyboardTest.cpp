@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -247,6 +251,30 @@ TEST_F(WindowKeys, BehindEveryModalPanelNothingIsReached) {
     NothingBehind("SettingsCanvas/ReminderPanel", "tap SettingsCanvas/Page/RemindersButton\nwait 0.5");
     NothingBehind("SettingsCanvas/FamilySharingPanel", "tap SettingsCanvas/Page/FamilySharingButton\nwait 0.5");
     NothingBehind("SettingsCanvas/ResetPanel", "hold SettingsCanvas/Page/ResetButton 2.2\nwait 0.5");
+}
+
+// A parent's first start with the keyboard alone, in the window: the end-to-end script that the
+// headless app and the browser run too, here with the window's own drawing and text metrics.
+TEST_F(WindowKeys, AFirstStartWithTheKeyboardAlone) {
+    std::ifstream in(std::string(LARKSPUR_SOURCE_DIR) + "/tests/e2e/keyboard-journey.lark");
+    ASSERT_TRUE(in) << "tests/e2e/keyboard-journey.lark";
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string> pointer;
+    for (const char* step :
+         {"\ntap ", "\nhold ", "\ntype ", "\ntoggle ", "\nslide ", "\nchoose ", "\ndrag ", "\nscroll"})
+        if (text.find(step) != std::string::npos) pointer.push_back(step + 1);
+    EXPECT_TRUE(pointer.empty()) << "the journey uses the pointer: " << pointer.front();
+    Driver::Options options;
+    options.home = home_.path();
+    options.afterFrame = [this] { window_->Present(runtime_); };
+    const auto shots = std::filesystem::temp_directory_path() / ("larkspur-keys-" + std::to_string(getpid()));
+    std::filesystem::create_directories(shots);
+    options.screenshot = [&](const std::filesystem::path& file) {
+        return window_->Screenshot(runtime_, file.is_absolute() ? file : shots / file);
+    };
+    const Driver::Result r = Driver::RunScript(runtime_, text, options);
+    EXPECT_TRUE(r.ok) << r.message;
+    std::filesystem::remove_all(shots);
 }
 
 // The desktop's own keys: Escape and Enter answer the question on top, F11 switches full screen,
