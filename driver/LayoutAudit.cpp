@@ -177,7 +177,54 @@ Color LayoutAudit::ColourUnder(const Engine::UIFrame& frame, std::size_t before,
 
 std::vector<LayoutAudit::Violation> LayoutAudit::Run(const Engine::Runtime& runtime, const Engine::UIFrame& frame) {
     const Engine::EventSystem* events = Engine::EventSystem::Of(runtime);
-    return Run(frame, events ? events->pixelsPerUnit : 1.0f);
+    auto out = Run(frame, events ? events->pixelsPerUnit : 1.0f);
+    if (events) CheckFocusRing(*events, frame, out);
+    return out;
+}
+
+void LayoutAudit::CheckFocusRing(const Engine::EventSystem& events, const Engine::UIFrame& frame,
+                                 std::vector<Violation>& out) {
+    const Engine::Object* focus = events.selectedObject();
+    if (!events.focusVisible() || !focus) return;
+    const UIElement* control = frame.Find(focus);
+    if (!control) return;
+    const Engine::Object* ring = events.focusRing();
+    const UIElement* ringRoot = ring ? frame.Find(ring) : nullptr;
+    if (!ringRoot) {
+        out.push_back({focus->path(), "has the keyboard focus and no focus ring is drawn"});
+        return;
+    }
+    const auto& elements = frame.elements();
+    const std::size_t before = static_cast<std::size_t>(ringRoot - elements.data());
+    const Rect c = control->worldRect;
+    for (const char* side : {"Top", "Bottom", "Left", "Right"}) {
+        // Each band's colour over what it covers (what is drawn before the ring, there); the
+        // side is seen when one of its bands has 3:1 against what it covers.
+        float best = 0;
+        for (const char* band : {"Outer", "Inner"}) {
+            const Engine::Object* bandObject = ring->FindChild(band);
+            const Engine::Object* bar = bandObject ? bandObject->FindChild(side) : nullptr;
+            const UIElement* e = bar ? frame.Find(bar) : nullptr;
+            const auto* image = bar ? bar->GetComponent<Engine::Image>() : nullptr;
+            if (!e || !image || e->worldRect.width <= 0 || e->worldRect.height <= 0) continue;
+            const Vector2 at = e->worldRect.center();
+            const Color under = ColourUnder(frame, before, at);
+            best = std::max(best, Contrast(Over(DrawColour(*image, *e), under), under));
+        }
+        if (best + 1e-3f < kRingContrast)
+            out.push_back({focus->path(), fmt::format("the focus ring's {0} side has {1:.2f}:1 against what is around "
+                                                      "it, below {2:.0f}:1",
+                                                      side, best, kRingContrast)});
+    }
+    // Around the control: the inner band's bars touch its rectangle.
+    const Engine::Object* inner = ring->FindChild("Inner");
+    const Engine::Object* top = inner ? inner->FindChild("Top") : nullptr;
+    const Engine::Object* left = inner ? inner->FindChild("Left") : nullptr;
+    const UIElement* t = top ? frame.Find(top) : nullptr;
+    const UIElement* l = left ? frame.Find(left) : nullptr;
+    if (!t || !l || std::fabs(t->worldRect.y - (c.y + c.height)) > kSlack ||
+        std::fabs(l->worldRect.x + l->worldRect.width - c.x) > kSlack)
+        out.push_back({focus->path(), "the focus ring is not around the focused control"});
 }
 
 std::vector<LayoutAudit::Violation> LayoutAudit::Run(const Engine::UIFrame& frame, float pixelsPerUnit) {

@@ -5,6 +5,7 @@
 #include "engine/core/Math.h"
 
 namespace Engine {
+class EventSystem;
 class Runtime;
 class UIFrame;
 }  // namespace Engine
@@ -32,11 +33,18 @@ public:
     static constexpr float kContrast = 4.5f;
     static constexpr float kLargeContrast = 3.0f;
     static constexpr float kLargeText = 24;
+    // Each side of the keyboard's focus ring: a band with this much against what it covers.
+    static constexpr float kRingContrast = 3.0f;
     static constexpr float kMinTextSize = 13;
 
     // The screen of this runtime, at the pixels per unit of its event system.
     static std::vector<Violation> Run(const Engine::Runtime& runtime, const Engine::UIFrame& frame);
     static std::vector<Violation> Run(const Engine::UIFrame& frame, float pixelsPerUnit);
+    // With the runtime's event system, also: a control the keyboard focused whose focus ring is
+    // not drawn around it, or a side of the ring none of whose bands has kRingContrast against
+    // what it covers.
+    static void CheckFocusRing(const Engine::EventSystem& events, const Engine::UIFrame& frame,
+                               std::vector<Violation>& out);
 
     // The contrast ratio of two opaque colours (1 to 21), from their relative luminance.
     static float Contrast(Engine::Color a, Engine::Color b);

@@ -289,3 +289,33 @@ TEST(LayoutAudit, TheStepFailsListingEveryProblemByPath) {
     Audited clean(nullptr);
     EXPECT_TRUE(Driver::RunScript(clean.rt, "audit-layout\n", options).ok);
 }
+
+// The keyboard's focus ring: drawn around the focused control and seen against what it covers.
+TEST(LayoutAudit, TheFocusRingIsAroundTheFocusAndSeenAgainstWhatItCovers) {
+    Audited screen(nullptr);
+    auto& events = *EventSystem::Of(screen.rt);
+    events.PressKey(Key::Tab);
+    screen.rt.Frame();
+    ASSERT_NE(events.selectedObject(), nullptr);
+    ASSERT_TRUE(events.focusVisible());
+    EXPECT_EQ(Listed(screen.Run()), "");
+    // Bands the colour of the white card they cross are seen nowhere.
+    events.focusRingOuter = Color::White();
+    events.focusRingInner = {0.93f, 0.93f, 0.93f, 1};
+    screen.rt.Frame();
+    const std::string pale = Listed(screen.Run());
+    EXPECT_NE(pale.find("the focus ring's Top side has 1.1"), std::string::npos) << pale;
+    EXPECT_NE(pale.find("below 3:1"), std::string::npos) << pale;
+    // Seen on one band is enough: a dark one outside a pale one.
+    events.focusRingOuter = kInk;
+    screen.rt.Frame();
+    EXPECT_EQ(Listed(screen.Run()), "");
+    // A ring left where the focus was is not around the control that has it now.
+    events.focusRing()->FindChild("Inner")->FindChild("Top")->rect.anchoredPosition.y += 40;
+    const std::string moved = Listed(screen.Run());
+    EXPECT_NE(moved.find("the focus ring is not around the focused control"), std::string::npos) << moved;
+    // A pointer press hides the ring with the focus it showed: nothing to judge.
+    events.Tap({5, 5});
+    screen.rt.Frame();
+    EXPECT_EQ(Listed(screen.Run()), "");
+}
