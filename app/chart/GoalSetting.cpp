@@ -1,5 +1,6 @@
 #include "app/chart/GoalSetting.h"
 
+#include "app/chart/Star.h"
 #include "app/feedback/SoundManager.h"
 #include "app/persistence/DataPersistenceManager.h"
 #include "app/widgets/PanelOpenCloseAnim.h"
@@ -40,6 +41,16 @@ void GoalSetting::LoadData(DataPersistence::AppData& data) {
     if (auto* header = headerText.get()) header->text = Engine::TrF("Manage goal & Reward for \n{0}", profileName);
     if (auto* amount = goalAmountInput.get()) amount->SetTextWithoutNotify(std::to_string(goalAmount));
     if (auto* reward = rewardInput.get()) reward->SetTextWithoutNotify(goalReward);
+}
+
+int GoalSetting::StarsOnChart() const {
+    int given = 0;
+    for (const Stars::Star* star : runtime().FindObjectsOfType<Stars::Star>(false)) given += star->isAdded ? 1 : 0;
+    return given;
+}
+
+void GoalSetting::OnEnable() {
+    if (auto* t = starsOnChartText.get()) t->text = Engine::TrF("Stars on the chart now: {0}", StarsOnChart());
 }
 
 void GoalSetting::ConfirmGoal() {

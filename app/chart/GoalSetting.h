@@ -19,11 +19,16 @@ public:
     Engine::Ref<Engine::Text> headerText;
     Engine::Ref<Engine::InputField> goalAmountInput;
     Engine::Ref<Engine::InputField> rewardInput;
+    // Optional: the stars on the chart now, counted each time the panel opens.
+    Engine::Ref<Engine::Text> starsOnChartText;
     std::string profileName;
     std::string goalReward;
     std::int32_t goalAmount = 0;
 
+    void OnEnable() override;
     void ConfirmGoal();
+    // The stars given on the open chart's cells now.
+    int StarsOnChart() const;
 
     void LoadData(DataPersistence::AppData& data) override;
     void SaveData(DataPersistence::AppData&) override {}

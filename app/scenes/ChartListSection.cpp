@@ -169,6 +169,7 @@ ChartListParts BuildChartList(Object& canvasRoot, ChartSceneManager* chartSceneM
     Object& card = W::MakePopup(canvasRoot, "CreateChartPanel", Engine::Tr("New Chart"), {345, 315});
     Object& panel = W::PopupRoot(card);
     auto& nameInput = W::MakeInputField(card, "NameInput", Engine::Tr("Child's name"), kChartNameLimit);
+    W::ShowLength(nameInput);
     UiKit::PlaceAt(nameInput.object(), {0.5f, 1}, {0, -75}, {300, 48});
     auto& chooseIcon = UiKit::MakeButton(card, "ChooseIconButton", Engine::Tr("Choose Icon"), Theme::secondary);
     UiKit::PlaceAt(chooseIcon.object(), {0.5f, 1}, {-45, -142}, {195, 48});

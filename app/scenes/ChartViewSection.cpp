@@ -1,4 +1,5 @@
 #include "app/scenes/ChartViewSection.h"
+#include "app/scenes/ChartListSection.h"
 
 #include <algorithm>
 #include <array>
@@ -626,7 +627,8 @@ GoalDisplayParts BuildGoalDisplay(Object& canvasRoot, const GoalProgress& progre
 // The rename pop-up.
 Object& BuildRenamePopup(Object& canvasRoot, ChartSceneManager& chart, Engine::Button& opener) {
     Object& card = W::MakePopup(canvasRoot, "RenamePanel", Engine::Tr("Rename Chart"), {345, 225});
-    auto& nameInput = W::MakeInputField(card, "NameInput", Engine::Tr("New name"), 14);
+    auto& nameInput = W::MakeInputField(card, "NameInput", Engine::Tr("New name"), kChartNameLimit);
+    W::ShowLength(nameInput);
     UiKit::PlaceAt(nameInput.object(), {0.5f, 1}, {0, -82}, {300, 48});
     chart.nameChangeInput = nameInput;
     Object& popup = W::PopupRoot(card);
@@ -753,23 +755,30 @@ Object& BuildIconPopup(Object& canvasRoot, ChartSceneManager& chart, Engine::But
 
 // The goal pop-up, opened from the top bar's Goal button and from "Set a Goal".
 Goal::GoalSetting& BuildGoalPopup(Object& canvasRoot, Engine::Button& opener, Engine::Button& setGoal) {
-    Object& card = W::MakePopup(canvasRoot, "GoalPanel", "", {345, 345});
+    Object& card = W::MakePopup(canvasRoot, "GoalPanel", "", {345, 375});
     Object& panel = W::PopupRoot(card);
     panel.AddComponent<Engine::CanvasGroup>();
     panel.AddComponent<PanelOpenCloseAnim>().fadeTime = 0.4f;
     auto& header = *card.FindChild("Title")->GetComponent<Engine::Text>();
     header.fontSize = Theme::bodySize;
     header.object().rect.sizeDelta.y = 68;
-    auto& amountLabel = UiKit::MakeText(card, "GoalAmountLabel", Engine::Tr("Stars this week"), Theme::smallSize);
-    UiKit::PlaceAt(amountLabel.object(), {0.5f, 1}, {0, -90}, {300, 22});
+    // What the chart holds now, above the goal: the field is the goal, not a count.
+    auto& onChart = UiKit::MakeText(card, "StarsOnChart", "", Theme::smallSize, Engine::TextAnchor::MiddleCenter,
+                                    Theme::inkSoft);
+    UiKit::PlaceAt(onChart.object(), {0.5f, 1}, {0, -84}, {300, 24});
+    UiKit::ShrinkToFit(onChart, 12);
+    auto& amountLabel = UiKit::MakeText(card, "GoalAmountLabel", Engine::Tr("Goal: stars this week"), Theme::smallSize);
+    UiKit::PlaceAt(amountLabel.object(), {0.5f, 1}, {0, -116}, {300, 22});
     auto& amountInput = W::MakeInputField(card, "GoalAmountInput", Engine::Tr("e.g. 10"), kGoalLimit);
-    UiKit::PlaceAt(amountInput.object(), {0.5f, 1}, {0, -124}, {300, 45});
+    UiKit::PlaceAt(amountInput.object(), {0.5f, 1}, {0, -150}, {300, 45});
     auto& rewardLabel = UiKit::MakeText(card, "RewardLabel", Engine::Tr("Reward"), Theme::smallSize);
-    UiKit::PlaceAt(rewardLabel.object(), {0.5f, 1}, {0, -180}, {300, 22});
+    UiKit::PlaceAt(rewardLabel.object(), {0.5f, 1}, {0, -206}, {300, 22});
     auto& rewardInput = W::MakeInputField(card, "RewardInput", Engine::Tr("e.g. Trip to the park"), kRewardLimit);
-    UiKit::PlaceAt(rewardInput.object(), {0.5f, 1}, {0, -214}, {300, 45});
+    W::ShowLength(rewardInput);
+    UiKit::PlaceAt(rewardInput.object(), {0.5f, 1}, {0, -240}, {300, 45});
     auto& goalSetting = panel.AddComponent<Goal::GoalSetting>();
     goalSetting.headerText = header;
+    goalSetting.starsOnChartText = onChart;
     goalSetting.goalAmountInput = amountInput;
     goalSetting.rewardInput = rewardInput;
     auto& confirm = PopupButtons(card, Engine::Tr("Save Goal"), panel);

@@ -1,4 +1,5 @@
 #include "app/scenes/SectionWidgets.h"
+#include "app/widgets/LengthCounter.h"
 
 #include <algorithm>
 
@@ -35,6 +36,27 @@ Engine::InputField& MakeInputField(Object& parent, const std::string& name, cons
     field.textComponent = text;
     field.placeholder = hint;
     return field;
+}
+
+namespace {
+constexpr float kCounterWidth = 52;  // room for "28/28"
+}  // namespace
+
+void ShowLength(Engine::InputField& field) {
+    Object& frame = field.object();
+    auto& count = UiKit::MakeText(frame, "Counter", "", Theme::smallSize, Engine::TextAnchor::MiddleRight,
+                                  Theme::inkSoft);
+    UiKit::Place(count.object(), {1, 0}, {1, 1}, {-kCounterWidth - 8, 0}, {-8, 0});
+    count.raycastTarget = false;
+    UiKit::ShrinkToFit(count, 11);
+    // The typed text and the placeholder stop short of it.
+    for (const char* part : {"Text", "Placeholder"})
+        if (Object* o = frame.FindChild(part)) UiKit::Stretch(*o, 12, 0, kCounterWidth + 12, 0);
+    auto& counter = frame.AddComponent<Utility::LengthCounter>();
+    counter.field = field;
+    counter.counter = count;
+    counter.colour = Theme::inkSoft;
+    counter.fullColour = Theme::dangerDark;
 }
 
 Object& MakePopup(Object& parent, const std::string& name, const std::string& title, Engine::Vector2 cardSize) {

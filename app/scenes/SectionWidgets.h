@@ -16,6 +16,9 @@ namespace Larkspur::Scenes::SectionWidgets {
 // A one-line text field with a placeholder, cut at characterLimit code points.
 Engine::InputField& MakeInputField(Engine::Object& parent, const std::string& name, const std::string& placeholder,
                                    int characterLimit);
+// A count of the characters used against the field's limit ("9/14"), at its right end, red
+// at the limit: a name longer than the field says so as it is typed.
+void ShowLength(Engine::InputField& field);
 
 // A pop-up over the screen: a scrim that swallows taps and a card in the middle (returned),
 // headed by a title, as wide as the screen has room for; a card taller than the screen scrolls

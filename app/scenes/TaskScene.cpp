@@ -100,6 +100,7 @@ void TaskScene::Build(Engine::Scene& scene) {
     Object& creatorCard = W::MakePopup(page, "TaskCreatorPanel", Tr("New Task"), {360, 570});
     Object& creatorPanel = W::PopupRoot(creatorCard);
     auto& nameInput = W::MakeInputField(creatorCard, "NameInput", Tr("Task name"), kTaskNameLimit);
+    W::ShowLength(nameInput);
     PlaceAt(nameInput.object(), {0.5f, 1}, {0, -75}, {315, 48});
 
     // The preview of the task button: [0] its background, [1] its name, [2] the icon's holder.
