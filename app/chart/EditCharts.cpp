@@ -94,6 +94,27 @@ void EditCharts::RunReset(bool goals, bool tasks, bool stars, const char* logLin
     }
 }
 
+std::vector<std::string> EditCharts::ResetStarsOf(const std::vector<std::string>& ids) {
+    isResetStarsPressed = true;
+    weeksNotKept_.clear();
+    std::vector<std::string> notKept;
+    for (const std::string& id : ids) {
+        const std::size_t before = weeksNotKept_.size();
+        ChartCycle(id);
+        if (weeksNotKept_.size() != before) notKept.push_back(id);
+    }
+    isResetStarsPressed = false;
+    if (auto* manager = DataPersistenceManager::Instance.get())
+        manager->ChangeSelectedProfileId(manager->manageProfileId, true);
+    Log::Info("Stars Reset");
+    if (!weeksNotKept_.empty()) {
+        std::string names;
+        for (const std::string& name : weeksNotKept_) names += (names.empty() ? "" : ", ") + name;
+        Warn(Engine::TrF("The finished week of {0} could not be kept, so nothing of it was cleared.", names));
+    }
+    return notKept;
+}
+
 void EditCharts::DeleteCharts() {
     if (isDeleteTriggered) return;
     isDeleteTriggered = true;

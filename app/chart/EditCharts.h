@@ -34,6 +34,10 @@ public:
     // The change of the action pressed, made to one chart's record. False, with the record left
     // as it was, when the week to be cleared could not be kept.
     bool ApplyReset(DataPersistence::AppData& data);
+    // A new week for these charts without the panel (the week turning over): their stars are
+    // cleared as Reset Stars clears them, each week kept in Past weeks first. Returns the ids
+    // whose week could not be kept (and so were not cleared).
+    std::vector<std::string> ResetStarsOf(const std::vector<std::string>& ids);
 
 private:
     int SelectedCount() const;

@@ -10,6 +10,7 @@
 #include "app/scenes/EditChartsSection.h"
 #include "app/scenes/LoginSection.h"
 #include "app/scenes/NavBarSection.h"
+#include "app/scenes/NewWeekPromptSection.h"
 #include "app/scenes/PastWeeksSection.h"
 #include "app/scenes/SetUpGuideSection.h"
 #include "app/scenes/TaskScene.h"
@@ -79,7 +80,8 @@ void MainScene::Build(Engine::Scene& scene) {
     Engine::Object& newWeek = BuildNewWeekButton(page);
     BuildTaskSceneButton(page);
     ChartListParts list = BuildChartList(page, view.chartSceneManager, &newWeek);
-    BuildEditCharts(page, newWeek, list.iconPanel->GetComponent<Icons::IconManager>());
+    EditChartsParts editCharts = BuildEditCharts(page, newWeek, list.iconPanel->GetComponent<Icons::IconManager>());
+    if (editCharts.editCharts) BuildNewWeekPrompt(page, *editCharts.editCharts);
 
     // The chart's tasks panel, opened from the chart view.
     TasksPanelParts tasks = BuildTasksPanel(scene, taskList);
