@@ -13,6 +13,7 @@
 
 #include "app/persistence/HomeArchive.h"
 #include "app/scenes/App.h"
+#include "app/shell/CloseAppHandler.h"
 #include "app/shell/PinHash.h"
 #include "app/shell/ReminderCalendar.h"
 #include "driver/ScriptRunner.h"
@@ -52,6 +53,8 @@ EM_JS(int, larkspur_has_vibrator, (), { return Module.hasVibrator() ? 1 : 0; });
 EM_JS(void, larkspur_vibrate, (const double* pattern, int count), {
   Module.vibrate(Array.from(HEAPF64.subarray(pattern >> 3, (pattern >> 3) + count)));
 });
+// The back key at the chart list: the page goes back in the browser's history, past the app.
+EM_JS(int, larkspur_leave, (), { return Module.leave() ? 1 : 0; });
 EM_JS(void, larkspur_screenshot, (const char* file), { Module.screenshot(UTF8ToString(file)); });
 // The browser's languages, most wanted first, as "es-ES:en" (freed by the caller).
 EM_JS(char*, larkspur_browser_languages, (), {
@@ -141,8 +144,15 @@ std::string WebHost::Boot(const std::string& home, const std::string& device) {
     // it grows with every line, and the whole file would be written again with every save.
     std::filesystem::create_directories("/session", ec);
     Engine::Log::OpenFile("/session/Player.log");
-    if (device == "desktop" || device == "browser") UseBrowserDevice();
-    else if (!Engine::Device::Select(device)) return "no such device: " + device;
+    if (device == "desktop" || device == "browser") {
+        UseBrowserDevice();
+        // A browser leaves a page at its back button: the chart list's back key does the same
+        // (on the simulated Android device the app asks, as it does there).
+        Larkspur::Scenes::CloseAppHandler::leaveApp = [] { return larkspur_leave() != 0; };
+    } else {
+        if (!Engine::Device::Select(device)) return "no such device: " + device;
+        Larkspur::Scenes::CloseAppHandler::leaveApp = nullptr;
+    }
     Engine::Settings::Reload();
     Engine::Browser::SetOpener([](const std::string& address) { return larkspur_open_tab(address.c_str()) != 0; });
     host = std::make_unique<WebHost>();

@@ -24,6 +24,7 @@
 #include "app/shell/SceneHandler.h"
 #include "app/tasks/TaskHandler.h"
 #include "app/tasks/TaskList.h"
+#include "app/widgets/CloseOnBack.h"
 #include "app/widgets/ElementPulser.h"
 #include "app/widgets/PanelOpenCloseAnim.h"
 #include "app/widgets/ParticleRainbow.h"
@@ -903,6 +904,8 @@ ChartViewParts BuildChartView(Object& canvasRoot, Tasks::TaskList* taskList) {
     ChartViewParts parts;
     parts.canvas = &canvasRoot;
     canvasRoot.tag = "StarChartCanvas";
+    // The back key returns from the chart to the list, as its back button does.
+    canvasRoot.AddComponent<Utility::CloseOnBack>();
     // The chart view listens for chart taps while its canvas is hidden, so it lives on a root
     // of its own that stays active.
     auto& chart = canvasRoot.scene().CreateObject("ChartViewController").AddComponent<ChartSceneManager>();

@@ -28,6 +28,7 @@
 #include "app/tasks/GenerateDefaultTasks.h"
 #include "app/tasks/TaskList.h"
 #include "app/widgets/CardFitsText.h"
+#include "app/widgets/CloseOnBack.h"
 #include "app/widgets/PanelOpenCloseAnim.h"
 #include "engine/core/Runtime.h"
 #include "engine/media/AudioSource.h"

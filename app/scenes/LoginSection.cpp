@@ -7,6 +7,7 @@
 #include "app/scenes/UiKit.h"
 #include "app/shell/LockButton.h"
 #include "app/shell/LoginHandler.h"
+#include "app/widgets/CloseOnBack.h"
 #include "app/widgets/PanelToggle.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/InputField.h"
@@ -75,6 +76,9 @@ void ArrangeLogin(Object& panel, const Engine::LayoutRoom& room) {
 
 Login::LoginHandler& BuildLogin(Engine::Scene& scene, Object& parentCanvas) {
     Object& canvas = MakeCanvas(scene, "Login", kLoginSortingOrder);
+    // Asked for by a locked control, the back key cancels it; the PIN the app starts with (or a
+    // new one) it does not pass over.
+    canvas.AddComponent<Utility::CloseOnBack>().closesOnlyByButton = true;
     // Nothing behind the login can be reached while it is shown.
     auto& overlay = canvas.AddComponent<Engine::Overlay>();
     Object& panel = MakePanel(canvas, "Panel", Theme::background);

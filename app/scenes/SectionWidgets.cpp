@@ -8,6 +8,7 @@
 #include "app/presentation/IconSelector.h"
 #include "app/scenes/Theme.h"
 #include "app/scenes/UiKit.h"
+#include "app/widgets/CloseOnBack.h"
 #include "app/widgets/ModalPanel.h"
 #include "app/widgets/ScrollbarAutoHide.h"
 #include "engine/ui/Accessibility.h"
@@ -62,6 +63,7 @@ void ShowLength(Engine::InputField& field) {
 Object& MakePopup(Object& parent, const std::string& name, const std::string& title, Engine::Vector2 cardSize) {
     Object& root = UiKit::MakePanel(parent, name, Theme::scrim);
     root.AddComponent<Utility::ModalPanel>();
+    root.AddComponent<Utility::CloseOnBack>();
     auto& dialog = root.AddComponent<Engine::Accessible>();
     dialog.role = Engine::AccessibleRole::Dialog;
     dialog.modal = true;

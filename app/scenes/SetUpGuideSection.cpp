@@ -3,6 +3,7 @@
 #include "app/feedback/SoundManager.h"
 #include "app/scenes/SectionWidgets.h"
 #include "app/scenes/UiKit.h"
+#include "app/widgets/CloseOnBack.h"
 #include "app/widgets/FirstSetUpGuide.h"
 #include "app/widgets/PanelOpenCloseAnim.h"
 #include "engine/core/Scene.h"
@@ -31,6 +32,7 @@ Guides::FirstSetUpGuide& BuildSetUpGuide(Engine::Scene& scene) {
     auto& guide = canvas.AddComponent<Guides::FirstSetUpGuide>();
 
     Object& panel = MakePanel(canvas, "Panel", Theme::scrim);
+    panel.AddComponent<Utility::CloseOnBack>();
     panel.AddComponent<Engine::CanvasGroup>();
     panel.AddComponent<PanelOpenCloseAnim>().fadeTime = 0.3f;
     auto& card = MakeTile(panel, "Card", Theme::surface, 0.08f);

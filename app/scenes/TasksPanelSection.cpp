@@ -10,6 +10,7 @@
 #include "app/tasks/TaskList.h"
 #include "app/tasks/TaskListPopulate.h"
 #include "app/tasks/TaskToProfile.h"
+#include "app/widgets/CloseOnBack.h"
 #include "app/widgets/ModalPanel.h"
 #include "app/widgets/PanelOpenCloseAnim.h"
 #include "engine/media/Sprite.h"
@@ -47,6 +48,7 @@ void ClosePanel(Object& panel) {
 Object& MakeSheet(Object& parent, const std::string& name, const std::string& title, Engine::Text** heading) {
     Object& root = MakePanel(parent, name, Theme::scrim);
     root.AddComponent<Utility::ModalPanel>();
+    root.AddComponent<Utility::CloseOnBack>();
     auto& dialog = root.AddComponent<Engine::Accessible>();
     dialog.role = Engine::AccessibleRole::Dialog;
     dialog.modal = true;

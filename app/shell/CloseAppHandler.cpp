@@ -13,11 +13,19 @@ namespace Larkspur::Scenes {
 
 using Engine::Log;
 
+std::function<bool()> CloseAppHandler::leaveApp;
+
 void CloseAppHandler::OnUpdate() {
     if (backButtonPressed) return;
     if (!runtime().input().GetKeyDown(Engine::Key::Back)) return;
-    // A screen opened over the chart (its past weeks, the print choices) is closed first.
+    // A pop-up, a screen opened over the chart (its past weeks, the print choices), the chart
+    // itself are closed first, the one shown last first.
     if (Utility::CloseOnBack::CloseTopmost()) {
+        runtime().input().ConsumeKeyDown(Engine::Key::Back);
+        return;
+    }
+    if (SceneHandler::Instance->SceneIndex == 2 && leaveApp && leaveApp()) {
+        Log::Info("Leaving the app the platform's way");
         runtime().input().ConsumeKeyDown(Engine::Key::Back);
         return;
     }

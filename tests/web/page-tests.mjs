@@ -102,6 +102,64 @@ const check = (page, steps) => page.evaluate((t) => window.larkspur.runScript(t,
 
 export const pageTests = [
   {
+    // The browser's back button goes back: it closes the screen shown last (a chart's past
+    // weeks), then returns from the chart to the list, then leaves the app as a browser leaves a
+    // page (back to the page before it). On the simulated Android device the list asks instead,
+    // and after "Close app" the closing notice stands alone, not over the frozen question.
+    name: "page.back-button-goes-back",
+    async run({ browser, base }) {
+      const page = await open(browser, base + "?test", { viewport: PHONE, touch: true });
+      await page.evaluate((files) => window.larkspur.seedHome(files), readTree(path.join(root, "tests/e2e/charts.home")));
+      await page.goto("about:blank");
+      await page.goto(base, { waitUntil: "load" });
+      await waitReady(page);
+      const back = async () => {
+        await page.evaluate(() => history.back());
+        await sleep(900);
+      };
+      const shown = (target) => page.evaluate((t) => !!window.larkspur.locate(t), target);
+      await touch(page, "Start/Splash/ContinuePanel", 2200);
+      // The set-up guide of a first start on this browser goes at the first press.
+      assert(await shown("SetUpGuide/Panel/Card/CloseButton"), "no set-up guide at the first start");
+      await back();
+      assert(!(await shown("SetUpGuide/Panel/Card/CloseButton")), "the back button left the set-up guide open");
+      assert(page.url() === base, "the page left the app from the guide: " + page.url());
+      // The PIN made (typed twice).
+      for (let i = 0; i < 2 && (await shown("Login/Panel/PinInput")); i++) await typeInto(page, "Login/Panel/PinInput", "1234");
+      await touch(page, "name:ProfileButton", 800);
+      await touch(page, "StarChartCanvas/ChartActions/PastWeeksButton", 800);
+      assert(await shown("StarChartCanvas/PastWeeksPanel/TopBar/Title"), "the past weeks did not open");
+      await back();
+      assert(!(await shown("StarChartCanvas/PastWeeksPanel/TopBar/Title")), "the back button left the past weeks open");
+      assert(await shown("StarChartCanvas/TopBar/BackButton"), "the back button closed the chart with its past weeks");
+      assert(page.url() === base, "the page left the app at the first press: " + page.url());
+      await back();
+      assert(!(await shown("StarChartCanvas/TopBar/BackButton")) && (await shown("ProfileCanvas/Page/Title")),
+             "the back button did not return from the chart to the list");
+      assert(page.url() === base, "the page left the app from the chart: " + page.url());
+      await back();
+      await page.waitForFunction(() => location.href === "about:blank", { timeout: 10000 }).catch(() => {});
+      assert(page.url() === "about:blank", "the back button at the list did not leave the app: " + page.url());
+      await page.close();
+
+      const android = await open(browser, base + "?device=android", { viewport: PHONE, touch: true });
+      await touch(android, "Start/Splash/ContinuePanel", 2200);
+      await android.evaluate(() => history.back());  // the guide
+      await sleep(900);
+      await android.evaluate(() => history.back());
+      await touch(android, "InfoCanvas/InfoPanel/Card/CloseAppButton", 800);
+      await android.waitForFunction(() => window.larkspur.quit, { timeout: 10000 });
+      const after = await android.evaluate(() => ({
+        canvas: getComputedStyle(document.getElementById("screen")).visibility,
+        notice: getComputedStyle(document.getElementById("notice")).display,
+        text: document.getElementById("notice").textContent,
+      }));
+      assert(after.canvas === "hidden", "the closed app's last frame is still shown under the notice");
+      assert(after.notice !== "none" && /has closed/.test(after.text), "no closing notice: " + JSON.stringify(after));
+      assert(android.url().startsWith(base), "the Android device left the page instead of asking");
+    },
+  },
+  {
     // Every screen and panel (tests/e2e/walk.lark) on the smallest and the largest phones, one on
     // its side and a tablet, each from a first start in a browser context of its own: the screen
     // is the phone's own, one layout unit to a CSS pixel, and the layout audit judges each screen

@@ -299,17 +299,29 @@
   keys.addEventListener("blur", () => { keyboardShown = false; });
 
   // The browser's back button (and Android's back gesture) is the app's back key: the page
-  // keeps one history entry of its own and puts it back after each press.
-  let backUpPending = false;
-  function pressBack() {
+  // keeps one history entry of its own over the app's, and puts it back after each press that the
+  // app takes (closing a pop-up, going from a chart to the list). At the chart list the app
+  // leaves the way a browser does: the page goes back in its history, past the app.
+  let backUpPending = false, backFromHistory = false, leaveAsked = false, historyKept = false;
+  function pressBack(fromHistory) {
     api.module._larkspur_key(KEY.Back, 1);
     backUpPending = true;
+    backFromHistory = backFromHistory || !!fromHistory;
     wake();
+  }
+  api.leaves = 0;  // how often the app asked to be left (for the tests)
+  function afterBack() {
+    const fromHistory = backFromHistory, leave = leaveAsked;
+    backFromHistory = leaveAsked = false;
+    if (leave) {
+      api.leaves++;
+      // From the app's own entry (the back button took the page there) or from the one over it.
+      history.back();
+    } else if (fromHistory) history.pushState({ larkspur: true }, "");
   }
   window.addEventListener("popstate", () => {
     if (!api.started || api.quit) return;
-    pressBack();
-    history.pushState({ larkspur: true }, "");
+    pressBack(true);
   });
 
   // A home chosen for an import goes to the app, which checks it whole before changing anything.
@@ -355,7 +367,7 @@
     updateScreenSize();
     const quit = api.module._larkspur_frame(dt, rested ? 1 : 0);
     api.engineFrames++;
-    if (backUpPending) { api.module._larkspur_key(KEY.Back, 0); backUpPending = false; }
+    if (backUpPending) { api.module._larkspur_key(KEY.Back, 0); backUpPending = false; afterBack(); }
     if (!api.firstFrameAt) {
       api.firstFrameAt = performance.now();
       // performance.now() counts from the navigation's start.
@@ -397,6 +409,8 @@
     api.started = false;
     live = false;
     flush();
+    // The notice stands alone: the last frame (the close question) is not left under it.
+    canvas.style.visibility = "hidden";
     showNotice("Larkspur has closed. Reload the page to open it again.");
     try { window.close(); } catch (e) { /* not a window the page opened */ }
   }
@@ -472,6 +486,7 @@
     api.module._larkspur_start();
     api.started = true;
     history.pushState({ larkspur: true }, "");
+    historyKept = true;
     runLive();
   };
 
@@ -535,6 +550,9 @@
         pickFile: () => importPicker.click(),
         printPage: (svg, title) => printPage(svg, title, (p) => { api.lastPrint = p; }),
         shareFile: (name, type, bytes) => shareOrDownload(name, type, bytes, (f) => { api.lastShared = f; }),
+        // Only a page that keeps its entry in the history leaves by it; one driven by the
+        // browser tests' scripts has none, and the app asks as on the other devices.
+        leave: () => { if (!historyKept) return false; leaveAsked = true; return true; },
         print: (t) => say(t, false),
         printErr: (t) => say(t, true),
       });
