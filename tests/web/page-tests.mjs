@@ -144,11 +144,13 @@ export const pageTests = [
 
       const android = await open(browser, base + "?device=android", { viewport: PHONE, touch: true });
       await touch(android, "Start/Splash/ContinuePanel", 2200);
-      await android.evaluate(() => history.back());  // the guide
-      await sleep(900);
+      // The same home as above: the guide was seen, the list is unlocked.
       await android.evaluate(() => history.back());
+      await sleep(900);  // the question's panel comes up
       await touch(android, "InfoCanvas/InfoPanel/Card/CloseAppButton", 800);
-      await android.waitForFunction(() => window.larkspur.quit, { timeout: 10000 });
+      await android.waitForFunction(() => window.larkspur.quit, { timeout: 10000 }).catch(async () => {
+        throw new Error("the app did not close: " + (await android.evaluate(() => window.larkspur.log.slice(-8).join(" | "))));
+      });
       const after = await android.evaluate(() => ({
         canvas: getComputedStyle(document.getElementById("screen")).visibility,
         notice: getComputedStyle(document.getElementById("notice")).display,
