@@ -1,6 +1,7 @@
 // The app's semantics handed to the page's accessibility layer (web/page/a11y.js): what changed
-// in the tree since the page last asked, as JSON, and the two actions a screen reader needs that
-// a tap at a control's centre does not give (a slider's step, the focus for typing).
+// in the tree since the page last asked, as JSON, and the action a screen reader needs that a
+// tap at a control's centre does not give (a slider's step); and the person's preferences
+// (less motion, more contrast, larger text) as the browser tells them.
 #include <emscripten.h>
 
 #include <string>
@@ -13,6 +14,7 @@
 #include "engine/ui/Accessibility.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Slider.h"
+#include "engine/ui/UserPreferences.h"
 #include "web/WebHost.h"
 
 namespace {
@@ -94,6 +96,16 @@ EMSCRIPTEN_KEEPALIVE int larkspur_a11y_step(double id, int direction) {
     if (target == slider->value()) return 0;
     events->Tap(slider->ScreenPointForValue(target));
     return 1;
+}
+
+// The person's preferences as the browser tells them: less motion, more contrast (or forced
+// colours), the text size as a scale of the browser's default. Less motion holds at once; a
+// text size is drawn at the next frame; the palette is that of the screens built afterwards.
+EMSCRIPTEN_KEEPALIVE void larkspur_preferences(int reducedMotion, int highContrast, float textScale) {
+    const float before = Engine::UserPreferences::TextScale();
+    Engine::UserPreferences::SetSystem({reducedMotion != 0, highContrast != 0, textScale});
+    if (Engine::UserPreferences::TextScale() != before)
+        if (Web::WebHost* h = Web::WebHost::Instance()) h->PictureLost();
 }
 
 }  // extern "C"

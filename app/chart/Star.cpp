@@ -10,6 +10,7 @@
 #include "engine/store/Log.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/RectLayout.h"
+#include "engine/ui/UserPreferences.h"
 
 namespace Larkspur::Stars {
 
@@ -53,6 +54,18 @@ void Star::ShowEmptyMark(bool on) {
     if (auto* mark = emptyStarGO.get()) mark->SetActive(on);
 }
 
+void Star::FadeIn() {
+    // Less motion: no flight, no trails, no bounce; the given star fades into its cell.
+    if (auto* image = starImage.get()) {
+        image->sprite = filledStarSprite;
+        Colour(kDimOpacity);
+        Engine::Tweens::Fade(*image, 1, kReducedMotionFadeTime);
+    }
+    ShowEmptyMark(false);
+    if (auto* sound = Audio::SoundManager::Instance.get()) sound->PlayAudioClip(addStarClip);
+    if (auto* v = AllowedVibration()) v->VibrateLong();
+}
+
 void Star::Landed() {
     ShowEmptyMark(false);
     if (landBounceScale == 1) return;
@@ -89,6 +102,7 @@ void Star::StarClicked() {
             if (auto* flight = fallingStarInstance.get()) runtime().Destroy(*flight);
             isFallingPlaying = false;
         }
+        if (auto* image = starImage.get()) Engine::Tweens::Kill(Engine::TweenTarget(*image));
         Colour(kDimOpacity);
         if (auto* image = starImage.get()) image->sprite = greyStarSprite;
         ShowEmptyMark(true);
@@ -101,8 +115,12 @@ void Star::StarClicked() {
         isAdded = true;
         Engine::AccessibilitySystem::Announce(runtime(), Engine::Tr("Star given"));
         starEvent.Raise("1");
-        LaunchFallingStar();
-        StartRoutine(FallingVibration(fallingStarInstance));
+        if (Engine::UserPreferences::ReducedMotion()) {
+            FadeIn();
+        } else {
+            LaunchFallingStar();
+            StartRoutine(FallingVibration(fallingStarInstance));
+        }
     }
     if (auto* row = taskRow.get()) row->OnStarEvent(starId);
     else Log::Error("Star " + Engine::Printable(starId) + " has no task row among its parents");

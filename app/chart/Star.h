@@ -41,7 +41,7 @@ public:
     Engine::Template fallingStarGO;
     bool isFallingPlaying = false;
     Engine::Ref<Engine::Object> fallingStarInstance;
-    std::shared_ptr<Engine::AudioClip> addStarClip;  // no step plays it: the falling star has its own sound
+    std::shared_ptr<Engine::AudioClip> addStarClip;  // played only with less motion: the falling star has its own sound
     std::shared_ptr<Engine::AudioClip> removeStarClip;
     Engine::Ref<Engine::Image> starImage;
     // Optional, set in the scene: the mark an empty cell shows (an outline), hidden while the
@@ -49,6 +49,8 @@ public:
     Engine::Ref<Engine::Object> emptyStarGO;
     float landBounceScale = 1;
     static constexpr float kLandBounceTime = 0.12f;
+    // With less motion asked for, how long the given star takes to fade into its cell.
+    static constexpr float kReducedMotionFadeTime = 0.3f;
 
     // Stars given, counted process-wide; only the log reads it.
     static std::int32_t starCount;
@@ -65,6 +67,7 @@ public:
 private:
     void FindReferences();
     void LaunchFallingStar();
+    void FadeIn();
     Engine::Routine FallingVibration(Engine::Ref<Engine::Object> flight);
     void Colour(float opacity);
     void ShowEmptyMark(bool on);

@@ -13,11 +13,19 @@
 #include "engine/device/NotificationDueSystem.h"
 #include "engine/media/AudioSystem.h"
 #include "engine/store/Paths.h"
+#include "engine/store/Settings.h"
 #include "engine/tween/TweenSystem.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/UserPreferences.h"
 
 namespace Larkspur::Scenes {
+
+void App::ApplyStoredPreferences() {
+    Engine::UserPreferences::SetChosen({Engine::Settings::GetInt(kReducedMotionKey) != 0,
+                                        Engine::Settings::GetInt(kHighContrastKey) != 0,
+                                        static_cast<float>(Engine::Settings::GetInt(kTextSizeKey, 100)) / 100});
+}
 
 void App::Configure(Engine::Runtime& runtime) {
     // The parent's lock sees input still queued (a touch keeps it unlocked); then the input, so
@@ -34,10 +42,14 @@ void App::Configure(Engine::Runtime& runtime) {
     Engine::Canvas::screenColor = Theme::background;
 
     auto& scenes = runtime.sceneManager();
-    // Every scene is built in the language stored in the settings store at its load.
+    // Every scene is built in the language stored in the settings store at its load, in the
+    // palette the person's contrast preference asks for.
     auto inLanguage = [](void (*build)(Engine::Scene&)) {
         return [build](Engine::Scene& scene) {
             Info::LanguageChooser::ApplyStored();
+            ApplyStoredPreferences();
+            Theme::UseHighContrast(Engine::UserPreferences::HighContrast());
+            Engine::Canvas::screenColor = Theme::background;
             build(scene);
         };
     };

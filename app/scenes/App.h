@@ -13,6 +13,13 @@ enum SceneIndex : int { kStartScene = 0, kFallbackScene = 1, kMainScene = 2, kTa
 class App {
 public:
     static void Configure(Engine::Runtime& runtime);
+
+    // The app's own settings for less motion, more contrast and the text size (in percent,
+    // 100 to 200), read into Engine::UserPreferences before every scene is built.
+    static constexpr const char* kReducedMotionKey = "ReducedMotion";
+    static constexpr const char* kHighContrastKey = "HighContrast";
+    static constexpr const char* kTextSizeKey = "TextSize";
+    static void ApplyStoredPreferences();
 };
 
 }  // namespace Larkspur::Scenes

@@ -30,6 +30,7 @@
 #include "app/shell/NotificationsAuthorizer.h"
 #include "app/shell/ParentArea.h"
 #include "app/shell/ReminderCalendar.h"
+#include "app/shell/SceneHandler.h"
 #include "app/sync/SyncAccount.h"
 #include "app/widgets/FirstSetUpGuide.h"
 #include "app/widgets/MaterialManager.h"
@@ -46,6 +47,7 @@
 #include "engine/media/Physics2D.h"
 #include "engine/media/SpriteRenderer.h"
 #include "engine/store/Paths.h"
+#include "engine/store/Settings.h"
 #include "engine/ui/Accessibility.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Dropdown.h"
@@ -309,6 +311,74 @@ void BuildFamilySharingPanel(Object& page, Engine::Button& opener) {
     });
 }
 
+// How the app looks and moves for the person: less motion, more contrast, the text size (kept in
+// the settings store; a change of contrast or size builds the settings screen again in it).
+void BuildDisplayPanel(Object& page, Engine::Button& opener) {
+    Object& card = W::MakePopup(page, "DisplayPanel", Tr("Display"), {480, 420});
+    Object& root = W::PopupRoot(card);
+    auto reload = [] {
+        if (Scenes::SceneHandler::Instance) Scenes::SceneHandler::Instance->LoadScene(kSettingsScene, 0);
+    };
+    auto& motion = MakeSwitchRow(card, "MotionRow", Tr("Less motion"), -96);
+    motion.SetIsOnWithoutNotify(Engine::Settings::GetInt(App::kReducedMotionKey) != 0);
+    motion.onValueChanged.Subscribe(
+        [](bool on) {
+            Engine::Settings::SetInt(App::kReducedMotionKey, on ? 1 : 0);
+            Engine::Settings::Save();
+            App::ApplyStoredPreferences();
+        },
+        &motion);
+    auto& contrast = MakeSwitchRow(card, "ContrastRow", Tr("More contrast"), -160);
+    contrast.SetIsOnWithoutNotify(Engine::Settings::GetInt(App::kHighContrastKey) != 0);
+    contrast.onValueChanged.Subscribe(
+        [reload](bool on) {
+            Engine::Settings::SetInt(App::kHighContrastKey, on ? 1 : 0);
+            Engine::Settings::Save();
+            reload();
+        },
+        &contrast);
+
+    Object& sizeRow = card.AddChild("TextSizeRow");
+    PlaceAt(sizeRow, {0.5f, 1}, {0, -224}, {kRowWidth, 56});
+    auto& sizeLabel = MakeText(sizeRow, "Label", Tr("Text size"), Theme::bodySize, Engine::TextAnchor::MiddleLeft);
+    Stretch(sizeLabel.object(), 0, 0, 190, 0);
+    auto& sizeBox = MakeTile(sizeRow, "TextSizeDropdown", Theme::surfaceAlt);
+    PlaceAt(sizeBox.object(), {1, 0.5f}, {0, 0}, {180, 52});
+    sizeBox.object().rect.pivot = {1, 0.5f};
+    auto& sizes = MakeDropdown(sizeBox.object());
+    LabelledBy(sizeBox.object(), sizeLabel);
+    static constexpr int kSizes[] = {100, 125, 150, 175, 200};
+    std::vector<std::string> options;
+    int chosen = 0;
+    const int stored = Engine::Settings::GetInt(App::kTextSizeKey, 100);
+    for (int i = 0; i < 5; ++i) {
+        options.push_back(TrF("{0}%", kSizes[i]));
+        if (kSizes[i] <= stored) chosen = i;
+    }
+    sizes.AddOptions(options);
+    sizes.SetValueWithoutNotify(chosen);
+    sizes.onValueChanged.Subscribe(
+        [reload](int index) {
+            if (index < 0 || index >= 5) return;
+            Engine::Settings::SetInt(App::kTextSizeKey, kSizes[index]);
+            Engine::Settings::Save();
+            reload();
+        },
+        &sizes);
+
+    auto& close = MakeButton(card, "CloseButton", Tr("Close"), Theme::secondary);
+    PlaceAt(close.object(), {0.5f, 0}, {0, 30}, {200, 64});
+    Engine::Ref<Object> rootRef(root);
+    W::OnClick(close, [rootRef] {
+        if (Audio::SoundManager::Instance) Audio::SoundManager::Instance->PlayBackClip();
+        if (rootRef) rootRef->SetActive(false);
+    });
+    W::OnClick(opener, [rootRef] {
+        if (Audio::SoundManager::Instance) Audio::SoundManager::Instance->PlayNormalClip();
+        if (rootRef) rootRef->SetActive(true);
+    });
+}
+
 // The question before everything is deleted, and what it says when the home is shared: the
 // reset stops the sharing first, so the charts stay on the family's other devices.
 constexpr const char* kResetAlone = N_(
@@ -442,7 +512,7 @@ constexpr SettingsLine kFirstColumn[] = {
 constexpr SettingsLine kSecondColumn[] = {
     {"RemindersButton", "FamilySharingButton", 48},
     {"NotificationSettingsButton", nullptr, 48},
-    {"GuideButton", nullptr, 48},
+    {"GuideButton", "DisplayButton", 48},
     {"HomeButton", "ContactButton", 48},
     {"PrivacyButton", "TermsButton", 48},
     {"ResetButton", nullptr, 52},
@@ -574,6 +644,7 @@ void SettingsScene::Build(Engine::Scene& scene) {
     auto& notifications = MakeButton(page, "NotificationSettingsButton", Tr("Notification settings"), Theme::primary);
     notifications.object().AddComponent<Notifications::NotificationButton>();
     auto& guideButton = MakeButton(page, "GuideButton", Tr("Show the set-up guide"), Theme::primary);
+    auto& display = MakeButton(page, "DisplayButton", Tr("Display"), Theme::primary);
 
     // The maker's web pages.
     struct Page {
@@ -618,6 +689,7 @@ void SettingsScene::Build(Engine::Scene& scene) {
 
     BuildReminderPanel(canvas, reminders);
     BuildFamilySharingPanel(canvas, familySharing);
+    BuildDisplayPanel(canvas, display);
     BuildResetQuestion(canvas, hold);
     // Over every row of the page, which are built after it.
     developer.SetAsLastSibling();

@@ -11,23 +11,28 @@ constexpr Engine::Color Rgb(std::uint32_t rgb, float alpha = 1.0f) {
 }
 
 // The look of the app: a warm, calm palette with one bright accent for stars, large type and
-// soft rounded tiles, readable at arm's length.
+// soft rounded tiles, readable at arm's length. The colours are set before a scene is built
+// (the normal palette or the high-contrast one) and read while it is built.
 struct Theme {
-    static constexpr Engine::Color background = Rgb(0xFFF6E9);  // cream paper
-    static constexpr Engine::Color surface = Rgb(0xFFFFFF);     // cards and panels
-    static constexpr Engine::Color surfaceAlt = Rgb(0xFDEBD3);  // sunken areas, rows
-    static constexpr Engine::Color primary = Rgb(0xC8492B);     // deep coral: main actions (white on it 4.7:1)
-    static constexpr Engine::Color primaryDark = Rgb(0xA63B22);
-    static constexpr Engine::Color secondary = Rgb(0x0F766E);  // deep teal: secondary actions (white on it 5.5:1)
-    static constexpr Engine::Color star = Rgb(0xFFC93C);       // sunshine: stars and rewards
-    static constexpr Engine::Color starEmpty = Rgb(0xF1E4D0);  // an empty star cell
-    static constexpr Engine::Color ink = Rgb(0x3D2C2E);        // text
-    static constexpr Engine::Color inkSoft = Rgb(0x6E5E58);    // secondary text (5.8:1 on the paper)
-    static constexpr Engine::Color onPrimary = Rgb(0xFFFFFF);  // text on coloured buttons
-    static constexpr Engine::Color success = Rgb(0x6BCB77);
-    static constexpr Engine::Color danger = Rgb(0xC23A55);
-    static constexpr Engine::Color dangerDark = Rgb(0x8A2236);    // a hold-to-delete bar filling up
-    static constexpr Engine::Color scrim = Rgb(0x3D2C2E, 0.55f);  // behind pop-ups
+    static inline Engine::Color background = Rgb(0xFFF6E9);  // cream paper
+    static inline Engine::Color surface = Rgb(0xFFFFFF);     // cards and panels
+    static inline Engine::Color surfaceAlt = Rgb(0xFDEBD3);  // sunken areas, rows
+    static inline Engine::Color primary = Rgb(0xC8492B);     // deep coral: main actions (white on it 4.7:1)
+    static inline Engine::Color primaryDark = Rgb(0xA63B22);
+    static inline Engine::Color secondary = Rgb(0x0F766E);  // deep teal: secondary actions (white on it 5.5:1)
+    static inline Engine::Color star = Rgb(0xFFC93C);       // sunshine: stars and rewards
+    static inline Engine::Color starEmpty = Rgb(0xF1E4D0);  // an empty star cell
+    static inline Engine::Color ink = Rgb(0x3D2C2E);        // text
+    static inline Engine::Color inkSoft = Rgb(0x6E5E58);    // secondary text (5.8:1 on the paper)
+    static inline Engine::Color onPrimary = Rgb(0xFFFFFF);  // text on coloured buttons
+    static inline Engine::Color success = Rgb(0x6BCB77);
+    static inline Engine::Color danger = Rgb(0xC23A55);
+    static inline Engine::Color dangerDark = Rgb(0x8A2236);    // a hold-to-delete bar filling up
+    static inline Engine::Color scrim = Rgb(0x3D2C2E, 0.55f);  // behind pop-ups
+
+    // The palette for more contrast (the person's preference): black on white, darker actions,
+    // every text 7:1 or more on what it is drawn on. Scenes built afterwards use it.
+    static void UseHighContrast(bool on);
 
     // Type sizes in layout units, which are the device's own pixels (CSS pixels on a phone):
     // body text and names at 16, nothing under 13 even after a long text shrank to fit.

@@ -3,6 +3,7 @@
 #include "engine/core/Object.h"
 #include "engine/store/Log.h"
 #include "engine/tween/Tweens.h"
+#include "engine/ui/UserPreferences.h"
 
 namespace Larkspur::Animation {
 
@@ -26,7 +27,8 @@ void ElementPulser::OnDisable() {
 void ElementPulser::OnDestroy() { KillTweens(); }
 
 void ElementPulser::StartPulsing() {
-    if (isMoving) return;
+    // Less motion asked for: the element stays still (it is there to be seen, not to move).
+    if (isMoving || Engine::UserPreferences::ReducedMotion()) return;
     isMoving = true;
     settle_.Kill();
     if (pulses <= 0) {

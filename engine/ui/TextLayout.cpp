@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/ui/Text.h"
+#include "engine/ui/UserPreferences.h"
 #include "engine/ui/Utf8.h"
 
 namespace Engine {
@@ -43,7 +44,7 @@ std::string Key(const Text& t, Vector2 box, bool full) {
     key += '|';
     key += static_cast<char>('@' + (t.bold ? 1 : 0) + (t.italic ? 2 : 0) + (t.wrapping ? 4 : 0) + (t.ellipsis ? 8 : 0) +
                              (full ? 16 : 0));
-    for (float f : {t.fontSize, t.minFontSize, box.x, box.y}) {
+    for (float f : {t.fontSize, t.minFontSize, box.x, box.y, UserPreferences::TextScale()}) {
         key += '|';
         key += std::to_string(std::lround(f * 16));
     }
@@ -113,8 +114,14 @@ TextLines TextMetrics::Build(const Text& text, Vector2 box, bool atFullSize) {
     const float maxWidth = text.wrapping && box.x > 0 ? box.x : 0;
     const bool boundedHeight = box.y > 0;
     TextLines out;
-    float size = std::max(1.0f, text.fontSize);
-    const float minSize = !atFullSize && text.minFontSize > 0 ? std::min(text.minFontSize, size) : size;
+    // Larger text asked for: every text as large as the person's scale makes it, and where its
+    // box has no room for that, smaller again down to the size it was made for (and then to its
+    // own smallest), so that a larger text is never cut where the normal one was not.
+    const float scale = UserPreferences::TextScale();
+    float size = std::max(1.0f, text.fontSize * scale);
+    const float ownMin = text.minFontSize > 0 ? std::min(text.minFontSize, text.fontSize)
+                                              : std::max(1.0f, text.fontSize);
+    const float minSize = atFullSize ? size : (scale > 1 || text.minFontSize > 0 ? std::min(ownMin, size) : size);
     auto lay = [&](float at) {
         out.fontSize = at;
         out.lineHeight = LineHeight(text, at);

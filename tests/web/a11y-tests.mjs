@@ -97,6 +97,62 @@ async function walkInLanguage(browser, base, language) {
   }
 }
 
+// Frames the page's loop runs in the 3 s after a real click on an empty star cell of the open chart.
+async function starFrames(browser, base, media) {
+  const page = await open(browser, base + "?test");
+  await page.emulateMediaFeatures(media);
+  await liveAt(page, "chart");
+  await sleep(500);
+  const at = await page.evaluate(() => window.larkspur.locate("StarChartCanvas/GridArea/GridView/Grid/Row1/Star3"));
+  assert(at, "the chart shows no star cell");
+  const before = await page.evaluate(() => window.larkspur.engineFrames);
+  await page.mouse.click(at.x, at.y);
+  await sleep(150);
+  const flying = await page.evaluate(() => !!window.larkspur.locate("name:FallingStar"));
+  await sleep(2850);
+  const frames = await page.evaluate((b) => window.larkspur.engineFrames - b, before);
+  const files = await page.evaluate(() => window.larkspur.homeFiles());
+  const chart = JSON.parse(Buffer.from(files["data/1/data.json"], "base64").toString("utf8"));
+  assert(chart.addedTasksList.some((t) => t.wednesdayStar), "the click gave no star");
+  // One tab at a time runs the home: this one goes before the next opens it.
+  await page.close();
+  return { frames, flying };
+}
+
+// The walk's screens at the browser's text size doubled and with more contrast asked for: the
+// layout audit of every screen holds (nothing cut, nothing overlapping, contrast), and some
+// screens are kept as pictures to look at.
+async function walkLargeAndContrasted(browser, base, shots) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
+  const cdp = await page.createCDPSession();
+  await cdp.send("Emulation.setEmulatedMedia", { features: [{ name: "prefers-contrast", value: "more" }] });
+  // The browser's font size at 200%: the page's default text is 32 px.
+  await page.evaluateOnNewDocument(() => {
+    document.addEventListener("DOMContentLoaded", () => { document.documentElement.style.fontSize = "32px"; });
+  });
+  page.on("pageerror", (e) => console.error("page error: " + e.message));
+  await page.goto(base + "?test", { waitUntil: "load" });
+  await page.waitForFunction(() => window.larkspur && (window.larkspur.ready || window.larkspur.error), { timeout: 60000 });
+  const keep = { 8: "large-08.png", 10: "large-10.png", 18: "large-18.png", 27: "large-27.png", 29: "large-29.png" };
+  const found = [];
+  for (const [i, piece] of walkScreens().entries()) {
+    const shot = keep[i + 1] ? `\nscreenshot ${keep[i + 1]}` : "";
+    const result = await page.evaluate((t) => window.larkspur.runScript(t, "desktop", true), piece + shot);
+    if (!result.startsWith("ok")) found.push(`screen ${i + 1}: ${result.split("\n")[0]}`);
+    if (i === 0) {
+      const scale = await page.evaluate(() => getComputedStyle(document.documentElement).fontSize);
+      assert(scale === "32px", "the page's text size is " + scale);
+    }
+  }
+  const pictures = await page.evaluate(() => window.larkspur.screenshots);
+  for (const [name, url] of Object.entries(pictures))
+    if (shots) fs.writeFileSync(path.join(shots, name), Buffer.from(url.split(",")[1], "base64"));
+  assert(Object.keys(pictures).length === Object.keys(keep).length, "screens not kept: " + Object.keys(pictures));
+  assert(found.length === 0, found.join("\n"));
+  return `${walkScreens().length} screens at 200% text with more contrast`;
+}
+
 export const a11yTests = [
   {
     name: "a11y.every-screen-of-the-walk-in-english",
@@ -110,6 +166,24 @@ export const a11yTests = [
     // A screen reader's user on the chart: the cells read as task, day and star; a double tap
     // (a click on the element) gives the star through the app's own tap, the name follows and
     // "Star given" is said.
+    // Less motion asked for: the star fades into its cell in a few frames, with no flight; without
+    // it the star spirals in for far longer.
+    name: "a11y.reduced-motion-fades-the-star",
+    async run({ browser, base }) {
+      const reduced = await starFrames(browser, base, [{ name: "prefers-reduced-motion", value: "reduce" }]);
+      const full = await starFrames(browser, base, [{ name: "prefers-reduced-motion", value: "no-preference" }]);
+      assert(!reduced.flying, "a falling star flies with less motion asked for");
+      assert(full.flying, "no falling star flies without the preference");
+      assert(reduced.frames <= 30, `the star took ${reduced.frames} frames with less motion`);
+      assert(full.frames >= 2 * reduced.frames, `the spiral took ${full.frames} frames, the fade ${reduced.frames}`);
+      return `fade ${reduced.frames} frames, spiral ${full.frames}`;
+    },
+  },
+  {
+    name: "a11y.walk-at-200-percent-text-with-more-contrast",
+    run: ({ browser, base, shots }) => walkLargeAndContrasted(browser, base, shots),
+  },
+  {
     name: "a11y.a-star-given-through-the-screen-reader",
     async run({ browser, base }) {
       const page = await open(browser, base + "?test");

@@ -442,12 +442,27 @@
     return ptr;
   }
 
+  // The person's preferences as the browser has them: less motion, more contrast or forced
+  // colours, and the text size (the page's default font size against the usual 16 px).
+  const motion = matchMedia("(prefers-reduced-motion: reduce)");
+  const contrast = matchMedia("(prefers-contrast: more)");
+  const forced = matchMedia("(forced-colors: active)");
+  function tellPreferences() {
+    if (!api.module) return;
+    const scale = (parseFloat(getComputedStyle(document.documentElement).fontSize) || 16) / 16;
+    api.module._larkspur_preferences(motion.matches ? 1 : 0, contrast.matches || forced.matches ? 1 : 0, scale);
+    wake();
+  }
+  for (const q of [motion, contrast, forced]) q.addEventListener("change", tellPreferences);
+  api.tellPreferences = tellPreferences;
+
   api.boot = function (device) {
     const M = api.module;
     const home = cstr(M, HOME), dev = cstr(M, device || "desktop");
     const error = M.UTF8ToString(M._larkspur_boot(home, dev));
     M._free(home); M._free(dev);
     if (error) throw new Error(error);
+    tellPreferences();
     screenW = screenH = 0;
     updateScreenSize();
   };
@@ -494,6 +509,8 @@
   // texts' measures: each is drawn again even when the app stands still.
   function pictureLost() {
     if (!live) return;
+    // A changed text size comes with a resize (the browser's zoom) or unnoticed: asked again.
+    tellPreferences();
     api.module._larkspur_picture_lost();
     wake();
   }

@@ -1,0 +1,125 @@
+// The person's preferences: with less motion the given star fades into its cell (no flight, no
+// trails, no bounce) and nothing pulses; with more contrast the palette's texts read at 7:1.
+#include <cmath>
+
+#include "ChartSceneFixture.h"
+#include "app/feedback/AppClips.h"
+#include "app/scenes/Theme.h"
+#include "app/widgets/ElementPulser.h"
+#include "engine/ui/UserPreferences.h"
+
+namespace {
+
+using namespace ChartTest;
+using Engine::UserPreferences;
+
+class Preferences : public ChartScene {
+protected:
+    void SetUp() override {
+        ChartScene::SetUp();
+        catalogue = {MakeTask("aaaaaaaa-0000-0000-0000-000000000001", "Brush my teeth")};
+        WriteManage();
+        WriteChart("1", "Mia", {catalogue[0]});
+    }
+    void TearDown() override {
+        UserPreferences::SetChosen({});
+        UserPreferences::SetSystem({});
+        Larkspur::Scenes::Theme::UseHighContrast(false);
+        ChartScene::TearDown();
+    }
+};
+
+TEST_F(Preferences, WithLessMotionTheGivenStarFadesIntoItsCellWithoutAFlightOrABounce) {
+    UserPreferences::SetSystem({.reducedMotion = true});
+    Start();
+    OpenChart("1");
+    auto& cell = Cell(1, 2);
+    auto* image = cell.object().GetComponent<Engine::Image>();
+    Tap(cell.object());
+    EXPECT_FALSE(cell.isFallingPlaying);
+    EXPECT_FALSE(cell.fallingStarInstance);
+    EXPECT_TRUE(rt->FindObjectsOfType<Larkspur::Stars::FallingStar>().empty());
+    EXPECT_EQ(image->sprite, cell.filledStarSprite);
+    // The alpha rises from the dim cell's to full within the fade, never back, at full size.
+    float last = image->color.a;
+    EXPECT_LT(last, 0.5f);
+    int frames = 0;
+    while (rt->NextFrameCanDiffer() && frames < 600) {
+        rt->Frame(1.0f / 60);
+        ++frames;
+        EXPECT_GE(image->color.a, last);
+        last = image->color.a;
+        EXPECT_FLOAT_EQ(cell.object().rect.localScale.x, 1.0f);
+    }
+    EXPECT_FLOAT_EQ(image->color.a, 1.0f);
+    // The fade's frames, and no more: the spiral takes seconds of them.
+    EXPECT_LE(frames, static_cast<int>(std::ceil(Larkspur::Stars::Star::kReducedMotionFadeTime * 60)) + 3);
+    const auto played = Played();
+    EXPECT_EQ(std::count(played.begin(), played.end(), Larkspur::Audio::AppClips::FallingStar), 0);
+    EXPECT_EQ(std::count(played.begin(), played.end(), Larkspur::Audio::AppClips::StarGiven), 1);
+    EXPECT_TRUE((*Read("1").addedTasksList)[0].tuesdayStar);
+
+    // Taken back at once, and given again: the same short fade.
+    Tap(cell.object());
+    EXPECT_FLOAT_EQ(image->color.a, Larkspur::Stars::Star::kDimOpacity);
+    Tap(cell.object());
+    rt->RunFor(0.5);
+    EXPECT_FLOAT_EQ(image->color.a, 1.0f);
+    EXPECT_TRUE(rt->FindObjectsOfType<Larkspur::Stars::FallingStar>().empty());
+}
+
+TEST_F(Preferences, WithLessMotionAPulserStaysStill) {
+    Start();
+    Engine::Object& o = rt->activeScene()->CreateObject("Hint");
+    UserPreferences::SetChosen({.reducedMotion = true});
+    auto& pulser = o.AddComponent<Larkspur::Animation::ElementPulser>();
+    rt->RunFor(1.5);
+    EXPECT_FALSE(pulser.isMoving);
+    EXPECT_FLOAT_EQ(o.rect.localScale.x, 1.0f);
+    // Either source asks: the system's alone does too, and without either it pulses.
+    UserPreferences::SetChosen({});
+    UserPreferences::SetSystem({.reducedMotion = true});
+    pulser.StartPulsing();
+    EXPECT_FALSE(pulser.isMoving);
+    UserPreferences::SetSystem({});
+    pulser.StartPulsing();
+    rt->RunFor(0.5);
+    EXPECT_TRUE(pulser.isMoving);
+    EXPECT_GT(o.rect.localScale.x, 1.0f);
+}
+
+double Luminance(Engine::Color c) {
+    auto channel = [](float v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b);
+}
+double Contrast(Engine::Color a, Engine::Color b) {
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST(PreferencesPalette, TheHighContrastPalettesTextsReadAtSevenToOneAndTheNormalOneComesBack) {
+    using Larkspur::Scenes::Theme;
+    const Engine::Color normalInk = Theme::ink;
+    Theme::UseHighContrast(true);
+    struct Pair {
+        const char* what;
+        Engine::Color text, on;
+    };
+    const Pair pairs[] = {
+        {"ink on paper", Theme::ink, Theme::background},
+        {"ink on cards", Theme::ink, Theme::surface},
+        {"ink on rows", Theme::ink, Theme::surfaceAlt},
+        {"soft ink on paper", Theme::inkSoft, Theme::background},
+        {"soft ink on rows", Theme::inkSoft, Theme::surfaceAlt},
+        {"white on actions", Theme::onPrimary, Theme::primary},
+        {"white on secondary", Theme::onPrimary, Theme::secondary},
+        {"white on danger", Theme::onPrimary, Theme::danger},
+        {"ink on stars", Theme::ink, Theme::star},
+        {"reward line", Theme::primaryDark, Theme::background},
+    };
+    for (const Pair& p : pairs) EXPECT_GE(Contrast(p.text, p.on), 7.0) << p.what;
+    Theme::UseHighContrast(false);
+    EXPECT_EQ(Theme::ink, normalInk);
+}
+
+}  // namespace
