@@ -314,12 +314,12 @@ void BuildFamilySharingPanel(Object& page, Engine::Button& opener) {
 // How the app looks and moves for the person: less motion, more contrast, the text size (kept in
 // the settings store; a change of contrast or size builds the settings screen again in it).
 void BuildDisplayPanel(Object& page, Engine::Button& opener) {
-    Object& card = W::MakePopup(page, "DisplayPanel", Tr("Display"), {480, 420});
+    Object& card = W::MakePopup(page, "DisplayPanel", Tr("Display"), {340, 292});
     Object& root = W::PopupRoot(card);
     auto reload = [] {
         if (Scenes::SceneHandler::Instance) Scenes::SceneHandler::Instance->LoadScene(kSettingsScene, 0);
     };
-    auto& motion = MakeSwitchRow(card, "MotionRow", Tr("Less motion"), -96);
+    auto& motion = MakeSwitchRow(card, "MotionRow", Tr("Less motion"), -56);
     motion.SetIsOnWithoutNotify(Engine::Settings::GetInt(App::kReducedMotionKey) != 0);
     motion.onValueChanged.Subscribe(
         [](bool on) {
@@ -328,7 +328,7 @@ void BuildDisplayPanel(Object& page, Engine::Button& opener) {
             App::ApplyStoredPreferences();
         },
         &motion);
-    auto& contrast = MakeSwitchRow(card, "ContrastRow", Tr("More contrast"), -160);
+    auto& contrast = MakeSwitchRow(card, "ContrastRow", Tr("More contrast"), -108);
     contrast.SetIsOnWithoutNotify(Engine::Settings::GetInt(App::kHighContrastKey) != 0);
     contrast.onValueChanged.Subscribe(
         [reload](bool on) {
@@ -339,11 +339,11 @@ void BuildDisplayPanel(Object& page, Engine::Button& opener) {
         &contrast);
 
     Object& sizeRow = card.AddChild("TextSizeRow");
-    PlaceAt(sizeRow, {0.5f, 1}, {0, -224}, {kRowWidth, 56});
+    Place(sizeRow, {0, 1}, {1, 1}, {16, -160 - Theme::buttonHeight}, {-16, -160});
     auto& sizeLabel = MakeText(sizeRow, "Label", Tr("Text size"), Theme::bodySize, Engine::TextAnchor::MiddleLeft);
-    Stretch(sizeLabel.object(), 0, 0, 190, 0);
+    Stretch(sizeLabel.object(), 0, 0, 124, 0);
     auto& sizeBox = MakeTile(sizeRow, "TextSizeDropdown", Theme::surfaceAlt);
-    PlaceAt(sizeBox.object(), {1, 0.5f}, {0, 0}, {180, 52});
+    PlaceAt(sizeBox.object(), {1, 0.5f}, {0, 0}, {116, Theme::buttonHeight});
     sizeBox.object().rect.pivot = {1, 0.5f};
     auto& sizes = MakeDropdown(sizeBox.object());
     LabelledBy(sizeBox.object(), sizeLabel);
@@ -367,7 +367,8 @@ void BuildDisplayPanel(Object& page, Engine::Button& opener) {
         &sizes);
 
     auto& close = MakeButton(card, "CloseButton", Tr("Close"), Theme::secondary);
-    PlaceAt(close.object(), {0.5f, 0}, {0, 30}, {200, 64});
+    PlaceAt(close.object(), {0.5f, 0}, {0, 16}, {135, Theme::buttonHeight});
+    W::SetPopupKeys(card, nullptr, &close);
     Engine::Ref<Object> rootRef(root);
     W::OnClick(close, [rootRef] {
         if (Audio::SoundManager::Instance) Audio::SoundManager::Instance->PlayBackClip();
@@ -510,12 +511,9 @@ constexpr SettingsLine kFirstColumn[] = {
     {"ChildStarsRow", nullptr, 48},     {"LoggingRow", nullptr, 48},       {"LanguageRow", nullptr, 48},
 };
 constexpr SettingsLine kSecondColumn[] = {
-    {"RemindersButton", "FamilySharingButton", 48},
-    {"NotificationSettingsButton", nullptr, 48},
-    {"GuideButton", "DisplayButton", 48},
-    {"HomeButton", "ContactButton", 48},
-    {"PrivacyButton", "TermsButton", 48},
-    {"ResetButton", nullptr, 52},
+    {"RemindersButton", "FamilySharingButton", 48}, {"NotificationSettingsButton", nullptr, 48},
+    {"GuideButton", "DisplayButton", 48},           {"HomeButton", "ContactButton", 48},
+    {"PrivacyButton", "TermsButton", 48},           {"ResetButton", nullptr, 52},
     {"ExportButton", "ImportButton", 48},
 };
 constexpr float kTitleLine = 8 + 48;
