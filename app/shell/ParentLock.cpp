@@ -4,8 +4,10 @@
 #include <utility>
 
 #include "engine/core/Runtime.h"
+#include "engine/locale/Translation.h"
 #include "engine/store/Log.h"
 #include "engine/store/Settings.h"
+#include "engine/ui/Accessibility.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
 
@@ -59,7 +61,20 @@ bool ParentLock::Require(std::function<void()> action) {
     return false;
 }
 
+namespace {
+// A guarded control reads as locked while the parent area is: a screen reader's user hears that
+// it asks for the PIN before it works.
+class LockedNote : public Engine::Component, public Engine::IAccessibleDescriber {
+public:
+    void DescribeAccessible(Engine::AccessibleNode& node) const override {
+        const ParentLock* lock = ParentLock::Of(runtime());
+        if (lock && lock->locked() && !node.name.empty()) node.name += Engine::Tr(", locked: asks for the PIN");
+    }
+};
+}  // namespace
+
 void ParentLock::GuardButton(Engine::Button& button) {
+    if (!button.object().GetComponent<LockedNote>()) button.object().AddComponent<LockedNote>();
     button.clickGuard = [ref = Engine::Ref<Engine::Button>(button)] {
         ParentLock* lock = ParentLock::Current();
         if (!lock || !lock->locked()) return true;
