@@ -13,6 +13,8 @@
 #include "app/scenes/App.h"
 #include "app/shell/ParentLock.h"
 #include "app/shell/PinHash.h"
+#include "engine/ui/Accessibility.h"
+#include "engine/ui/EventSystem.h"
 
 namespace {
 
@@ -193,6 +195,22 @@ TEST_F(ParentLockTest, ItLocksAfterFiveIdleMinutesInTheBackgroundAndByTheButton)
         "expect StarChartCanvas/LockButton/Label text \"Parent\"\n"
         "tap StarChartCanvas/TopBar/RenameButton\nexpect Login shown\n");
     EXPECT_TRUE(Lock().locked());
+}
+
+TEST_F(ParentLockTest, AGuardedControlReadsAsLockedWhileTheParentAreaIs) {
+    auto nameOf = [this](const char* path) {
+        Engine::EventSystem& events = *Engine::EventSystem::Of(*rt);
+        const auto tree = Engine::AccessibilityTree::Build(events.BuildFrame(), events.screenSize, nullptr);
+        const Engine::Object* o = rt->FindObject(path);
+        const Engine::AccessibleNode* n = o ? tree.FindObject(*o) : nullptr;
+        return n ? n->name : std::string("(not read)");
+    };
+    ASSERT_TRUE(Lock().locked());
+    EXPECT_EQ(nameOf("ProfileCanvas/Page/NewChartButton"), "+ New Chart, locked: asks for the PIN");
+    EXPECT_EQ(nameOf("ProfileCanvas/Page/InfoButton"), "Information");  // not a parent's control
+    Run("tap ProfileCanvas/Page/LockButton\ntype Login/Panel/PinInput \"1234\"\n");
+    ASSERT_FALSE(Lock().locked());
+    EXPECT_EQ(nameOf("ProfileCanvas/Page/NewChartButton"), "+ New Chart");
 }
 
 }  // namespace
