@@ -20,10 +20,10 @@ constexpr std::string_view kAnswer = "coming\n";
 
 // The socket's address through the home's open directory ("/proc/self/fd/N/larkspur.socket"), so
 // a home of any path length fits in the address.
-bool AddressIn(int dirFd, sockaddr_un& address) {
+bool AddressIn(int dirFd, sockaddr_un& address, std::string_view name = ComeForward::kFileName) {
     address = {};
     address.sun_family = AF_UNIX;
-    const std::string path = "/proc/self/fd/" + std::to_string(dirFd) + "/" + ComeForward::kFileName;
+    const std::string path = "/proc/self/fd/" + std::to_string(dirFd) + "/" + std::string(name);
     if (path.size() >= sizeof address.sun_path) return false;
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
     return true;
@@ -82,14 +82,27 @@ bool ComeForward::Listen(const std::filesystem::path& home, std::function<void()
     if (dirFd_ < 0) return fail("cannot open the home");
     sockaddr_un address{};
     if (!AddressIn(dirFd_, address)) return fail("the socket's address is too long");
-    // A socket left by an app that ended (the lock is ours now); a link is removed, not followed.
-    if (::unlinkat(dirFd_, kFileName, 0) != 0 && errno != ENOENT) return fail("cannot replace the socket");
+    // The socket is made under a name of its own, made private and listening, and only then put
+    // in its place (over one left by an app that ended: the lock is ours now; a link there is
+    // replaced, not followed), so a second start never finds it refusing or open to others.
+    const std::string making = std::string(kFileName) + ".new";
+    sockaddr_un makingAddress{};
+    if (!AddressIn(dirFd_, makingAddress, making)) return fail("the socket's address is too long");
+    if (::unlinkat(dirFd_, making.c_str(), 0) != 0 && errno != ENOENT) return fail("cannot replace the socket");
     listenFd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (listenFd_ < 0) return fail("cannot make a socket");
-    if (::bind(listenFd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+    const auto failMaking = [&](const char* what) {
+        const int saved = errno;
+        ::unlinkat(dirFd_, making.c_str(), 0);
+        errno = saved;
+        return fail(what);
+    };
+    if (::bind(listenFd_, reinterpret_cast<const sockaddr*>(&makingAddress), sizeof makingAddress) != 0)
         return fail("cannot make the socket");
-    if (::fchmodat(dirFd_, kFileName, S_IRUSR | S_IWUSR, 0) != 0) return fail("cannot keep the socket private");
-    if (::listen(listenFd_, 4) != 0) return fail("cannot listen on the socket");
+    if (::fchmodat(dirFd_, making.c_str(), S_IRUSR | S_IWUSR, 0) != 0)
+        return failMaking("cannot keep the socket private");
+    if (::listen(listenFd_, 4) != 0) return failMaking("cannot listen on the socket");
+    if (::renameat(dirFd_, making.c_str(), dirFd_, kFileName) != 0) return failMaking("cannot put the socket in place");
     onRequest_ = std::move(onRequest);
     stopping_ = false;
     thread_ = std::thread([this] { Serve(); });

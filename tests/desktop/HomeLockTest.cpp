@@ -182,7 +182,9 @@ TEST_F(HomeLock, ASecondStartBringsTheRunningWindowForwardAndEndsAtOnce) {
     EXPECT_EQ(fs::status(appHome / "larkspur.socket").permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
     const auto asked = std::chrono::steady_clock::now();
-    const AppRun second = App("--home '" + appHome.string() + "'", output, "DISPLAY=" + display.display() + " ");
+    // Bounded: a second start that is not answered shows the busy message in a box and waits.
+    const AppRun second = App("--home '" + appHome.string() + "'", output,
+                              "timeout -s KILL 60 env DISPLAY=" + display.display() + " ");
     EXPECT_EQ(second.status, 0) << second.output;
     EXPECT_EQ(second.output, "");
     EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(10));
