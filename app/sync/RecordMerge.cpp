@@ -270,6 +270,10 @@ bool SameKind(const Json& shape, const Json& value) {
     return shape.type() == value.type();
 }
 
+// Members that records written by earlier versions of the app do not have: a copy without them
+// is still the app's record (its reader keeps their initial values), to be merged, not replaced.
+bool AddedLater(const std::string& where, const std::string& key) { return where.empty() && key == "chartOrder"; }
+
 bool Matches(const Json& shape, const Json& value, const std::string& where, std::string& why) {
     if (!value.is_object()) {
         why = where + " is not an object";
@@ -278,6 +282,7 @@ bool Matches(const Json& shape, const Json& value, const std::string& where, std
     for (const auto& [key, want] : shape.items()) {
         const auto it = value.find(key);
         if (it == value.end()) {
+            if (AddedLater(where, key)) continue;
             why = where + key + " is missing";
             return false;
         }

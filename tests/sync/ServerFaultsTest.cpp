@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "app/sync/RecordMerge.h"
 #include "sync/TwoHomes.h"
@@ -84,6 +85,13 @@ TEST(ReadsAsRecord, TakesWhatTheAppWritesAndNothingElse) {
     EXPECT_TRUE(ReadsAsRecord(Engine::RecordSerializer::ToJson(chart)));
     chart.addedTasksList.reset();  // no list at all is a record's own
     EXPECT_TRUE(ReadsAsRecord(Engine::RecordSerializer::ToJson(chart)));
+    // As the app's earlier versions wrote it, before the chart kept its place in the list: a
+    // family's other device that is not updated yet is merged with, not overwritten.
+    nlohmann::ordered_json written = nlohmann::ordered_json::parse(Engine::RecordSerializer::ToJson(Chart("1", "Ann")));
+    ASSERT_EQ(written.erase("chartOrder"), 1u);
+    const std::string earlier = written.dump(4);
+    std::string why;
+    EXPECT_TRUE(ReadsAsRecord(earlier, &why)) << why << "\n" << earlier;
     AppData many = Chart("1", "Ann");
     many.addedTasksList->resize(201);
     AppData longReward = Chart("1", "Ann");
