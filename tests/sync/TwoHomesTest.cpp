@@ -291,6 +291,9 @@ namespace {
 // sync lists the folder once and uploads that chart only.
 TEST_F(TwoHomes, OfAThousandChartsOnlyTheChangedOneIsUploaded) {
     const auto ended = Engine::LocalDateTime::FromParts(2026, 12, 21, 8);
+    // The requests are counted one by one: a lease that a slow machine (or a sanitizer) outlasts
+    // would add the lock's renewals to them.
+    a->lockLeaseSeconds = 600;
     for (int i = 1; i <= 1000; ++i) {
         AppData chart = Chart(std::to_string(i), "Child " + std::to_string(i));
         SetStar(chart, "brush", i % 7);
