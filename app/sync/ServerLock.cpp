@@ -1,5 +1,6 @@
 #include "app/sync/ServerLock.h"
 
+#include <algorithm>
 #include <random>
 
 #include <fmt/format.h>
@@ -63,10 +64,12 @@ ServerLock::Result ServerLock::Take() {
         // A refusal may come of another device's lock made or taken apart at that moment (Apache
         // answers 403 to the second of two MKCOLs at once and now and then to a GET in a folder
         // being removed, a folder gone answers 404 or 409):
-        // asked again a few times, as a refusal that stays is the server's word.
+        // asked again a few times, waiting longer each time (ten devices may be at it at once),
+        // as a refusal that stays is the server's word.
         auto refused = [&](const DavResponse& r) {
-            if (!r.Answered() || ++refusals > 5 || Clock::now() >= deadline) return true;
+            if (!r.Answered() || ++refusals > 10 || Clock::now() >= deadline) return true;
             sleep_(pause);
+            pause = std::min(pause * 2, 800);
             return false;
         };
         if (!made.Ok() && made.status != 405) {
