@@ -262,7 +262,7 @@ TEST_F(WindowKeys, AFirstStartWithTheKeyboardAlone) {
     std::vector<std::string> pointer;
     for (const char* step :
          {"\ntap ", "\nhold ", "\ntype ", "\ntoggle ", "\nslide ", "\nchoose ", "\ndrag ", "\nscroll"})
-        if (text.find(step) != std::string::npos) pointer.push_back(step + 1);
+        if (text.find(step) != std::string::npos) pointer.emplace_back(step + 1);
     EXPECT_TRUE(pointer.empty()) << "the journey uses the pointer: " << pointer.front();
     Driver::Options options;
     options.home = home_.path();
