@@ -1,44 +1,24 @@
 #include "dav/CurlLibrary.h"
 
-#include <dlfcn.h>
-
 #include <mutex>
+
+#include "engine/device/LoadedLibrary.h"
 
 #include "engine/store/Log.h"
 
 namespace Larkspur::Sync {
 
-namespace {
-
-template <typename F>
-bool Find(void* library, const char* name, F& out, std::string& error) {
-    void* symbol = ::dlsym(library, name);
-    if (!symbol) {
-        error = std::string("it has no ") + name;
-        return false;
-    }
-    out = reinterpret_cast<F>(symbol);
-    return true;
-}
-
-}  // namespace
-
 bool CurlLibrary::Load(const char* fileName, std::string& error) {
-    void* library = ::dlopen(fileName, RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        const char* why = ::dlerror();
-        error = why ? why : std::string("cannot open ") + fileName;
-        return false;
-    }
-    // Kept open for the process's life: its functions may be in use on the sync's thread.
-    return Find(library, "curl_global_init", globalInit, error) && Find(library, "curl_easy_init", easyInit, error) &&
-           Find(library, "curl_easy_cleanup", easyCleanup, error) &&
-           Find(library, "curl_easy_reset", easyReset, error) && Find(library, "curl_easy_setopt", easySetopt, error) &&
-           Find(library, "curl_easy_perform", easyPerform, error) &&
-           Find(library, "curl_easy_getinfo", easyGetinfo, error) &&
-           Find(library, "curl_easy_strerror", easyStrerror, error) &&
-           Find(library, "curl_slist_append", slistAppend, error) &&
-           Find(library, "curl_slist_free_all", slistFreeAll, error);
+    Engine::LoadedLibrary library;
+    if (!library.Open(fileName, error)) return false;
+    return library.Find("curl_global_init", globalInit, error) && library.Find("curl_easy_init", easyInit, error) &&
+           library.Find("curl_easy_cleanup", easyCleanup, error) && library.Find("curl_easy_reset", easyReset, error) &&
+           library.Find("curl_easy_setopt", easySetopt, error) &&
+           library.Find("curl_easy_perform", easyPerform, error) &&
+           library.Find("curl_easy_getinfo", easyGetinfo, error) &&
+           library.Find("curl_easy_strerror", easyStrerror, error) &&
+           library.Find("curl_slist_append", slistAppend, error) &&
+           library.Find("curl_slist_free_all", slistFreeAll, error);
 }
 
 const CurlLibrary* CurlLibrary::Get(std::string* error) {

@@ -1,42 +1,21 @@
 #include "desktop/MixerLibrary.h"
 
-#include <dlfcn.h>
-
 #include <mutex>
+
+#include "engine/device/LoadedLibrary.h"
 
 namespace Desktop {
 
-namespace {
-
-template <typename F>
-bool Find(void* library, const char* name, F& out, std::string& error) {
-    void* symbol = ::dlsym(library, name);
-    if (!symbol) {
-        error = std::string("it has no ") + name;
-        return false;
-    }
-    out = reinterpret_cast<F>(symbol);
-    return true;
-}
-
-}  // namespace
-
 bool MixerLibrary::Load(const char* fileName, std::string& error) {
-    void* library = ::dlopen(fileName, RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        const char* why = ::dlerror();
-        error = why ? why : std::string("cannot open ") + fileName;
-        return false;
-    }
-    // Kept open for the process's life: the audio thread plays from it.
-    return Find(library, "Mix_OpenAudio", OpenAudio, error) && Find(library, "Mix_QuerySpec", QuerySpec, error) &&
-           Find(library, "Mix_CloseAudio", CloseAudio, error) &&
-           Find(library, "Mix_AllocateChannels", AllocateChannels, error) &&
-           Find(library, "Mix_QuickLoad_RAW", QuickLoad_RAW, error) &&
-           Find(library, "Mix_FreeChunk", FreeChunk, error) &&
-           Find(library, "Mix_PlayChannelTimed", PlayChannelTimed, error) &&
-           Find(library, "Mix_HaltChannel", HaltChannel, error) && Find(library, "Mix_Playing", Playing, error) &&
-           Find(library, "Mix_Volume", Volume, error);
+    Engine::LoadedLibrary library;
+    if (!library.Open(fileName, error)) return false;
+    return library.Find("Mix_OpenAudio", OpenAudio, error) && library.Find("Mix_QuerySpec", QuerySpec, error) &&
+           library.Find("Mix_CloseAudio", CloseAudio, error) &&
+           library.Find("Mix_AllocateChannels", AllocateChannels, error) &&
+           library.Find("Mix_QuickLoad_RAW", QuickLoad_RAW, error) && library.Find("Mix_FreeChunk", FreeChunk, error) &&
+           library.Find("Mix_PlayChannelTimed", PlayChannelTimed, error) &&
+           library.Find("Mix_HaltChannel", HaltChannel, error) && library.Find("Mix_Playing", Playing, error) &&
+           library.Find("Mix_Volume", Volume, error);
 }
 
 const MixerLibrary* MixerLibrary::Get(std::string* error) {

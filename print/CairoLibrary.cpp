@@ -1,54 +1,33 @@
 #include "print/CairoLibrary.h"
 
-#include <dlfcn.h>
-
 #include <mutex>
+
+#include "engine/device/LoadedLibrary.h"
 
 namespace Larkspur::Print {
 
-namespace {
-
-template <typename F>
-bool Find(void* library, const char* name, F& out, std::string& error) {
-    void* symbol = ::dlsym(library, name);
-    if (!symbol) {
-        error = std::string("it has no ") + name;
-        return false;
-    }
-    out = reinterpret_cast<F>(symbol);
-    return true;
-}
-
-}  // namespace
-
 bool CairoLibrary::Load(const char* fileName, std::string& error) {
-    void* library = ::dlopen(fileName, RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        const char* why = ::dlerror();
-        error = why ? why : std::string("cannot open ") + fileName;
-        return false;
-    }
-    // Kept open for the process's life.
-    return Find(library, "cairo_pdf_surface_create", pdf_surface_create, error) &&
-           Find(library, "cairo_pdf_surface_set_metadata", pdf_surface_set_metadata, error) &&
-           Find(library, "cairo_surface_status", surface_status, error) &&
-           Find(library, "cairo_surface_finish", surface_finish, error) &&
-           Find(library, "cairo_surface_destroy", surface_destroy, error) &&
-           Find(library, "cairo_status_to_string", status_to_string, error) &&
-           Find(library, "cairo_create", create, error) && Find(library, "cairo_destroy", destroy, error) &&
-           Find(library, "cairo_show_page", show_page, error) &&
-           Find(library, "cairo_set_source_rgb", set_source_rgb, error) &&
-           Find(library, "cairo_set_line_width", set_line_width, error) &&
-           Find(library, "cairo_set_line_join", set_line_join, error) &&
-           Find(library, "cairo_select_font_face", select_font_face, error) &&
-           Find(library, "cairo_set_font_size", set_font_size, error) &&
-           Find(library, "cairo_text_extents", text_extents, error) &&
-           Find(library, "cairo_show_text", show_text, error) && Find(library, "cairo_move_to", move_to, error) &&
-           Find(library, "cairo_line_to", line_to, error) && Find(library, "cairo_arc", arc, error) &&
-           Find(library, "cairo_new_path", new_path, error) &&
-           Find(library, "cairo_new_sub_path", new_sub_path, error) &&
-           Find(library, "cairo_close_path", close_path, error) && Find(library, "cairo_fill", fill, error) &&
-           Find(library, "cairo_fill_preserve", fill_preserve, error) && Find(library, "cairo_stroke", stroke, error);
+    Engine::LoadedLibrary library;
+    if (!library.Open(fileName, error)) return false;
+    return library.Find("cairo_pdf_surface_create", pdf_surface_create, error) &&
+           library.Find("cairo_pdf_surface_set_metadata", pdf_surface_set_metadata, error) &&
+           library.Find("cairo_surface_status", surface_status, error) &&
+           library.Find("cairo_surface_finish", surface_finish, error) &&
+           library.Find("cairo_surface_destroy", surface_destroy, error) &&
+           library.Find("cairo_status_to_string", status_to_string, error) &&
+           library.Find("cairo_create", create, error) && library.Find("cairo_destroy", destroy, error) &&
+           library.Find("cairo_show_page", show_page, error) &&
+           library.Find("cairo_set_source_rgb", set_source_rgb, error) &&
+           library.Find("cairo_set_line_width", set_line_width, error) &&
+           library.Find("cairo_set_line_join", set_line_join, error) &&
+           library.Find("cairo_select_font_face", select_font_face, error) &&
+           library.Find("cairo_set_font_size", set_font_size, error) &&
+           library.Find("cairo_text_extents", text_extents, error) &&
+           library.Find("cairo_show_text", show_text, error) && library.Find("cairo_move_to", move_to, error) &&
+           library.Find("cairo_line_to", line_to, error) && library.Find("cairo_arc", arc, error) &&
+           library.Find("cairo_new_path", new_path, error) && library.Find("cairo_new_sub_path", new_sub_path, error) &&
+           library.Find("cairo_close_path", close_path, error) && library.Find("cairo_fill", fill, error) &&
+           library.Find("cairo_fill_preserve", fill_preserve, error) && library.Find("cairo_stroke", stroke, error);
 }
 
 const CairoLibrary* CairoLibrary::Get(std::string* error) {

@@ -1,0 +1,38 @@
+#pragma once
+#include <dlfcn.h>
+
+#include <string>
+
+namespace Engine {
+
+// A system library opened when it is first needed (so a start maps only what it uses), by the
+// file name of the one the program was built against, and kept open for the process's life: its
+// functions may be in use on any thread until the end.
+class LoadedLibrary {
+public:
+    // Opens it; false with the loader's reason in `error`.
+    bool Open(const char* fileName, std::string& error) {
+        handle_ = ::dlopen(fileName, RTLD_NOW | RTLD_LOCAL);
+        if (handle_) return true;
+        const char* why = ::dlerror();
+        error = why ? why : std::string("cannot open ") + fileName;
+        return false;
+    }
+
+    // Finds one of its functions as `out`; false, saying which is missing, when it has none such.
+    template <typename F>
+    bool Find(const char* name, F& out, std::string& error) const {
+        void* symbol = handle_ ? ::dlsym(handle_, name) : nullptr;
+        if (!symbol) {
+            error = std::string("it has no ") + name;
+            return false;
+        }
+        out = reinterpret_cast<F>(symbol);
+        return true;
+    }
+
+private:
+    void* handle_ = nullptr;
+};
+
+}  // namespace Engine
