@@ -358,12 +358,10 @@ std::string FuzzTargets::FileStore(const std::uint8_t* data, std::size_t size) {
             Outcome o;
             const fs::path scratch = root / "scratch";
             WriteFile(scratch, fileBytes);
-            try {
-                o.record = handler.ReadFile(scratch);
-                o.reads = true;
-            } catch (const std::runtime_error& ex) {
-                o.error = ex.what();
-            }
+            auto read = handler.ReadFile(scratch);
+            o.reads = read.ok();
+            if (read) o.record = std::move(read).value();
+            else o.error = read.reason();
             return o;
         };
         const Outcome ofSave = outcome(save);

@@ -137,27 +137,28 @@ void DataPersistenceManager::SaveApp() {
     Log::Info("Saved app");
 }
 
-DataPersistenceManager::Replacement DataPersistenceManager::ReplaceRecord(const std::string& profileId,
-                                                                          const std::optional<AppData>& incoming) {
-    if (disableDataPersistence) return {false, "saving is switched off"};
+Engine::Result<void> DataPersistenceManager::ReplaceRecord(const std::string& profileId,
+                                                           const std::optional<AppData>& incoming) {
+    using Replaced = Engine::Result<void>;
+    if (disableDataPersistence) return Replaced::Failure("saving is switched off");
     if (!incoming) {
         const bool open = profileId == selectedProfileId || profileId == heldProfileId_;
         DeleteProfileData(profileId, false);
-        if (dataHandler->HasSavedData(profileId)) return {false, "the chart's files could not be deleted"};
+        if (dataHandler->HasSavedData(profileId)) return Replaced::Failure("the chart's files could not be deleted");
         recordArrived.Raise(profileId);
         // The chart on screen is gone: the screen is built again without it.
         if (open && runtime().activeScene()) runtime().LoadScene(runtime().activeScene()->buildIndex());
-        return {true, {}};
+        return Replaced::Done();
     }
     auto record = std::make_shared<AppData>(CopyOf(*incoming));
     const Engine::Result<void> saved = dataHandler->Save(*record, profileId);
-    if (!saved) return {false, saved.reason().empty() ? "the file could not be written" : saved.reason()};
+    if (!saved) return Replaced::Failure(saved.reason().empty() ? "the file could not be written" : saved.reason());
     if (sceneProfiles_) sceneProfiles_->Add(profileId, CopyOf(*record));
     const bool held = appData && heldProfileId_ == profileId;
     if (held && profileId == selectedProfileId) LoadApp();
     else FanOut(&IDataPersistence::LoadData, profileId, record);
     recordArrived.Raise(profileId);
-    return {true, {}};
+    return Replaced::Done();
 }
 
 bool DataPersistenceManager::CreateRecord(const std::string& profileId, const std::function<void(AppData&)>& fill) {

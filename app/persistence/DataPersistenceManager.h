@@ -13,6 +13,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Result.h"
 
 namespace Engine {
 class Scene;
@@ -75,12 +76,8 @@ public:
     // A record that came from the family's other devices (a sync): written as it stands, with
     // no new stamp (the stamp tells which save came last on any device), then its readers take
     // it, so an open chart shows it at once; nothing: the chart is deleted (the screen is built
-    // again when it was open). `reason` says why it could not be done.
-    struct Replacement {
-        bool done = false;
-        std::string reason;
-    };
-    Replacement ReplaceRecord(const std::string& profileId, const std::optional<AppData>& record);
+    // again when it was open). Done, or why it could not be done.
+    Engine::Result<void> ReplaceRecord(const std::string& profileId, const std::optional<AppData>& record);
     // Raised after this device wrote or deleted a record of its own accord (not for a record
     // that came from another device), with the record's id.
     static Engine::Event<const std::string&> OnRecordWritten;

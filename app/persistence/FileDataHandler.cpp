@@ -47,6 +47,10 @@ std::string SaveFailureReason(const std::exception& ex) {
     }
 }
 
+void LogSaveFailure(const fs::path& file, const std::string& why) {
+    Log::Error(fmt::format("Error occured when trying to save data to file: {0}\n{1}", file.string(), why));
+}
+
 }  // namespace
 
 std::shared_mutex FileDataHandler::cacheMutex_;
@@ -197,8 +201,13 @@ std::optional<FileDataHandler::ReadAheadRecord> FileDataHandler::ReadAhead(const
     }
 }
 
-std::optional<AppData> FileDataHandler::ReadFile(const fs::path& file) const {
-    return ParseText(AtomicFile::Read(file, kMaxFileSize), file);
+Engine::Result<std::optional<AppData>> FileDataHandler::ReadFile(const fs::path& file) const {
+    try {
+        return ParseText(AtomicFile::Read(file, kMaxFileSize), file);
+    } catch (const std::exception& ex) {
+        // The file library's, the text decoding's or the JSON reader's failure, said as it said it.
+        return Engine::Result<std::optional<AppData>>::Failure(ex.what());
+    }
 }
 
 std::optional<AppData> FileDataHandler::Load(const std::string& profileId, bool allowRestoreFromBackup) {
@@ -206,8 +215,9 @@ std::optional<AppData> FileDataHandler::Load(const std::string& profileId, bool 
     return LoadFile(profileId, allowRestoreFromBackup, nullptr, nullptr);
 }
 
-std::optional<AppData> FileDataHandler::LoadFile(const std::string& profileId, bool allowRestoreFromBackup,
-                                                 std::string* bytes, bool* missing) {
+Engine::Result<std::optional<AppData>> FileDataHandler::ReadSaveFile(const std::string& profileId, std::string* bytes,
+                                                                     bool* missing) {
+    using Read = Engine::Result<std::optional<AppData>>;
     const fs::path fullPath = SaveFilePath(profileId);
     const fs::path backupPath = fs::path(fullPath.string() + backupExtension);
     try {
@@ -225,41 +235,52 @@ std::optional<AppData> FileDataHandler::LoadFile(const std::string& profileId, b
         if (!read) {
             Forget(fullPath);
             if (AtomicFile::FileExists(backupPath))
-                throw std::runtime_error("There is no save file at " + fullPath.string() + ", only its backup.");
+                return Read::Failure("There is no save file at " + fullPath.string() + ", only its backup.");
             if (missing) *missing = true;
-            return std::nullopt;
+            return Read(std::nullopt);
         }
         if (bytes) *bytes = content;
         auto record = ParseText(std::move(content), fullPath);
         if (!record && AtomicFile::FileExists(backupPath))
-            throw std::runtime_error("The save file at " + fullPath.string() + " is empty.");
+            return Read::Failure("The save file at " + fullPath.string() + " is empty.");
         if (record) Remember(fullPath, identity, *record);
         return record;
     } catch (const std::exception& ex) {
-        if (allowRestoreFromBackup) {
-            Log::Warning(fmt::format("Failed to load data file. Attempting to roll back.\n{0}", ex.what()));
-            if (AttemptRollback(fullPath)) return LoadFile(profileId, false, bytes, nullptr);
-            return std::nullopt;
-        }
-        Log::Error(fmt::format("Error occured when trying to load file at path: {0} and backup did not work.\n{1}",
-                               fullPath.string(), ex.what()));
+        // The file library's, the text decoding's or the JSON reader's failure, said as it said it.
+        return Read::Failure(ex.what());
+    }
+}
+
+std::optional<AppData> FileDataHandler::LoadFile(const std::string& profileId, bool allowRestoreFromBackup,
+                                                 std::string* bytes, bool* missing) {
+    Engine::Result<std::optional<AppData>> read = ReadSaveFile(profileId, bytes, missing);
+    if (read) return std::move(read).value();
+    if (allowRestoreFromBackup) {
+        Log::Warning(fmt::format("Failed to load data file. Attempting to roll back.\n{0}", read.reason()));
+        if (AttemptRollback(SaveFilePath(profileId))) return LoadFile(profileId, false, bytes, nullptr);
         return std::nullopt;
     }
+    Log::Error(fmt::format("Error occured when trying to load file at path: {0} and backup did not work.\n{1}",
+                           SaveFilePath(profileId).string(), read.reason()));
+    return std::nullopt;
 }
 
 bool FileDataHandler::AttemptRollback(const fs::path& fullPath) {
     const fs::path backupPath = fs::path(fullPath.string() + backupExtension);
-    try {
-        if (!AtomicFile::FileExists(backupPath))
-            throw std::runtime_error("Tried to roll back, but no backup file exists to roll back to.");
-        AtomicFile::Write(fullPath, AtomicFile::Read(backupPath, kMaxFileSize));
-        Log::Warning("Had to roll back to backup file at: " + backupPath.string());
-        return true;
-    } catch (const std::exception& ex) {
+    auto failed = [&](const std::string& why) {
         Log::Error(fmt::format("Error occured when trying to roll back to backup file at: {0}\n{1}",
-                               backupPath.string(), ex.what()));
+                               backupPath.string(), why));
         return false;
+    };
+    if (!AtomicFile::FileExists(backupPath))
+        return failed("Tried to roll back, but no backup file exists to roll back to.");
+    try {
+        AtomicFile::Write(fullPath, AtomicFile::Read(backupPath, kMaxFileSize));
+    } catch (const std::exception& ex) {
+        return failed(ex.what());
     }
+    Log::Warning("Had to roll back to backup file at: " + backupPath.string());
+    return true;
 }
 
 Engine::Result<void> FileDataHandler::Save(const AppData& data, const std::string& profileId) {
@@ -278,13 +299,15 @@ Engine::Result<void> FileDataHandler::Save(const AppData& data, const std::strin
         // The check reads the file back as a load would (rolling back if it does not read);
         // the backup then takes the bytes that read, which are the save file's content.
         std::string verified;
-        if (!LoadFile(profileId, true, &verified, nullptr))
-            throw std::runtime_error("Save file could not be verified and backup could not be created.");
+        if (!LoadFile(profileId, true, &verified, nullptr)) {
+            LogSaveFailure(fullPath, "Save file could not be verified and backup could not be created.");
+            return Engine::Result<void>::Failure("the file could not be written");
+        }
         AtomicFile::Write(dir, backupPath.filename().string(), verified);
         return Engine::Result<void>::Done();
     } catch (const std::exception& ex) {
-        Log::Error(
-            fmt::format("Error occured when trying to save data to file: {0}\n{1}", fullPath.string(), ex.what()));
+        // The file library's failure (a full disk, a read-only folder), in a parent's words.
+        LogSaveFailure(fullPath, ex.what());
         return Engine::Result<void>::Failure(SaveFailureReason(ex));
     }
 }

@@ -56,9 +56,9 @@ public:
     std::string EncryptDecrypt(std::string_view data) const;
     bool AttemptRollback(const std::filesystem::path& fullPath);
 
-    // Reads one file as Load would, without rolling back or changing anything. Returns the
-    // record (nothing for empty text); throws std::runtime_error describing why it does not read.
-    std::optional<AppData> ReadFile(const std::filesystem::path& file) const;
+    // Reads one file as Load would, without rolling back or changing anything: the record
+    // (nothing for empty text), or why it does not read.
+    Engine::Result<std::optional<AppData>> ReadFile(const std::filesystem::path& file) const;
 
     // A profile id names exactly one directory inside the root: not empty, not "." or "..",
     // no path separator, no NUL.
@@ -83,6 +83,10 @@ private:
     // whether there was no save file at all.
     std::optional<AppData> LoadFile(const std::string& profileId, bool allowRestoreFromBackup, std::string* bytes,
                                     bool* missing);
+    // The save file's record as it reads now (nothing when there is no file or it is empty), or
+    // why it does not read; no rollback, nothing logged but the stray elements.
+    Engine::Result<std::optional<AppData>> ReadSaveFile(const std::string& profileId, std::string* bytes,
+                                                        bool* missing);
     std::optional<AppData> ParseText(std::string text, const std::filesystem::path& file) const;
     // The record in the text (decoded in place) and the list elements reading left out, with
     // nothing logged.

@@ -77,15 +77,17 @@ std::string HomeArchive::Export(const fs::path& homeArg) {
     return archive.dump(1);
 }
 
-std::string HomeArchive::Import(std::string_view bytes, const fs::path& homeArg) {
+Engine::Result<void> HomeArchive::Import(std::string_view bytes, const fs::path& homeArg) {
+    using Imported = Engine::Result<void>;
     const fs::path home = HomeOr(homeArg);
-    if (bytes.size() > kMaxArchiveSize) return Engine::N_("The file is too large to be a Larkspur home.");
+    if (bytes.size() > kMaxArchiveSize)
+        return Imported::Failure(Engine::N_("The file is too large to be a Larkspur home."));
     nlohmann::json archive = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
     if (archive.is_discarded() || !archive.is_object() || !archive.contains("larkspurHome") ||
         !archive.contains("files") || !archive["files"].is_object())
-        return Engine::N_("The file is not a Larkspur home.");
+        return Imported::Failure(Engine::N_("The file is not a Larkspur home."));
     if (!archive["larkspurHome"].is_number_integer() || archive["larkspurHome"].get<int>() != kVersion)
-        return Engine::N_("The file comes from another version of Larkspur.");
+        return Imported::Failure(Engine::N_("The file comes from another version of Larkspur."));
 
     // Everything is checked before anything is written.
     std::map<std::string, std::string> files;
@@ -93,17 +95,18 @@ std::string HomeArchive::Import(std::string_view bytes, const fs::path& homeArg)
     for (const auto& [name, value] : archive["files"].items()) {
         std::string id, leaf;
         if (!IsArchivedName(name, &id, &leaf) || !value.is_string())
-            return "The file holds something that is not part of a Larkspur home (" + Engine::Printable(name) + ").";
+            return Imported::Failure("The file holds something that is not part of a Larkspur home (" +
+                                     Engine::Printable(name) + ").");
         files[name] = value.get<std::string>();
         if (name == "settings.json") {
             const auto settings = nlohmann::json::parse(files[name], nullptr, false);
             if (settings.is_discarded() || !settings.is_object())
-                return Engine::N_("The settings in the file are damaged.");
+                return Imported::Failure(Engine::N_("The settings in the file are damaged."));
         } else if (leaf == "data.json") {
             anyProfile = true;
         }
     }
-    if (!anyProfile) return Engine::N_("The file holds no charts.");
+    if (!anyProfile) return Imported::Failure(Engine::N_("The file holds no charts."));
 
     // The save files are read as the app's load reads them, from a staging directory beside the
     // home's data, which also becomes the new data once every file has passed.
@@ -115,7 +118,7 @@ std::string HomeArchive::Import(std::string_view bytes, const fs::path& homeArg)
     fs::remove_all(old, ec);
     auto fail = [&](std::string why) {
         fs::remove_all(staging, ec);
-        return why;
+        return Imported::Failure(std::move(why));
     };
     try {
         FileDataHandler reader(staging, std::string(PersistenceConfig::kSaveFileName),
@@ -127,7 +130,11 @@ std::string HomeArchive::Import(std::string_view bytes, const fs::path& homeArg)
             AtomicFile::Write(target, text);
             if (target.filename() == "data.json") {
                 const auto record = reader.ReadFile(target);
-                if (!record) return fail("A chart in the file is empty (" + name + ").");
+                if (!record) {
+                    Log::Warning("Import refused: " + record.reason());
+                    return fail(Engine::N_("A chart in the file is damaged and cannot be read."));
+                }
+                if (!*record) return fail("A chart in the file is empty (" + name + ").");
                 // The backup beside it, as a save leaves one.
                 AtomicFile::Write(reader.BackupFilePath(target.parent_path().filename().string()), text);
             }
@@ -151,11 +158,11 @@ std::string HomeArchive::Import(std::string_view bytes, const fs::path& homeArg)
         // Put back what was there.
         if (!fs::exists(data) && fs::exists(old)) fs::rename(old, data, ec);
         fs::remove_all(staging, ec);
-        return std::string("The home could not be replaced: ") + ex.what();
+        return Imported::Failure(std::string("The home could not be replaced: ") + ex.what());
     }
     Engine::Settings::Reload();
     Log::Info("Imported a home of " + std::to_string(files.size()) + " files");
-    return {};
+    return Imported::Done();
 }
 
 void HomeArchive::ExportToDevice() {
@@ -170,8 +177,9 @@ void HomeArchive::PickImport() {
 }
 
 void HomeArchive::ImportChosen(std::string_view bytes) {
-    const std::string error = Import(bytes);
-    if (!error.empty()) {
+    const Engine::Result<void> imported = Import(bytes);
+    if (!imported) {
+        const std::string& error = imported.reason();
         Log::Warning("Import refused: " + Engine::Printable(error));
         // The log keeps the English reason; the parent reads it in the language in use.
         if (Info::WarningManager::Instance)

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/Result.h"
+
 namespace Larkspur::DataPersistence {
 
 // The whole home in one file, to carry a family's charts to another device or keep a copy:
@@ -21,9 +23,9 @@ public:
 
     // The archive of the home (Engine::Paths::Home() when empty).
     static std::string Export(const std::filesystem::path& home = {});
-    // Replaces the home's data and settings by the archive's; empty when it worked, else why not
-    // in words a parent understands (and nothing was changed).
-    static std::string Import(std::string_view archive, const std::filesystem::path& home = {});
+    // Replaces the home's data and settings by the archive's; done, or why not in words a parent
+    // understands (and nothing was changed).
+    static Engine::Result<void> Import(std::string_view archive, const std::filesystem::path& home = {});
 
     // Set by a front end that can hand a file to the person (the browser: a download) and pick
     // one (a file chooser, whose choice comes back through ImportChosen). Unset, Settings shows

@@ -304,15 +304,14 @@ std::mutex& ArchiveWrites() {
 }
 }  // namespace
 
-bool WeekArchive::Append(const ArchivedWeek& week) const {
-    return Update([&](WeekHistory& history) {
-               history.weeks.push_back(week);
-               if (history.weeks.size() > kMaxWeeks)
-                   history.weeks.erase(
-                       history.weeks.begin(),
-                       history.weeks.begin() + static_cast<std::ptrdiff_t>(history.weeks.size() - kMaxWeeks));
-           })
-        .ok();
+Engine::Result<void> WeekArchive::Append(const ArchivedWeek& week) const {
+    const auto written = Update([&](WeekHistory& history) {
+        history.weeks.push_back(week);
+        if (history.weeks.size() > kMaxWeeks)
+            history.weeks.erase(history.weeks.begin(),
+                                history.weeks.begin() + static_cast<std::ptrdiff_t>(history.weeks.size() - kMaxWeeks));
+    });
+    return written ? Engine::Result<void>::Done() : Engine::Result<void>::Failure(written.reason());
 }
 
 Engine::Result<std::string> WeekArchive::Update(const std::function<void(WeekHistory&)>& change) const {

@@ -77,9 +77,9 @@ public:
 
     // The history as it stands; an empty one when there is none or nothing of it reads.
     WeekHistory Load() const;
-    // Appends the week (the oldest go once the cap is reached). False, with an error logged,
-    // when it could not be written.
-    bool Append(const ArchivedWeek& week) const;
+    // Appends the week (the oldest go once the cap is reached). Done, or, with an error logged,
+    // why it could not be written.
+    Engine::Result<void> Append(const ArchivedWeek& week) const;
     // Changes the history as it stands and writes it whole with its backup. Changes of one
     // archive in this process follow one another (a reset on the frame loop and a sync on its
     // worker never lose each other's weeks). The text written; or, with an error logged, why it

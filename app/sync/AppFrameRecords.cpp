@@ -45,9 +45,9 @@ FrameRecords::Outcome AppFrameRecords::Replace(const std::string& profileId, con
         outcome.kind = Outcome::Kind::Replaced;
         return outcome;
     }
-    const auto done = manager->ReplaceRecord(profileId, record);
-    if (done.done) outcome.kind = Outcome::Kind::Replaced;
-    else outcome.reason = done.reason;
+    const Engine::Result<void> replaced = manager->ReplaceRecord(profileId, record);
+    if (replaced) outcome.kind = Outcome::Kind::Replaced;
+    else outcome.reason = replaced.reason();
     return outcome;
 }
 

@@ -164,7 +164,9 @@ TEST_F(FileStore, NonObjectElementOfAListIsSkippedAndTheRestKept) {
     EXPECT_EQ(log.Count(LogLevel::Warning), 2) << log.Text();
 
     handler.Save(*data, "1");
-    auto again = handler.ReadFile(SaveFile("1"));
+    const auto read = handler.ReadFile(SaveFile("1"));
+    ASSERT_TRUE(read) << read.reason();
+    const auto& again = read.value();
     ASSERT_TRUE(again && again->addedTasksList);
     EXPECT_EQ(again->addedTasksList->size(), 3u);
     EXPECT_EQ(ReadBytes(Backup("1")), ReadBytes(SaveFile("1")));

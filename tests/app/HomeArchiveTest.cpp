@@ -53,7 +53,8 @@ TEST(HomeArchive, AHomeExportedAndImportedElsewhereReadsTheSame) {
     // What the other device had before is replaced, its log kept.
     Write(to.data() / "7" / "data.json", Read(from.data() / "1" / "data.json"));
     Write(to.data() / "Player.log", "[info] the other device\n");
-    ASSERT_EQ(HomeArchive::Import(archive, to.path()), "");
+    const auto imported = HomeArchive::Import(archive, to.path());
+    ASSERT_TRUE(imported) << imported.reason();
 
     for (const auto& [name, text] : Snapshot(from.path())) {
         if (name == "data/Player.log") continue;
@@ -125,7 +126,7 @@ TEST(HomeArchive, ADamagedOrForeignFileChangesNothing) {
         SeedCharts(to.path());
         Write(to.data() / "1" / "data.json", "{\"profileId\": \"1\", \"profileName\": \"Kept\"}");
         const auto before = Snapshot(to.path());
-        EXPECT_NE(HomeArchive::Import(c.archive, to.path()), "") << c.what;
+        EXPECT_FALSE(HomeArchive::Import(c.archive, to.path())) << c.what;
         EXPECT_TRUE(Snapshot(to.path()) == before) << c.what << ": the home changed";
         EXPECT_FALSE(fs::exists(to.path() / "outside.json")) << c.what;
     }

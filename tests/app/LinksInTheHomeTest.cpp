@@ -99,7 +99,7 @@ TEST_F(LinksInTheHome, ASaveFileThatIsALinkIsRolledBackFromTheBackupWithoutReadi
     fs::create_symlink(outside / "7" / "data.json.bak", backup);
     handler.Save(Chart("1", "Ann B"), "1");
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(backup)));
-    EXPECT_EQ(handler.ReadFile(backup)->profileName, "Ann B");
+    EXPECT_EQ(handler.ReadFile(backup).value()->profileName, "Ann B");
     EXPECT_EQ(Tree(outside), before);
 }
 

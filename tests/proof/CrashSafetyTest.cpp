@@ -397,7 +397,7 @@ TEST(CrashSafety, FullDiskKeepsThePreviousSaveAndTheAppGoesOn) {
             EXPECT_EQ(WarningsShown(log), told) << "a second failing save warned again";
         }
         EXPECT_EQ(onDisk(), saved);
-        EXPECT_EQ(CounterOf(Files(home.data()).ReadFile(profileDir / "data.json.bak").value()), saved);
+        EXPECT_EQ(CounterOf(Files(home.data()).ReadFile(profileDir / "data.json.bak").value().value()), saved);
         EXPECT_EQ(Leftovers(home.data()), 0) << "a failed write leaves its temp file behind";
 
         disk.Free();

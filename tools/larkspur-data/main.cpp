@@ -243,11 +243,9 @@ int Check(const Invocation& in) {
                     report(file, "missing");
                     continue;
                 }
-                try {
-                    if (!handler.ReadFile(file)) report(file, "empty");
-                } catch (const std::exception& ex) {
-                    report(file, ex.what());
-                }
+                const auto record = handler.ReadFile(file);
+                if (!record) report(file, record.reason());
+                else if (!*record) report(file, "empty");
             }
         }
     } catch (const std::exception& ex) {
@@ -584,10 +582,10 @@ int ImportHome(const Invocation& in) {
     const WriteAccess access = TakeHome();
     if (access.refusal) return access.refusal;
     LogToStderr log;
-    const std::string error = Larkspur::DataPersistence::HomeArchive::Import(bytes);
+    const Engine::Result<void> imported = Larkspur::DataPersistence::HomeArchive::Import(bytes);
     log.Flush();
-    if (!error.empty()) {
-        std::cerr << "larkspur-data: " << error << " Nothing was changed.\n";
+    if (!imported) {
+        std::cerr << "larkspur-data: " << imported.reason() << " Nothing was changed.\n";
         return DataTool::kFailed;
     }
     std::cout << "imported " << Printable(file) << '\n';
