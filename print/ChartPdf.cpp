@@ -272,21 +272,22 @@ ChartPdf::Paper ChartPdf::PaperToUse() {
     return Paper::A4;
 }
 
-void ChartPdf::Write(const PrintableChart& chart, const std::filesystem::path& file) {
-    WriteOn(chart, file, PaperToUse(), Engine::WeekStart::FirstDay());
+Engine::Result<void> ChartPdf::Write(const PrintableChart& chart, const std::filesystem::path& file) {
+    return WriteOn(chart, file, PaperToUse(), Engine::WeekStart::FirstDay());
 }
 
-void ChartPdf::WriteOn(const PrintableChart& chart, const std::filesystem::path& file, Paper paper, int firstDay) {
+Engine::Result<void> ChartPdf::WriteOn(const PrintableChart& chart, const std::filesystem::path& file, Paper paper,
+                                       int firstDay) {
     const Page page(paper);
     const double dayColumn = page.DayColumn();
     std::string unavailable;
-    if (!CairoLibrary::Get(&unavailable)) throw std::runtime_error("Cannot write the PDF: " + unavailable);
+    if (!CairoLibrary::Get(&unavailable)) return Engine::Result<void>::Failure("Cannot write the PDF: " + unavailable);
     const std::filesystem::path temp = file.string() + ".part";
     std::unique_ptr<cairo_surface_t, SurfaceCloser> surface(
         Cairo().pdf_surface_create(temp.c_str(), page.width, page.height));
     if (Cairo().surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
-        throw std::runtime_error(std::string("Cannot write the PDF: ") +
-                                 Cairo().status_to_string(Cairo().surface_status(surface.get())));
+        return Engine::Result<void>::Failure(std::string("Cannot write the PDF: ") +
+                                             Cairo().status_to_string(Cairo().surface_status(surface.get())));
     Cairo().pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE,
                                      fmt::format("{0}: {1}", chart.name, WeekArchive::Label(chart.span, true)).c_str());
     Cairo().pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "Larkspur");
@@ -443,14 +444,15 @@ void ChartPdf::WriteOn(const PrintableChart& chart, const std::filesystem::path&
     std::error_code ec;
     if (status != CAIRO_STATUS_SUCCESS) {
         std::filesystem::remove(temp, ec);
-        throw std::runtime_error(std::string("Cannot write the PDF: ") + Cairo().status_to_string(status));
+        return Engine::Result<void>::Failure(std::string("Cannot write the PDF: ") + Cairo().status_to_string(status));
     }
     // The finished page takes the name only once it is whole.
     std::filesystem::rename(temp, file, ec);
     if (ec) {
         std::filesystem::remove(temp, ec);
-        throw std::runtime_error("Cannot write the PDF: " + ec.message());
+        return Engine::Result<void>::Failure("Cannot write the PDF: " + ec.message());
     }
+    return Engine::Result<void>::Done();
 }
 
 }  // namespace Larkspur::Print

@@ -25,11 +25,12 @@ public:
     // The paper a glibc locale gives (its LC_PAPER width and height in mm).
     static Paper PaperOfSize(int widthMm, int heightMm);
 
-    // On the paper to use, the days in the order of the family's week (WeekStart). Throws
-    // std::runtime_error when the file cannot be written.
-    static void Write(const PrintableChart& chart, const std::filesystem::path& file);
+    // On the paper to use, the days in the order of the family's week (WeekStart). Done, or why
+    // the file cannot be written ("Cannot write the PDF: ...").
+    static Engine::Result<void> Write(const PrintableChart& chart, const std::filesystem::path& file);
     // On this paper, the week starting on `firstDay` (0 Sunday, 1 Monday ... 6 Saturday).
-    static void WriteOn(const PrintableChart& chart, const std::filesystem::path& file, Paper paper, int firstDay);
+    static Engine::Result<void> WriteOn(const PrintableChart& chart, const std::filesystem::path& file, Paper paper,
+                                        int firstDay);
 
     struct Point {
         double x, y;

@@ -116,17 +116,21 @@ std::string ChartPrint::FileNameFor(const PrintableChart& chart) {
 Engine::Result<fs::path> ChartPrint::Write(const PrintableChart& chart, fs::path file) {
     if (!writer)
         return Engine::Result<fs::path>::Failure(Engine::Tr("Printing is not available in this version of the app."));
+    auto failed = [&](const std::string& why) {
+        Log::Error(fmt::format("Could not print the chart to {0}\n{1}", Engine::Printable(file.string()), why));
+        return Engine::Result<fs::path>::Failure(why);
+    };
     try {
         if (file.empty()) file = PrintFolder() / FileNameFor(chart);
         if (file.has_parent_path()) fs::create_directories(file.parent_path());
-        writer(chart, file);
-        Log::Info("Chart printed to " + Engine::Printable(file.string()));
-        return file;
     } catch (const std::exception& ex) {
-        // The writer's own failure (Cairo's), said as it said it.
-        Log::Error(fmt::format("Could not print the chart to {0}\n{1}", Engine::Printable(file.string()), ex.what()));
-        return Engine::Result<fs::path>::Failure(ex.what());
+        // The folder that cannot be made, said as the file library said it.
+        return failed(ex.what());
     }
+    // The writer's own failure (Cairo's), said as it said it.
+    if (const Engine::Result<void> written = writer(chart, file); !written) return failed(written.reason());
+    Log::Info("Chart printed to " + Engine::Printable(file.string()));
+    return file;
 }
 
 Engine::Result<fs::path> ChartPrint::PrintAndOpen(const PrintableChart& chart) {

@@ -31,8 +31,8 @@ struct PrintableChart {
 // writer that the program installs, so a build without one still runs and says it cannot print.
 class ChartPrint {
 public:
-    // Draws the chart into the file; throws std::runtime_error when it cannot.
-    using Writer = std::function<void(const PrintableChart&, const std::filesystem::path&)>;
+    // Draws the chart into the file: done, or why it cannot.
+    using Writer = std::function<Engine::Result<void>(const PrintableChart&, const std::filesystem::path&)>;
     static Writer writer;
 
     // The chart as the record holds it now, for the week that holds today.

@@ -202,6 +202,7 @@ TEST_F(PastWeeksScreen, PrintChoicesWriteTheChosenWeekIntoTheDocumentsFolderAndO
     ChartPrint::writer = [&](const PrintableChart& chart, const fs::path& file) {
         printed.push_back(chart);
         std::ofstream(file) << "%PDF";
+        return Engine::Result<void>::Done();
     };
     LocalDateTime::SetClock([] { return LocalDateTime::FromParts(2026, 12, 23, 18); });
     Start();
