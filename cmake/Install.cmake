@@ -126,9 +126,10 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://larkspur.example/)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-sil-andika, fonts-quicksand, fonts-noto-color-emoji, fonts-dejavu-core")
 # libcurl, SDL_mixer and Cairo are loaded when first needed (sharing, the first sound, the first
-# print), not linked, so dpkg-shlibdeps does not see them: the packages they come from are named
-# here.
-foreach(loaded LARKSPUR_LIBCURL_REALPATH LARKSPUR_MIXER_REALPATH LARKSPUR_CAIRO_REALPATH)
+# print), and SDL2, SDL_ttf and fontconfig when the window opens or text is first measured, not
+# linked, so dpkg-shlibdeps does not see them: the packages they come from are named here.
+foreach(loaded LARKSPUR_LIBCURL_REALPATH LARKSPUR_MIXER_REALPATH LARKSPUR_CAIRO_REALPATH LARKSPUR_SDL2_REALPATH
+               LARKSPUR_SDL2_TTF_REALPATH LARKSPUR_FONTCONFIG_REALPATH)
   if(NOT ${loaded})
     continue()
   endif()

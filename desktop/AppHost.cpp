@@ -36,6 +36,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include "desktop/FontMetrics.h"
+#include "desktop/SdlLibrary.h"
 #include "desktop/Window.h"
 #include "engine/ui/Text.h"
 #endif
@@ -119,8 +120,8 @@ std::string AppHost::Prepare(const LaunchOptions& options, bool* homeBusy) {
 #ifdef LARKSPUR_HAVE_SDL
     // SDL hands the address to the desktop's own handler: web pages, and printed charts as file:// addresses.
     Engine::Browser::SetOpener([](const std::string& address) {
-        if (SDL_OpenURL(address.c_str()) == 0) return true;
-        Engine::Log::Warning("Cannot open the browser: " + std::string(SDL_GetError()));
+        if (Sdl().SDL_OpenURL(address.c_str()) == 0) return true;
+        Engine::Log::Warning("Cannot open the browser: " + std::string(Sdl().SDL_GetError()));
         return false;
     });
 #endif
@@ -174,15 +175,16 @@ class HeadlessFonts {
 public:
     HeadlessFonts() {
 #ifdef LARKSPUR_HAVE_SDL
-        if (TTF_Init() != 0) {
-            Engine::Log::Warning(std::string("no fonts headless, text is measured by estimate: ") + TTF_GetError());
+        if (Sdl().TTF_Init() != 0) {
+            Engine::Log::Warning(std::string("no fonts headless, text is measured by estimate: ") +
+                                 Sdl().SDL_GetError());
             return;
         }
         metrics_ = std::make_unique<FontMetrics>();
         if (metrics_->fonts().PathOf(FontSet::Face::Body).empty()) {
             Engine::Log::Warning("no fonts headless, text is measured by estimate");
             metrics_.reset();
-            TTF_Quit();
+            Sdl().TTF_Quit();
             return;
         }
         Engine::Text::SetMetrics(metrics_.get());
@@ -193,9 +195,9 @@ public:
         if (!metrics_) return;
         Engine::Text::SetMetrics(nullptr);
         metrics_.reset();
-        TTF_Quit();
+        Sdl().TTF_Quit();
         // fontconfig's configuration and caches, which the faces were found through.
-        FcFini();
+        Sdl().FcFini();
 #endif
     }
     HeadlessFonts(const HeadlessFonts&) = delete;
@@ -307,7 +309,7 @@ int AppHost::RunWindow(const LaunchOptions& options) {
                 comeForward = true;
                 SDL_Event wake{};
                 wake.type = SDL_USEREVENT;
-                SDL_PushEvent(&wake);
+                Sdl().SDL_PushEvent(&wake);
             },
             &why))
         Engine::Log::Warning("A second start cannot bring this window forward: " + why);
@@ -315,8 +317,8 @@ int AppHost::RunWindow(const LaunchOptions& options) {
     FrameLoop::Run(runtime, *window, [&] {
         if (comeForward.exchange(false)) {
             SDL_Window* sdl = window->sdlWindow();
-            if (SDL_GetWindowFlags(sdl) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(sdl);
-            SDL_RaiseWindow(sdl);
+            if (Sdl().SDL_GetWindowFlags(sdl) & SDL_WINDOW_MINIMIZED) Sdl().SDL_RestoreWindow(sdl);
+            Sdl().SDL_RaiseWindow(sdl);
             Engine::Log::Info("Brought the window forward for a second start on this home");
         }
         if (quitSignalled && !runtime.quitRequested()) runtime.Quit();
@@ -333,10 +335,10 @@ void AppHost::ShowStartError(const std::string& message) {
     // outside helper program (zenity), which may not be installed. With it, SDL then draws the
     // box itself with the X server's core fonts (an X server without them, such as Xvfb without
     // xfonts-base, cannot show it, and stderr says so).
-    const bool video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Larkspur", message.c_str(), nullptr) != 0)
-        std::cerr << "larkspur: the message could not be shown in a window: " << SDL_GetError() << '\n';
-    if (video) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    const bool video = Sdl().SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (Sdl().SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Larkspur", message.c_str(), nullptr) != 0)
+        std::cerr << "larkspur: the message could not be shown in a window: " << Sdl().SDL_GetError() << '\n';
+    if (video) Sdl().SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 #else
 void AppHost::ShowStartError(const std::string&) {}

@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include "desktop/MixerLibrary.h"
+#include "desktop/SdlLibrary.h"
 #include "engine/media/AudioClip.h"
 #include "engine/store/Log.h"
 
@@ -26,13 +27,13 @@ bool AudioOutput::Open() {
         Engine::Log::Warning("no sound: " + error);
         return false;
     }
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        Engine::Log::Warning(std::string("no sound: ") + SDL_GetError());
+    if (Sdl().SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        Engine::Log::Warning(std::string("no sound: ") + Sdl().SDL_GetError());
         return false;
     }
     audioInit_ = true;
     if (mix_->OpenAudio(48000, AUDIO_S16SYS, 2, 1024) != 0) {
-        Engine::Log::Warning(std::string("no sound: ") + SDL_GetError());
+        Engine::Log::Warning(std::string("no sound: ") + Sdl().SDL_GetError());
         return false;
     }
     Uint16 format = 0;
@@ -56,7 +57,7 @@ AudioOutput::~AudioOutput() {
         chunks_.clear();
         mix_->CloseAudio();
     }
-    if (audioInit_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (audioInit_) Sdl().SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 std::vector<std::int16_t> AudioOutput::Convert(const Engine::AudioClip& clip, int frequency, int channels) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "desktop/SdlLibrary.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Utf8.h"
 
@@ -61,7 +62,7 @@ float FontMetrics::RunWidth(const Run& run, int pixelSize) {
     TTF_Font* font = fonts_.Get(run.face, pixelSize);
     if (!font || run.text.empty()) return 0;
     int w = 0, h = 0;
-    if (TTF_SizeUTF8(font, run.text.c_str(), &w, &h) != 0) return 0;
+    if (Sdl().TTF_SizeUTF8(font, run.text.c_str(), &w, &h) != 0) return 0;
     return IsEmojiFace(run.face) ? static_cast<float>(w) * EmojiScale(pixelSize) : static_cast<float>(w);
 }
 
@@ -87,7 +88,7 @@ float FontMetrics::LineHeight(const Engine::Text& style, float fontSize) {
     const Face face = FontSet::FaceFor(style.font, style.bold, style.italic);
     const int px = PixelSize(fontSize);
     if (TTF_Font* font = fonts_.Get(face, px)) {
-        float h = static_cast<float>(TTF_FontLineSkip(font));
+        float h = static_cast<float>(Sdl().TTF_FontLineSkip(font));
         if (IsEmojiFace(face)) h *= EmojiScale(px);
         return h / scale_;
     }

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 #include <fontconfig/fontconfig.h>
 
+#include "desktop/SdlLibrary.h"
 #include "engine/store/Log.h"
 
 namespace Desktop {
@@ -36,36 +37,36 @@ Wanted Styled(Wanted w, int weight, int slant) {
 
 bool SameFamily(const FcPattern* match, const char* family) {
     FcChar8* name = nullptr;
-    for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &name) == FcResultMatch; ++i)
-        if (FcStrCmpIgnoreCase(name, reinterpret_cast<const FcChar8*>(family)) == 0) return true;
+    for (int i = 0; Sdl().FcPatternGetString(match, FC_FAMILY, i, &name) == FcResultMatch; ++i)
+        if (Sdl().FcStrCmpIgnoreCase(name, reinterpret_cast<const FcChar8*>(family)) == 0) return true;
     return false;
 }
 
 // The file of the family's face closest to the weight and slant; empty when fontconfig knows no
 // face of that family (it would otherwise answer with some other family's).
 fs::path Find(const Wanted& w) {
-    FcPattern* pattern = FcPatternCreate();
+    FcPattern* pattern = Sdl().FcPatternCreate();
     if (!pattern) return {};
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(w.family));
-    FcPatternAddInteger(pattern, FC_WEIGHT, w.weight);
-    FcPatternAddInteger(pattern, FC_SLANT, w.slant);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
+    Sdl().FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(w.family));
+    Sdl().FcPatternAddInteger(pattern, FC_WEIGHT, w.weight);
+    Sdl().FcPatternAddInteger(pattern, FC_SLANT, w.slant);
+    Sdl().FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    Sdl().FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
+    FcPattern* match = Sdl().FcFontMatch(nullptr, pattern, &result);
+    Sdl().FcPatternDestroy(pattern);
     fs::path file;
     FcChar8* path = nullptr;
-    if (match && SameFamily(match, w.family) && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch)
+    if (match && SameFamily(match, w.family) && Sdl().FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch)
         file = reinterpret_cast<const char*>(path);
-    if (match) FcPatternDestroy(match);
+    if (match) Sdl().FcPatternDestroy(match);
     return file;
 }
 
 }  // namespace
 
 FontSet::FontSet() {
-    if (!FcInit()) Engine::Log::Warning("fontconfig could not be started: the app's fonts cannot be found");
+    if (!Sdl().FcInit()) Engine::Log::Warning("fontconfig could not be started: the app's fonts cannot be found");
     const fs::path fallback = Find(kDejaVu);
     fs::path fallbackBold = Find(Styled(kDejaVu, FC_WEIGHT_BOLD, FC_SLANT_ROMAN));
     if (fallbackBold.empty()) fallbackBold = fallback;
@@ -123,9 +124,10 @@ TTF_Font* FontSet::Get(Face face, int pixelSize) {
     const auto key = std::make_pair(static_cast<int>(face), pixelSize);
     if (auto it = open_.find(key); it != open_.end()) return it->second.get();
     const fs::path& path = paths_[static_cast<int>(face)];
-    FontHandle font(path.empty() ? nullptr : TTF_OpenFont(path.c_str(), pixelSize));
-    if (!font && !path.empty()) Engine::Log::Warning("cannot open the font " + path.string() + ": " + TTF_GetError());
-    if (font) TTF_SetFontHinting(font.get(), TTF_HINTING_LIGHT);
+    FontHandle font(path.empty() ? nullptr : Sdl().TTF_OpenFont(path.c_str(), pixelSize));
+    if (!font && !path.empty())
+        Engine::Log::Warning("cannot open the font " + path.string() + ": " + Sdl().SDL_GetError());
+    if (font) Sdl().TTF_SetFontHinting(font.get(), TTF_HINTING_LIGHT);
     return (open_[key] = std::move(font)).get();
 }
 
@@ -133,7 +135,7 @@ bool FontSet::Provides(Face face, char32_t cp) {
     const auto key = std::make_pair(static_cast<int>(face), cp);
     if (auto it = provides_.find(key); it != provides_.end()) return it->second;
     TTF_Font* font = Get(face, face == Face::Emoji ? kEmojiSize : 24);
-    const bool has = font && TTF_GlyphIsProvided32(font, static_cast<Uint32>(cp)) != 0;
+    const bool has = font && Sdl().TTF_GlyphIsProvided32(font, static_cast<Uint32>(cp)) != 0;
     provides_[key] = has;
     return has;
 }

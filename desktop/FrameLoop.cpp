@@ -12,6 +12,7 @@
 #ifdef LARKSPUR_HAVE_SDL
 #include <SDL.h>
 
+#include "desktop/SdlLibrary.h"
 #include "desktop/Window.h"
 #endif
 
@@ -84,16 +85,17 @@ void FrameLoop::Run(Engine::Runtime& runtime, Window& window, const std::functio
     runtime.SetWaker([] {
         SDL_Event wake{};
         wake.type = SDL_USEREVENT;
-        SDL_PushEvent(&wake);
+        Sdl().SDL_PushEvent(&wake);
     });
     while (!runtime.hasQuit()) {
         if (stop && stop()) break;
         const double now = ClockNow(runtime, last);
-        if (!runtime.NextFrameCanDiffer() && !window.WantsFrame(now) && !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
+        if (!runtime.NextFrameCanDiffer() && !window.WantsFrame(now) &&
+            !Sdl().SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
             const double wait = std::min(runtime.NextScheduledTime(), window.NextOwnChange(now)) - now;
             if (wait > 0) {
                 const double ms = std::ceil(std::min(wait, kLongestWait) * 1000.0);
-                SDL_WaitEventTimeout(nullptr, static_cast<int>(std::max(1.0, ms)));
+                Sdl().SDL_WaitEventTimeout(nullptr, static_cast<int>(std::max(1.0, ms)));
                 rested = true;
                 continue;
             }

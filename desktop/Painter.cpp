@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "desktop/SdlLibrary.h"
+
 namespace Desktop {
 
 using Engine::Color;
@@ -22,8 +24,8 @@ void Painter::BeginFrame(Vector2 screenSize, float pixelScale, Vector2 shake) {
     drawCalls_ = 0;
     clip_.reset();
     clipSet_ = false;
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    Sdl().SDL_RenderSetClipRect(renderer_, nullptr);
+    Sdl().SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
 void Painter::SetClip(const std::optional<Rect>& clip) {
@@ -33,7 +35,7 @@ void Painter::SetClip(const std::optional<Rect>& clip) {
         return;
     clip_ = clip;
     if (!clip) {
-        SDL_RenderSetClipRect(renderer_, nullptr);
+        Sdl().SDL_RenderSetClipRect(renderer_, nullptr);
         return;
     }
     const float left = clip->x + shake_.x;
@@ -41,7 +43,7 @@ void Painter::SetClip(const std::optional<Rect>& clip) {
     SDL_Rect r{static_cast<int>(std::floor(left)), static_cast<int>(std::floor(top)),
                static_cast<int>(std::ceil(clip->width)), static_cast<int>(std::ceil(clip->height))};
     if (r.w <= 0 || r.h <= 0) r = {-10, -10, 1, 1};  // clipped away entirely
-    SDL_RenderSetClipRect(renderer_, &r);
+    Sdl().SDL_RenderSetClipRect(renderer_, &r);
 }
 
 void Painter::Fill(const ShapeMesh& mesh, const Matrix2D& world, Color color) {
@@ -50,8 +52,8 @@ void Painter::Fill(const ShapeMesh& mesh, const Matrix2D& world, Color color) {
     vertices_.reserve(mesh.vertices.size());
     for (const auto& v : mesh.vertices)
         vertices_.push_back({ToSdl(world.Apply(v.position)), ToColor(color, v.coverage), {0, 0}});
-    SDL_RenderGeometry(renderer_, nullptr, vertices_.data(), static_cast<int>(vertices_.size()), mesh.indices.data(),
-                       static_cast<int>(mesh.indices.size()));
+    Sdl().SDL_RenderGeometry(renderer_, nullptr, vertices_.data(), static_cast<int>(vertices_.size()),
+                             mesh.indices.data(), static_cast<int>(mesh.indices.size()));
     ++drawCalls_;
 }
 
@@ -82,7 +84,7 @@ void Painter::Texture(SDL_Texture* texture, const Rect& local, const Matrix2D& w
         {p[3], c, {uv.x, uv.y + uv.h}},
     };
     static const int quad[6] = {0, 1, 2, 0, 2, 3};
-    SDL_RenderGeometry(renderer_, texture, v, 4, quad, 6);
+    Sdl().SDL_RenderGeometry(renderer_, texture, v, 4, quad, 6);
     ++drawCalls_;
 }
 
@@ -104,8 +106,8 @@ void Painter::Sprites(SDL_Texture* texture, const std::vector<Vector2>& centres,
         indices_.insert(indices_.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
     }
     if (indices_.empty()) return;
-    SDL_RenderGeometry(renderer_, texture, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
-                       static_cast<int>(indices_.size()));
+    Sdl().SDL_RenderGeometry(renderer_, texture, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
+                             static_cast<int>(indices_.size()));
     ++drawCalls_;
 }
 

@@ -3,16 +3,17 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#include "desktop/SdlLibrary.h"
 
 namespace Desktop {
 
 // Frees each kind of SDL handle the desktop keeps with the call SDL pairs with its creation.
 struct SdlFree {
-    void operator()(SDL_Window* p) const { SDL_DestroyWindow(p); }
-    void operator()(SDL_Renderer* p) const { SDL_DestroyRenderer(p); }
-    void operator()(SDL_Texture* p) const { SDL_DestroyTexture(p); }
-    void operator()(SDL_Surface* p) const { SDL_FreeSurface(p); }
-    void operator()(TTF_Font* p) const { TTF_CloseFont(p); }
+    void operator()(SDL_Window* p) const { Sdl().SDL_DestroyWindow(p); }
+    void operator()(SDL_Renderer* p) const { Sdl().SDL_DestroyRenderer(p); }
+    void operator()(SDL_Texture* p) const { Sdl().SDL_DestroyTexture(p); }
+    void operator()(SDL_Surface* p) const { Sdl().SDL_FreeSurface(p); }
+    void operator()(TTF_Font* p) const { Sdl().TTF_CloseFont(p); }
 };
 
 // Owning SDL handles: each frees its object when it goes. A texture must go before its renderer,

@@ -2,6 +2,7 @@
 #include <SDL.h>
 
 #include "desktop/SdlHandles.h"
+#include "desktop/SdlLibrary.h"
 
 namespace Desktop {
 
@@ -10,12 +11,12 @@ namespace Desktop {
 inline TextureHandle TextureFromSurface(SDL_Renderer* renderer, SurfaceHandle surface, int& w, int& h) {
     w = h = 0;
     if (!surface) return nullptr;
-    TextureHandle texture(SDL_CreateTextureFromSurface(renderer, surface.get()));
+    TextureHandle texture(Sdl().SDL_CreateTextureFromSurface(renderer, surface.get()));
     if (texture) {
         w = surface->w;
         h = surface->h;
-        SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeLinear);
+        Sdl().SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
+        Sdl().SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeLinear);
     }
     return texture;
 }

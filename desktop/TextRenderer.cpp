@@ -1,5 +1,6 @@
 #include "desktop/TextRenderer.h"
 
+#include "desktop/SdlLibrary.h"
 #include "desktop/SurfaceTexture.h"
 
 #include <algorithm>
@@ -20,16 +21,16 @@ namespace {
 // alpha weighting so edges do not darken. Much cleaner than the renderer's bilinear filter
 // for the large emoji bitmaps.
 SurfaceHandle Downscale(SDL_Surface* src, int w, int h, bool tintable) {
-    SurfaceHandle converted(SDL_ConvertSurfaceFormat(src, SDL_PIXELFORMAT_RGBA32, 0));
+    SurfaceHandle converted(Sdl().SDL_ConvertSurfaceFormat(src, SDL_PIXELFORMAT_RGBA32, 0));
     if (!converted) return nullptr;
     w = std::max(1, w);
     h = std::max(1, h);
-    SurfaceHandle result(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32));
+    SurfaceHandle result(Sdl().SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32));
     if (!result) return nullptr;
     SDL_Surface* s = converted.get();
     SDL_Surface* out = result.get();
-    SDL_LockSurface(s);
-    SDL_LockSurface(out);
+    Sdl().SDL_LockSurface(s);
+    Sdl().SDL_LockSurface(out);
     const auto* sp = static_cast<const Uint8*>(s->pixels);
     auto* dp = static_cast<Uint8*>(out->pixels);
     const float fx = static_cast<float>(s->w) / static_cast<float>(w);
@@ -88,8 +89,8 @@ SurfaceHandle Downscale(SDL_Surface* src, int w, int h, bool tintable) {
                 d[0] = d[1] = d[2] = v;
             }
     }
-    SDL_UnlockSurface(out);
-    SDL_UnlockSurface(s);
+    Sdl().SDL_UnlockSurface(out);
+    Sdl().SDL_UnlockSurface(s);
     return result;
 }
 
@@ -151,7 +152,7 @@ const TextRenderer::Texture* TextRenderer::RunTexture(const Run& run, int pixelS
     if (it == textures_.end()) {
         Texture t;
         if (TTF_Font* font = metrics_.fonts().Get(run.face, pixelSize)) {
-            if (SurfaceHandle s{TTF_RenderUTF8_Blended(font, run.text.c_str(), SDL_Color{255, 255, 255, 255})}) {
+            if (SurfaceHandle s{Sdl().TTF_RenderUTF8_Blended(font, run.text.c_str(), SDL_Color{255, 255, 255, 255})}) {
                 if (IsEmojiFace(run.face)) {
                     const float k = FontMetrics::EmojiScale(pixelSize);
                     s = Downscale(s.get(), static_cast<int>(std::lround(s->w * k)),
@@ -179,7 +180,7 @@ SDL_Texture* TextRenderer::Emoji(const std::string& emoji, int pixelHeight, bool
     if (it == textures_.end()) {
         Texture t;
         if (TTF_Font* font = metrics_.fonts().Get(Face::Emoji, FontSet::kEmojiSize)) {
-            if (SurfaceHandle s{TTF_RenderUTF8_Blended(font, emoji.c_str(), SDL_Color{255, 255, 255, 255})}) {
+            if (SurfaceHandle s{Sdl().TTF_RenderUTF8_Blended(font, emoji.c_str(), SDL_Color{255, 255, 255, 255})}) {
                 const float k = static_cast<float>(px) / static_cast<float>(s->h);
                 t.texture = TextureFromSurface(
                     renderer_, Downscale(s.get(), static_cast<int>(std::lround(s->w * k)), px, tintable), t.w, t.h);

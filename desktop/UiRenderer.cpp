@@ -1,5 +1,6 @@
 #include "desktop/UiRenderer.h"
 
+#include "desktop/SdlLibrary.h"
 #include "desktop/SurfaceTexture.h"
 
 #include <algorithm>
@@ -145,14 +146,14 @@ SDL_Texture* UiRenderer::TextureNamed(const std::string& name, int* w, int* h) {
     auto it = textures_.find(name);
     if (it == textures_.end()) {
         Loaded l;
-        SurfaceHandle loaded(SDL_LoadBMP(name.c_str()));
+        SurfaceHandle loaded(Sdl().SDL_LoadBMP_RW(Sdl().SDL_RWFromFile(name.c_str(), "rb"), 1));
         if (!loaded) {
             // A soft pattern of small stars and dots, so a scrolling background still moves
             // visibly when its picture is not a file.
             const int size = 128;
-            loaded.reset(SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_RGBA32));
+            loaded.reset(Sdl().SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_RGBA32));
             if (SDL_Surface* s = loaded.get()) {
-                SDL_LockSurface(s);
+                Sdl().SDL_LockSurface(s);
                 auto* px = static_cast<Uint8*>(s->pixels);
                 const struct {
                     float x, y, r;
@@ -170,7 +171,7 @@ SDL_Texture* UiRenderer::TextureNamed(const std::string& name, int* w, int* h) {
                         q[0] = q[1] = q[2] = 255;
                         q[3] = static_cast<Uint8>(a * 255);
                     }
-                SDL_UnlockSurface(s);
+                Sdl().SDL_UnlockSurface(s);
             }
         }
         l.texture = TextureFromSurface(renderer_, std::move(loaded), l.w, l.h);
@@ -210,10 +211,10 @@ void UiRenderer::DrawRaw(Painter& p, const Engine::RawImage& raw, const Engine::
 SDL_Texture* UiRenderer::DiscTexture() {
     if (disc_) return disc_.get();
     const int size = 64;
-    SurfaceHandle surface(SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_RGBA32));
+    SurfaceHandle surface(Sdl().SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_RGBA32));
     if (!surface) return nullptr;
     SDL_Surface* s = surface.get();
-    SDL_LockSurface(s);
+    Sdl().SDL_LockSurface(s);
     auto* px = static_cast<Uint8*>(s->pixels);
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
@@ -230,7 +231,7 @@ SDL_Texture* UiRenderer::DiscTexture() {
             q[2] = static_cast<Uint8>(170 - rim * (170 - 60));
             q[3] = static_cast<Uint8>(a * 255);
         }
-    SDL_UnlockSurface(s);
+    Sdl().SDL_UnlockSurface(s);
     int w = 0, h = 0;
     disc_ = TextureFromSurface(renderer_, std::move(surface), w, h);
     return disc_.get();

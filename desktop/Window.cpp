@@ -12,6 +12,7 @@
 #include "app/scenes/Theme.h"
 #include "desktop/AppIcon.h"
 #include "desktop/PngImage.h"
+#include "desktop/SdlLibrary.h"
 #include "engine/core/Input.h"
 #include "engine/core/Object.h"
 #include "engine/core/Runtime.h"
@@ -31,9 +32,9 @@ namespace {
 void SetIcon(SDL_Window* window) {
     constexpr int kIconSize = 64;
     std::vector<std::uint8_t> pixels = AppIcon::Rgba(kIconSize);
-    SurfaceHandle icon(SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), kIconSize, kIconSize, 32, kIconSize * 4,
-                                                          SDL_PIXELFORMAT_RGBA32));
-    if (icon) SDL_SetWindowIcon(window, icon.get());
+    SurfaceHandle icon(Sdl().SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), kIconSize, kIconSize, 32, kIconSize * 4,
+                                                                SDL_PIXELFORMAT_RGBA32));
+    if (icon) Sdl().SDL_SetWindowIcon(window, icon.get());
 }
 }  // namespace
 
@@ -69,17 +70,17 @@ std::unique_ptr<Window> Window::Open(const Config& config, std::string* error) {
     };
     if (!HasDisplay())
         return fail("no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set); run with --headless");
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
-    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    Sdl().SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    Sdl().SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     // The Android back key is a key like any other here, not a quit.
-    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    Sdl().SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     // Touches are handled as touches; the mouse events SDL makes of them are ignored.
-    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
-        return fail(std::string("cannot open a window: ") + SDL_GetError() + "; run with --headless");
+    Sdl().SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    Sdl().SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (Sdl().SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        return fail(std::string("cannot open a window: ") + Sdl().SDL_GetError() + "; run with --headless");
     std::unique_ptr<Window> w(new Window());
-    if (TTF_Init() != 0) return fail(std::string("cannot start the font renderer: ") + TTF_GetError());
+    if (Sdl().TTF_Init() != 0) return fail(std::string("cannot start the font renderer: ") + Sdl().SDL_GetError());
     w->ttf_ = true;
 
     // The logical size at the desktop's scale, shrunk to fit a small display; or the size and
@@ -88,16 +89,16 @@ std::unique_ptr<Window> Window::Open(const Config& config, std::string* error) {
     int width = static_cast<int>(std::lround(kWidth * scale)), height = static_cast<int>(std::lround(kHeight * scale));
     int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
     SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 && usable.h < height + 40) {
+    if (Sdl().SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 && usable.h < height + 40) {
         const float k = static_cast<float>(usable.h - 40) / static_cast<float>(height);
         width = static_cast<int>(static_cast<float>(width) * k);
         height = static_cast<int>(static_cast<float>(height) * k);
     }
     bool maximized = false;
     if (const auto& g = config.geometry; g && g->width >= kWidth / 3 && g->height >= kHeight / 3) {
-        for (int d = 0; d < SDL_GetNumVideoDisplays(); ++d) {
+        for (int d = 0; d < Sdl().SDL_GetNumVideoDisplays(); ++d) {
             SDL_Rect bounds;
-            if (SDL_GetDisplayUsableBounds(d, &bounds) != 0) continue;
+            if (Sdl().SDL_GetDisplayUsableBounds(d, &bounds) != 0) continue;
             // Its top left corner on the display, and no larger than it.
             if (g->x >= bounds.x && g->y >= bounds.y && g->x < bounds.x + bounds.w && g->y < bounds.y + bounds.h &&
                 g->width <= bounds.w && g->height <= bounds.h) {
@@ -110,18 +111,18 @@ std::unique_ptr<Window> Window::Open(const Config& config, std::string* error) {
             }
         }
     }
-    w->window_.reset(
-        SDL_CreateWindow(config.title.c_str(), x, y, width, height,
-                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (maximized ? SDL_WINDOW_MAXIMIZED : 0)));
-    if (!w->window_) return fail(std::string("cannot open a window: ") + SDL_GetError());
-    SDL_SetWindowMinimumSize(w->window_.get(), kWidth / 3, kHeight / 3);
+    w->window_.reset(Sdl().SDL_CreateWindow(
+        config.title.c_str(), x, y, width, height,
+        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (maximized ? SDL_WINDOW_MAXIMIZED : 0)));
+    if (!w->window_) return fail(std::string("cannot open a window: ") + Sdl().SDL_GetError());
+    Sdl().SDL_SetWindowMinimumSize(w->window_.get(), kWidth / 3, kHeight / 3);
     SetIcon(w->window_.get());
     Uint32 flags = SDL_RENDERER_ACCELERATED | (config.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
-    w->renderer_.reset(SDL_CreateRenderer(w->window_.get(), -1, flags));
-    if (!w->renderer_) w->renderer_.reset(SDL_CreateRenderer(w->window_.get(), -1, SDL_RENDERER_SOFTWARE));
-    if (!w->renderer_) return fail(std::string("cannot draw in the window: ") + SDL_GetError());
-    SDL_RenderSetLogicalSize(w->renderer_.get(), kWidth, kHeight);
-    SDL_SetRenderDrawBlendMode(w->renderer_.get(), SDL_BLENDMODE_BLEND);
+    w->renderer_.reset(Sdl().SDL_CreateRenderer(w->window_.get(), -1, flags));
+    if (!w->renderer_) w->renderer_.reset(Sdl().SDL_CreateRenderer(w->window_.get(), -1, SDL_RENDERER_SOFTWARE));
+    if (!w->renderer_) return fail(std::string("cannot draw in the window: ") + Sdl().SDL_GetError());
+    Sdl().SDL_RenderSetLogicalSize(w->renderer_.get(), kWidth, kHeight);
+    Sdl().SDL_SetRenderDrawBlendMode(w->renderer_.get(), SDL_BLENDMODE_BLEND);
     w->painter_ = std::make_unique<Painter>(w->renderer_.get());
     w->text_ = std::make_unique<TextRenderer>(w->renderer_.get());
     w->ui_ = std::make_unique<UiRenderer>(w->renderer_.get(), *w->text_);
@@ -142,9 +143,9 @@ Window::~Window() {
     // The renderer's textures went with ui_ and text_; the renderer goes before its window.
     renderer_.reset();
     window_.reset();
-    if (textInput_) SDL_StopTextInput();
-    if (ttf_) TTF_Quit();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (textInput_) Sdl().SDL_StopTextInput();
+    if (ttf_) Sdl().TTF_Quit();
+    Sdl().SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
 float Window::DesktopScale() {
@@ -164,21 +165,21 @@ float Window::DesktopScale() {
 
 Window::Geometry Window::geometry() const {
     Geometry g;
-    g.maximized = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_MAXIMIZED) != 0;
-    SDL_GetWindowPosition(window_.get(), &g.x, &g.y);
-    SDL_GetWindowSize(window_.get(), &g.width, &g.height);
+    g.maximized = (Sdl().SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_MAXIMIZED) != 0;
+    Sdl().SDL_GetWindowPosition(window_.get(), &g.x, &g.y);
+    Sdl().SDL_GetWindowSize(window_.get(), &g.width, &g.height);
     return g;
 }
 
 std::string Window::rendererName() const {
     SDL_RendererInfo info;
-    if (!renderer_ || SDL_GetRendererInfo(renderer_.get(), &info) != 0 || !info.name) return "unknown";
+    if (!renderer_ || Sdl().SDL_GetRendererInfo(renderer_.get(), &info) != 0 || !info.name) return "unknown";
     return info.name;
 }
 
 void Window::UpdateScale() {
     int ow = kWidth, oh = kHeight;
-    if (SDL_GetRendererOutputSize(renderer_.get(), &ow, &oh) != 0 || ow <= 0 || oh <= 0) return;
+    if (Sdl().SDL_GetRendererOutputSize(renderer_.get(), &ow, &oh) != 0 || ow <= 0 || oh <= 0) return;
     pixelScale_ = std::min(static_cast<float>(ow) / kWidth, static_cast<float>(oh) / kHeight);
     if (pixelScale_ <= 0) pixelScale_ = 1;
     text_->SetPixelScale(pixelScale_);
@@ -223,8 +224,8 @@ void Window::UpdateTextInput(Engine::Runtime& runtime) {
         if (Engine::Object* sel = events->selectedObject())
             if (auto* field = sel->GetComponent<Engine::InputField>()) want = field->isFocused();
     if (want != textInput_) {
-        if (want) SDL_StartTextInput();
-        else SDL_StopTextInput();
+        if (want) Sdl().SDL_StartTextInput();
+        else Sdl().SDL_StopTextInput();
         textInput_ = want;
     }
 }
@@ -233,7 +234,7 @@ void Window::PumpEvents(Engine::Runtime& runtime, bool input) {
     Engine::EventSystem* events = Engine::EventSystem::Of(runtime);
     if (input) UpdateTextInput(runtime);
     SDL_Event ev;
-    while (SDL_PollEvent(&ev)) {
+    while (Sdl().SDL_PollEvent(&ev)) {
         switch (ev.type) {
             case SDL_QUIT:
                 // The window's close button: the app quits as the platform would close it.
@@ -343,14 +344,16 @@ void Window::HandleKey(Engine::Runtime& runtime, Engine::EventSystem& events, co
 void Window::ToggleFullScreen() {
     SDL_Window* w = window_.get();
     if (!w) return;
-    const bool full = (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN) != 0;
-    if (SDL_SetWindowFullscreen(w, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
-        Engine::Log::Warning(std::string("cannot switch full screen: ") + SDL_GetError());
+    const bool full = (Sdl().SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN) != 0;
+    if (Sdl().SDL_SetWindowFullscreen(w, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        Engine::Log::Warning(std::string("cannot switch full screen: ") + Sdl().SDL_GetError());
     UpdateScale();
     pictureLost_ = true;
 }
 
-bool Window::fullScreen() const { return window_ && (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0; }
+bool Window::fullScreen() const {
+    return window_ && (Sdl().SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;
+}
 
 void Window::Render(Engine::Runtime& runtime) {
     const double now = runtime.time().time;
@@ -365,13 +368,13 @@ void Window::Render(Engine::Runtime& runtime) {
             else shake_.Start(now, SecondsOf(v), v.amplitude < 0 ? 1.0f : static_cast<float>(v.amplitude) / 255.0f);
         }
     }
-    SDL_SetRenderDrawColor(renderer_.get(), kLetterbox.r, kLetterbox.g, kLetterbox.b, kLetterbox.a);
-    SDL_RenderClear(renderer_.get());
+    Sdl().SDL_SetRenderDrawColor(renderer_.get(), kLetterbox.r, kLetterbox.g, kLetterbox.b, kLetterbox.a);
+    Sdl().SDL_RenderClear(renderer_.get());
     const Engine::Color bg = Engine::Canvas::screenColor;
-    SDL_SetRenderDrawColor(renderer_.get(), static_cast<Uint8>(bg.r * 255), static_cast<Uint8>(bg.g * 255),
-                           static_cast<Uint8>(bg.b * 255), 255);
+    Sdl().SDL_SetRenderDrawColor(renderer_.get(), static_cast<Uint8>(bg.r * 255), static_cast<Uint8>(bg.g * 255),
+                                 static_cast<Uint8>(bg.b * 255), 255);
     SDL_Rect all{0, 0, kWidth, kHeight};
-    SDL_RenderFillRect(renderer_.get(), &all);
+    Sdl().SDL_RenderFillRect(renderer_.get(), &all);
     const Engine::Vector2 screen{kWidth, kHeight};
     painter_->BeginFrame(screen, pixelScale_, shake_.Offset(now));
     ui_->Draw(runtime, *painter_);
@@ -389,7 +392,7 @@ void Window::PlaySounds(Engine::Runtime& runtime) {
 void Window::Present(Engine::Runtime& runtime) {
     PlaySounds(runtime);
     Render(runtime);
-    SDL_RenderPresent(renderer_.get());
+    Sdl().SDL_RenderPresent(renderer_.get());
     pictureLost_ = false;
     caretShown_ = textInput_ && Engine::InputField::CaretShownAt(runtime.time().time);
     ++presentedFrames_;
@@ -413,26 +416,26 @@ double Window::NextOwnChange(double now) const {
 PngImage Window::Capture(Engine::Runtime& runtime) {
     Render(runtime);
     SDL_Rect viewport;
-    SDL_RenderGetViewport(renderer_.get(), &viewport);
+    Sdl().SDL_RenderGetViewport(renderer_.get(), &viewport);
     int ow = 0, oh = 0;
-    SDL_GetRendererOutputSize(renderer_.get(), &ow, &oh);
+    Sdl().SDL_GetRendererOutputSize(renderer_.get(), &ow, &oh);
     // The drawn area in output pixels (without the letterbox bars).
     float sx = 1, sy = 1;
-    SDL_RenderGetScale(renderer_.get(), &sx, &sy);
+    Sdl().SDL_RenderGetScale(renderer_.get(), &sx, &sy);
     SDL_Rect area{static_cast<int>(std::lround(viewport.x * sx)), static_cast<int>(std::lround(viewport.y * sy)),
                   static_cast<int>(std::lround(viewport.w * sx)), static_cast<int>(std::lround(viewport.h * sy))};
     if (area.w <= 0 || area.h <= 0 || area.x + area.w > ow || area.y + area.h > oh) area = {0, 0, ow, oh};
     PngImage image(area.w, area.h);
     // The read is in output pixels; the logical scaling is set aside for it.
-    SDL_RenderSetLogicalSize(renderer_.get(), 0, 0);
-    SDL_RenderSetScale(renderer_.get(), 1, 1);
-    SDL_RenderSetViewport(renderer_.get(), nullptr);
-    const int rc = SDL_RenderReadPixels(renderer_.get(), &area, SDL_PIXELFORMAT_RGBA32, image.rgba().data(),
-                                        area.w * 4);
-    SDL_RenderSetLogicalSize(renderer_.get(), kWidth, kHeight);
-    SDL_RenderPresent(renderer_.get());
+    Sdl().SDL_RenderSetLogicalSize(renderer_.get(), 0, 0);
+    Sdl().SDL_RenderSetScale(renderer_.get(), 1, 1);
+    Sdl().SDL_RenderSetViewport(renderer_.get(), nullptr);
+    const int rc = Sdl().SDL_RenderReadPixels(renderer_.get(), &area, SDL_PIXELFORMAT_RGBA32, image.rgba().data(),
+                                              area.w * 4);
+    Sdl().SDL_RenderSetLogicalSize(renderer_.get(), kWidth, kHeight);
+    Sdl().SDL_RenderPresent(renderer_.get());
     if (rc != 0) {
-        Engine::Log::Warning(std::string("cannot read the window: ") + SDL_GetError());
+        Engine::Log::Warning(std::string("cannot read the window: ") + Sdl().SDL_GetError());
         return {};
     }
     return image;

@@ -10,9 +10,15 @@ namespace Engine {
 // functions may be in use on any thread until the end.
 class LoadedLibrary {
 public:
+    // How its calls are bound: all at once as it opens (a missing function is told then), or
+    // each at its first call, as the system built it to be bound when a program links it (a
+    // library of a thousand functions and fifty libraries of its own, of which a program calls
+    // a few dozen, is bound in a fraction of the time).
+    enum class Binding { Now, Lazy };
+
     // Opens it; false with the loader's reason in `error`.
-    bool Open(const char* fileName, std::string& error) {
-        handle_ = ::dlopen(fileName, RTLD_NOW | RTLD_LOCAL);
+    bool Open(const char* fileName, std::string& error, Binding binding = Binding::Now) {
+        handle_ = ::dlopen(fileName, (binding == Binding::Now ? RTLD_NOW : RTLD_LAZY) | RTLD_LOCAL);
         if (handle_) return true;
         const char* why = ::dlerror();
         error = why ? why : std::string("cannot open ") + fileName;

@@ -1,6 +1,7 @@
 // A start of the app as a person's or a script's: the log goes to its file only (standard output
 // gets it too with --verbose), and the start maps only the libraries it uses: libcurl, SDL_mixer
-// and Cairo are loaded when sharing, the first sound or the first print needs them.
+// and Cairo are loaded when sharing, the first sound or the first print needs them, and SDL2,
+// SDL_ttf and fontconfig when the window opens or text is first measured (never for --version).
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -31,6 +32,8 @@ const std::string kApp = std::string(LARKSPUR_BINARY_DIR) + "/larkspur";
 const std::string kDataTool = std::string(LARKSPUR_BINARY_DIR) + "/tools/larkspur-data";
 // What is loaded when first needed, never at the start.
 const char* const kOnDemand[] = {"libcurl", "libSDL2_mixer", "libcairo"};
+// ... and what is loaded once the run goes on past its arguments: the window's and the text's.
+const char* const kAfterTheArguments[] = {"libSDL2-2.0", "libSDL2_ttf", "libfontconfig"};
 
 std::string ReadBytes(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -118,6 +121,8 @@ TEST_F(QuietStart, TheProgramsStartWithoutWhatTheyLoadWhenFirstNeeded) {
         const std::string loaded = LoadedAtStart(program);
         ASSERT_NE(loaded.find("libc.so"), std::string::npos) << program << ":\n" << loaded;
         for (const char* library : kOnDemand)
+            EXPECT_EQ(loaded.find(library), std::string::npos) << program << ": " << library;
+        for (const char* library : kAfterTheArguments)
             EXPECT_EQ(loaded.find(library), std::string::npos) << program << ": " << library;
     }
     // The app running headless in real time, past its start: still none of them mapped.

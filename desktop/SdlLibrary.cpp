@@ -1,0 +1,63 @@
+#include "desktop/SdlLibrary.h"
+
+#include <atomic>
+#include <mutex>
+#include <stdexcept>
+
+#include "engine/device/LoadedLibrary.h"
+
+namespace Desktop {
+
+namespace {
+
+std::atomic<bool> loadedOnce{false};
+
+bool Load(SdlLibrary& l, std::string& error) {
+    // SDL_ttf needs SDL2 and opens it itself (the same library: one is loaded per process).
+    Engine::LoadedLibrary sdl, ttf, fc;
+    constexpr auto kLazy = Engine::LoadedLibrary::Binding::Lazy;
+    if (!sdl.Open(LARKSPUR_SDL2_FILE, error, kLazy) || !ttf.Open(LARKSPUR_SDL2_TTF_FILE, error, kLazy) ||
+        !fc.Open(LARKSPUR_FONTCONFIG_FILE, error, kLazy))
+        return false;
+#define LARKSPUR_SDL_FIND(name) &&sdl.Find(#name, l.name, error)
+#define LARKSPUR_TTF_FIND(name) &&ttf.Find(#name, l.name, error)
+#define LARKSPUR_FC_FIND(name) &&fc.Find(#name, l.name, error)
+    return true LARKSPUR_SDL_FUNCTIONS(LARKSPUR_SDL_FIND) LARKSPUR_TTF_FUNCTIONS(LARKSPUR_TTF_FIND)
+        LARKSPUR_FC_FUNCTIONS(LARKSPUR_FC_FIND);
+#undef LARKSPUR_SDL_FIND
+#undef LARKSPUR_TTF_FIND
+#undef LARKSPUR_FC_FIND
+}
+
+}  // namespace
+
+const SdlLibrary* SdlLibrary::Get(std::string* error) {
+    static std::once_flag once;
+    static SdlLibrary library;
+    static bool loaded = false;
+    static std::string why;
+    std::call_once(once, [] {
+        loaded = Load(library, why);
+        if (!loaded)
+            why = std::string("the window's libraries (") + LARKSPUR_SDL2_FILE + ", " + LARKSPUR_SDL2_TTF_FILE + ", " +
+                  LARKSPUR_FONTCONFIG_FILE + ") are not available: " + why;
+        loadedOnce = loaded;
+    });
+    if (!loaded && error) *error = why;
+    return loaded ? &library : nullptr;
+}
+
+bool SdlLibrary::Loaded() { return loadedOnce; }
+
+const SdlLibrary& Sdl() {
+    // Asked at every call into the libraries: once loaded, only the static's guard is checked.
+    static const SdlLibrary* const library = [] {
+        std::string error;
+        const SdlLibrary* l = SdlLibrary::Get(&error);
+        if (!l) throw std::runtime_error(error);
+        return l;
+    }();
+    return *library;
+}
+
+}  // namespace Desktop
