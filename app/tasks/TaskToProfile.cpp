@@ -21,6 +21,8 @@ void TaskToProfile::LoadData(DataPersistence::AppData& data) {
     // A record without rows gets an empty list of its own, so that a task added now reaches it.
     if (!data.addedTasksList) data.addedTasksList = std::make_shared<std::vector<Task>>();
     addedTasksList = data.addedTasksList;
+    // Its scope hands it the selected chart's record alone.
+    if (auto* manager = DataPersistenceManager::Instance.get()) chartId_ = manager->GetSelectedprofileID();
     TaskHandler::checkAddedStateEvent.Raise();
 
     // The clean-up of tasks gone from the catalogue: for the chart the scene names alone.
@@ -67,8 +69,9 @@ bool TaskToProfile::RemoveFirst(const std::string& _taskId) {
 void TaskToProfile::SaveAndReload() {
     auto* manager = DataPersistenceManager::Instance.get();
     if (!manager) return;
-    // The open chart's record, whose row list this holds and has changed; its readers load it again.
-    manager->EditRecord(manager->HeldProfileId(),
+    // The record of the chart whose row list this holds and has changed (not whatever record is
+    // held now: the manage record may have been loaded since); its readers load it again.
+    manager->EditRecord(chartId_.empty() ? manager->HeldProfileId() : chartId_,
                         [rows = addedTasksList](DataPersistence::AppData& record) { record.addedTasksList = rows; });
 }
 

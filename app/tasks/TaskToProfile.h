@@ -44,6 +44,8 @@ private:
     const Task* FindInCatalogue(const std::string& _taskId) const;
     bool RemoveFirst(const std::string& _taskId);
     void SaveAndReload();
+    // The chart whose rows this holds: the one selected when they were loaded.
+    std::string chartId_;
 };
 
 }  // namespace Larkspur::Tasks

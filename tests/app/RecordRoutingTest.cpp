@@ -193,6 +193,95 @@ TEST_F(ChartHomeTest, AnIconRefusedOnTheQuestionIsNotSavedByTheNextStar) {
         "expect-file data/1/data.json json /profileIconId 20\n");
 }
 
+// Mia open (goal 5, one row "Tidy my room"), with Leo saved beside her (goal 9, "Play nicely").
+class OpenChartTest : public ChartHomeTest {
+protected:
+    void OpenMiaBesideLeo() {
+        SeedChart(5);
+        AppData leo;
+        leo.profileId = "2";
+        leo.profileName = "Leo";
+        Task play;
+        play.taskId = "78e9e035-beae-469c-8813-694927424c2d";
+        play.taskName = "Play nicely";
+        play.taskColourId = "FF9933FF";
+        play.taskIconId = 7;
+        leo.addedTasksList = std::make_shared<std::vector<Task>>(std::vector<Task>{play});
+        leo.goalAmount = 9;
+        FileDataHandler(home.data(), std::string(PersistenceConfig::kSaveFileName), PersistenceConfig::kUseEncryption)
+            .Save(leo, "2");
+        Run(std::string(kFirstStartToCharts) + "wait 1.5\ntap text:\"Mia\"\nwait 0.3\n");
+    }
+    // What the app loads while a chart is open: the manage record, or another chart (a new-week
+    // cycle loads each in turn).
+    static void LoadMeanwhile(const std::string& id) {
+        Larkspur::DataPersistence::DataPersistenceManager::Instance->ChangeSelectedProfileId(id, true);
+    }
+};
+
+// The tasks panel names the open chart and adds to it, whatever record is loaded meanwhile.
+TEST_F(OpenChartTest, TheTasksPanelAddsToTheOpenChartAfterTheManageRecordLoads) {
+    OpenMiaBesideLeo();
+    LoadMeanwhile("manage");
+    Run("wait 0.3\n"
+        "tap StarChartCanvas/TasksButton\n"
+        "wait 0.5\n"
+        "expect ProfileSettingsCanvas/TasksPanel/Card/Title text \"Add tasks for Mia\"\n"
+        "scroll-to \"" +
+        std::string(kDrawer) +
+        "/Play nicely/AddButton\"\n"
+        "tap \"" +
+        kDrawer +
+        "/Play nicely/AddButton\"\n"
+        "wait 0.5\n"
+        "expect-file data/1/data.json json /addedTasksList/1/taskName \"Play nicely\"\n"
+        "expect-file data/manage/data.json json /addedTasksList []\n");
+}
+
+// The goal panel shows the open chart's goal and name after the manage record was loaded.
+TEST_F(OpenChartTest, TheGoalPanelKeepsTheOpenChartsGoalAfterTheManageRecordLoads) {
+    OpenMiaBesideLeo();
+    LoadMeanwhile("manage");
+    Run("wait 0.3\n"
+        "tap StarChartCanvas/TopBar/GoalButton\n"
+        "wait 0.5\n"
+        "expect StarChartCanvas/GoalPanel/Card/GoalAmountInput text \"5\"\n"
+        "expect StarChartCanvas/GoalDisplay/GoalText text \"Stars Until Goal: 5\"\n");
+    EXPECT_EQ(Get<Engine::Text>("StarChartCanvas/GoalPanel/Card/Title").text, "Manage goal & Reward for \nMia");
+}
+
+// The grid keeps the open chart's rows while another chart is loaded, and its star goes into the
+// open chart's file alone.
+TEST_F(OpenChartTest, TheGridKeepsTheOpenChartsRowsWhileAnotherChartLoads) {
+    OpenMiaBesideLeo();
+    LoadMeanwhile("2");
+    Run("wait 0.3\n"
+        "expect " +
+        std::string(kGrid) +
+        "/Row1/TaskTile/Tile/Name text \"Tidy my room\"\n"
+        "tap " +
+        kGrid +
+        "/Row1/Star4\n"
+        "wait 3\n"
+        "expect-file data/1/data.json json /addedTasksList/0/thursdayStar true\n"
+        "expect-file data/2/data.json json /addedTasksList/0/thursdayStar false\n");
+}
+
+// The chart view's own edits (its colour, here) follow the open chart while another chart is
+// loaded: the title stays on it and the colour reaches its file alone.
+TEST_F(OpenChartTest, TheChartViewsEditsStayOnTheOpenChartWhileAnotherChartLoads) {
+    OpenMiaBesideLeo();
+    LoadMeanwhile("2");
+    Run("wait 0.3\n"
+        "tap StarChartCanvas/TopBar/ColourButton\n"
+        "tap StarChartCanvas/ColourPanel/Card/Swatches/Swatch2\n"
+        "tap StarChartCanvas/ColourPanel/Card/ConfirmButton\n"
+        "expect StarChartCanvas/Header/Title text \"Mia's Star Chart\"\n"
+        "expect-file data/1/data.json json /profileColourId \"FFC93CFF\"\n"
+        "expect-file data/1/data.json json /profileName \"Mia\"\n"
+        "expect-file data/2/data.json json /profileName \"Leo\"\n");
+}
+
 // The open chart's screens follow their own chart whatever else is loaded meanwhile (the manage
 // record, or another chart as a new-week cycle loads them): the title, the rows, the goal and the
 // tasks panel stay on it, and its star and its rename go into its own file.
