@@ -19,60 +19,17 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
 #include "support/TempHome.h"
-#include "tests/desktop/VirtualDisplay.h"
+#include "tests/desktop/AppWindow.h"
 
 namespace {
 
-// The app in a window on a virtual display, driven by the events SDL would deliver.
-class WindowInput : public ::testing::Test {
+// The app in a window, clicked and typed into.
+class WindowInput : public TestSupport::AppWindowTest {
 protected:
-    static void SetUpTestSuite() { display_ = std::make_unique<TestSupport::VirtualDisplay>(); }
-    static void TearDownTestSuite() { display_.reset(); }
-    virtual void ChooseDevice() { Engine::Device::UseDesktop(); }
-    void SetUp() override {
-        if (!display_->ok()) GTEST_SKIP() << "Xvfb is not installed (or would not start): the window cannot be tested";
-        setenv("DISPLAY", display_->display().c_str(), 1);
-        ChooseDevice();
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        Engine::Settings::Reload();
-        std::string error;
-        Desktop::Window::Config config;
-        config.vsync = false;
-        config.sound = false;
-        window_ = Desktop::Window::Open(config, &error);
-        ASSERT_TRUE(window_) << error;
-        Larkspur::Scenes::App::Configure(runtime_);
-        window_->Attach(runtime_);
-        runtime_.Start(Larkspur::Scenes::kStartScene);
-        Run(0.5);
-    }
-    void TearDown() override {
-        if (window_) {
-            if (!runtime_.hasQuit()) runtime_.Quit();
-            window_->Detach();
-            window_.reset();
-        }
-        Engine::Device::UseDesktop();
-    }
-
-    // Frames as the window's loop runs them: events, update, draw.
-    void Run(double seconds) {
-        for (double t = 0; t < seconds; t += 1.0 / 60) {
-            window_->PumpEvents(runtime_);
-            if (runtime_.hasQuit()) return;
-            runtime_.Frame(1.0f / 60);
-            window_->Present(runtime_);
-        }
-    }
     // The window's own real-time loop for this many seconds of real time.
     void RunLoop(double seconds) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         Desktop::FrameLoop::Run(runtime_, *window_, [end] { return std::chrono::steady_clock::now() >= end; });
-    }
-    Engine::Object& Find(const std::string& path) {
-        Engine::Object* o = runtime_.FindObject(path);
-        if (!o) throw std::runtime_error("not found: " + path);
-        return *o;
     }
     // A left click at an object's centre, in window coordinates (top-left origin).
     void Click(const std::string& path) {
@@ -107,12 +64,6 @@ protected:
             SDL_PushEvent(&e);
         }
     }
-    void Type(const char* utf8) {
-        SDL_Event e{};
-        e.type = SDL_TEXTINPUT;
-        SDL_strlcpy(e.text.text, utf8, sizeof e.text.text);
-        SDL_PushEvent(&e);
-    }
     // Past the splash, the first start's set-up guide and the parent's PIN (made, then entered),
     // all by clicks and keys.
     void ToMainScene() {
@@ -135,14 +86,7 @@ protected:
         Engine::Object* login = runtime_.FindObject("Login/Panel");
         ASSERT_TRUE(!login || !login->activeInHierarchy()) << "the PIN was not taken";
     }
-
-    TestSupport::TempHome home_;
-    static std::unique_ptr<TestSupport::VirtualDisplay> display_;
-    std::unique_ptr<Desktop::Window> window_;
-    Engine::Runtime runtime_;
 };
-
-std::unique_ptr<TestSupport::VirtualDisplay> WindowInput::display_;
 
 class WindowOnAndroid : public WindowInput {
 protected:

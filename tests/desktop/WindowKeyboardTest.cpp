@@ -25,7 +25,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Toggle.h"
 #include "support/TempHome.h"
-#include "tests/desktop/VirtualDisplay.h"
+#include "tests/desktop/AppWindow.h"
 
 namespace {
 
@@ -76,44 +76,8 @@ private:
 };
 
 // The app in a window on a virtual display, driven by the keys SDL would deliver.
-class WindowKeys : public ::testing::Test {
+class WindowKeys : public TestSupport::AppWindowTest {
 protected:
-    static void SetUpTestSuite() { display_ = std::make_unique<TestSupport::VirtualDisplay>(); }
-    static void TearDownTestSuite() { display_.reset(); }
-    void SetUp() override {
-        if (!display_->ok()) GTEST_SKIP() << "Xvfb is not installed (or would not start): the window cannot be tested";
-        setenv("DISPLAY", display_->display().c_str(), 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        Engine::Device::UseDesktop();
-        Engine::Settings::Reload();
-        std::string error;
-        Desktop::Window::Config config;
-        config.vsync = false;
-        config.sound = false;
-        window_ = Desktop::Window::Open(config, &error);
-        ASSERT_TRUE(window_) << error;
-        Larkspur::Scenes::App::Configure(runtime_);
-        window_->Attach(runtime_);
-        runtime_.Start(Larkspur::Scenes::kStartScene);
-        Run(0.5);
-    }
-    void TearDown() override {
-        if (window_) {
-            if (!runtime_.hasQuit()) runtime_.Quit();
-            window_->Detach();
-            window_.reset();
-        }
-    }
-
-    // Frames as the window's loop runs them; drawn only when asked (the keys are what is tested).
-    void Run(double seconds, bool draw = true) {
-        for (double t = 0; t < seconds && !runtime_.hasQuit(); t += 1.0 / 60) {
-            window_->PumpEvents(runtime_);
-            if (runtime_.hasQuit()) return;
-            runtime_.Frame(1.0f / 60);
-            if (draw) window_->Present(runtime_);
-        }
-    }
     static void Push(SDL_Keycode sym, SDL_Scancode sc, Uint16 mod = KMOD_NONE) {
         for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
             SDL_Event e{};
@@ -129,17 +93,6 @@ protected:
     static void Enter() { Push(SDLK_RETURN, SDL_SCANCODE_RETURN); }
     static void Space() { Push(SDLK_SPACE, SDL_SCANCODE_SPACE); }
     static void Escape() { Push(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE); }
-    static void Type(const char* utf8) {
-        SDL_Event e{};
-        e.type = SDL_TEXTINPUT;
-        SDL_strlcpy(e.text.text, utf8, sizeof e.text.text);
-        SDL_PushEvent(&e);
-    }
-    Object& Find(const std::string& path) {
-        Object* o = runtime_.FindObject(path);
-        if (!o) throw std::runtime_error("not found: " + path);
-        return *o;
-    }
     bool Shown(const std::string& path) {
         Object* o = runtime_.FindObject(path);
         return o && o->activeInHierarchy();
@@ -195,14 +148,7 @@ protected:
         Find(path).SetActive(false);
         Run(0.2, false);
     }
-
-    TestSupport::TempHome home_;
-    static std::unique_ptr<TestSupport::VirtualDisplay> display_;
-    Engine::Runtime runtime_;
-    std::unique_ptr<Desktop::Window> window_;
 };
-
-std::unique_ptr<TestSupport::VirtualDisplay> WindowKeys::display_;
 
 const char* kToLogin =
     "tap Start/Splash/ContinuePanel\n"
