@@ -89,8 +89,13 @@ def main():
     ap.add_argument("--site", required=True)
     ap.add_argument("--node-modules", required=True)
     ap.add_argument("--fonts", required=True)
+    ap.add_argument("--worker-only", action="store_true",
+                    help="only write the service worker for the files the site holds now")
     a = ap.parse_args()
     page, site, modules, fonts = Path(a.page), Path(a.site), Path(a.node_modules), Path(a.fonts)
+    if a.worker_only:
+        write_worker(page / "sw.js", site)
+        return
     site.mkdir(parents=True, exist_ok=True)
     for f in page.iterdir():
         if f.is_file() and f.name != "sw.js":
@@ -113,13 +118,19 @@ def main():
             name = icons / f"icon-{'maskable-' if maskable else ''}{size}.png"
             if not name.exists():
                 name.write_bytes(icon(size, maskable))
-    files = ["./"] + sorted(str(p.relative_to(site)) for p in site.rglob("*")
-                            if p.is_file() and p.name != "sw.js")
-    digest = hashlib.sha256()
-    for f in files[1:]:
-        digest.update(f.encode() + b"\0" + (site / f).read_bytes())
-    sw = (page / "sw.js").read_text()
-    sw = sw.replace("__VERSION__", "larkspur-" + digest.hexdigest()[:16]).replace("__FILES__", json.dumps(files))
+    write_worker(page / "sw.js", site)
+
+
+def write_worker(template, site):
+    """The service worker with the site's manifest: every file it serves (the page itself also as
+    "./") with its SHA-256, and a version named by the manifest's own hash."""
+    files = sorted(str(p.relative_to(site)) for p in site.rglob("*") if p.is_file() and p.name != "sw.js")
+    manifest = {f: hashlib.sha256((site / f).read_bytes()).hexdigest() for f in files}
+    manifest["./"] = manifest["index.html"]
+    manifest = dict(sorted(manifest.items()))
+    version = hashlib.sha256(json.dumps(manifest).encode()).hexdigest()[:16]
+    sw = template.read_text()
+    sw = sw.replace("__VERSION__", "larkspur-" + version).replace("__FILES__", json.dumps(manifest, indent=0))
     (site / "sw.js").write_text(sw)
 
 

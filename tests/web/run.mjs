@@ -9,6 +9,7 @@ import { e2eNames, runE2E } from "./e2e.mjs";
 import { pageTests } from "./page-tests.mjs";
 import { a11yTests } from "./a11y-tests.mjs";
 import { homeTests } from "./home-tests.mjs";
+import { updateTests } from "./update-tests.mjs";
 
 const args = process.argv.slice(2);
 const only = [];
@@ -28,6 +29,7 @@ const tests = [
   ...pageTests,
   ...a11yTests,
   ...homeTests,
+  ...updateTests,
 ].filter((t) => only.length === 0 || only.some((o) => t.name === o || t.name.startsWith(o + ".")));
 
 const server = await serve();

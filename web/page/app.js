@@ -284,6 +284,8 @@
   }
   function onKey(e) {
     if (!api.started || e.isComposing || e.ctrlKey || e.altKey || e.metaKey) return;
+    // The page's own prompts take their keys as the browser gives them.
+    if (e.target && e.target.closest && e.target.closest("#update")) return;
     if (e.key === "Escape") {
       if (!e.repeat) pressBack();
       e.preventDefault();
@@ -374,6 +376,7 @@
       api.timings.firstFrame = api.firstFrameAt;
     }
     api.a11y.update();
+    if (updates.shown) updates.refresh();
     syncKeyboard();
     flush();
     if (quit) { closed(); return; }
@@ -602,8 +605,20 @@
     }
   }
 
-  if ("serviceWorker" in navigator && !params.has("nosw")) {
-    navigator.serviceWorker.register("sw.js").catch((e) => console.warn("no offline copy: " + e));
+  // New versions of the site: offered as "Update ready" once one is installed (web/page/update.js).
+  // Before the page starts again the app saves as when it goes to the background, and what it
+  // holds is written to IndexedDB (a tab that does not hold the home has nothing to write).
+  async function settleForUpdate() {
+    if (api.started && !api.quit) api.module._larkspur_suspend();
+    if (!api.module || !tabs.mayWrite()) return;
+    markDirty();
+    await Promise.race([api.whenFlushed(), new Promise((r) => setTimeout(r, 5000))]);
   }
+  const updates = new SiteUpdates(() => {
+    if (!api.module || !api.module._larkspur_update_prompt) return null;
+    return JSON.parse(api.module.UTF8ToString(api.module._larkspur_update_prompt()));
+  }, settleForUpdate);
+  api.updates = updates;
+  if (!params.has("nosw")) updates.register("sw.js");
   main();
 })();

@@ -1,24 +1,69 @@
-// Keeps the app's files so it starts with no network. The list and the version are written in
-// when the site is put together; a new version replaces the old cache once it is installed.
+// Keeps the app's files so it starts with no network, one version at a time. The version and its
+// manifest (every file of the site with its SHA-256) are written in when the site is put
+// together.
+//
+// A new version is installed from the network itself, never from the browser's HTTP cache (an
+// ordinary host sends Last-Modified and no Cache-Control, and the browser would count its old
+// copies as fresh for days), and only if every file it gets is the one in its manifest: a host
+// caught halfway through an upload, or a cache on the way that still has old files, leaves the
+// new version uninstalled until the next try. Each version keeps its own cache and serves only
+// from it, so a page never gets files of two versions. A new version waits while a page of the
+// old one is open and takes over at the next start, or at once when the page asks for it (its
+// "Update ready" prompt). The family's home in IndexedDB is not touched.
 "use strict";
 const VERSION = "__VERSION__";
 const FILES = __FILES__;
+const PREFIX = "larkspur-";
 
-self.addEventListener("install", (event) => {
-  event.waitUntil(caches.open(VERSION).then((cache) => cache.addAll(FILES)).then(() => self.skipWaiting()));
-});
+async function sha256(bytes) {
+  const digest = new Uint8Array(await crypto.subtle.digest("SHA-256", bytes));
+  return Array.from(digest, (b) => b.toString(16).padStart(2, "0")).join("");
+}
+
+async function fetchChecked(cache, file) {
+  const response = await fetch(new Request(file, { cache: "reload", credentials: "same-origin" }));
+  if (!response.ok) throw new Error(`${file}: ${response.status}`);
+  const hash = await sha256(await response.clone().arrayBuffer());
+  if (hash !== FILES[file]) throw new Error(`${file} is not the one of ${VERSION}`);
+  await cache.put(file, response);
+}
+
+async function install() {
+  // What an earlier try left is not trusted.
+  await caches.delete(VERSION);
+  const cache = await caches.open(VERSION);
+  try {
+    await Promise.all(Object.keys(FILES).map((file) => fetchChecked(cache, file)));
+  } catch (e) {
+    await caches.delete(VERSION);
+    throw e;
+  }
+}
+
+self.addEventListener("install", (event) => event.waitUntil(install()));
 
 self.addEventListener("activate", (event) => {
-  event.waitUntil(
-    caches.keys()
-      .then((keys) => Promise.all(keys.filter((k) => k !== VERSION).map((k) => caches.delete(k))))
-      .then(() => self.clients.claim()));
+  event.waitUntil(caches.keys().then((keys) =>
+    Promise.all(keys.filter((k) => k.startsWith(PREFIX) && k !== VERSION).map((k) => caches.delete(k)))));
 });
+
+// The page's "Update ready" prompt: take over now (the page has saved the home and reloads).
+self.addEventListener("message", (event) => {
+  if (event.data && event.data.larkspur === "take-over") self.skipWaiting();
+});
+
+// The site's file a request asks for, as the manifest names it ("./" for the page itself).
+function fileOf(url) {
+  const scope = new URL(self.registration.scope);
+  if (url.origin !== scope.origin || !url.pathname.startsWith(scope.pathname)) return null;
+  const file = url.pathname.slice(scope.pathname.length) || "./";
+  return Object.prototype.hasOwnProperty.call(FILES, file) ? file : null;
+}
 
 self.addEventListener("fetch", (event) => {
   const request = event.request;
-  if (request.method !== "GET" || new URL(request.url).origin !== self.location.origin) return;
-  event.respondWith(
-    caches.open(VERSION).then((cache) =>
-      cache.match(request, { ignoreSearch: true }).then((hit) => hit || fetch(request))));
+  if (request.method !== "GET") return;
+  const file = fileOf(new URL(request.url));
+  if (!file) return;
+  event.respondWith(caches.open(VERSION).then((cache) => cache.match(file)).then((hit) => hit || fetch(request)));
 });
