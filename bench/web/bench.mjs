@@ -1,12 +1,14 @@
 // The browser build's figures in headless Chromium (a benchmark, not a test: it prints what it
 // measures beside the targets and fails nothing). Needs build/web/site (scripts/build-web).
-//   node bench/web/bench.mjs [--runs N]
+//   node bench/web/bench.mjs [--runs N] [--lighthouse-report DIR]
+// It ends with Lighthouse's mobile report, kept in DIR (build/web/lighthouse by default).
 import fs from "node:fs";
 import path from "node:path";
 import zlib from "node:zlib";
 import { launch, open, root, serve, site, waitReady } from "../../tests/web/browser.mjs";
 import { readTree } from "../../tests/web/e2e.mjs";
 import { liveAt, scriptTo } from "../../tests/web/page-tests.mjs";
+import { defaultReportDir, lighthouseReport } from "./lighthouse.mjs";
 
 const runs = Number(process.argv[process.argv.indexOf("--runs") + 1]) || 5;
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
@@ -181,6 +183,9 @@ try {
     await b2.close();
   }
   line(`Star tap to its save flushed to IndexedDB (median of ${taps.length})`, fmt(median(taps)), "< 50 ms");
+
+  const reportAt = process.argv.indexOf("--lighthouse-report");
+  await lighthouseReport(server.base, reportAt > 0 ? process.argv[reportAt + 1] : defaultReportDir, line);
 } finally {
   server.stop();
 }

@@ -9,7 +9,7 @@ import { e2eNames, runE2E } from "./e2e.mjs";
 import { pageTests } from "./page-tests.mjs";
 import { a11yTests } from "./a11y-tests.mjs";
 import { homeTests } from "./home-tests.mjs";
-import { updateTests } from "./update-tests.mjs";
+import { siteTests } from "./site-tests.mjs";
 
 const args = process.argv.slice(2);
 const only = [];
@@ -29,7 +29,7 @@ const tests = [
   ...pageTests,
   ...a11yTests,
   ...homeTests,
-  ...updateTests,
+  ...siteTests,
 ].filter((t) => only.length === 0 || only.some((o) => t.name === o || t.name.startsWith(o + ".")));
 
 const server = await serve();

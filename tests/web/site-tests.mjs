@@ -1,12 +1,14 @@
-// A new version of the site reaching an installed app on an ordinary host: Apache with its
-// default headers (Last-Modified and an ETag, no Cache-Control), so the browser keeps its copies
-// of the old files as fresh for days.
+// The site as hosts serve it and phones judge it: a new version reaching an installed app on an
+// ordinary host (Apache with its default headers: Last-Modified and an ETag, no Cache-Control,
+// so the browser keeps its copies of the old files as fresh for days), and Lighthouse's mobile
+// audits of the page.
 import { execFileSync, spawn } from "node:child_process";
 import fs from "node:fs";
 import net from "node:net";
 import os from "node:os";
 import path from "node:path";
 import { assert, open, root, site, waitReady } from "./browser.mjs";
+import { failing, lighthouseOn } from "./lighthouse.mjs";
 import { liveAt } from "./page-tests.mjs";
 
 const PHONE = { width: 390, height: 844, deviceScaleFactor: 3 };
@@ -108,7 +110,7 @@ async function tapButton(page, id) {
   await page.touchscreen.tap(box.x, box.y);
 }
 
-export const updateTests = [
+export const siteTests = [
   {
     // Two new versions in turn on an installed app: the first taken at once from "Update ready"
     // (asked in Spanish), the second said "Later" to (in English) and taken at the next start.
@@ -190,6 +192,18 @@ export const updateTests = [
       } finally {
         await host.stop();
       }
+    },
+  },
+  {
+    // Lighthouse on a phone: the best practices all kept, the page findable (its description)
+    // and its viewport one a phone can use.
+    name: "page.lighthouse-on-a-phone",
+    async run({ base }) {
+      const { lhr } = await lighthouseOn(base, { categories: ["best-practices", "seo"] });
+      const wrong = [...failing(lhr, "best-practices"), ...failing(lhr, "seo")];
+      assert(lhr.categories["best-practices"].score === 1 && lhr.categories.seo.score >= 0.9 &&
+             lhr.audits.viewport.score === 1 && lhr.audits["meta-description"].score === 1, `best practices ${lhr.categories["best-practices"].score}, ` +
+             `SEO ${lhr.categories.seo.score}: ${wrong.join("; ")}`);
     },
   },
 ];
