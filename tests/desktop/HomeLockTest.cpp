@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/Spawn.h"
 #include "support/TempHome.h"
 #include "tests/desktop/VirtualDisplay.h"
 
@@ -38,10 +39,7 @@ namespace fs = std::filesystem;
 
 const std::string kApp = std::string(LARKSPUR_BINARY_DIR) + "/larkspur";
 
-std::string ReadBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using TestSupport::ReadBytes;
 
 struct AppRun {
     int status = -1;
@@ -75,25 +73,11 @@ protected:
     // environment (NAME=VALUE) before the process's own.
     static pid_t Spawn(std::vector<std::string> args, const fs::path& out, std::vector<std::string> env = {}) {
         args.insert(args.begin(), kApp);
-        std::vector<char*> argv, envp;
-        argv.reserve(args.size() + 1);
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        for (auto& e : env) envp.push_back(e.data());
-        for (char** e = environ; *e; ++e) envp.push_back(*e);
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        posix_spawnattr_t attr;
-        posix_spawnattr_init(&attr);
-        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
-        pid_t pid = -1;
-        if (posix_spawn(&pid, kApp.c_str(), &actions, &attr, argv.data(), envp.data()) != 0) pid = -1;
-        posix_spawnattr_destroy(&attr);
-        posix_spawn_file_actions_destroy(&actions);
-        return pid;
+        TestSupport::SpawnOptions options;
+        options.out = out;
+        options.ownGroup = true;
+        options.env = std::move(env);
+        return TestSupport::Spawn(std::move(args), options);
     }
     // The app running headless in real time on the home, as a person's would.
     void StartHolder() {

@@ -20,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "desktop/PngImage.h"
+#include "support/Spawn.h"
 #include "support/TempHome.h"
 #include "tests/desktop/VirtualDisplay.h"
 
@@ -35,35 +36,17 @@ namespace fs = std::filesystem;
 
 const std::string kApp = std::string(LARKSPUR_BINARY_DIR) + "/larkspur";
 
-std::string ReadBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using TestSupport::ReadBytes;
 
 pid_t Spawn(std::vector<std::string> args, const fs::path& out, std::vector<std::string> env) {
     args.insert(args.begin(), kApp);
-    std::vector<char*> argv, envp;
-    argv.reserve(args.size() + 1);
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (auto& e : env) envp.push_back(e.data());
-    for (char** e = environ; *e; ++e) envp.push_back(*e);
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, kApp.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
+    TestSupport::SpawnOptions options;
+    options.out = out;
+    options.env = std::move(env);
+    return TestSupport::Spawn(std::move(args), options);
 }
 
-int Wait(pid_t pid) {
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+int Wait(pid_t pid) { return TestSupport::WaitFor(pid); }
 
 class WindowGeometry : public ::testing::Test {
 protected:

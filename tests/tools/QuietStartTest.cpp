@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/Spawn.h"
 #include "support/TempHome.h"
 
 extern char** environ;
@@ -35,33 +36,18 @@ const char* const kOnDemand[] = {"libcurl", "libSDL2_mixer", "libcairo"};
 // ... and what is loaded once the run goes on past its arguments: the window's and the text's.
 const char* const kAfterTheArguments[] = {"libSDL2-2.0", "libSDL2_ttf", "libfontconfig"};
 
-std::string ReadBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using TestSupport::ReadBytes;
 
 // Spawns the program with its standard output and error into files; returns its pid.
 pid_t Spawn(std::vector<std::string> args, const fs::path& out, const fs::path& err) {
-    std::vector<char*> argv;
-    argv.reserve(args.size() + 1);
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
+    TestSupport::SpawnOptions options;
+    options.out = out;
+    options.err = err;
+    options.noInput = true;
+    return TestSupport::Spawn(std::move(args), options);
 }
 
-int Wait(pid_t pid) {
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+int Wait(pid_t pid) { return TestSupport::WaitFor(pid); }
 
 class QuietStart : public ::testing::Test {
 protected:
