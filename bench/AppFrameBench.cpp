@@ -8,13 +8,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include "app/chart/FallingStar.h"
-#include "app/chart/Star.h"
 #include "app/persistence/FileDataHandler.h"
 #include "app/persistence/PackedDate.h"
 #include "app/profiles/Profile.h"
 #include "app/scenes/App.h"
 #include "app/scenes/UiKit.h"
+#include "app/stars/FallingStar.h"
+#include "app/stars/Star.h"
 #include "engine/core/Runtime.h"
 #include "engine/media/Sprite.h"
 #include "engine/store/Log.h"

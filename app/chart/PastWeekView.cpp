@@ -5,9 +5,9 @@
 #include <fmt/format.h>
 
 #include "app/chart/PastWeeksList.h"
-#include "app/chart/Star.h"
 #include "app/presentation/ColourConverter.h"
 #include "app/presentation/IconCatalogue.h"
+#include "app/stars/Star.h"
 #include "app/tasks/GenerateDefaultTasks.h"
 #include "engine/ui/Image.h"
 

@@ -1,7 +1,6 @@
 #include "app/scenes/MainScene.h"
 
 #include "app/chart/ChartSceneManager.h"
-#include "app/chart/PopulateStarChartGrid.h"
 #include "app/presentation/IconManager.h"
 #include "app/scenes/App.h"
 #include "app/scenes/ChartListSection.h"
@@ -18,6 +17,7 @@
 #include "app/scenes/UiKit.h"
 #include "app/shell/ParentArea.h"
 #include "app/shell/ParentLock.h"
+#include "app/tasks/PopulateStarChartGrid.h"
 #include "app/tasks/TaskList.h"
 #include "app/tasks/TaskToProfile.h"
 #include "engine/core/Scene.h"

@@ -1,9 +1,9 @@
 #include "app/scenes/StartScene.h"
 
+#include "app/animation/ElementPulser.h"
 #include "app/scenes/CommonSections.h"
 #include "app/scenes/UiKit.h"
 #include "app/shell/SplashHandler.h"
-#include "app/widgets/ElementPulser.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/CanvasGroup.h"
 

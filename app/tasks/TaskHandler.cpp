@@ -3,9 +3,9 @@
 #include <exception>
 #include <stdexcept>
 
-#include "app/chart/TaskRow.h"
 #include "app/scenes/App.h"
 #include "app/tasks/TaskListPopulate.h"
+#include "app/tasks/TaskRow.h"
 #include "app/tasks/TaskToProfile.h"
 #include "engine/core/Object.h"
 #include "engine/core/Runtime.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/widgets/ButtonSelectHandler.h"
+#include "app/animation/ButtonSelectHandler.h"
 #include "engine/core/Runtime.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"

@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/chart/FallingStar.h"
-#include "app/chart/Star.h"
 #include "app/feedback/AudioSourceHandler.h"
 #include "app/feedback/SoundManager.h"
 #include "app/feedback/VibrationHandler.h"
@@ -22,6 +20,8 @@
 #include "app/scenes/CommonSections.h"
 #include "app/scenes/UiKit.h"
 #include "app/shell/SceneHandler.h"
+#include "app/stars/FallingStar.h"
+#include "app/stars/Star.h"
 #include "app/tasks/TaskList.h"
 #include "engine/core/Runtime.h"
 #include "engine/device/Device.h"

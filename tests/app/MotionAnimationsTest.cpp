@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/widgets/ElementPulser.h"
-#include "app/widgets/ScaleObjectUpAnim.h"
+#include "app/animation/ElementPulser.h"
+#include "app/animations/ScaleObjectUpAnim.h"
 #include "app/widgets/SlideObjectAnim.h"
 #include "engine/core/Runtime.h"
 #include "engine/media/RectGeometry.h"

@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "ChartSceneFixture.h"
+#include "app/animation/ElementPulser.h"
 #include "app/feedback/AppClips.h"
 #include "app/scenes/Theme.h"
-#include "app/widgets/ElementPulser.h"
 #include "engine/ui/UserPreferences.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // row toggles the day flag of the chart's first entry with the row's task id, and the chart's
 // file is written after the listeners have run.
 #include "ChartSceneFixture.h"
-#include "app/chart/DisplayGoalReward.h"
-#include "app/chart/PopulateStarChartGrid.h"
+#include "app/goal/DisplayGoalReward.h"
+#include "app/tasks/PopulateStarChartGrid.h"
 
 namespace {
 

@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "app/chart/Star.h"
-#include "app/chart/TaskRow.h"
 #include "app/persistence/AppData.h"
 #include "app/persistence/DataPersistenceManager.h"
 #include "app/persistence/FileDataHandler.h"
@@ -16,7 +14,9 @@
 #include "app/scenes/ChartViewSection.h"
 #include "app/scenes/CommonSections.h"
 #include "app/scenes/UiKit.h"
+#include "app/stars/Star.h"
 #include "app/tasks/TaskList.h"
+#include "app/tasks/TaskRow.h"
 #include "engine/core/Runtime.h"
 #include "engine/ui/EventSystem.h"
 

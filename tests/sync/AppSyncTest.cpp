@@ -11,12 +11,12 @@
 #include <gtest/gtest.h>
 
 #include "app/ParentAreaTestSupport.h"
-#include "app/chart/Star.h"
 #include "app/presentation/FamilySharingPanel.h"
 #include "app/profiles/ListedChart.h"
 #include "app/profiles/PopulateChildProfiles.h"
 #include "app/profiles/Profile.h"
 #include "app/profiles/ProfileMultiSelector.h"
+#include "app/stars/Star.h"
 #include "app/sync/SyncService.h"
 #include "dav/CurlDavClient.h"
 #include "engine/ui/Text.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/chart/Star.h"
 #include "app/persistence/IDataPersistence.h"
+#include "app/stars/Star.h"
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"

@@ -1,4 +1,4 @@
-#include "app/widgets/ButtonSelectHandler.h"
+#include "app/animation/ButtonSelectHandler.h"
 
 #include "engine/core/Object.h"
 #include "engine/tween/Tweens.h"

@@ -1,11 +1,11 @@
-#include "app/chart/PopulateStarChartGrid.h"
+#include "app/tasks/PopulateStarChartGrid.h"
 
 #include <algorithm>
 
-#include "app/chart/Star.h"
-#include "app/chart/TaskRow.h"
 #include "app/persistence/DataPersistenceManager.h"
+#include "app/stars/Star.h"
 #include "app/tasks/TaskId.h"
+#include "app/tasks/TaskRow.h"
 #include "engine/store/Log.h"
 
 namespace Larkspur::Tasks {

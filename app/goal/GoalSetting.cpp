@@ -1,8 +1,8 @@
-#include "app/chart/GoalSetting.h"
+#include "app/goal/GoalSetting.h"
 
-#include "app/chart/Star.h"
 #include "app/feedback/SoundManager.h"
 #include "app/persistence/DataPersistenceManager.h"
+#include "app/stars/Star.h"
 #include "app/widgets/PanelOpenCloseAnim.h"
 #include "engine/core/Object.h"
 #include "engine/locale/Translation.h"

@@ -1,4 +1,4 @@
-#include "app/widgets/ElementPulser.h"
+#include "app/animation/ElementPulser.h"
 
 #include "engine/core/Object.h"
 #include "engine/store/Log.h"

@@ -1,4 +1,4 @@
-#include "app/widgets/ScaleObjectUpAnim.h"
+#include "app/animations/ScaleObjectUpAnim.h"
 
 #include "engine/core/Object.h"
 #include "engine/tween/Tweens.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "app/chart/StarEvent.h"
+#include "app/stars/StarEvent.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"

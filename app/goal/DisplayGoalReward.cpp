@@ -1,12 +1,12 @@
-#include "app/chart/DisplayGoalReward.h"
+#include "app/goal/DisplayGoalReward.h"
 
 #include <algorithm>
 
 #include <fmt/format.h>
 
+#include "app/animation/ElementPulser.h"
 #include "app/feedback/SoundManager.h"
 #include "app/persistence/DataPersistenceManager.h"
-#include "app/widgets/ElementPulser.h"
 #include "engine/core/Object.h"
 #include "engine/core/Runtime.h"
 #include "engine/locale/Translation.h"

@@ -1,6 +1,6 @@
-#include "app/chart/TaskRow.h"
+#include "app/tasks/TaskRow.h"
 
-#include "app/chart/PopulateStarChartGrid.h"
+#include "app/tasks/PopulateStarChartGrid.h"
 #include "engine/core/Object.h"
 #include "engine/core/Runtime.h"
 #include "engine/store/Log.h"

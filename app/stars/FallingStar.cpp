@@ -1,9 +1,9 @@
-#include "app/chart/FallingStar.h"
+#include "app/stars/FallingStar.h"
 
 #include <cmath>
 
-#include "app/chart/Star.h"
 #include "app/feedback/SoundManager.h"
+#include "app/stars/Star.h"
 #include "engine/core/Object.h"
 #include "engine/core/Runtime.h"
 #include "engine/ui/RectLayout.h"
