@@ -44,18 +44,23 @@ async function apache() {
     ...["mpm_event", "authz_core", "mime", "dir"].map((m) => `LoadModule ${m}_module ${modules}/mod_${m}.so`),
     ...(process.getuid?.() === 0 ? ["User www-data", "Group www-data"] : []),
     "StartServers 1", "ServerLimit 1", "ThreadsPerChild 16", "MaxRequestWorkers 16",
-    "TypesConfig /etc/mime.types", "DirectoryIndex index.html",
+    "TypesConfig /etc/mime.types", "DirectoryIndex index.html", `CustomLog ${dir}/access.log "%r"`,
     `DocumentRoot ${dir}/www`, `<Directory ${dir}/www>`, "  Require all granted", "</Directory>", ""].join("\n");
   fs.writeFileSync(path.join(dir, "server.conf"), conf);
-  const server = spawn("/usr/sbin/apache2", ["-f", path.join(dir, "server.conf"), "-DFOREGROUND"], { stdio: "ignore" });
+  const out = fs.openSync(path.join(dir, "server.out"), "a");
+  const server = spawn("/usr/sbin/apache2", ["-f", path.join(dir, "server.conf"), "-DFOREGROUND"], { stdio: ["ignore", out, out] });
+  fs.closeSync(out);
   let exited = false;
   server.on("exit", () => { exited = true; });
   for (let i = 0; !(await answers(port)); i++) {
-    assert(!exited && i < 400, `apache did not start (see ${dir}/error.log)`);
+    assert(!exited && i < 400, `apache did not start (see ${dir}/server.out and error.log)`);
     await sleep(25);
   }
   return {
     www: path.join(dir, "www"),
+    // How often a file was asked of the host itself (the access log's request lines).
+    requests: (file) => fs.readFileSync(path.join(dir, "access.log"), "utf8").split("\n")
+      .filter((l) => l.startsWith(`GET /${file} `)).length,
     base: `http://127.0.0.1:${port}/`,
     async stop() {
       if (!exited) {
@@ -135,6 +140,8 @@ export const siteTests = [
         await first.reload({ waitUntil: "load" });
         await waitReady(first);
         assert(await first.evaluate(() => !!navigator.serviceWorker.controller), "the page is not under its service worker");
+        // What the first visit fetched is not fetched again to install it.
+        assert(host.requests("larkspur.wasm") === 1, `the wasm was fetched ${host.requests("larkspur.wasm")} times`);
         await liveAt(first, "list");
         await first.evaluate(() => window.larkspur.runScript("tap name:ProfileButton\nwait 0.5\n" +
           "tap StarChartCanvas/GridArea/GridView/Grid/Row2/Star3\nwait 1", "desktop", true));

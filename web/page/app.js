@@ -619,6 +619,8 @@
     return JSON.parse(api.module.UTF8ToString(api.module._larkspur_update_prompt()));
   }, settleForUpdate);
   api.updates = updates;
-  if (!params.has("nosw")) updates.register("sw.js");
-  main();
+  updates.watch();
+  const register = () => { if (!params.has("nosw")) updates.register("sw.js"); };
+  window.addEventListener("larkspur-elsewhere", register);
+  main().finally(register);
 })();

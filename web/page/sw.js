@@ -2,8 +2,8 @@
 // manifest (every file of the site with its SHA-256) are written in when the site is put
 // together.
 //
-// A new version is installed from the network itself, never from the browser's HTTP cache (an
-// ordinary host sends Last-Modified and no Cache-Control, and the browser would count its old
+// A new version is installed from the network itself, not from old copies in the browser's HTTP
+// cache (an ordinary host sends Last-Modified and no Cache-Control, and the browser counts its old
 // copies as fresh for days), and only if every file it gets is the one in its manifest: a host
 // caught halfway through an upload, or a cache on the way that still has old files, leaves the
 // new version uninstalled until the next try. Each version keeps its own cache and serves only
@@ -20,12 +20,20 @@ async function sha256(bytes) {
   return Array.from(digest, (b) => b.toString(16).padStart(2, "0")).join("");
 }
 
-async function fetchChecked(cache, file) {
-  const response = await fetch(new Request(file, { cache: "reload", credentials: "same-origin" }));
-  if (!response.ok) throw new Error(`${file}: ${response.status}`);
+async function fetchAs(file, mode) {
+  const response = await fetch(new Request(file, { cache: mode, credentials: "same-origin" }));
+  if (!response.ok) return { response, ok: false, why: `${file}: ${response.status}` };
   const hash = await sha256(await response.clone().arrayBuffer());
-  if (hash !== FILES[file]) throw new Error(`${file} is not the one of ${VERSION}`);
-  await cache.put(file, response);
+  return { response, ok: hash === FILES[file], why: `${file} is not the one of ${VERSION}` };
+}
+
+// The browser's own copy serves when it is the manifest's (the first visit has just fetched every
+// file the page needs: they are not fetched twice); any other is fetched again from the network.
+async function fetchChecked(cache, file) {
+  let got = await fetchAs(file, "default");
+  if (!got.ok) got = await fetchAs(file, "reload");
+  if (!got.ok) throw new Error(got.why);
+  await cache.put(file, got.response);
 }
 
 async function install() {

@@ -17,17 +17,23 @@ class SiteUpdates {
     this.offered = 0;         // how often the prompt came up (for the tests)
   }
 
-  register(url) {
+  // From the page's start: taken over by a new version (from this page's prompt or another
+  // tab's), this page's files are the old version's, so it starts again in the new one.
+  watch() {
     if (!("serviceWorker" in navigator)) return;
-    const sw = navigator.serviceWorker;
-    // Taken over by a new version (from this page's prompt or another tab's): this page's files
-    // are the old version's, so it starts again in the new one.
-    let controlled = !!sw.controller;
-    sw.addEventListener("controllerchange", () => {
+    let controlled = !!navigator.serviceWorker.controller;
+    navigator.serviceWorker.addEventListener("controllerchange", () => {
       if (controlled) this.restart();
       controlled = true;
     });
-    sw.register(url).then((registration) => {
+  }
+
+  // Once the page has what it needs (registered earlier, the worker would fetch the same files
+  // beside the page on a first visit).
+  register(url) {
+    if (!("serviceWorker" in navigator) || this.registering) return;
+    this.registering = true;
+    navigator.serviceWorker.register(url).then((registration) => {
       this.registration = registration;
       const check = () => this.check();
       registration.addEventListener("updatefound", () => {
