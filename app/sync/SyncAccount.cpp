@@ -25,11 +25,12 @@ bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefi
 
 // The password file is made with mode 0600 before a byte goes in, then renamed into place, so
 // it is never readable by others, not even for a moment.
-void WritePrivate(const fs::path& file, const std::string& bytes) {
+Engine::Result<void> WritePrivate(const fs::path& file, const std::string& bytes) {
+    using Written = Engine::Result<void>;
     const fs::path temp = file.string() + ".tmp";
     ::unlink(temp.c_str());
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) throw std::runtime_error("cannot create " + temp.string() + ": " + std::strerror(errno));
+    if (fd < 0) return Written::Failure("cannot create " + temp.string() + ": " + std::strerror(errno));
     ::fchmod(fd, 0600);  // whatever the umask
     const char* p = bytes.data();
     std::size_t left = bytes.size();
@@ -39,7 +40,7 @@ void WritePrivate(const fs::path& file, const std::string& bytes) {
         if (n <= 0) {
             ::close(fd);
             ::unlink(temp.c_str());
-            throw std::runtime_error("cannot write " + temp.string());
+            return Written::Failure("cannot write " + temp.string());
         }
         p += n;
         left -= static_cast<std::size_t>(n);
@@ -48,8 +49,9 @@ void WritePrivate(const fs::path& file, const std::string& bytes) {
     ::close(fd);
     if (::rename(temp.c_str(), file.c_str()) != 0) {
         ::unlink(temp.c_str());
-        throw std::runtime_error("cannot rename " + temp.string() + ": " + std::strerror(errno));
+        return Written::Failure("cannot rename " + temp.string() + ": " + std::strerror(errno));
     }
+    return Written::Done();
 }
 }  // namespace
 
@@ -90,17 +92,23 @@ std::optional<SyncAccount> SyncAccount::Load(const fs::path& home) {
     }
 }
 
-void SyncAccount::Save(const fs::path& home, const SyncAccount& account, bool writePassword) {
+Engine::Result<void> SyncAccount::Save(const fs::path& home, const SyncAccount& account, bool writePassword) {
+    using Saved = Engine::Result<void>;
     const fs::path dir = SyncDir(home);
     // The password is not written through a symbolic link to wherever it leads.
     std::error_code ec;
     if (fs::is_symlink(fs::symlink_status(dir, ec)))
-        throw std::runtime_error("The sync's folder " + Engine::Printable(dir.string()) +
-                                 " is a symbolic link, which Larkspur does not follow.");
-    fs::create_directories(dir);
-    nlohmann::json json = {{"server", account.server}, {"user", account.user}, {"folder", account.folder}};
-    AtomicFile::Write(dir / "account.json", json.dump(4));
-    if (writePassword) WritePrivate(dir / "password", account.password);
+        return Saved::Failure("The sync's folder " + Engine::Printable(dir.string()) +
+                              " is a symbolic link, which Larkspur does not follow.");
+    try {
+        fs::create_directories(dir);
+        nlohmann::json json = {{"server", account.server}, {"user", account.user}, {"folder", account.folder}};
+        AtomicFile::Write(dir / "account.json", json.dump(4));
+    } catch (const std::exception& ex) {
+        // The file library's failure, said as it said it.
+        return Saved::Failure(ex.what());
+    }
+    return writePassword ? WritePrivate(dir / "password", account.password) : Saved::Done();
 }
 
 }  // namespace Larkspur::Sync

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/core/Result.h"
+
 namespace Larkspur::Sync {
 
 // Where a home shares its charts: a WebDAV folder on a server, and who to log in as. Kept in
@@ -28,8 +30,8 @@ struct SyncAccount {
     // Nothing when the home has no account (or its file does not read).
     static std::optional<SyncAccount> Load(const std::filesystem::path& home);
     // Writes the account; the password only when `password` is set (an empty one stays as it is).
-    // Throws std::runtime_error when a file cannot be written.
-    static void Save(const std::filesystem::path& home, const SyncAccount& account, bool writePassword);
+    // Done, or why a file cannot be written.
+    static Engine::Result<void> Save(const std::filesystem::path& home, const SyncAccount& account, bool writePassword);
 };
 
 }  // namespace Larkspur::Sync

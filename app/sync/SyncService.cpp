@@ -251,12 +251,10 @@ std::optional<std::string> SyncService::Connect(const std::string& server, const
     hasPassword_ = true;
     last_.reset();
     WhenIdle([this, account, elsewhere, typed = !password.empty()] {
-        try {
-            // Another folder: what was agreed with the old one says nothing about the new one.
-            if (elsewhere) ForgetSyncState(false);
-            SyncAccount::Save(home_, account, elsewhere || typed);
-        } catch (const std::exception& ex) {
-            Log::Error(std::string("Sync: the account could not be kept: ") + ex.what());
+        // Another folder: what was agreed with the old one says nothing about the new one.
+        if (elsewhere) ForgetSyncState(false);
+        if (const Engine::Result<void> saved = SyncAccount::Save(home_, account, elsewhere || typed); !saved) {
+            Log::Error("Sync: the account could not be kept: " + saved.reason());
             SyncReport failed;
             failed.outcome = SyncReport::Outcome::Refused;
             failed.message = Engine::Tr("The account could not be saved on this device.");

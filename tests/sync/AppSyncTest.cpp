@@ -99,7 +99,7 @@ protected:
         account.server = url;
         account.user = DavServer::kUser;
         account.password = password;
-        SyncAccount::Save(home, account, true);
+        if (!SyncAccount::Save(home, account, true)) throw std::runtime_error("the account could not be saved");
     }
     SyncService& Service() {
         SyncService* s = SyncService::Of(*rt);

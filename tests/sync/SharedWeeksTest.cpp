@@ -293,7 +293,7 @@ TEST_F(TwoHomes, AResetForgetsTheDevicesSharingAndDeletesNothingElsewhere) {
         EXPECT_TRUE(ServerWeeks(*server, "1"));
         EXPECT_EQ(Http("GET", server->Url() + "/Larkspur/deleted.json").status, 404);
 
-        SyncAccount::Save(a->path(), held, true);
+        ASSERT_TRUE(SyncAccount::Save(a->path(), held, true));
         const SyncReport again = a->Sync();
         ASSERT_EQ(again.outcome, Outcome::Synced) << again.message;
         EXPECT_EQ(again.downloaded, (std::vector<std::string>{"1", "2"}));

@@ -74,7 +74,7 @@ public:
         account.server = serverUrl;
         account.user = DavServer::kUser;
         account.password = DavServer::kPassword;
-        SyncAccount::Save(path_, account, true);
+        if (!SyncAccount::Save(path_, account, true)) throw std::runtime_error("the account could not be saved");
     }
     ~Home() {
         std::error_code ec;

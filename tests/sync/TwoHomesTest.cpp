@@ -262,7 +262,7 @@ TEST_F(TwoHomes, TheServersRefusalIsToldInPlainWords) {
         account.user = c.user;
         account.password = c.password;
         account.folder = c.folder;
-        SyncAccount::Save(a->path(), account, true);
+        ASSERT_TRUE(SyncAccount::Save(a->path(), account, true));
         const SyncReport r = a->Sync();
         EXPECT_EQ(r.outcome, Outcome::Refused);
         EXPECT_EQ(r.message, c.expected);
@@ -274,7 +274,7 @@ TEST_F(TwoHomes, OfflineWhenNoServerAnswers) {
     a->Save(Chart("1", "Ann"));
     SyncAccount account = *SyncAccount::Load(a->path());
     account.server = "http://127.0.0.1:1";
-    SyncAccount::Save(a->path(), account, false);
+    ASSERT_TRUE(SyncAccount::Save(a->path(), account, false));
     const SyncReport r = a->Sync();
     EXPECT_EQ(r.outcome, Outcome::Offline);
     EXPECT_EQ(r.message, "Offline: will sync when the server answers");
@@ -407,7 +407,9 @@ TEST_F(TwoHomes, NothingIsWrittenThroughALinkInTheSyncsFolder) {
         EXPECT_EQ(r.message,
                   "The sync's folder " + linked.string() + " is a symbolic link, which Larkspur does not follow.");
         if (dir.empty()) {
-            EXPECT_THROW(SyncAccount::Save(a->path(), *SyncAccount::Load(a->path()), true), std::runtime_error);
+            const auto saved = SyncAccount::Save(a->path(), *SyncAccount::Load(a->path()), true);
+            EXPECT_FALSE(saved);
+            EXPECT_EQ(saved.reason(), r.message);
         }
         EXPECT_EQ(TreeOf(outside), before);
         fs::remove(linked);

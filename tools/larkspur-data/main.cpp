@@ -425,10 +425,8 @@ int SyncConnect(const Invocation& in) {
         return 1;
     }
     account.password = *password;
-    try {
-        SyncAccount::Save(Engine::Paths::Home(), account, true);
-    } catch (const std::exception& ex) {
-        std::cerr << "The account could not be saved: " << ex.what() << '\n';
+    if (const Engine::Result<void> saved = SyncAccount::Save(Engine::Paths::Home(), account, true); !saved) {
+        std::cerr << "The account could not be saved: " << saved.reason() << '\n';
         return 1;
     }
     std::cout << "connected to " << account.server << " folder " << account.folder << '\n';
