@@ -26,6 +26,7 @@
 #include "app/persistence/PersistenceConfig.h"
 #include "app/sync/SyncAccount.h"
 #include "support/TempHome.h"
+#include "tests/tools/DataToolTest.h"
 
 namespace {
 
@@ -39,22 +40,12 @@ using nlohmann::json;
 
 const std::string kTool = std::string(LARKSPUR_BINARY_DIR) + "/tools/larkspur-data";
 
-struct ToolRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string Quoted(const std::string& s) { return "'" + s + "'"; }
+using TestSupport::ReadBytes;
+using TestSupport::ToolRun;
 
 const std::regex kIsoUtc(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ)");
 
-class DataToolCommands : public ::testing::Test {
+class DataToolCommands : public TestSupport::DataToolTest {
 protected:
     void SetUp() override {
         for (const auto& [id, name, rows] :
@@ -69,24 +60,6 @@ protected:
         }
     }
 
-    // The tool on the home (or on `homeArgs` in its place), standard input the line `input`, or
-    // /dev/null without one.
-    ToolRun Tool(const std::string& args, const std::string& homeArgs = "", const std::string& input = "") const {
-        const fs::path errFile = home.path() / "stderr.txt";
-        const std::string command = (input.empty() ? "" : "echo " + Quoted(input) + " | ") + Quoted(kTool) + " " +
-                                    (homeArgs.empty() ? "--home " + Quoted(home.path().string()) : homeArgs) + " " +
-                                    args + " 2>" + Quoted(errFile.string()) + (input.empty() ? " </dev/null" : "");
-        ToolRun run;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe) return run;
-        char buffer[4096];
-        for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.out.append(buffer, n);
-        const int status = pclose(pipe);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        run.err = ReadBytes(errFile);
-        return run;
-    }
-
     // The commands the tool's help lists.
     std::vector<std::string> ListedCommands() const {
         const ToolRun help = Tool("--help");
@@ -99,12 +72,6 @@ protected:
         }
         return names;
     }
-
-    TestSupport::TempHome home;
-    FileDataHandler handler{home.data(), std::string(PersistenceConfig::kSaveFileName),
-                            PersistenceConfig::kUseEncryption};
-    std::int64_t stamp = PackedDate::FromInstant(
-        std::chrono::system_clock::time_point(std::chrono::seconds(1710504000)));
 };
 
 TEST_F(DataToolCommands, EveryCommandHasItsHelpWithItsFormsAndTheExitStatuses) {

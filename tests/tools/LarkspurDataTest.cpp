@@ -17,6 +17,7 @@
 #include "engine/store/HomeLock.h"
 #include "engine/store/RecordSerializer.h"
 #include "support/TempHome.h"
+#include "tests/tools/DataToolTest.h"
 
 namespace {
 
@@ -27,16 +28,8 @@ using Larkspur::DataPersistence::PackedDate;
 using Larkspur::DataPersistence::PersistenceConfig;
 using Larkspur::Tasks::Task;
 
-struct ToolRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using TestSupport::ReadBytes;
+using TestSupport::ToolRun;
 
 void WriteBytes(const fs::path& p, const std::string& bytes) {
     fs::create_directories(p.parent_path());
@@ -51,7 +44,7 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 // A family's home as the app leaves it, plus the damage a tool must cope with.
-class LarkspurData : public ::testing::Test {
+class LarkspurData : public TestSupport::DataToolTest {
 protected:
     void SetUp() override {
         handler.Save(Record("manage", "manage", 0, 17), "manage");
@@ -77,28 +70,6 @@ protected:
 
     fs::path SaveFile(const std::string& id) const { return home.data() / id / PersistenceConfig::kSaveFileName; }
     fs::path Backup(const std::string& id) const { return fs::path(SaveFile(id).string() + ".bak"); }
-
-    ToolRun Tool(const std::string& args) const {
-        const std::string binary = std::string(LARKSPUR_BINARY_DIR) + "/tools/larkspur-data";
-        const fs::path errFile = home.path() / "stderr.txt";
-        const std::string command = "'" + binary + "' --home '" + home.path().string() + "' " + args + " 2>'" +
-                                    errFile.string() + "'";
-        ToolRun run;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe) return run;
-        char buffer[4096];
-        for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.out.append(buffer, n);
-        const int status = pclose(pipe);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        run.err = ReadBytes(errFile);
-        return run;
-    }
-
-    TestSupport::TempHome home;
-    FileDataHandler handler{home.data(), std::string(PersistenceConfig::kSaveFileName),
-                            PersistenceConfig::kUseEncryption};
-    std::int64_t stamp = PackedDate::FromInstant(
-        std::chrono::system_clock::time_point(std::chrono::seconds(1710504000)));
 };
 
 TEST_F(LarkspurData, WhereNamesTheHomeTheDataDirectoryAndTheSaveFile) {
