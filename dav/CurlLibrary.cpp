@@ -22,21 +22,16 @@ bool CurlLibrary::Load(const char* fileName, std::string& error) {
 }
 
 const CurlLibrary* CurlLibrary::Get(std::string* error) {
-    static std::once_flag once;
-    static CurlLibrary library;
-    static bool loaded = false;
-    static std::string why;
-    std::call_once(once, [] {
-        loaded = library.Load(LARKSPUR_LIBCURL_FILE, why);
+    return Engine::LoadOnce<CurlLibrary>(error, [](CurlLibrary& library, std::string& why) {
+        bool loaded = library.Load(LARKSPUR_LIBCURL_FILE, why);
         if (loaded && library.globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
             loaded = false;
             why = "it could not be initialised";
         }
         if (loaded) Engine::Log::Info(std::string("Loaded the library for sharing: ") + LARKSPUR_LIBCURL_FILE);
         else why = std::string("The library for sharing (") + LARKSPUR_LIBCURL_FILE + ") is not available: " + why;
+        return loaded;
     });
-    if (!loaded && error) *error = why;
-    return loaded ? &library : nullptr;
 }
 
 }  // namespace Larkspur::Sync

@@ -19,16 +19,11 @@ bool MixerLibrary::Load(const char* fileName, std::string& error) {
 }
 
 const MixerLibrary* MixerLibrary::Get(std::string* error) {
-    static std::once_flag once;
-    static MixerLibrary library;
-    static bool loaded = false;
-    static std::string why;
-    std::call_once(once, [] {
-        loaded = library.Load(LARKSPUR_MIXER_FILE, why);
+    return Engine::LoadOnce<MixerLibrary>(error, [](MixerLibrary& library, std::string& why) {
+        const bool loaded = library.Load(LARKSPUR_MIXER_FILE, why);
         if (!loaded) why = std::string("the library for sound (") + LARKSPUR_MIXER_FILE + ") is not available: " + why;
+        return loaded;
     });
-    if (!loaded && error) *error = why;
-    return loaded ? &library : nullptr;
 }
 
 }  // namespace Desktop

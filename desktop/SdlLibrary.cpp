@@ -32,19 +32,14 @@ bool Load(SdlLibrary& l, std::string& error) {
 }  // namespace
 
 const SdlLibrary* SdlLibrary::Get(std::string* error) {
-    static std::once_flag once;
-    static SdlLibrary library;
-    static bool loaded = false;
-    static std::string why;
-    std::call_once(once, [] {
-        loaded = Load(library, why);
+    return Engine::LoadOnce<SdlLibrary>(error, [](SdlLibrary& library, std::string& why) {
+        const bool loaded = Load(library, why);
         if (!loaded)
             why = std::string("the window's libraries (") + LARKSPUR_SDL2_FILE + ", " + LARKSPUR_SDL2_TTF_FILE + ", " +
                   LARKSPUR_FONTCONFIG_FILE + ") are not available: " + why;
         loadedOnce = loaded;
+        return loaded;
     });
-    if (!loaded && error) *error = why;
-    return loaded ? &library : nullptr;
 }
 
 bool SdlLibrary::Loaded() { return loadedOnce; }

@@ -31,17 +31,12 @@ bool CairoLibrary::Load(const char* fileName, std::string& error) {
 }
 
 const CairoLibrary* CairoLibrary::Get(std::string* error) {
-    static std::once_flag once;
-    static CairoLibrary library;
-    static bool loaded = false;
-    static std::string why;
-    std::call_once(once, [] {
-        loaded = library.Load(LARKSPUR_CAIRO_FILE, why);
+    return Engine::LoadOnce<CairoLibrary>(error, [](CairoLibrary& library, std::string& why) {
+        const bool loaded = library.Load(LARKSPUR_CAIRO_FILE, why);
         if (!loaded)
             why = std::string("The library for printing (") + LARKSPUR_CAIRO_FILE + ") is not available: " + why;
+        return loaded;
     });
-    if (!loaded && error) *error = why;
-    return loaded ? &library : nullptr;
 }
 
 }  // namespace Larkspur::Print

@@ -1,6 +1,7 @@
 #pragma once
 #include <dlfcn.h>
 
+#include <mutex>
 #include <string>
 
 namespace Engine {
@@ -40,5 +41,19 @@ public:
 private:
     void* handle_ = nullptr;
 };
+
+// The process's one `L` (a library's table of functions), loaded on the first call from any
+// thread by `load(library, why)` (true, or false with the reason in `why`) and kept: the library,
+// or nothing with the reason in `error` (when given), now and at every later call.
+template <typename L, typename Load>
+const L* LoadOnce(std::string* error, Load load) {
+    static std::once_flag once;
+    static L library;
+    static bool loaded = false;
+    static std::string why;
+    std::call_once(once, [&] { loaded = load(library, why); });
+    if (!loaded && error) *error = why;
+    return loaded ? &library : nullptr;
+}
 
 }  // namespace Engine
