@@ -32,6 +32,7 @@ async function answers(port) {
 // Apache serving dir/www on a free loopback port, configured as a stock Debian host serves static
 // files: the MIME types of /etc/mime.types, index.html for a folder, nothing else.
 async function apache() {
+  assert(fs.existsSync("/usr/sbin/apache2"), "apache2 is not installed (scripts/setup installs it)");
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), "larkspur-apache-"));
   fs.chmodSync(dir, 0o755);
   fs.mkdirSync(path.join(dir, "www"));
