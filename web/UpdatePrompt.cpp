@@ -39,7 +39,7 @@ EMSCRIPTEN_KEEPALIVE const char* larkspur_update_prompt() {
         {"primary", Css(Theme::primary)},
         {"onPrimary", Css(Theme::onPrimary)},
         {"secondary", Css(Theme::secondary)},
-        {"edge", Css(Theme::surfaceAlt)},
+        {"edge", Css(Theme::inkSoft)},
     };
     out = j.dump();
     return out.c_str();
