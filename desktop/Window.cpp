@@ -325,14 +325,20 @@ void Window::HandleKey(Engine::Runtime& runtime, Engine::EventSystem& events, co
         else events.KeyUp(Engine::Key::Back);
         return;
     }
+    // Enter and Space are held from their press to their release (a hold button counts while
+    // they are); the key's repeats press nothing more.
+    const SDL_Keycode sym = key.keysym.sym;
+    if (sym == SDLK_RETURN || sym == SDLK_KP_ENTER || sym == SDLK_SPACE) {
+        const Engine::Key k = sym == SDLK_SPACE ? Engine::Key::Space : Engine::Key::Enter;
+        if (!down) events.KeyUp(k);
+        else if (!key.repeat && !ctrl) events.KeyDown(k);
+        return;
+    }
     if (!down || ctrl) return;
     const bool shift = (mods & KMOD_SHIFT) != 0;
-    switch (key.keysym.sym) {
+    switch (sym) {
         case SDLK_BACKSPACE: events.PressKey(Engine::Key::Backspace); break;
-        case SDLK_RETURN:
-        case SDLK_KP_ENTER: events.PressKey(Engine::Key::Enter); break;
         case SDLK_TAB: events.PressKey(shift ? Engine::Key::ShiftTab : Engine::Key::Tab); break;
-        case SDLK_SPACE: events.PressKey(Engine::Key::Space); break;
         case SDLK_UP: events.PressKey(Engine::Key::Up); break;
         case SDLK_DOWN: events.PressKey(Engine::Key::Down); break;
         case SDLK_LEFT: events.PressKey(Engine::Key::Left); break;

@@ -153,9 +153,12 @@ const std::map<std::string, Checker, std::less<>>& Checkers() {
         {"keys-type", [](const Step& s) { return CheckArity(s, 1, 1, "keys-type \"text\""); }},
         {"key",
          [](const Step& s) {
-             if (auto e = CheckArity(s, 1, 1, "key back|enter|tab|backspace|up|down|left|right"); !e.empty()) return e;
+             if (auto e = CheckArity(s, 1, 2,
+                                     "key back|enter|space|tab|shift-tab|backspace|up|down|left|right [SECONDS]");
+                 !e.empty())
+                 return e;
              if (!ScriptParser::KeyNamed(s.args[0].text)) return fmt::format("unknown key \"{0}\"", s.args[0].text);
-             return std::string();
+             return s.args.size() == 2 ? CheckSeconds(s.args[1]) : std::string();
          }},
         {"expect",
          [](const Step& s) {

@@ -442,12 +442,13 @@ private:
     }
 
     // Through the event system, as the window and the page hand over a real key: pressed in one
-    // frame, let go in the next.
+    // frame, let go in the next (or held down for the seconds given).
     void Key(const Step& s) {
         Engine::Key key = *ScriptParser::KeyNamed(s.args[0].text);
         Engine::EventSystem& es = Events();
         es.KeyDown(key);
         Frame();
+        if (s.args.size() == 2) RunFor(NumberOf(s.args[1]));
         es.KeyUp(key);
         if (!runtime_.hasQuit()) Frame();
     }

@@ -98,6 +98,13 @@ EMSCRIPTEN_KEEPALIVE int larkspur_a11y_step(double id, int direction) {
     return 1;
 }
 
+// A screen reader's activation of a control that takes it itself (a hold button); 0 when the
+// control takes none and the page taps it instead.
+EMSCRIPTEN_KEEPALIVE int larkspur_a11y_activate(double id) {
+    Engine::AccessibilitySystem* a = System();
+    return a && a->Activate(static_cast<std::uint64_t>(id)) ? 1 : 0;
+}
+
 // The person's preferences as the browser tells them: less motion, more contrast (or forced
 // colours), the text size as a scale of the browser's default. Less motion holds at once; a
 // text size is drawn at the next frame; the palette is that of the screens built afterwards.

@@ -303,14 +303,15 @@ EMSCRIPTEN_KEEPALIVE void larkspur_scroll(float x, float y, float delta) {
     if (auto* events = Events()) events->Scroll({x, y}, delta);
 }
 
-// Keys as Engine::Key, through the event system as the window hands them over: the back key is
-// held from its press (down) to its release, the others are pressed (the page sends no release).
+// Keys as Engine::Key, through the event system as the window hands them over: the back key,
+// Enter and Space are held from their press (down) to their release, the others are pressed
+// (the page sends no release).
 EMSCRIPTEN_KEEPALIVE void larkspur_key(int key, int down) {
     if (key < 0 || key > static_cast<int>(Engine::Key::ShiftTab)) return;
     auto* events = Events();
     if (!events) return;
     const auto k = static_cast<Engine::Key>(key);
-    if (k == Engine::Key::Back) {
+    if (k == Engine::Key::Back || k == Engine::Key::Enter || k == Engine::Key::Space) {
         if (down) events->KeyDown(k);
         else events->KeyUp(k);
         return;

@@ -8,7 +8,9 @@
 #include "app/shell/ParentLock.h"
 #include "engine/core/Object.h"
 #include "engine/core/Runtime.h"
+#include "engine/locale/Translation.h"
 #include "engine/store/Log.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 
 namespace Larkspur {
@@ -16,13 +18,46 @@ namespace Larkspur {
 using Vibration::VibrationHandler;
 using Vibration::VibrationStrength;
 
-void HoldButton::OnPointerDown(const Engine::PointerEventData&) { pointerDown = true; }
+void HoldButton::OnPointerDown(const Engine::PointerEventData&) {
+    heldByKey_ = false;
+    pointerDown = true;
+}
 
 void HoldButton::OnPointerUp(const Engine::PointerEventData&) {
+    if (!heldByKey_) Release();
+}
+
+void HoldButton::OnSubmit() {
+    if (pointerDown) return;
+    pointerDown = true;
+    heldByKey_ = true;
+}
+
+void HoldButton::Release() {
     // Let go before the action: say how the control works.
     const bool tooSoon = pointerDown && pointerDownTimer < requiredHoldTime;
     Reset();
     if (tooSoon) ShowTapHint();
+}
+
+bool HoldButton::KeyStillHeld() const {
+    const auto& input = runtime().input();
+    if (!input.GetKey(Engine::Key::Enter) && !input.GetKey(Engine::Key::Space)) return false;
+    const auto* events = Engine::EventSystem::Of(runtime());
+    return events && events->selectedObject() == &object();
+}
+
+void HoldButton::OnAccessibleActivate() {
+    const double now = runtime().time().time;
+    if (confirmUntil_ >= 0 && now <= confirmUntil_) {
+        confirmUntil_ = -1;
+        Engine::Log::Info("Long press triggered");
+        LongPress();
+        return;
+    }
+    confirmUntil_ = now + confirmSeconds;
+    ShowTapHint();
+    Engine::AccessibilitySystem::Announce(runtime(), Engine::Tr("Activate it again to confirm"));
 }
 
 float HoldButton::progress() const {
@@ -55,6 +90,11 @@ void HoldButton::OnDisable() { Reset(); }
 
 void HoldButton::OnUpdate() {
     if (!pointerDown) return;
+    // The key let go (or the focus gone elsewhere) ends a key's press as a lifted finger does.
+    if (heldByKey_ && !KeyStillHeld()) {
+        Release();
+        return;
+    }
     // It rocks and fills every frame of the press, with no input to wake the frame loop.
     runtime().RequestFrame();
     BuzzOnce();
@@ -90,6 +130,7 @@ void HoldButton::BuzzOnce() {
 
 void HoldButton::Reset() {
     pointerDown = false;
+    heldByKey_ = false;
     pointerDownTimer = 0;
     object().rect.localRotation = 0;
     canVibrate = true;

@@ -36,6 +36,7 @@
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/HorizontalLayoutGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/VerticalLayoutGroup.h"
 
@@ -293,6 +294,8 @@ void TaskRowTemplate(Object& root) {
     auto& removeButton = remove.object().AddChild("RemoveAction").AddComponent<Engine::Button>();
     removeButton.SetEnabled(false);
     UiKit::LabelledBy(remove.object(), name, Engine::Tr("Remove {0}"));
+    // The keyboard reaches the mark too, and holds it with Enter or Space.
+    remove.object().AddComponent<Engine::Selectable>().colorTint = false;
     auto& hold = remove.object().AddComponent<HoldButton>();
     hold.requiredHoldTime = 1;
     hold.holdFill = removeFill;

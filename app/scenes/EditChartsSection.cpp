@@ -18,6 +18,7 @@
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/RectMask.h"
 #include "engine/ui/ScrollRect.h"
+#include "engine/ui/Selectable.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/VerticalLayoutGroup.h"
 
@@ -182,6 +183,8 @@ EditChartsParts BuildEditCharts(Object& page, Object& newWeekButton, Icons::Icon
                               Engine::TextAnchor::MiddleCenter, Theme::onPrimary);
     delLabel.object().rect.Fill();
     delLabel.raycastTarget = false;
+    // The keyboard reaches it too, and holds it with Enter or Space.
+    del.object().AddComponent<Engine::Selectable>().colorTint = false;
     auto& hold = del.object().AddComponent<HoldButton>();
     hold.requiredHoldTime = 1.5f;
     hold.holdFill = delFill;

@@ -423,6 +423,18 @@ void AccessibilitySystem::AfterFrame(Runtime& runtime) {
 
 void AccessibilitySystem::OnSceneUnloading(Runtime&) { lastFocused_ = nullptr; }
 
+bool AccessibilitySystem::Activate(std::uint64_t id) {
+    EventSystem* es = EventSystem::Of(*runtime_);
+    const AccessibleNode* node = tree_.Find(id);
+    // Only an object still in the frame, where input may reach it.
+    const UIElement* e = es && node && !node->disabled && node->object ? es->CurrentFrame().Find(node->object)
+                                                                       : nullptr;
+    if (!e || !e->object || !es->InInputScope(*e->object)) return false;
+    Object* object = e->object;
+    return EventSystem::Execute<IAccessibleActivator>(object, "OnAccessibleActivate",
+                                                      [](IAccessibleActivator& a) { a.OnAccessibleActivate(); });
+}
+
 AccessibilityChanges AccessibilitySystem::TakeChanges() {
     AccessibilityChanges changes;
     if (!built_) Rebuild();

@@ -103,6 +103,14 @@ public:
     virtual void DescribeAccessible(AccessibleNode& node) const = 0;
 };
 
+// A control that a screen reader's activation reaches otherwise than by a tap at its centre
+// (a hold button, which a tap does not press).
+class IAccessibleActivator {
+public:
+    virtual ~IAccessibleActivator() = default;
+    virtual void OnAccessibleActivate() = 0;
+};
+
 // Whether a text says something in words or numbers: a text of only symbols and pictographs
 // ("✕", "⭐", "☰") is decoration, not read.
 bool SaysSomething(std::string_view text);
@@ -156,6 +164,10 @@ public:
     static void Announce(const Runtime& runtime, std::string text);
     void Announce(std::string text) { announcements_.push_back(std::move(text)); }
     std::vector<std::string> TakeAnnouncements();
+
+    // A screen reader's activation of a node whose control takes it itself (IAccessibleActivator):
+    // false when the node is gone, disabled or takes none (the reader taps it then).
+    bool Activate(std::uint64_t id);
 
     // Builds again now (the next AfterFrame would).
     void Rebuild();

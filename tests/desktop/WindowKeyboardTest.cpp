@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -88,6 +89,36 @@ protected:
             e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
             SDL_PushEvent(&e);
         }
+    }
+    static void PushOne(Uint32 type, SDL_Keycode sym, SDL_Scancode sc, bool repeat = false) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.scancode = sc;
+        e.key.keysym.sym = sym;
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.repeat = repeat ? 1 : 0;
+        SDL_PushEvent(&e);
+    }
+    // A key held down as the keyboard delivers it: the press, its repeats every 1/30 s (between
+    // which `meanwhile` may press other keys), the release.
+    void HoldKey(SDL_Keycode sym, SDL_Scancode sc, double seconds, const std::function<void()>& meanwhile = {}) {
+        PushOne(SDL_KEYDOWN, sym, sc);
+        Run(1.0 / 30, false);
+        for (double t = 1.0 / 30; t < seconds; t += 1.0 / 30) {
+            if (meanwhile && t >= seconds / 2 && t < seconds / 2 + 1.0 / 30) meanwhile();
+            PushOne(SDL_KEYDOWN, sym, sc, true);
+            Run(1.0 / 30, false);
+        }
+        PushOne(SDL_KEYUP, sym, sc);
+        Run(1.0 / 30, false);
+    }
+    // Tabs until the focus is on the control, or false after 60.
+    bool TabTo(const std::string& path) {
+        for (int i = 0; i < 60 && Focus() != path; ++i) {
+            Tab();
+            Run(1.0 / 60, false);
+        }
+        return Focus() == path;
     }
     static void Tab(Uint16 mod = KMOD_NONE) { Push(SDLK_TAB, SDL_SCANCODE_TAB, mod); }
     static void Enter() { Push(SDLK_RETURN, SDL_SCANCODE_RETURN); }
@@ -197,6 +228,52 @@ TEST_F(WindowKeys, BehindEveryModalPanelNothingIsReached) {
     NothingBehind("SettingsCanvas/ReminderPanel", "tap SettingsCanvas/Page/RemindersButton\nwait 0.5");
     NothingBehind("SettingsCanvas/FamilySharingPanel", "tap SettingsCanvas/Page/FamilySharingButton\nwait 0.5");
     NothingBehind("SettingsCanvas/ResetPanel", "hold SettingsCanvas/Page/ResetButton 2.2\nwait 0.5");
+}
+
+// What asks for a long press (a task taken off the chart, all data deleted) is held with Enter
+// or Space for the same time, the keys arriving as the keyboard sends them (with their repeats):
+// a key tapped or let go too soon, or the focus moved away meanwhile, does nothing but say how.
+TEST_F(WindowKeys, HoldButtonsAreHeldWithEnterOrSpaceForTheirWholeTime) {
+    Script(std::string(kToLogin) +
+           "type Login/Panel/PinInput \"1234\"\n"
+           "tap ProfileCanvas/Page/NewChartButton\n"
+           "type ProfileCanvas/Page/CreateChartPanel/Card/NameInput \"Mia\"\n"
+           "tap ProfileCanvas/Page/CreateChartPanel/Card/ChooseIconButton\nwait 0.5\n"
+           "tap ProfileCanvas/Page/ChartIconPanel/Card/GridView/Grid/Cat/Frame\nwait 0.5\n"
+           "tap ProfileCanvas/Page/CreateChartPanel/Card/ConfirmButton\nwait 1\n"
+           "tap text:\"Mia\"\nwait 1\n"
+           "tap StarChartCanvas/TasksButton\nwait 0.8\n"
+           "tap \"ProfileSettingsCanvas/TasksPanel/Card/TaskDrawerView/TaskDrawer/Play nicely/AddButton\"\nwait 1\n"
+           "expect-file data/1/data.json json /addedTasksList/0/taskName \"Play nicely\"\n");
+    const std::string row = "StarChartCanvas/GridArea/GridView/Grid/Row1";
+    const std::string remove = row + "/TaskTile/Tile/RemoveButton";
+    ASSERT_TRUE(Shown(remove));
+    ASSERT_TRUE(TabTo(remove)) << "Tab never reaches the task's remove mark: " << Focus();
+    Space();
+    Run(0.3, false);
+    EXPECT_TRUE(Shown(row + "/TaskTile/Tile/HoldHint")) << "a tapped Space says how the mark is used";
+    Run(1.5, false);
+    HoldKey(SDLK_SPACE, SDL_SCANCODE_SPACE, 0.6);
+    HoldKey(SDLK_RETURN, SDL_SCANCODE_RETURN, 1.6, [] { Tab(); });
+    Run(0.5, false);
+    ASSERT_TRUE(Shown(row)) << "the task went with Space let go too soon or the focus moved away";
+    ASSERT_TRUE(TabTo(remove));
+    HoldKey(SDLK_SPACE, SDL_SCANCODE_SPACE, 1.3);
+    Run(0.5);
+    EXPECT_FALSE(Shown(row)) << "Space held for the hold's time leaves the task on the chart";
+
+    Script(
+        "tap StarChartCanvas/TopBar/BackButton\nwait 0.5\n"
+        "tap NavBar/Bar/ToggleButton\nwait 0.4\n"
+        "tap NavBar/Bar/SettingsButton\nwait 0.5\n");
+    ASSERT_TRUE(TabTo("SettingsCanvas/Page/ResetButton")) << Focus();
+    Enter();
+    HoldKey(SDLK_RETURN, SDL_SCANCODE_RETURN, 1.0);
+    Run(0.5, false);
+    EXPECT_FALSE(Shown("SettingsCanvas/ResetPanel")) << "asked after Enter held for 1 s of its 1.5 s";
+    HoldKey(SDLK_RETURN, SDL_SCANCODE_RETURN, 1.8);
+    Run(0.6);
+    EXPECT_TRUE(Shown("SettingsCanvas/ResetPanel")) << "Enter held for 1.8 s does not ask to delete everything";
 }
 
 // A parent's first start with the keyboard alone, in the window: the end-to-end script that the

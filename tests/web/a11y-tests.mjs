@@ -184,6 +184,61 @@ export const a11yTests = [
     run: ({ browser, base, shots }) => walkLargeAndContrasted(browser, base, shots),
   },
   {
+    // The task's remove mark asks for a long press: the keyboard holds it with Space or Enter for
+    // the same second (tapped or let go sooner, the task stays), a screen reader activates it
+    // twice (the first time it is told how to confirm).
+    name: "a11y.hold-buttons-by-the-keyboard-and-the-screen-reader",
+    async run({ browser, base }) {
+      const page = await open(browser, base + "?test");
+      await liveAt(page, "chart");
+      const marks = () => page.evaluate(() => {
+        window.larkspur.a11y.update();
+        return Array.from(document.querySelectorAll('#a11y [role="button"]')).map((e) => e.getAttribute("aria-label"))
+          .filter((l) => /^Remove /.test(l));
+      });
+      const before = await marks();
+      assert(before.length === 3, "the chart's three tasks have no remove mark read: " + JSON.stringify(before));
+      let focus = "";
+      for (let i = 0; i < 30 && !focus.endsWith("/RemoveButton"); i++) {
+        await page.keyboard.press("Tab");
+        await sleep(30);
+        focus = await page.evaluate(() => window.larkspur.focus());
+      }
+      assert(focus.endsWith("/RemoveButton"), "Tab does not reach a remove mark: " + focus);
+      await page.keyboard.press(" ");
+      await sleep(1300);
+      await page.keyboard.down(" ");
+      await sleep(400);
+      await page.keyboard.up(" ");
+      await sleep(1300);
+      assert((await marks()).length === 3, "a task went with Space tapped or held for 0.4 s of its second");
+      await page.keyboard.down("Enter");
+      await sleep(1400);
+      await page.keyboard.up("Enter");
+      await page.waitForFunction(() => {
+        window.larkspur.a11y.update();
+        return Array.from(document.querySelectorAll('#a11y [role="button"]')).filter((e) => /^Remove /.test(e.getAttribute("aria-label"))).length === 2;
+      }, { timeout: 5000 }).catch(() => assert(false, "Enter held for 1.4 s leaves the task: " + focus));
+
+      const target = (await marks())[0];
+      const activate = () => page.evaluate((label) => {
+        Array.from(document.querySelectorAll("#a11y [data-node]")).find((e) => e.getAttribute("aria-label") === label).click();
+      }, target);
+      await activate();
+      await sleep(1500);
+      assert((await marks()).includes(target), `one activation took "${target}" off the chart`);
+      const said = await page.evaluate(() => document.getElementById("a11y-say").textContent);
+      assert(said === "Activate it again to confirm", `the first activation says "${said}"`);
+      await activate();
+      await page.waitForFunction((label) => {
+        window.larkspur.a11y.update();
+        return !Array.from(document.querySelectorAll("#a11y [data-node]")).some((e) => e.getAttribute("aria-label") === label);
+      }, { timeout: 5000 }, target).catch(() => assert(false, `a second activation leaves "${target}"`));
+      await page.close();
+      return "held 1.4 s by Enter; activated twice";
+    },
+  },
+  {
     name: "a11y.a-star-given-through-the-screen-reader",
     async run({ browser, base }) {
       const page = await open(browser, base + "?test");

@@ -3,7 +3,7 @@
 // roles, names and states as ARIA, each placed over what it stands for on the canvas (so touch
 // exploration finds it where the finger is). The app says after each frame what changed; only
 // that is touched. Activating an element is the control's tap, given through the same pointer
-// path as a finger's; a hold button is held; a slider steps. Messages the app says ("Star
+// path as a finger's; a hold button asks for a second activation; a slider steps. Messages the app says ("Star
 // given") go to a live region. The layer takes no pointer input of its own and shows nothing.
 "use strict";
 
@@ -143,9 +143,10 @@ class AccessibilityLayer {
     if (!n || n.d.disabled || !this.api.started) return;
     const d = n.d, x = d.x + d.w / 2, y = d.y + d.h / 2;
     if (d.role === "slider") return;  // stepped with the arrow keys (a screen reader's swipes)
+    // A hold button is not pressed by a tap: it asks to be activated a second time to act.
+    if (d.hold && this.api.module._larkspur_a11y_activate(id)) { this.api.wake(); return; }
     this.api.pointer(0, x, y);
-    if (d.hold) setTimeout(() => this.api.pointer(2, x, y), d.hold * 1000 + 200);
-    else this.api.pointer(2, x, y);
+    this.api.pointer(2, x, y);
   }
 
   key(id, e) {

@@ -293,11 +293,27 @@
     }
     const key = keyFor(e, e.target === keys || keyboardShown);
     if (key === undefined) return;
+    e.preventDefault();
+    // Enter and Space are held until they are let go (a hold button counts meanwhile); their
+    // repeats press nothing more.
+    if (key === KEY.Enter || key === KEY.Space) {
+      if (e.repeat || held.has(e.code)) return;
+      held.set(e.code, key);
+    }
     api.module._larkspur_key(key, 1);
     wake();
-    e.preventDefault();
+  }
+  const held = new Map();  // e.code -> the key held down
+  function letGo(code) {
+    const key = held.get(code);
+    if (key === undefined) return;
+    held.delete(code);
+    if (api.started) { api.module._larkspur_key(key, 0); wake(); }
   }
   window.addEventListener("keydown", onKey);
+  window.addEventListener("keyup", (e) => letGo(e.code));
+  // A key still down when the page loses the keyboard is let go: it hears no release.
+  window.addEventListener("blur", () => { for (const code of Array.from(held.keys())) letGo(code); });
   keys.addEventListener("blur", () => { keyboardShown = false; });
 
   // The browser's back button (and Android's back gesture) is the app's back key: the page
