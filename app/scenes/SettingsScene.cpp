@@ -32,6 +32,7 @@
 #include "app/shell/ReminderCalendar.h"
 #include "app/shell/SceneHandler.h"
 #include "app/sync/SyncAccount.h"
+#include "app/widgets/DelayedInteractButton.h"
 #include "app/widgets/FirstSetUpGuide.h"
 #include "app/widgets/MaterialManager.h"
 #include "app/widgets/PanelOpenCloseAnim.h"
@@ -399,6 +400,25 @@ void BuildResetQuestion(Object& page, HoldButton& hold) {
     PlaceAt(yes.object(), {0.5f, 0}, {75, 22}, {135, 48});
     auto& no = MakeButton(card, "NoButton", Tr("Keep"), Theme::secondary);
     PlaceAt(no.object(), {0.5f, 0}, {-75, 22}, {135, 48});
+    // Delete takes nothing for a moment after the question comes up, a bar along its foot
+    // filling meanwhile: a second tap meant for the hold button, or a key still held, does not
+    // answer it.
+    auto& wait = MakeImage(yes.object(), "DelaySlider", Engine::Color::Clear());
+    Place(wait.object(), {0, 0}, {1, 0}, {14, 6}, {-14, 10});
+    wait.raycastTarget = false;
+    auto& delaySlider = wait.object().AddComponent<Engine::Slider>();
+    delaySlider.interactable = false;
+    Object& waitArea = wait.object().AddChild("FillArea");
+    waitArea.rect.Fill();
+    auto& waitFill = MakeTile(waitArea, "Fill", Theme::onPrimary, 0.5f);
+    waitFill.object().rect.Fill();
+    waitFill.raycastTarget = false;
+    delaySlider.fillRect = waitFill.object();
+    Decorative(wait.object());
+    wait.object().SetActive(false);
+    yes.object().AddComponent<Utility::DelayedInteractButton>().delay = 2;
+    // Dimmed while it waits, its label still as readable as on any button.
+    yes.colors.disabledColor = {0.62f, 0.62f, 0.62f, 1};
     // Deleting is never the default: Enter presses it only when the focus is on it.
     W::SetPopupKeys(card, nullptr, &no);
     Engine::Ref<Object> rootRef(root);

@@ -138,7 +138,7 @@ TEST_F(RemindersTest, AnHourOutsideTheDaySkipsThatReminder) {
 
 TEST_F(RemindersTest, AfterADataResetTheNextStartSchedulesTheDefaultsWithoutDoubling) {
     Run(std::string(kFirstStartToCharts) + kToSettings + "hold SettingsCanvas/Page/ResetButton 1.7\n" +
-        "tap SettingsCanvas/ResetPanel/Card/YesButton\nwait 1\n");
+        "wait 2.1\ntap SettingsCanvas/ResetPanel/Card/YesButton\nwait 1\n");
     EXPECT_EQ(Engine::Settings::GetInt("sent_default_notification"), 0);
     Restart();
     Run("wait 0.5\n");

@@ -145,6 +145,11 @@ TEST_F(AppTest, TheGuideShowsOnTheFirstStartOnlyOnRequestAndAgainAfterAReset) {
         "tap SettingsCanvas/ResetPanel/Card/NoButton\n"
         "expect SettingsCanvas/ResetPanel hidden\n"
         "hold SettingsCanvas/Page/ResetButton 1.7\n"
+        // Delete answers only once the question has been up for a moment.
+        "expect SettingsCanvas/ResetPanel/Card/YesButton not-interactable\n"
+        "wait 1.5\n"
+        "expect SettingsCanvas/ResetPanel/Card/YesButton not-interactable\n"
+        "wait 0.6\n"
         "tap SettingsCanvas/ResetPanel/Card/YesButton\n"
         "wait 1\n"
         "tap Start/Splash/ContinuePanel\n"
