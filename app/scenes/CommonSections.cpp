@@ -138,6 +138,8 @@ InfoPanelParts BuildInfoPanel(Engine::Scene& scene, Object& managers) {
     Place(bar.object(), {1, 0}, {1, 1}, {-22, 82}, {-10, -68});
     auto& scrollbar = bar.object().AddComponent<Engine::Scrollbar>();
     scrollbar.direction = Engine::Scrollbar::Direction::BottomToTop;
+    // A long warning is read by moving its bar with the arrow keys; a short one has no stop here.
+    scrollbar.keyboardScrolls = true;
     auto& handle = MakeTile(bar.object(), "Handle", Theme::inkSoft, 0.5f);
     handle.object().rect.Fill();
     scrollbar.handleRect = handle.object();

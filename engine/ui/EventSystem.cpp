@@ -342,7 +342,9 @@ ScrollRect* ScrollViewOf(const Object& object) {
 }  // namespace
 
 bool EventSystem::CanFocus(const Selectable& control) const {
-    if (!control.IsInteractable() || control.navigation.mode == Selectable::Navigation::Mode::None) return false;
+    if (!control.IsInteractable() || control.navigation.mode == Selectable::Navigation::Mode::None ||
+        !control.TakesKeyboardFocus())
+        return false;
     const UIFrame& frame = CurrentFrame();
     const UIElement* e = frame.Find(&control.object());
     if (!e || !e->interactable || !e->blocksRaycasts || !InInputScope(control.object())) return false;

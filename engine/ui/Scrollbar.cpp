@@ -75,4 +75,17 @@ void Scrollbar::OnDrag(const PointerEventData& data) {
     SetValue((at - size_ / 2) / (1 - size_));
 }
 
+bool Scrollbar::OnMove(Key key) {
+    if (!IsInteractable() || size_ >= 1) return false;
+    // +1 towards the end the bar runs to on the screen (up, right).
+    float towards = 0;
+    if (vertical()) towards = key == Key::Up ? 1.0f : key == Key::Down ? -1.0f : 0.0f;
+    else towards = key == Key::Right ? 1.0f : key == Key::Left ? -1.0f : 0.0f;
+    if (towards == 0) return false;
+    // Moving the value by size / (1 - size) moves the content by one view.
+    const float step = 0.5f * size_ / (1 - size_);
+    SetValue(value_ + (reversed() ? -towards : towards) * step);
+    return true;
+}
+
 }  // namespace Engine

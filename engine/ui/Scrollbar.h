@@ -9,11 +9,17 @@ namespace Engine {
 // the scrollbar itself). value 0 puts the handle at the start of the direction, 1 at the end:
 // for the default bottom-to-top bar, 1 is the top. Pressing on the track moves the handle's
 // centre to the pointer; dragging moves it with the pointer. numberOfSteps > 1 snaps.
-class Scrollbar : public Selectable, public IBeginDragHandler, public IDragHandler {
+//
+// The keyboard: a scrollbar is no stop of Tab or the arrows (the controls of its view scroll
+// into view as the focus reaches them), except where keyboardScrolls says it is the keyboard's
+// way to scroll a view of text (a long warning) and there is something to scroll; focused, the
+// arrows along it move it by half a view.
+class Scrollbar : public Selectable, public IBeginDragHandler, public IDragHandler, public IMoveHandler {
 public:
     enum class Direction { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
 
     Direction direction = Direction::BottomToTop;
+    bool keyboardScrolls = false;
     Ref<Object> handleRect;
     int numberOfSteps = 0;
     Event<float> onValueChanged;
@@ -28,6 +34,8 @@ public:
     void OnPointerDown(const PointerEventData& data) override;
     void OnBeginDrag(const PointerEventData& data) override;
     void OnDrag(const PointerEventData& data) override;
+    bool OnMove(Key key) override;
+    bool TakesKeyboardFocus() const override { return keyboardScrolls && size_ < 1; }
 
 private:
     void Set(float v, bool notify);

@@ -43,6 +43,9 @@ public:
     ColorBlock colors;
 
     bool IsInteractable() const;
+    // Whether Tab and the arrows may stop here at all (a scrollbar only where it is the
+    // keyboard's way to scroll); CanFocus of the event system asks it.
+    virtual bool TakesKeyboardFocus() const { return true; }
     State currentState() const;
     bool isPointerInside() const { return pointerInside_; }
     bool isPointerDown() const { return pointerDown_; }

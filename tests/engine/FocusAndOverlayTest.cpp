@@ -10,6 +10,7 @@
 #include "engine/ui/Overlay.h"
 #include "engine/ui/RectMask.h"
 #include "engine/ui/ScrollRect.h"
+#include "engine/ui/Scrollbar.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/VerticalLayoutGroup.h"
@@ -323,6 +324,63 @@ TEST(FocusAndOverlayTest, TheFocusScrollsIntoViewAndAListOpensWithTheChosenOptio
     EXPECT_FALSE(d.isExpanded());
     EXPECT_EQ(Focus(ui), "Day");
     EXPECT_EQ(clicks, 0);
+}
+
+// A view of text (rows that take no focus) with its bar, and an OK button under it: the bar is a
+// stop of Tab only where it is the keyboard's way to scroll and there is something to scroll;
+// there the arrows scroll the view.
+TEST(FocusAndOverlayTest, AScrollbarIsAKeyboardStopOnlyWhereItScrollsText) {
+    struct Case {
+        const char* name;
+        bool keyboardScrolls;
+        int rows;
+        bool stops;
+    };
+    for (const Case c : {Case{"a long text", true, 8, true}, Case{"a short text", true, 2, false},
+                         Case{"a list's bar", false, 8, false}}) {
+        UiTestScene ui;
+        Object& view = UiTestScene::Box(*ui.canvas, "View", {0, 500, 500, 300});
+        view.AddComponent<Image>();
+        view.AddComponent<RectMask>();
+        auto& scroll = view.AddComponent<ScrollRect>();
+        Object& content = view.AddChild("Content");
+        content.rect.anchorMin = {0, 1};
+        content.rect.anchorMax = {1, 1};
+        content.rect.pivot = {0.5f, 1};
+        content.AddComponent<VerticalLayoutGroup>();
+        content.AddComponent<ContentSizeFitter>().verticalFit = ContentSizeFitter::FitMode::PreferredSize;
+        scroll.content = content;
+        for (int i = 0; i < c.rows; ++i) UiTestScene::ImageBox(content, "Line" + std::to_string(i), {0, 0, 500, 100});
+        auto& track = UiTestScene::ImageBox(*ui.canvas, "Bar", {510, 500, 20, 300});
+        auto& bar = track.object().AddComponent<Scrollbar>();
+        bar.keyboardScrolls = c.keyboardScrolls;
+        Object& handle = track.object().AddChild("Handle");
+        handle.rect.Fill();
+        handle.AddComponent<Image>();
+        bar.handleRect = handle;
+        scroll.verticalScrollbar = bar;
+        int ok = 0;
+        UiTestScene::ButtonBox(*ui.canvas, "OK", {100, 100, 200, 80}, ok);
+        ui.rt.Frame();
+        ui.rt.Frame();
+
+        std::vector<std::string> stops;
+        for (int i = 0; i < 4; ++i) {
+            Press(ui, {Key::Tab});
+            stops.push_back(Focus(ui));
+        }
+        const bool barStops = std::find(stops.begin(), stops.end(), "Bar") != stops.end();
+        EXPECT_EQ(barStops, c.stops) << c.name;
+        EXPECT_NE(std::find(stops.begin(), stops.end(), "OK"), stops.end()) << c.name;
+        if (!c.stops) continue;
+        while (Focus(ui) != "Bar") Press(ui, {Key::Tab});
+        const float top = scroll.verticalNormalizedPosition();
+        Press(ui, {Key::Down, Key::Down});
+        EXPECT_LT(scroll.verticalNormalizedPosition(), top - 0.2f) << "Down scrolls the text on";
+        EXPECT_EQ(Focus(ui), "Bar") << "the arrows stay on the bar";
+        Press(ui, {Key::Up, Key::Up, Key::Up});
+        EXPECT_FLOAT_EQ(scroll.verticalNormalizedPosition(), top) << "Up scrolls back to the top";
+    }
 }
 
 }  // namespace
