@@ -172,7 +172,7 @@ EditChartsParts BuildEditCharts(Object& page, Object& newWeekButton, Icons::Icon
     auto& all = ActionButton(actions, "ResetAllButton", Tr("Reset All"), -340);
     // Deleting is a long press, with its buzz and wiggle; a tap does nothing.
     auto& del = MakeTile(actions, "DeleteChartsButton", Theme::danger, Theme::buttonRadius);
-    PlaceAt(del.object(), {0.5f, 1}, {0, -345}, {270, 48});
+    PlaceAt(del.object(), {0.5f, 1}, {0, -420}, {270, 48});
     del.object().rect.pivot = {0.5f, 1};
     // Fills from the left while held: the chart goes once the bar is full.
     auto& delFill = MakeTile(del.object(), "HoldFill", Theme::dangerDark, Theme::buttonRadius);
