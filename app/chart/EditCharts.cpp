@@ -1,13 +1,18 @@
 #include "app/chart/EditCharts.h"
 
+#include <algorithm>
 #include <exception>
+#include <iterator>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
 #include "app/feedback/SoundManager.h"
+#include "app/goal/DisplayGoalReward.h"
 #include "app/persistence/AppDataDictionaryHandler.h"
 #include "app/persistence/DataPersistenceManager.h"
 #include "app/persistence/WeekArchive.h"
+#include "app/presentation/UndoBar.h"
 #include "app/presentation/WarningManager.h"
 #include "app/scenes/App.h"
 #include "app/shell/SceneHandler.h"
@@ -80,6 +85,8 @@ void EditCharts::RunReset(bool goals, bool tasks, bool stars, const char* logLin
     isResetTasksPressed = tasks;
     isResetStarsPressed = stars;
     weeksNotKept_.clear();
+    changed_.clear();
+    lastGoals_ = goals, lastTasks_ = tasks, lastStars_ = stars;
     CycleSelectedCharts();
     isResetGoalsPressed = isResetTasksPressed = isResetStarsPressed = false;
     // After the cycle the selected profile is the last chart cycled: every display shows it.
@@ -92,11 +99,24 @@ void EditCharts::RunReset(bool goals, bool tasks, bool stars, const char* logLin
         for (const std::string& name : weeksNotKept_) names += (names.empty() ? "" : ", ") + name;
         Warn(Engine::TrF("The finished week of {0} could not be kept, so nothing of it was cleared.", names));
     }
+    if (changed_.empty()) return;
+    std::string what;
+    if (stars) {
+        const int kept = StarsKeptByLast();
+        what = Engine::TrNF("New week started: {0} star kept in Past weeks",
+                            "New week started: {0} stars kept in Past weeks", static_cast<unsigned long>(kept), kept);
+    } else {
+        what = goals && tasks ? Engine::Tr("Goals and tasks reset") : Engine::Tr(goals ? "Goals reset" : "Tasks reset");
+    }
+    Info::Undo::Offer(what, UndoOfLast());
 }
 
 std::vector<std::string> EditCharts::ResetStarsOf(const std::vector<std::string>& ids) {
     isResetStarsPressed = true;
     weeksNotKept_.clear();
+    changed_.clear();
+    lastGoals_ = lastTasks_ = false;
+    lastStars_ = true;
     std::vector<std::string> notKept;
     for (const std::string& id : ids) {
         const std::size_t before = weeksNotKept_.size();
@@ -150,7 +170,13 @@ void EditCharts::ChartCycle(const std::string& _profile) {
         if (!isDeleteTriggered) {
             // A chart whose file could not be read has no record to change: nothing is written.
             if (manager->HasAppData() && manager->HeldProfileId() == _profile)
-                manager->TryEditRecord(_profile, [this](DataPersistence::AppData& data) { return ApplyReset(data); });
+                manager->TryEditRecord(_profile, [this, &_profile](DataPersistence::AppData& data) {
+                    DataPersistence::AppData before = DataPersistence::CopyOf(data);
+                    justKept_.reset();
+                    if (!ApplyReset(data)) return false;
+                    changed_.push_back({_profile, std::move(before), justKept_});
+                    return true;
+                });
             else Log::Warning("No record loaded for profile " + Engine::Printable(_profile) + "; nothing reset");
             return;
         }
@@ -190,6 +216,7 @@ bool EditCharts::ArchiveWeek(const DataPersistence::AppData& data) {
             data, DataPersistence::WeekArchive::BeganOf(history, ended), ended);
         if (!week) return true;
         if (!archive.Append(*week)) return false;
+        justKept_ = *week;
         Log::Info("Week kept for profile {0}: {1} of {2} stars", Engine::Printable(data.profileId), week->starsGiven,
                   week->Slots());
         return true;
@@ -197,6 +224,81 @@ bool EditCharts::ArchiveWeek(const DataPersistence::AppData& data) {
         Log::Error(std::string("Could not keep the finished week: ") + e.what());
         return false;
     }
+}
+
+int EditCharts::StarsKeptByLast() const {
+    int kept = 0;
+    for (const Changed& c : changed_)
+        if (c.kept) kept += c.kept->starsGiven;
+    return kept;
+}
+
+namespace {
+constexpr bool Tasks::Task::*kDays[] = {
+    &Tasks::Task::mondayStar, &Tasks::Task::tuesdayStar,  &Tasks::Task::wednesdayStar, &Tasks::Task::thursdayStar,
+    &Tasks::Task::fridayStar, &Tasks::Task::saturdayStar, &Tasks::Task::sundayStar};
+
+// The stars of `from` given on `to` as well.
+void GiveStarsOf(const Tasks::Task& from, Tasks::Task& to) {
+    for (bool Tasks::Task::*day : kDays) to.*day = to.*day || from.*day;
+}
+
+// A reset taken back: the goal, the rows and their stars as they were before it, with what was
+// given or added since it kept as well.
+void PutBack(const DataPersistence::AppData& before, DataPersistence::AppData& now, bool goals, bool tasks,
+             bool stars) {
+    if (goals) {
+        now.goalAmount = before.goalAmount;
+        now.goalReward = before.goalReward;
+    }
+    if (!before.addedTasksList || (!tasks && !stars)) return;
+    if (!now.addedTasksList) now.addedTasksList = std::make_shared<std::vector<Tasks::Task>>();
+    auto same = [](const std::string& id) { return [&id](const Tasks::Task& t) { return t.taskId == id; }; };
+    std::vector<Tasks::Task>& rows = *now.addedTasksList;
+    if (tasks) {
+        std::vector<Tasks::Task> back = *before.addedTasksList;
+        for (const Tasks::Task& row : rows) {
+            auto was = std::find_if(back.begin(), back.end(), same(row.taskId));
+            if (was == back.end()) back.push_back(row);
+            else GiveStarsOf(row, *was);
+        }
+        rows = std::move(back);  // in place: the grid and the tasks panel hold this very list
+        return;
+    }
+    for (Tasks::Task& row : rows) {
+        auto was = std::find_if(before.addedTasksList->begin(), before.addedTasksList->end(), same(row.taskId));
+        if (was != before.addedTasksList->end()) GiveStarsOf(*was, row);
+    }
+}
+}  // namespace
+
+std::function<void()> EditCharts::UndoOfLast() const {
+    return [changed = changed_, goals = lastGoals_, tasks = lastTasks_, stars = lastStars_] {
+        auto* manager = DataPersistenceManager::Instance.get();
+        if (!manager || !manager->dataHandler) return;
+        for (const Changed& c : changed) {
+            Goal::DisplayGoalReward::CountQuietly(c.id);
+            // The week stays in Past weeks unless the chart has its stars back.
+            if (!manager->EditRecord(
+                    c.id, [&](DataPersistence::AppData& now) { PutBack(c.before, now, goals, tasks, stars); })) {
+                Log::Warning("The reset of profile {0} could not be taken back", Engine::Printable(c.id));
+                continue;
+            }
+            if (c.kept) {
+                const DataPersistence::WeekArchive archive(manager->dataHandler->ProfileDirectory(c.id));
+                const auto written = archive.Update([&](DataPersistence::WeekHistory& history) {
+                    auto& weeks = history.weeks;
+                    for (auto w = weeks.rbegin(); w != weeks.rend(); ++w)
+                        if (w->ended == c.kept->ended && w->chartLastUpdated == c.kept->chartLastUpdated) {
+                            weeks.erase(std::next(w).base());
+                            break;
+                        }
+                });
+                if (!written) Log::Warning("The kept week of profile {0} stays in Past weeks", Engine::Printable(c.id));
+            }
+            Log::Info("Reset taken back for profile {0}", Engine::Printable(c.id));
+        }
+    };
 }
 
 bool EditCharts::ApplyReset(DataPersistence::AppData& data) {

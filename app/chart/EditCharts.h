@@ -1,8 +1,11 @@
 #pragma once
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/persistence/AppData.h"
+#include "app/persistence/WeekArchive.h"
 #include "app/profiles/ProfileMultiSelector.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
@@ -39,6 +42,22 @@ public:
     // whose week could not be kept (and so were not cleared).
     std::vector<std::string> ResetStarsOf(const std::vector<std::string>& ids);
 
+    // What the last action changed, chart by chart: the record as it was, and the week it kept
+    // in Past weeks, if it kept one.
+    struct Changed {
+        std::string id;
+        DataPersistence::AppData before;
+        std::optional<DataPersistence::ArchivedWeek> kept;
+    };
+    const std::vector<Changed>& lastChanged() const { return changed_; }
+    // The stars the last action kept in Past weeks.
+    int StarsKeptByLast() const;
+    // What takes the last action back, for the undo bar: each chart's goal, rows and stars as they
+    // were (with stars given and tasks added since kept as well), then the week it kept taken
+    // out of Past weeks. It holds what it needs, not this panel, so it can run after the screen
+    // was built again.
+    std::function<void()> UndoOfLast() const;
+
 private:
     int SelectedCount() const;
     void AppDataCheck();
@@ -52,6 +71,9 @@ private:
 
     // The charts of this action whose week could not be kept, by name.
     std::vector<std::string> weeksNotKept_;
+    std::vector<Changed> changed_;
+    std::optional<DataPersistence::ArchivedWeek> justKept_;
+    bool lastGoals_ = false, lastTasks_ = false, lastStars_ = false;
 };
 
 }  // namespace Larkspur

@@ -1,13 +1,14 @@
 #include "app/chart/NewWeekPrompt.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "app/chart/EditCharts.h"
 #include "app/feedback/SoundManager.h"
 #include "app/persistence/ChartOrder.h"
 #include "app/persistence/DataPersistenceManager.h"
 #include "app/persistence/WeekArchive.h"
-#include "app/presentation/InfoManager.h"
+#include "app/presentation/UndoBar.h"
 #include "engine/core/Object.h"
 #include "engine/device/LocalDateTime.h"
 #include "engine/locale/Translation.h"
@@ -70,6 +71,12 @@ void NewWeekPrompt::Check() {
         StartWeek();
         return;
     }
+    Ask();
+}
+
+void NewWeekPrompt::Ask() {
+    due_ = DueCharts();
+    if (due_.empty()) return;
     std::string lines;
     for (const Due& d : due_)
         lines += (lines.empty() ? "" : "\n") + Engine::TrF("{0}: {1} \u2605 last week", d.name, d.stars);
@@ -85,21 +92,35 @@ void NewWeekPrompt::MarkAsked() {
 }
 
 void NewWeekPrompt::StartWeek() {
+    // As it stood before: an undo puts it back and asks again.
+    const std::string asked = Settings::GetString(kAskedKey);
+    const int byItself = Settings::GetInt(kByItselfKey, 0);
     std::vector<std::string> ids;
     int kept = 0;
     for (const Due& d : due_) ids.push_back(d.id);
     std::vector<std::string> notKept;
-    if (auto* edit = editCharts.get()) notKept = edit->ResetStarsOf(ids);
+    std::function<void()> takeBack;
+    if (auto* edit = editCharts.get()) {
+        notKept = edit->ResetStarsOf(ids);
+        takeBack = edit->UndoOfLast();
+    }
     for (const Due& d : due_)
         if (std::find(notKept.begin(), notKept.end(), d.id) == notKept.end()) kept += d.stars;
     MarkAsked();
     if (auto* sound = Audio::SoundManager::Instance.get()) sound->PlayConfirmClip();
-    if (notKept.empty())
-        if (auto* info = Info::InfoManager::Instance.get())
-            info->DisplayInfo(
-                Engine::TrNF("New week started: {0} star kept in Past weeks",
-                             "New week started: {0} stars kept in Past weeks", static_cast<unsigned long>(kept), kept),
-                Engine::Tr("A new week has begun"));
+    if (!notKept.empty() || !takeBack) return;
+    Info::Undo::Offer(
+        Engine::TrNF("New week started: {0} star kept in Past weeks", "New week started: {0} stars kept in Past weeks",
+                     static_cast<unsigned long>(kept), kept),
+        [takeBack, asked, byItself, self = Engine::Ref<NewWeekPrompt>(*this)] {
+            takeBack();
+            Settings::SetString(kAskedKey, asked);
+            Settings::SetInt(kByItselfKey, byItself);
+            Settings::Save();
+            Engine::Log::Info("A new week has begun: taken back");
+            // The question is there again, for the parent to answer again.
+            if (self) self->Ask();
+        });
 }
 
 void NewWeekPrompt::StartEveryWeekByItself() {

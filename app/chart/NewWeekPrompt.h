@@ -41,6 +41,8 @@ public:
     };
     static std::vector<Due> DueCharts();
     void Check();
+    // Shows the question for the charts due now (none: nothing).
+    void Ask();
     void StartWeek();
     void StartEveryWeekByItself();
     void KeepGoing();

@@ -60,6 +60,14 @@ void DisplayGoalReward::LoadStarCount() {
     }
     Log::Info("Current star count: " + std::to_string(starCount));
     UpdateGoal();
+    quiet_ = false;
+}
+
+void DisplayGoalReward::CountQuietly(const std::string& profileId) {
+    Engine::Runtime* rt = Engine::Runtime::Current();
+    if (!rt || profileId.empty()) return;
+    for (DisplayGoalReward* display : rt->FindObjectsOfType<DisplayGoalReward>(true))
+        if (display->countedProfileId_ == profileId) display->quiet_ = true;
 }
 
 void DisplayGoalReward::OnStarEvent(const std::string& _incrementBool) {
@@ -121,7 +129,7 @@ void DisplayGoalReward::UpdateGoal() {
     }
 
     const bool reached = goalAmount > 0 && goalAmount == starCount;
-    if (reached && !atGoal_) GoalReached();
+    if (reached && !atGoal_ && !quiet_) GoalReached();
     atGoal_ = reached;
 
     Engine::Text* reward = rewardText.get();

@@ -50,6 +50,10 @@ public:
     void OnDisable() override;
 
     void LoadStarCount();
+    // The next count of this chart takes its goal as it finds it, without a celebration: what
+    // was taken away and put back (an undo) is no goal newly reached. For the displays counting
+    // that chart now; others count it afresh when it opens.
+    static void CountQuietly(const std::string& profileId);
     void UpdateGoal();
     void OnStarEvent(const std::string& _incrementBool);
 
@@ -71,6 +75,7 @@ private:
     // every reload (a rename, a new colour) while the count stays where it was.
     std::string countedProfileId_;
     bool atGoal_ = false;
+    bool quiet_ = false;
     Engine::Subscription star_;
 };
 

@@ -1,6 +1,7 @@
 #include "app/scenes/App.h"
 
 #include "app/presentation/LanguageChooser.h"
+#include "app/presentation/UndoBar.h"
 #include "app/scenes/FallbackScene.h"
 #include "app/scenes/MainScene.h"
 #include "app/scenes/SettingsScene.h"
@@ -32,6 +33,8 @@ void App::Configure(Engine::Runtime& runtime) {
     // a tap queued before a frame reaches the components in that frame.
     runtime.AddSystem<Login::ParentLock>(runtime);
     runtime.AddSystem<Engine::EventSystem>(runtime);
+    // What was just done to a child's work, offered to be taken back (the undo bar).
+    runtime.AddSystem<Info::Undo>(runtime);
     Engine::TweenSystem::Of(runtime);
     Engine::AudioSystem::Of(runtime);
     // Reminders that fall due while the app runs come up through NotificationScheduler::OnNotificationDue.

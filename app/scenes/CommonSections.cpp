@@ -1,5 +1,7 @@
 #include "app/scenes/CommonSections.h"
 
+#include <algorithm>
+
 #include "app/widgets/CardFitsText.h"
 
 #include "app/feedback/AppClips.h"
@@ -14,6 +16,7 @@
 #include "app/presentation/InfoManager.h"
 #include "app/presentation/ToolTipHandler.h"
 #include "app/presentation/ToolTipManager.h"
+#include "app/presentation/UndoBar.h"
 #include "app/presentation/WarningManager.h"
 #include "app/scenes/AppAssets.h"
 #include "app/scenes/UiKit.h"
@@ -187,6 +190,37 @@ InfoPanelParts BuildInfoPanel(Engine::Scene& scene, Object& managers) {
 
     panel.SetActive(false);
     return parts;
+}
+
+Object& BuildUndoBar(Engine::Scene& scene) {
+    constexpr int kUndoSortingOrder = 30;
+    static constexpr float kBarHeight = 56;
+    static constexpr float kBarWidest = 520;
+    constexpr float kUndoWidth = 104;
+    Object& canvas = MakeCanvas(scene, "UndoCanvas", kUndoSortingOrder);
+    auto& bar = MakeTile(canvas, "UndoBar", Theme::ink, 0.25f);
+    Arrange(bar.object(), [](Object& o, const Engine::LayoutRoom& room) {
+        const float width = std::min(kBarWidest, room.screen.x - 2 * Theme::margin);
+        PlaceAt(o, {0.5f, 0}, {0, Theme::margin}, {width, kBarHeight});
+    });
+    auto& text = MakeText(bar.object(), "Text", "", Theme::bodySize, Engine::TextAnchor::MiddleLeft, Theme::onPrimary);
+    Stretch(text.object(), 16, 4, kUndoWidth + 12, 4);
+    ShrinkToFit(text, Theme::minTextSize);
+    text.raycastTarget = false;
+    auto& undo = MakeButton(bar.object(), "UndoButton", Tr("Undo"), Theme::star, Theme::ink);
+    PlaceAt(undo.object(), {1, 0.5f}, {-6, 0}, {kUndoWidth, Theme::minTarget});
+    undo.object().rect.pivot = {1, 0.5f};
+    if (Engine::Text* label = LabelOf(undo)) label->bold = true;
+    auto& undoBar = canvas.AddComponent<Info::UndoBar>();
+    undoBar.bar = bar.object();
+    undoBar.message = text;
+    undo.onClick.Subscribe(
+        [b = Engine::Ref<Info::UndoBar>(undoBar)] {
+            if (b) b->Pressed();
+        },
+        &undoBar);
+    bar.object().SetActive(false);
+    return canvas;
 }
 
 Object& BuildInfoButton(Object& parent, const std::string& tooltipText) {

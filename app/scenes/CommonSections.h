@@ -24,6 +24,11 @@ struct InfoPanelParts {
 };
 InfoPanelParts BuildInfoPanel(Engine::Scene& scene, Engine::Object& managers);
 
+// The undo bar (UndoBar) along the bottom of the screen, on a canvas of its own above the
+// screen's panels and below the navigation bar and the login: what was just done ("Task
+// removed") and its "Undo", while the offer lasts.
+Engine::Object& BuildUndoBar(Engine::Scene& scene);
+
 // An info button that shows a tooltip text, at the top right of its parent.
 Engine::Object& BuildInfoButton(Engine::Object& parent, const std::string& tooltipText);
 

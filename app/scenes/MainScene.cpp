@@ -95,6 +95,7 @@ void MainScene::Build(Engine::Scene& scene) {
     if (Engine::Object* first = chart.FindChild("RenamePanel")) tasksButton.SetSiblingIndex(first->siblingIndex());
     BuildPastWeeks(chart, *view.chartSceneManager);
 
+    BuildUndoBar(scene);
     BuildNavBar(scene, true);
     BuildLogin(scene, profiles);
     BuildSetUpGuide(scene);

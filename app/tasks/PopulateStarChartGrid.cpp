@@ -2,10 +2,13 @@
 
 #include <algorithm>
 
+#include "app/goal/DisplayGoalReward.h"
 #include "app/persistence/DataPersistenceManager.h"
+#include "app/presentation/UndoBar.h"
 #include "app/stars/Star.h"
 #include "app/tasks/TaskId.h"
 #include "app/tasks/TaskRow.h"
+#include "engine/locale/Translation.h"
 #include "engine/store/Log.h"
 
 namespace Larkspur::Tasks {
@@ -116,12 +119,34 @@ void PopulateStarChartGrid::SetStarState(const std::string& _taskId, const std::
     auto it = std::find_if(addedTasksList->begin(), addedTasksList->end(),
                            [&](const Task& t) { return t.taskId == _taskId; });
     if (it == addedTasksList->end()) return;
-    if (bool* flag = StarFlag(*it, _starId)) *flag = !*flag;
-    else Log::Error(kStarIdError);
+    bool takenBack = false;
+    if (bool* flag = StarFlag(*it, _starId)) {
+        *flag = !*flag;
+        takenBack = !*flag;
+    } else {
+        Log::Error(kStarIdError);
+    }
     // Written into this grid's chart, whichever profile is selected; the rows stay as they are.
     if (auto* manager = DataPersistenceManager::Instance.get())
         manager->EditRecord(
             selectedProfileId, [this](DataPersistence::AppData& data) { data.addedTasksList = addedTasksList; }, false);
+    if (takenBack) OfferGiveBack(selectedProfileId, _taskId, _starId);
+}
+
+void PopulateStarChartGrid::OfferGiveBack(const std::string& chart, const std::string& taskId,
+                                          const std::string& starId) {
+    Info::Undo::Offer(Engine::Tr("Star taken back"), [chart, taskId, starId] {
+        auto* manager = DataPersistenceManager::Instance.get();
+        if (!manager) return;
+        Goal::DisplayGoalReward::CountQuietly(chart);
+        manager->EditRecord(chart, [&](DataPersistence::AppData& data) {
+            if (!data.addedTasksList) return;
+            for (Task& task : *data.addedTasksList)
+                if (task.taskId == taskId)
+                    if (bool* flag = StarFlag(task, starId)) *flag = true;
+        });
+        Log::Info("Star " + Engine::Printable(starId) + " of task " + Engine::Printable(taskId) + " given back");
+    });
 }
 
 }  // namespace Larkspur::Tasks

@@ -46,6 +46,8 @@ public:
     static constexpr const char* kStarIdError = "Star Id out of bounds. Should return a value of 1 to 7";
 
 private:
+    // "Star taken back" with its undo, which gives the day's star back on that chart.
+    static void OfferGiveBack(const std::string& chart, const std::string& taskId, const std::string& starId);
     void CheckMissingTasks();
     void ClearGrid();
     void PopulateGrid();

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "app/feedback/SoundManager.h"
+#include "app/goal/DisplayGoalReward.h"
 #include "app/persistence/DataPersistenceManager.h"
+#include "app/presentation/UndoBar.h"
 #include "app/tasks/TaskHandler.h"
 #include "app/widgets/PanelOpenCloseAnim.h"
 #include "engine/core/Object.h"
@@ -57,13 +59,38 @@ const Task* TaskToProfile::FindInCatalogue(const std::string& _taskId) const {
     return nullptr;
 }
 
-bool TaskToProfile::RemoveFirst(const std::string& _taskId) {
-    if (!addedTasksList) return false;
+bool TaskToProfile::RemoveFirst(const std::string& _taskId) { return TakeOut(_taskId).has_value(); }
+
+std::optional<std::pair<std::size_t, Task>> TaskToProfile::TakeOut(const std::string& _taskId) {
+    if (!addedTasksList) return std::nullopt;
     auto it = std::find_if(addedTasksList->begin(), addedTasksList->end(),
                            [&](const Task& t) { return t.taskId == _taskId; });
-    if (it == addedTasksList->end()) return false;
+    if (it == addedTasksList->end()) return std::nullopt;
+    std::pair<std::size_t, Task> taken{static_cast<std::size_t>(it - addedTasksList->begin()), *it};
     addedTasksList->erase(it);
-    return true;
+    return taken;
+}
+
+void TaskToProfile::OfferPutBack(std::size_t place, Task row) {
+    auto* manager = DataPersistenceManager::Instance.get();
+    if (!manager) return;
+    Info::Undo::Offer(Engine::Tr("Task removed"), [chart = manager->HeldProfileId(), place, row] {
+        auto* m = DataPersistenceManager::Instance.get();
+        if (!m) return;
+        bool putBack = false;
+        Goal::DisplayGoalReward::CountQuietly(chart);
+        m->EditRecord(chart, [&](DataPersistence::AppData& record) {
+            if (!record.addedTasksList) record.addedTasksList = std::make_shared<std::vector<Task>>();
+            auto& rows = *record.addedTasksList;
+            // Put on the chart again meanwhile: it keeps the row it has now.
+            if (std::any_of(rows.begin(), rows.end(), [&](const Task& t) { return t.taskId == row.taskId; })) return;
+            rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(std::min(place, rows.size())), row);
+            putBack = true;
+        });
+        if (putBack)
+            Log::Info("Task " + Engine::Printable(row.taskId) + " put back on profile " + Engine::Printable(chart));
+        TaskHandler::checkAddedStateEvent.Raise();
+    });
 }
 
 void TaskToProfile::SaveAndReload() {
@@ -86,7 +113,8 @@ void TaskToProfile::ToggleTaskToProfile(const std::string& _taskId) {
     if (!addedTasksList) addedTasksList = std::make_shared<std::vector<Task>>();
 
     auto* sound = Audio::SoundManager::Instance.get();
-    if (RemoveFirst(_taskId)) {
+    std::optional<std::pair<std::size_t, Task>> taken = TakeOut(_taskId);
+    if (taken) {
         Log::Info("Removing task from profile addedTasksList: " + Engine::Printable(_taskId));
         if (sound) sound->PlayBackClip();
     } else {
@@ -97,6 +125,7 @@ void TaskToProfile::ToggleTaskToProfile(const std::string& _taskId) {
         if (sound) sound->PlayConfirmClip();
     }
     SaveAndReload();
+    if (taken) OfferPutBack(taken->first, std::move(taken->second));
 
     // Both task panels close: an add from "More tasks" must not leave that panel over the chart.
     for (const auto& ref : {tasksPanelGO, premiumTasksPanelGO}) {
@@ -114,13 +143,15 @@ void TaskToProfile::RemoveTaskFromProfile(const std::string& _taskId) {
         return;
     }
     if (!FindInCatalogue(_taskId)) return;
-    if (!RemoveFirst(_taskId)) {
+    std::optional<std::pair<std::size_t, Task>> taken = TakeOut(_taskId);
+    if (!taken) {
         Log::Warning("Task not found with id: " + Engine::Printable(_taskId));
         return;
     }
     Log::Info("Removing task from profile addedTasksList: " + Engine::Printable(_taskId));
     if (auto* sound = Audio::SoundManager::Instance.get()) sound->PlayBackClip();
     SaveAndReload();
+    OfferPutBack(taken->first, std::move(taken->second));
 }
 
 bool TaskToProfile::CheckTaskButtonStateIndicator(const std::string& _taskId) const {

@@ -1,6 +1,9 @@
 #pragma once
+#include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/persistence/IDataPersistence.h"
@@ -43,6 +46,10 @@ public:
 private:
     const Task* FindInCatalogue(const std::string& _taskId) const;
     bool RemoveFirst(const std::string& _taskId);
+    // Takes the task's row off the list: where it stood and the row, its stars with it.
+    std::optional<std::pair<std::size_t, Task>> TakeOut(const std::string& _taskId);
+    // "Task removed" with its undo, which puts the row back where it stood on the open chart.
+    static void OfferPutBack(std::size_t place, Task row);
     void SaveAndReload();
     // The chart whose rows this holds: the one selected when they were loaded.
     std::string chartId_;

@@ -78,7 +78,7 @@ TEST_F(WeekTurnsOverTest, TheNextMondayAsksOnceAndStartingKeepsTheWeekBeforeClea
     Run("tap ProfileCanvas/Page/NewWeekPrompt/Card/StartButton\n"
         "type Login/Panel/PinInput \"1234\"\nwait 0.5\n"
         "expect ProfileCanvas/Page/NewWeekPrompt hidden\n"
-        "expect InfoCanvas/InfoPanel shown\n"
+        "expect UndoCanvas/UndoBar/Text text \"New week started: 3 stars kept in Past weeks\"\n"
         "expect-log \"Week kept for profile 1: 3 of 7 stars\"\n");
     EXPECT_EQ(StarsOnFile(), 0);
     const nlohmann::json history = Json("weeks.json");
@@ -123,7 +123,7 @@ TEST_F(WeekTurnsOverTest, KeepGoingKeepsTheStarsAndByItselfStartsTheWeekWithoutA
         "type Login/Panel/PinInput \"1234\"\nwait 0.5\n");
     EXPECT_EQ(StarsOnFile(), 0);
     EXPECT_EQ(Engine::Settings::GetInt(NewWeekPrompt::kByItselfKey), 1);
-    Run("expect InfoCanvas/InfoPanel shown\ntap InfoCanvas/InfoPanel/Card/OkButton\nwait 0.6\n"
+    Run("expect UndoCanvas/UndoBar shown\n"
         "tap name:ProfileButton\nwait 0.5\n" +
         Stars({1}));
     StartAt(Engine::LocalDateTime::FromParts(2026, 3, 23, 8, 0, 0));
