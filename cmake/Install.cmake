@@ -6,7 +6,6 @@
 # symbols in a -dbgsym package beside it.
 include(GNUInstallDirs)
 
-set(LARKSPUR_APP_ID example.larkspur.Larkspur)
 # The date of the release the version names.
 set(LARKSPUR_RELEASE_DATE 2026-12-25)
 set(share ${PROJECT_BINARY_DIR}/share)
@@ -142,4 +141,14 @@ foreach(loaded LARKSPUR_LIBCURL_REALPATH LARKSPUR_MIXER_REALPATH LARKSPUR_CAIRO_
     message(WARNING "No package found for ${${loaded}}: the .deb does not name its package")
   endif()
 endforeach()
+# libnotify shows the reminders as desktop notifications while the window is open; the window
+# runs without it (and shows none).
+if(LARKSPUR_LIBNOTIFY_REALPATH)
+  execute_process(COMMAND dpkg-query -S "${LARKSPUR_LIBNOTIFY_REALPATH}" OUTPUT_VARIABLE owner
+                  OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET RESULT_VARIABLE owner_result)
+  string(REGEX MATCH "^[^:]+" package "${owner}")
+  if(owner_result EQUAL 0 AND package)
+    string(APPEND CPACK_DEBIAN_PACKAGE_RECOMMENDS ", ${package}")
+  endif()
+endif()
 include(CPack)

@@ -17,7 +17,11 @@
 
 #include "app/presentation/LanguageChooser.h"
 #include "app/scenes/App.h"
+#include "app/shell/DesktopReminders.h"
 #include "desktop/ComeForward.h"
+#ifdef LARKSPUR_HAVE_NOTIFY
+#include "desktop/DesktopNotifications.h"
+#endif
 #include "desktop/FrameLoop.h"
 #include "desktop/HomeFiles.h"
 #include "driver/ScriptRunner.h"
@@ -277,6 +281,10 @@ int AppHost::RunWindow(const LaunchOptions& options) {
         std::cerr << "larkspur: " << error << '\n';
         return 1;
     }
+#ifdef LARKSPUR_HAVE_NOTIFY
+    // While the window is open, the reminders come up as the desktop's notifications.
+    Larkspur::Notifications::DesktopReminders::show = DesktopNotifications::Show;
+#endif
     Engine::Runtime runtime;
     Larkspur::Scenes::App::Configure(runtime);
     UseDesktopHomeFiles(runtime);

@@ -1,7 +1,5 @@
 #include "desktop/SdlLibrary.h"
 
-#include <atomic>
-#include <mutex>
 #include <stdexcept>
 
 #include "engine/device/LoadedLibrary.h"
@@ -9,8 +7,6 @@
 namespace Desktop {
 
 namespace {
-
-std::atomic<bool> loadedOnce{false};
 
 bool Load(SdlLibrary& l, std::string& error) {
     // SDL_ttf needs SDL2 and opens it itself (the same library: one is loaded per process).
@@ -37,12 +33,9 @@ const SdlLibrary* SdlLibrary::Get(std::string* error) {
         if (!loaded)
             why = std::string("the window's libraries (") + LARKSPUR_SDL2_FILE + ", " + LARKSPUR_SDL2_TTF_FILE + ", " +
                   LARKSPUR_FONTCONFIG_FILE + ") are not available: " + why;
-        loadedOnce = loaded;
         return loaded;
     });
 }
-
-bool SdlLibrary::Loaded() { return loadedOnce; }
 
 const SdlLibrary& Sdl() {
     // Asked at every call into the libraries: once loaded, only the static's guard is checked.

@@ -102,8 +102,6 @@ struct SdlLibrary {
     // The process's libraries, loaded on the first call; null when they cannot be loaded, and
     // then `error` (when given) says why.
     static const SdlLibrary* Get(std::string* error = nullptr);
-    // Whether they are loaded already (without loading them).
-    static bool Loaded();
 };
 
 // The loaded libraries; throws std::runtime_error saying why when they cannot be loaded (a

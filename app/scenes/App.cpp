@@ -8,6 +8,7 @@
 #include "app/scenes/StartScene.h"
 #include "app/scenes/TaskScene.h"
 #include "app/scenes/Theme.h"
+#include "app/shell/DesktopReminders.h"
 #include "app/shell/ParentLock.h"
 #include "app/sync/SyncService.h"
 #include "engine/core/Runtime.h"
@@ -39,6 +40,9 @@ void App::Configure(Engine::Runtime& runtime) {
     Engine::AudioSystem::Of(runtime);
     // Reminders that fall due while the app runs come up through NotificationScheduler::OnNotificationDue.
     runtime.AddSystem<Engine::NotificationDueSystem>();
+    // ... and, where the device has no scheduler but shows notifications while the app runs (the
+    // desktop), at their moments by the device's clock.
+    if (Notifications::DesktopReminders::show) runtime.AddSystem<Notifications::DesktopReminders>();
     // Sharing the charts, where the program has a transport for it.
     if (Sync::SyncService::makeClient) runtime.AddSystem<Sync::SyncService>(runtime, Engine::Paths::Home());
 

@@ -25,6 +25,7 @@
 #include "app/scenes/SetUpGuideSection.h"
 #include "app/scenes/UiKit.h"
 #include "app/shell/ChildStarsToggler.h"
+#include "app/shell/DesktopReminders.h"
 #include "app/shell/NotificationButton.h"
 #include "app/shell/NotificationConfig.h"
 #include "app/shell/NotificationsAuthorizer.h"
@@ -188,12 +189,18 @@ void BuildReminderPanel(Object& page, Engine::Button& opener) {
     auto& minute = MakeSlider(card, "MinuteSlider", 0, 59, -248);
     LabelledBy(minute.object(), minuteLabel);
 
+    // The desktop shows them itself while the app runs, and the calendar while it is closed.
+    const bool whileOpen = Notifications::DesktopReminders::Available();
     auto& where = MakeText(card, "WhereText",
-                           schedules  ? Tr("The reminders come as notifications from this device, even while Larkspur "
-                                            "is closed.")
-                           : calendar ? Tr("This device cannot send the reminders by itself. Add them to your "
-                                           "calendar, which reminds you even while Larkspur is closed.")
-                                      : Tr("This device cannot send the reminders."),
+                           schedules ? Tr("The reminders come as notifications from this device, even while Larkspur "
+                                          "is closed.")
+                           : whileOpen && calendar
+                               ? Tr("While Larkspur is open, this computer shows the reminders. Add them to "
+                                    "your calendar to be reminded while it is closed.")
+                           : calendar  ? Tr("This device cannot send the reminders by itself. Add them to your "
+                                             "calendar, which reminds you even while Larkspur is closed.")
+                           : whileOpen ? Tr("While Larkspur is open, this computer shows the reminders.")
+                                       : Tr("This device cannot send the reminders."),
                            Theme::smallSize, Engine::TextAnchor::MiddleCenter);
     PlaceAt(where.object(), {0.5f, 1}, {0, -284}, {300, 66});
     if (calendar) {

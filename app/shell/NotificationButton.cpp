@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "app/presentation/WarningManager.h"
+#include "app/shell/DesktopReminders.h"
 #include "engine/core/Object.h"
 #include "engine/device/Device.h"
 #include "engine/device/JavaBridge.h"
@@ -27,9 +28,15 @@ void NotificationButton::OpenNotificationSettings() {
     if (!java || !Engine::Device::IsAndroid()) {
         // Nothing of a phone's settings to open here: the parent is told where reminders come from.
         Log::Info("Cannot open notification settings: this device has none");
-        const std::string text = Engine::Tr(
-            "This device has no notification settings for Larkspur. Its reminders come from your "
-            "calendar: open Reminders and choose \"Add to my calendar\".");
+        const std::string text =
+            DesktopReminders::Available()
+                ? Engine::Tr(
+                      "This device has no notification settings for Larkspur. While Larkspur is open, this "
+                      "computer shows its reminders; while it is closed, your calendar does: open Reminders "
+                      "and choose \"Add to my calendar\".")
+                : Engine::Tr(
+                      "This device has no notification settings for Larkspur. Its reminders come from your "
+                      "calendar: open Reminders and choose \"Add to my calendar\".");
         if (Info::WarningManager::Instance) Info::WarningManager::Instance->DisplayWarning(text);
         else Log::Warning(text);
         return;

@@ -4,6 +4,7 @@
 #include "ParentAreaTestSupport.h"
 #include "app/presentation/WarningManager.h"
 #include "app/shell/AndroidNotificationsController.h"
+#include "app/shell/DesktopReminders.h"
 #include "app/shell/NotificationButton.h"
 #include "app/shell/NotificationConfig.h"
 #include "app/shell/NotificationsManager.h"
@@ -176,6 +177,58 @@ TEST_F(AppTest, OnTheDesktopNothingIsScheduledAndTheSettingsPageCannotOpen) {
     EXPECT_EQ(Get<Engine::Text>("InfoCanvas/InfoPanel/Card/Scroll/Content/Text").text,
               "This device has no notification settings for Larkspur. Its reminders come from your calendar: open "
               "Reminders and choose \"Add to my calendar\".");
+}
+
+}  // namespace
+
+namespace {
+
+using Larkspur::Notifications::DayOfWeek;
+using Larkspur::Notifications::DesktopReminders;
+
+// Which reminders the desktop shows when its clock moves from one check to the next: the daily
+// one at 09:00 and the weekly one on Monday at 08:00.
+TEST(DesktopRemindersMoments, EachReminderWhoseMomentCameSinceTheLastCheckOnce) {
+    struct Case {
+        const char* what;
+        LocalDateTime from, to;
+        std::vector<std::string> due;
+    } cases[] = {
+        {"the daily moment reached",
+         LocalDateTime::FromParts(2024, 5, 8, 8, 59, 59),
+         LocalDateTime::FromParts(2024, 5, 8, 9, 0, 0),
+         {"Give Stars!"}},
+        {"just after it",
+         LocalDateTime::FromParts(2024, 5, 8, 9, 0, 0),
+         LocalDateTime::FromParts(2024, 5, 8, 9, 0, 59),
+         {}},
+        {"three days asleep",
+         LocalDateTime::FromParts(2024, 5, 8, 10, 0),
+         LocalDateTime::FromParts(2024, 5, 11, 10, 0),
+         {"Give Stars!"}},
+        {"a weekend asleep into Monday 08:00",
+         LocalDateTime::FromParts(2024, 5, 11, 10, 0),
+         LocalDateTime::FromParts(2024, 5, 13, 8, 0),
+         {"Give Stars!", "Clear Stars!"}},
+        {"Monday 08:00 by itself",
+         LocalDateTime::FromParts(2024, 5, 13, 7, 59, 59),
+         LocalDateTime::FromParts(2024, 5, 13, 8, 0),
+         {"Clear Stars!"}},
+        {"the clock set back over 09:00",
+         LocalDateTime::FromParts(2024, 5, 8, 9, 30),
+         LocalDateTime::FromParts(2024, 5, 8, 8, 30),
+         {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> due;
+        for (const auto& d : DesktopReminders::Between(c.from, c.to, 9, 0, DayOfWeek::Monday))
+            due.emplace_back(d.title);
+        EXPECT_EQ(due, c.due) << c.what;
+    }
+    EXPECT_EQ(DesktopReminders::Next(LocalDateTime::FromParts(2024, 5, 12, 20, 0), 9, 0, DayOfWeek::Monday).ToString(),
+              "2024-05-13T08:00:00");
+    EXPECT_EQ(DesktopReminders::Next(LocalDateTime::FromParts(2024, 5, 13, 8, 0), 9, 0, DayOfWeek::Monday).ToString(),
+              "2024-05-13T09:00:00");
 }
 
 }  // namespace
