@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "dav/Certificate.h"
 #include "dav/CurlLibrary.h"
 
 namespace Larkspur::Sync {
@@ -172,7 +173,12 @@ struct CurlDavClient::Handle {
 };
 
 CurlDavClient::CurlDavClient(const SyncAccount& account, std::function<void(int)> sleep)
-    : handle_(std::make_unique<Handle>()), user_(account.user), password_(account.password), sleep_(std::move(sleep)) {
+    : handle_(std::make_unique<Handle>()),
+      user_(account.user),
+      password_(account.password),
+      trustedCertificate_(account.trustedCertificate),
+      caFile_(account.caFile),
+      sleep_(std::move(sleep)) {
     handle_->lib = CurlLibrary::Get(&handle_->unavailable);
     if (handle_->lib) handle_->curl = handle_->lib->easyInit();
     if (!sleep_) sleep_ = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
@@ -200,6 +206,91 @@ std::unique_ptr<DavClient> CurlDavClient::ForSync(const SyncAccount& account, co
 
 std::string CurlDavClient::Url(const std::string& path) const { return baseUrl_ + EncodePath(path); }
 
+std::optional<std::string> CurlDavClient::ServerCertificate(std::string& error) {
+    const CurlLibrary& curl = *handle_->lib;
+    CURL* c = curl.easyInit();
+    if (!c) {
+        error = "no connection could be set up";
+        return std::nullopt;
+    }
+    curl.easySetopt(c, CURLOPT_URL, baseUrl_.c_str());
+    curl.easySetopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl.easySetopt(c, CURLOPT_CONNECTTIMEOUT_MS, connectTimeoutMs);
+    curl.easySetopt(c, CURLOPT_TIMEOUT_MS, requestTimeoutMs);
+    curl.easySetopt(c, CURLOPT_PROTOCOLS_STR, "https");
+    // Only the connection is set up: nothing is sent to a server not yet known to be the one.
+    curl.easySetopt(c, CURLOPT_CONNECT_ONLY, 1L);
+    curl.easySetopt(c, CURLOPT_SSL_VERIFYPEER, 0L);
+    curl.easySetopt(c, CURLOPT_SSL_VERIFYHOST, 0L);
+    curl.easySetopt(c, CURLOPT_CERTINFO, 1L);
+    if (cancel) {
+        curl.easySetopt(c, CURLOPT_NOPROGRESS, 0L);
+        curl.easySetopt(c, CURLOPT_XFERINFOFUNCTION, Progress);
+        curl.easySetopt(c, CURLOPT_XFERINFODATA, static_cast<void*>(const_cast<std::atomic<bool>*>(cancel)));
+    }
+    std::optional<std::string> der;
+    const CURLcode rc = curl.easyPerform(c);
+    curl_certinfo* info = nullptr;
+    if (rc != CURLE_OK) {
+        error = curl.easyStrerror(rc);
+    } else if (curl.easyGetinfo(c, CURLINFO_CERTINFO, &info) == CURLE_OK && info && info->num_of_certs > 0) {
+        for (const curl_slist* line = info->certinfo[0]; line && !der; line = line->next)
+            if (std::string(line->data).rfind("Cert:", 0) == 0) der = Certificate::DerOfPem(line->data);
+    }
+    if (rc == CURLE_OK && !der) error = "the server showed no certificate";
+    curl.easyCleanup(c);
+    return der;
+}
+
+bool CurlDavClient::Configure(DavResponse& response) {
+    if (configured_) return true;
+    const CurlLibrary& curl = *handle_->lib;
+    CURL* c = handle_->curl;
+    curl.easySetopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl.easySetopt(c, CURLOPT_CONNECTTIMEOUT_MS, connectTimeoutMs);
+    curl.easySetopt(c, CURLOPT_TIMEOUT_MS, requestTimeoutMs);
+    curl.easySetopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl.easySetopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+    curl.easySetopt(c, CURLOPT_USERAGENT, "Larkspur");
+    if (!user_.empty()) {
+        curl.easySetopt(c, CURLOPT_USERNAME, user_.c_str());
+        curl.easySetopt(c, CURLOPT_PASSWORD, password_.c_str());
+        // The first answer says which the server takes; the handle keeps it for the rest.
+        curl.easySetopt(c, CURLOPT_HTTPAUTH, CURLAUTH_BASIC | CURLAUTH_DIGEST);
+    }
+    curl.easySetopt(c, CURLOPT_WRITEFUNCTION, WriteBody);
+    curl.easySetopt(c, CURLOPT_HEADERFUNCTION, WriteHeader);
+    if (cancel) {
+        curl.easySetopt(c, CURLOPT_NOPROGRESS, 0L);
+        curl.easySetopt(c, CURLOPT_XFERINFOFUNCTION, Progress);
+        curl.easySetopt(c, CURLOPT_XFERINFODATA, static_cast<void*>(const_cast<std::atomic<bool>*>(cancel)));
+    }
+    if (!caFile_.empty()) curl.easySetopt(c, CURLOPT_CAINFO, caFile_.c_str());
+    if (!trustedCertificate_.empty() && baseUrl_.rfind("https://", 0) == 0) {
+        std::string why;
+        const auto der = ServerCertificate(why);
+        if (!der) {
+            response.error = why;
+            return false;
+        }
+        const std::string shown = Certificate::Fingerprint(*der);
+        const auto pin = Certificate::PublicKeyPin(*der);
+        if (shown != trustedCertificate_ || !pin) {
+            response.error = "the server's certificate is not the one trusted";
+            response.certificate = shown;
+            response.certificateChanged = true;
+            return false;
+        }
+        // That certificate and no other: its key is asked for before anything is sent. The
+        // names it holds and its authority are the parent's business, who trusted it.
+        curl.easySetopt(c, CURLOPT_SSL_VERIFYPEER, 0L);
+        curl.easySetopt(c, CURLOPT_SSL_VERIFYHOST, 0L);
+        curl.easySetopt(c, CURLOPT_PINNEDPUBLICKEY, pin->c_str());
+    }
+    configured_ = true;
+    return true;
+}
+
 DavResponse CurlDavClient::Send(const std::string& method, const std::string& path, const std::string& body,
                                 const std::vector<std::string>& headers) {
     DavResponse response;
@@ -219,50 +310,47 @@ DavResponse CurlDavClient::Send(const std::string& method, const std::string& pa
             response.error = "the sync was stopped";
             break;
         }
+        response = DavResponse{};
+        if (!Configure(response)) {
+            if (!response.certificate.empty()) break;
+            continue;
+        }
         ++requests;
         CURL* c = handle_->curl;
-        curl.easyReset(c);
-        response = DavResponse{};
         const std::string url = Url(path);
         curl.easySetopt(c, CURLOPT_URL, url.c_str());
-        curl.easySetopt(c, CURLOPT_NOSIGNAL, 1L);
-        curl.easySetopt(c, CURLOPT_CONNECTTIMEOUT_MS, connectTimeoutMs);
-        curl.easySetopt(c, CURLOPT_TIMEOUT_MS, requestTimeoutMs);
-        curl.easySetopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl.easySetopt(c, CURLOPT_FOLLOWLOCATION, 0L);
-        curl.easySetopt(c, CURLOPT_USERAGENT, "Larkspur");
-        if (!user_.empty()) {
-            curl.easySetopt(c, CURLOPT_USERNAME, user_.c_str());
-            curl.easySetopt(c, CURLOPT_PASSWORD, password_.c_str());
-            curl.easySetopt(c, CURLOPT_HTTPAUTH, CURLAUTH_BASIC | CURLAUTH_DIGEST);
-        }
-        curl.easySetopt(c, CURLOPT_CUSTOMREQUEST, method.c_str());
-        if (method == "GET") curl.easySetopt(c, CURLOPT_HTTPGET, 1L);
+        // What the last request set is undone: a GET has no body, and no method word of its own.
+        curl.easySetopt(c, CURLOPT_HTTPGET, 1L);
+        curl.easySetopt(c, CURLOPT_CUSTOMREQUEST, method == "GET" ? nullptr : method.c_str());
         if (method == "PUT" || method == "PROPFIND") {
             curl.easySetopt(c, CURLOPT_POSTFIELDS, body.data());
             curl.easySetopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
         }
-        if (method == "HEAD") curl.easySetopt(c, CURLOPT_NOBODY, 1L);
         curl_slist* list = nullptr;
         for (const auto& h : headers) list = curl.slistAppend(list, h.c_str());
         list = curl.slistAppend(list, "Expect:");
         curl.easySetopt(c, CURLOPT_HTTPHEADER, list);
-        curl.easySetopt(c, CURLOPT_WRITEFUNCTION, WriteBody);
         curl.easySetopt(c, CURLOPT_WRITEDATA, &response.body);
-        curl.easySetopt(c, CURLOPT_HEADERFUNCTION, WriteHeader);
         curl.easySetopt(c, CURLOPT_HEADERDATA, &response.etag);
-        if (cancel) {
-            curl.easySetopt(c, CURLOPT_NOPROGRESS, 0L);
-            curl.easySetopt(c, CURLOPT_XFERINFOFUNCTION, Progress);
-            curl.easySetopt(c, CURLOPT_XFERINFODATA, static_cast<void*>(const_cast<std::atomic<bool>*>(cancel)));
-        }
 
         const CURLcode rc = curl.easyPerform(c);
+        curl.easySetopt(c, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(nullptr));
         curl.slistFreeAll(list);
         if (rc == CURLE_WRITE_ERROR) {
             response.status = 0;
             response.body.clear();
             response.error = "the server's answer is larger than a sync reads";
+            break;
+        }
+        if (rc == CURLE_PEER_FAILED_VERIFICATION || rc == CURLE_SSL_PINNEDPUBKEYNOTMATCH) {
+            // Not asked again: the certificate is what it is. What it is, is told.
+            response.status = 0;
+            response.error = curl.easyStrerror(rc);
+            std::string why;
+            if (const auto der = ServerCertificate(why)) {
+                response.certificate = Certificate::Fingerprint(*der);
+                response.certificateChanged = rc == CURLE_SSL_PINNEDPUBKEYNOTMATCH;
+            }
             break;
         }
         if (rc != CURLE_OK) {
@@ -277,7 +365,6 @@ DavResponse CurlDavClient::Send(const std::string& method, const std::string& pa
         if (status == 423 || status == 429 || status == 502 || status == 503 || status == 504) continue;
         break;
     }
-    curl.easyReset(handle_->curl);
     return response;
 }
 

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/sync/DavClient.h"
@@ -12,7 +13,16 @@ namespace Larkspur::Sync {
 // The WebDAV requests over libcurl, against "<server>/<folder>/". A request that gets no
 // answer, or a 423/429/502/503/504, is tried again after a pause that doubles (three tries in all);
 // connecting gives up after a few seconds and a request after `requestTimeoutMs`. The password
-// goes to curl only; nothing here logs it.
+// goes to curl only; nothing here logs it. One client is one sync: its one handle keeps the
+// connection and, once the server has said which way it takes the password, sends it with
+// every request from then on (not first without and again after a 401).
+//
+// The server's certificate is checked against the system's authorities (or the account's
+// `caFile`). Where the account trusts a certificate of its own (`trustedCertificate`), the
+// client first looks at the certificate the server shows, without sending anything; only when
+// its fingerprint is the one trusted are requests sent, each connection held to that
+// certificate's public key before a byte goes. A certificate refused either way is told in the
+// answer (`DavResponse::certificate`).
 class CurlDavClient : public DavClient {
 public:
     explicit CurlDavClient(const SyncAccount& account, std::function<void(int)> sleep = {});
@@ -53,12 +63,20 @@ private:
     DavResponse Send(const std::string& method, const std::string& path, const std::string& body,
                      const std::vector<std::string>& headers);
     std::string Url(const std::string& path) const;
+    // The options every request of the sync shares, set once on the handle; false (with
+    // `response` saying why) when the server's certificate is not the one the account trusts.
+    bool Configure(DavResponse& response);
+    // The certificate the server shows (its DER bytes), looked at without checking it and
+    // without sending a request; nothing when none could be had (`error` says why).
+    std::optional<std::string> ServerCertificate(std::string& error);
 
     struct Handle;
     std::unique_ptr<Handle> handle_;
     std::string baseUrl_;   // ends with "/"
     std::string basePath_;  // the path part of baseUrl_
     std::string user_, password_;
+    std::string trustedCertificate_, caFile_;
+    bool configured_ = false;
     std::function<void(int)> sleep_;
 };
 

@@ -1,5 +1,6 @@
 #include "app/presentation/FamilySharingPanel.h"
 
+#include "app/sync/SyncEngine.h"
 #include "app/sync/SyncService.h"
 #include "engine/core/Object.h"
 #include "engine/core/Runtime.h"
@@ -89,7 +90,24 @@ void FamilySharingPanel::ShowStatus() {
     if (connectButton) connectButton->object().rect.anchoredPosition.x = connected ? -kButtonOffset : 0;
     if (syncNowButton) syncNowButton->object().rect.anchoredPosition.x = connect ? kButtonOffset : 0;
     if (closeButton) closeButton->object().rect.anchoredPosition.x = connected ? kButtonOffset : 0;
+    // The certificate's question, while the address is the one its sync was refused at.
+    const std::optional<std::string> refused = service ? service->RefusedCertificate() : std::nullopt;
+    const bool question = refused && !FieldsChanged();
+    if (certificateQuestion) certificateQuestion->SetActive(question);
+    for (const auto& row : accountRows)
+        if (row) row->SetActive(!question);
+    if (question) {
+        if (connectButton) connectButton->object().SetActive(false);
+        if (syncNowButton) syncNowButton->object().SetActive(false);
+        const bool changed = service->lastReport() && service->lastReport()->certificateChanged;
+        if (certificateText)
+            certificateText->text = service->StatusText() + "\n" +
+                                    Engine::Tr(changed ? kCompareChanged : kCompareRefused);
+        if (fingerprintText) fingerprintText->text = FingerprintLines(*refused);
+    }
+    if (trustButton) trustButton->object().SetActive(question);
     if (!statusText) return;
+    statusText->object().SetActive(!question);
     if (problem_) statusText->text = *problem_;
     else
         statusText->text =
@@ -112,6 +130,23 @@ void FamilySharingPanel::Connect() {
 
 void FamilySharingPanel::SyncNow() {
     if (Sync::SyncService* service = Service()) service->SyncNow();
+    problem_.reset();
+    ShowStatus();
+}
+
+std::string FamilySharingPanel::FingerprintLines(const std::string& fingerprint) {
+    std::string out;
+    for (std::size_t i = 0; i < fingerprint.size(); i += 24) {
+        if (!out.empty()) out += '\n';
+        out += fingerprint.substr(i, 23);
+    }
+    return out;
+}
+
+void FamilySharingPanel::TrustCertificate() {
+    Sync::SyncService* service = Service();
+    if (!service) return;
+    if (const auto refused = service->RefusedCertificate()) service->TrustCertificate(*refused);
     problem_.reset();
     ShowStatus();
 }

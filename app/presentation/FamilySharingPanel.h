@@ -11,6 +11,7 @@
 
 namespace Engine {
 class Button;
+class Object;
 class InputField;
 class Text;
 }  // namespace Engine
@@ -28,6 +29,11 @@ namespace Larkspur::Info {
 // on while the panel is open. The first button says what it does: "Connect" while the home is
 // not shared; once it is, "Save changes" as soon as a field differs from what is kept (a
 // password typed counts), and nothing while none does ("Sync now" syncs).
+//
+// When the last sync refused the server's certificate (a home server's own, or one changed
+// since it was trusted), the panel asks about it in place of the user, password and folder: what
+// happened in plain words, the certificate's SHA-256 fingerprint for the parent to compare with
+// the server's, and "Trust this certificate". Changing the server's address puts the fields back.
 class FamilySharingPanel : public Engine::Component {
 public:
     static constexpr double kRefreshInterval = 15.0;
@@ -48,6 +54,20 @@ public:
     Engine::Ref<Engine::Button> syncNowButton;
     Engine::Ref<Engine::Button> stopButton;
     Engine::Ref<Engine::Button> closeButton;
+    // The certificate's question, and what it stands in place of.
+    Engine::Ref<Engine::Object> certificateQuestion;
+    Engine::Ref<Engine::Text> certificateText;
+    Engine::Ref<Engine::Text> fingerprintText;
+    Engine::Ref<Engine::Button> trustButton;
+    std::vector<Engine::Ref<Engine::Object>> accountRows;  // the user's, password's and folder's labels and fields
+
+    static constexpr const char* kTrustLabel = Engine::N_("Trust this certificate");
+    static constexpr const char* kCompareRefused = Engine::N_(
+        "If this is the family's own server, trust its certificate only if its SHA-256 fingerprint is this one:");
+    static constexpr const char* kCompareChanged = Engine::N_(
+        "Trust the new one only if the server's certificate was changed on purpose. Its SHA-256 fingerprint:");
+    // A fingerprint in four lines of eight bytes, to compare line by line.
+    static std::string FingerprintLines(const std::string& fingerprint);
 
     void OnEnable() override;
     void OnDisable() override;
@@ -59,6 +79,8 @@ public:
     bool FieldsChanged() const;
     void SyncNow();
     void StopSharing();
+    // Trusts the certificate the panel asks about, and syncs.
+    void TrustCertificate();
     // Fills the fields from the account kept and the status line from the sync.
     void Refresh();
 

@@ -275,6 +275,10 @@ void BuildFamilySharingPanel(Object& page, Engine::Button& opener) {
         Place(field.object(), {0, 1}, {1, 1}, {20, y - 24 - Theme::buttonHeight}, {-20, y - 24});
         LabelledBy(field.object(), label);
         panel.*(f.slot) = field;
+        if (f.slot != &Info::FamilySharingPanel::serverField) {
+            panel.accountRows.emplace_back(label.object());
+            panel.accountRows.emplace_back(field.object());
+        }
         y -= 76;
     }
     panel.passwordField->contentType = Engine::InputField::ContentType::Password;
@@ -288,6 +292,22 @@ void BuildFamilySharingPanel(Object& page, Engine::Button& opener) {
     PlaceAt(connect.object(), {0.5f, 1}, {-Info::FamilySharingPanel::kButtonOffset, -524}, {153, Theme::buttonHeight});
     auto& syncNow = MakeButton(card, "SyncNowButton", Tr("Sync now"), Theme::secondary);
     PlaceAt(syncNow.object(), {0.5f, 1}, {Info::FamilySharingPanel::kButtonOffset, -524}, {153, Theme::buttonHeight});
+    // A server's certificate refused: the question in place of the user, password and folder.
+    Object& question = card.AddChild("CertificateQuestion");
+    Place(question, {0, 1}, {1, 1}, {20, -518}, {-20, -222});
+    auto& questionText = MakeText(question, "QuestionText", "", Theme::smallSize, Engine::TextAnchor::UpperLeft);
+    Place(questionText.object(), {0, 1}, {1, 1}, {0, -128}, {0, 0});
+    auto& fingerprint = MakeText(question, "FingerprintText", "", Theme::bodySize, Engine::TextAnchor::MiddleCenter);
+    Place(fingerprint.object(), {0, 1}, {1, 1}, {0, -292}, {0, -136});
+    panel.certificateQuestion = question;
+    panel.certificateText = questionText;
+    panel.fingerprintText = fingerprint;
+    question.SetActive(false);
+    auto& trust = MakeButton(card, "TrustButton", Tr(Info::FamilySharingPanel::kTrustLabel), Theme::primary);
+    PlaceAt(trust.object(), {0.5f, 1}, {0, -524}, {320, Theme::buttonHeight});
+    trust.object().SetActive(false);
+    panel.trustButton = trust;
+
     auto& stop = MakeButton(card, "StopButton", Tr("Stop sharing"), Theme::danger);
     PlaceAt(stop.object(), {0.5f, 0}, {-Info::FamilySharingPanel::kButtonOffset, 16}, {153, Theme::buttonHeight});
     auto& close = MakeButton(card, "CloseButton", Tr("Close"), Theme::secondary);
@@ -305,6 +325,9 @@ void BuildFamilySharingPanel(Object& page, Engine::Button& opener) {
     });
     W::OnClick(syncNow, [panelRef] {
         if (panelRef) panelRef->SyncNow();
+    });
+    W::OnClick(trust, [panelRef] {
+        if (panelRef) panelRef->TrustCertificate();
     });
     W::OnClick(stop, [panelRef] {
         if (panelRef) panelRef->StopSharing();

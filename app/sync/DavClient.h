@@ -14,6 +14,10 @@ struct DavResponse {
     std::string error;
     std::string body;
     std::string etag;  // the ETag header, as the server sent it (weak ones keep their "W/")
+    // When no answer came because the server's certificate was refused: its SHA-256
+    // fingerprint ("AB:CD:…"), and whether it is another than the one trusted for the account.
+    std::string certificate;
+    bool certificateChanged = false;
 
     bool Answered() const { return status != 0; }
     bool Ok() const { return status >= 200 && status < 300; }

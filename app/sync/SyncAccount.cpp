@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -72,6 +73,24 @@ std::string SyncAccount::NormalFolder(std::string folder) {
     return folder;
 }
 
+std::optional<std::string> SyncAccount::NormalFingerprint(const std::string& text) {
+    std::string t = text;
+    if (const auto eq = t.find('='); eq != std::string::npos) t = t.substr(eq + 1);
+    std::string hex;
+    for (char c : t) {
+        if (c == ':' || c == ' ' || c == '\t' || c == '\n' || c == '\r') continue;
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return std::nullopt;
+        hex += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    if (hex.size() != 64) return std::nullopt;
+    std::string out;
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        if (!out.empty()) out += ':';
+        out += hex.substr(i, 2);
+    }
+    return out;
+}
+
 fs::path SyncAccount::SyncDir(const fs::path& home) { return home / "sync"; }
 
 std::optional<SyncAccount> SyncAccount::Load(const fs::path& home) {
@@ -84,6 +103,9 @@ std::optional<SyncAccount> SyncAccount::Load(const fs::path& home) {
         account.server = json.value("server", std::string());
         account.user = json.value("user", std::string());
         account.folder = json.value("folder", std::string(kDefaultFolder));
+        account.trustedCertificate =
+            NormalFingerprint(json.value("trustedCertificate", std::string())).value_or(std::string());
+        account.caFile = json.value("caFile", std::string());
         std::string password;
         if (AtomicFile::TryRead(dir / "password", kMaxAccountFile, password)) account.password = password;
         return account;
@@ -103,6 +125,8 @@ Engine::Result<void> SyncAccount::Save(const fs::path& home, const SyncAccount& 
     try {
         fs::create_directories(dir);
         nlohmann::json json = {{"server", account.server}, {"user", account.user}, {"folder", account.folder}};
+        if (!account.trustedCertificate.empty()) json["trustedCertificate"] = account.trustedCertificate;
+        if (!account.caFile.empty()) json["caFile"] = account.caFile;
         AtomicFile::Write(dir / "account.json", json.dump(4));
     } catch (const std::exception& ex) {
         // The file library's failure, said as it said it.

@@ -17,6 +17,14 @@ struct SyncAccount {
     std::string user;
     std::string folder = kDefaultFolder;
     std::string password;
+    // The SHA-256 fingerprint of the server's own certificate that a parent chose to trust
+    // ("AB:CD:…"), for a server whose certificate no authority this device knows has signed (a
+    // home server's, made by itself): the sync then takes that certificate and no other. Empty:
+    // the certificate must be signed by an authority the system trusts (or `caFile`'s).
+    std::string trustedCertificate;
+    // A file of authorities' certificates (PEM) to check the server's certificate against in
+    // place of the system's; empty for the system's.
+    std::string caFile;
 
     bool Configured() const { return !server.empty(); }
 
@@ -25,6 +33,10 @@ struct SyncAccount {
     static std::optional<std::string> CheckServer(const std::string& server);
     // The folder as it is kept: without slashes or spaces at either end, the default when empty.
     static std::string NormalFolder(std::string folder);
+    // A SHA-256 fingerprint as it is kept (upper-case hex, ':' between bytes) from the forms a
+    // person copies one in: with or without the ':', any case, "sha256 Fingerprint=" before it.
+    // Nothing when it is not one.
+    static std::optional<std::string> NormalFingerprint(const std::string& text);
 
     static std::filesystem::path SyncDir(const std::filesystem::path& home);
     // Nothing when the home has no account (or its file does not read).

@@ -60,6 +60,13 @@ std::string RefusalText(int status) {
 // ---------------------------------------------------------------------------------------- server
 
 void SyncEngine::Fail(const DavResponse& response, const std::string& what) const {
+    if (!response.Answered() && !response.certificate.empty()) {
+        Log::Warning("Sync: the server's certificate (SHA-256 " + response.certificate + ") was refused (" + what +
+                     "): " + Engine::Printable(response.error));
+        throw Stop{SyncReport::Outcome::Refused,
+                   response.certificateChanged ? SyncReport::kCertificateChanged : SyncReport::kCertificateRefused,
+                   response.certificate, response.certificateChanged};
+    }
     if (!response.Answered()) {
         Log::Warning("Sync: the server did not answer (" + what + "): " + Engine::Printable(response.error));
         throw Stop{SyncReport::Outcome::Offline, "Offline: will sync when the server answers"};
@@ -366,6 +373,8 @@ SyncReport SyncEngine::Run() {
     } catch (const Stop& stop) {
         report_.outcome = stop.outcome;
         report_.message = stop.message;
+        report_.certificate = stop.certificate;
+        report_.certificateChanged = stop.certificateChanged;
     } catch (const std::exception& ex) {
         report_.outcome = SyncReport::Outcome::Refused;
         report_.message = std::string("The sync stopped: ") + ex.what();

@@ -15,6 +15,7 @@
 #include "app/sync/DavClient.h"
 #include "app/sync/LocalRecords.h"
 #include "app/sync/ServerLock.h"
+#include "engine/locale/Translation.h"
 
 namespace Larkspur::Sync {
 
@@ -31,6 +32,16 @@ struct SyncReport {
     std::vector<std::string> weeksUploaded;                  // charts whose past weeks were sent to the server
     std::vector<std::string> weeksDownloaded;                // charts whose past weeks changed here from the server
     std::int64_t finishedAt = 0;                             // Unix seconds
+    // Refused for the server's certificate: its SHA-256 fingerprint ("AB:CD:…"), for the parent to
+    // compare and trust, and whether it replaced one trusted before.
+    std::string certificate;
+    bool certificateChanged = false;
+
+    // The words of a refused certificate.
+    static constexpr const char* kCertificateRefused = Engine::N_(
+        "The server's certificate was refused: no authority this device knows has signed it.");
+    static constexpr const char* kCertificateChanged = Engine::N_(
+        "The server's certificate has changed since it was trusted, and was refused.");
 
     bool Changed() const { return !downloaded.empty() || !deletedHere.empty() || !moved.empty(); }
     // One line per thing that moved, as the data tool prints them.
@@ -95,8 +106,12 @@ private:
     struct NeedLock {};
     // Thrown to end a run when the server does not answer or refuses.
     struct Stop {
+        Stop(SyncReport::Outcome o, std::string m, std::string cert = {}, bool changed = false)
+            : outcome(o), message(std::move(m)), certificate(std::move(cert)), certificateChanged(changed) {}
         SyncReport::Outcome outcome;
         std::string message;
+        std::string certificate;  // a refused certificate's fingerprint
+        bool certificateChanged = false;
     };
 
     void RunPass();

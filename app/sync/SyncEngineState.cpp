@@ -178,6 +178,10 @@ std::string SyncReport::ToJson() const {
     j["moved"] = moves;
     j["weeksUploaded"] = weeksUploaded;
     j["weeksDownloaded"] = weeksDownloaded;
+    if (!certificate.empty()) {
+        j["certificate"] = certificate;
+        j["certificateChanged"] = certificateChanged;
+    }
     return j.dump(4);
 }
 
@@ -197,6 +201,8 @@ std::optional<SyncReport> SyncReport::FromJson(const std::string& text) {
             r.moved.emplace_back(m.at(0).get<std::string>(), m.at(1).get<std::string>());
         r.weeksUploaded = j.value("weeksUploaded", std::vector<std::string>{});
         r.weeksDownloaded = j.value("weeksDownloaded", std::vector<std::string>{});
+        r.certificate = j.value("certificate", std::string());
+        r.certificateChanged = j.value("certificateChanged", false);
         return r;
     } catch (const std::exception&) {
         return std::nullopt;

@@ -33,6 +33,8 @@ namespace {
     Engine::N_("The server's address is not a WebDAV folder."),
     Engine::N_("The folder's parent does not exist on the server. Check the server's address."),
     Engine::N_("The server is full."),
+    SyncReport::kCertificateRefused,
+    SyncReport::kCertificateChanged,
     Engine::N_("Enter the server's address."),
     Engine::N_("The server's address cannot hold spaces."),
     Engine::N_("The server's address must start with https:// (plain http only to 127.0.0.1)."),
@@ -240,9 +242,15 @@ std::optional<std::string> SyncService::Connect(const std::string& server, const
     account.folder = folder;
     const bool elsewhere = !account_ || account_->server != server || account_->user != user ||
                            account_->folder != folder;
+    const auto saved = SyncAccount::Load(home_);
+    // A certificate trusted, and a file of authorities, go with the server they were for.
+    if (saved && saved->server == server) {
+        account.trustedCertificate = saved->trustedCertificate;
+        account.caFile = saved->caFile;
+    }
     if (password.empty()) {
         // The saved one stays; it is written again only if the sharing starts afresh.
-        if (auto saved = SyncAccount::Load(home_)) account.password = saved->password;
+        if (saved) account.password = saved->password;
     } else {
         account.password = password;
     }
@@ -279,6 +287,29 @@ void SyncService::StopSharing() {
     WhenIdle([this] {
         ForgetSyncState(false);
         Log::Info("Sync: sharing stopped; the charts stay on this device");
+    });
+    statusChanged.Raise();
+}
+
+std::optional<std::string> SyncService::RefusedCertificate() const {
+    if (!account_ || running_ || !last_ || last_->certificate.empty()) return std::nullopt;
+    return last_->certificate;
+}
+
+void SyncService::TrustCertificate(const std::string& fingerprintIn) {
+    const auto fingerprint = SyncAccount::NormalFingerprint(fingerprintIn);
+    if (!account_ || !fingerprint) return;
+    last_.reset();
+    WhenIdle([this, fp = *fingerprint] {
+        auto account = SyncAccount::Load(home_);
+        if (!account || !account->Configured()) return;
+        account->trustedCertificate = fp;
+        if (const Engine::Result<void> saved = SyncAccount::Save(home_, *account, false); !saved) {
+            Log::Error("Sync: the account could not be kept: " + saved.reason());
+            return;
+        }
+        Log::Info("Sync: the server's certificate of SHA-256 fingerprint " + fp + " is trusted");
+        SyncNow();
     });
     statusChanged.Raise();
 }

@@ -62,6 +62,12 @@ public:
     // The home is no longer shared: the account and the sync's own copies go (once a sync under
     // way has stopped); the charts stay on this device as they are.
     void StopSharing();
+    // The server's certificate of this fingerprint (the one the last sync refused) is trusted for
+    // the account from now on, and no other: kept with the account, and the sync starts again.
+    void TrustCertificate(const std::string& fingerprint);
+    // The certificate the last sync refused, for the parent to compare and trust; nothing when
+    // it was not refused for its certificate.
+    std::optional<std::string> RefusedCertificate() const;
     void SyncNow();
     bool Running() const { return running_; }
     const std::optional<SyncReport>& lastReport() const { return last_; }

@@ -579,5 +579,56 @@ TEST_F(StalledServer, NoFrameWaitsForIt) {
     EXPECT_EQ(Service().StatusText(), "Syncing…");
 }
 
+// A home server with a certificate of its own: the panel asks about it, and trusting it there syncs.
+class CertificateRefused : public AppSync {
+protected:
+    void SetUp() override {
+        if (const std::string why = DavServer::Unavailable(); !why.empty()) GTEST_SKIP() << why;
+        certs = ScratchHome("certs");
+        const std::string pem = (certs / "server.pem").string(), key = (certs / "server.key").string();
+        const std::string make =
+            "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 "
+            "-subj /CN=127.0.0.1 -keyout '" +
+            key + "' -out '" + pem + "' >/dev/null 2>&1";
+        if (std::system(make.c_str()) != 0) GTEST_SKIP() << "openssl could not make a certificate";
+        FILE* p = ::popen(("openssl x509 -noout -fingerprint -sha256 -in '" + pem + "'").c_str(), "r");
+        char line[256] = {};
+        if (p && std::fgets(line, sizeof line, p)) fingerprint = SyncAccount::NormalFingerprint(line).value_or("");
+        if (p) ::pclose(p);
+        tls = std::make_unique<DavServer>(DavKind::Apache, DavServer::Tls{pem, key});
+        fs::copy(fs::path(LARKSPUR_SOURCE_DIR) / "tests/e2e/charts.home", home.path(), fs::copy_options::recursive);
+        Connect(home.path(), tls->Url(), DavServer::kPassword);
+        SyncService::makeClient = Larkspur::Sync::CurlDavClient::ForSync;
+        AppTest::SetUp();  // NOLINT(bugprone-parent-virtual-call)
+    }
+    fs::path certs;
+    std::string fingerprint;
+    std::unique_ptr<DavServer> tls;
+};
+
+TEST_F(CertificateRefused, ThePanelAsksAboutTheCertificateAndTrustingItSyncs) {
+    ASSERT_FALSE(fingerprint.empty());
+    Run(kFirstStartToCharts);
+    ASSERT_TRUE(Settled());
+    const std::string panel = "SettingsCanvas/FamilySharingPanel/Card/";
+    const std::string question = panel + "CertificateQuestion/";
+    Run(std::string(kToSettings) + "tap SettingsCanvas/Page/FamilySharingButton\nwait 0.3\n" + "expect " + panel +
+        "CertificateQuestion shown\n" + "expect " + panel + "UserInput hidden\n" + "expect " + panel +
+        "FolderInput hidden\n" + "expect " + panel + "ConnectButton hidden\n" + "expect " + panel +
+        "TrustButton/Label text \"Trust this certificate\"\n" + "audit-layout\n");
+    EXPECT_EQ(Get<Engine::Text>(question + "FingerprintText").text,
+              Larkspur::Info::FamilySharingPanel::FingerprintLines(fingerprint));
+    EXPECT_EQ(Get<Engine::Text>(question + "QuestionText").text.rfind(SyncReport::kCertificateRefused, 0), 0u);
+    // Another address typed: the fields are back, to connect elsewhere.
+    Run("type " + panel + "ServerInput \"https://cloud.example.org\"\n" + "expect " + panel +
+        "CertificateQuestion hidden\n" + "expect " + panel + "UserInput shown\n" + "type " + panel + "ServerInput \"" +
+        tls->Url() + "\"\n" + "expect " + panel + "CertificateQuestion shown\n");
+
+    Run("tap " + panel + "TrustButton\n" + "wait-for " + panel + "StatusText text \"Synced just now\" 20\n" +
+        "expect " + panel + "CertificateQuestion hidden\n" + "expect " + panel + "UserInput shown\n");
+    EXPECT_EQ(SyncAccount::Load(home.path())->trustedCertificate, fingerprint);
+    EXPECT_TRUE(fs::exists(tls->Root() / "Larkspur" / "1" / "data.json"));
+}
+
 }  // namespace
 }  // namespace SyncTests

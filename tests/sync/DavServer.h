@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <stdexcept>
@@ -71,7 +72,13 @@ public:
         return {};
     }
 
-    explicit DavServer(DavKind kind = DavKind::Apache) : kind_(kind) {
+    // Apache's certificate and key (PEM files) when it serves over TLS.
+    struct Tls {
+        std::filesystem::path certificate, key;
+    };
+
+    explicit DavServer(DavKind kind = DavKind::Apache, std::optional<Tls> tls = std::nullopt)
+        : kind_(kind), tls_(std::move(tls)) {
         std::random_device rd;
         dir_ = std::filesystem::temp_directory_path() / ("larkspur-dav-" + std::to_string(rd()) + std::to_string(rd()));
         std::filesystem::create_directories(dir_ / "www");
@@ -152,9 +159,17 @@ public:
         for (int i = 0; i < 200 && Answers(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
 
+    // Apache serves another certificate from now on (stopped and started again, same port and files).
+    void UseCertificate(const Tls& tls) {
+        Stop();
+        tls_ = tls;
+        WriteConfig();
+        Start();
+    }
+
     DavKind kind() const { return kind_; }
     int port() const { return port_; }
-    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    std::string Url() const { return (tls_ ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(port_); }
     // The served files on disk (for the shape of the folder only; contents are read over HTTP).
     std::filesystem::path Root() const { return dir_ / "www"; }
 
@@ -211,6 +226,11 @@ private:
         for (const char* mod : {"mpm_event", "authz_core", "authn_core", "authn_file", "auth_basic", "authz_user",
                                 "dav", "dav_fs", "dav_lock"})
             conf << "LoadModule " << mod << "_module " << m << "mod_" << mod << ".so\n";
+        if (tls_)
+            conf << "LoadModule ssl_module " << m << "mod_ssl.so\n"
+                 << "SSLEngine on\n"
+                 << "SSLCertificateFile " << tls_->certificate.string() << "\n"
+                 << "SSLCertificateKeyFile " << tls_->key.string() << "\n";
         conf << "User www-data\nGroup www-data\n"
              << "StartServers 1\nServerLimit 2\nThreadsPerChild 8\nMaxRequestWorkers 16\n"
              << "KeepAliveTimeout 2\n"
@@ -276,6 +296,7 @@ private:
     }
 
     DavKind kind_;
+    std::optional<Tls> tls_;
     std::filesystem::path dir_;
     int port_ = 0;
     pid_t pid_ = -1;

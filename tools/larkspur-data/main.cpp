@@ -418,6 +418,15 @@ int SyncConnect(const Invocation& in) {
         std::cerr << *why << '\n';
         return 2;
     }
+    if (const auto fp = in.Value("--trust-fingerprint")) {
+        const auto normal = SyncAccount::NormalFingerprint(*fp);
+        if (!normal) {
+            std::cerr << "larkspur-data: not a SHA-256 fingerprint: " << Printable(*fp) << '\n';
+            return DataTool::kUsage;
+        }
+        account.trustedCertificate = *normal;
+    }
+    account.caFile = in.Value("--ca-file").value_or("");
     const auto password = ReadPassword(
         fmt::format("App password for {0} at {1}: ", Printable(account.user), Printable(account.server)));
     if (!password) {
@@ -455,6 +464,10 @@ void PrintReport(const Larkspur::Sync::SyncReport& report) {
                    [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); }))
         reason = reason.substr(outcome.size() + 2);
     std::cout << outcome << ": " << reason << '\n';
+    if (!report.certificate.empty())
+        std::cout << "the server's certificate: SHA-256 " << report.certificate
+                  << "\nif it is your own server's, trust it: larkspur-data sync --trust-fingerprint "
+                  << report.certificate << '\n';
 }
 
 Json ReportJson(const Larkspur::Sync::SyncReport& report) {
@@ -478,10 +491,10 @@ int SyncStatus(const Invocation& in) {
     return 0;
 }
 
-int SyncOnce() {
+int SyncOnce(const std::optional<std::string>& trustFingerprint) {
     using namespace Larkspur::Sync;
     const fs::path home = Engine::Paths::Home();
-    const auto account = SyncAccount::Load(home);
+    auto account = SyncAccount::Load(home);
     if (!account || !account->Configured()) {
         std::cerr << "This home is not connected to a server: larkspur-data sync --connect SERVER USER\n";
         return 2;
@@ -490,9 +503,25 @@ int SyncOnce() {
         std::cerr << *why << '\n';
         return 2;
     }
+    std::optional<std::string> trusted;
+    if (trustFingerprint) {
+        trusted = SyncAccount::NormalFingerprint(*trustFingerprint);
+        if (!trusted) {
+            std::cerr << "larkspur-data: not a SHA-256 fingerprint: " << Printable(*trustFingerprint) << '\n';
+            return DataTool::kUsage;
+        }
+    }
     // The sync writes the home's records: it holds the home as the app does.
     const WriteAccess access = TakeHome();
     if (access.refusal) return access.refusal;
+    if (trusted) {
+        // Kept with the account: the next syncs take this certificate too, and no other.
+        account->trustedCertificate = *trusted;
+        if (const Engine::Result<void> saved = SyncAccount::Save(home, *account, false); !saved) {
+            std::cerr << "The account could not be saved: " << saved.reason() << '\n';
+            return 1;
+        }
+    }
     LogToStderr log;
     FileDataHandler handler = MakeHandler();
     FileLocalRecords local(handler);
@@ -516,6 +545,10 @@ int Sync(const Invocation& in) {
         return DataTool::kUsage;
     }
     if (connect) return SyncConnect(in);
+    if (in.Value("--ca-file")) {
+        std::cerr << "larkspur-data: --ca-file goes with sync --connect\n";
+        return DataTool::kUsage;
+    }
     if (!in.operands.empty()) {
         std::cerr << "larkspur-data: unknown argument: " << in.operands[0] << '\n';
         return DataTool::kUsage;
@@ -525,7 +558,11 @@ int Sync(const Invocation& in) {
         return DataTool::kUsage;
     }
     if (!HomeIsThere()) return DataTool::kFailed;
-    return status ? SyncStatus(in) : SyncOnce();
+    if (status && in.Value("--trust-fingerprint")) {
+        std::cerr << "larkspur-data: --status and --trust-fingerprint exclude each other\n";
+        return DataTool::kUsage;
+    }
+    return status ? SyncStatus(in) : SyncOnce(in.Value("--trust-fingerprint"));
 }
 
 int Print(const Invocation& in) {
@@ -679,8 +716,10 @@ const std::vector<DataTool::Command>& DataTool::Commands() {
          ImportHome},
         {"sync",
          {{"sync", "one sync of the home with its WebDAV folder; prints what moved"},
+          {"sync --trust-fingerprint SHA256",
+           "trusts the server's own certificate of that fingerprint (and no other), then syncs"},
           {"sync --status [--json]", "the last sync's result"},
-          {"sync --connect SERVER USER [FOLDER]",
+          {"sync --connect SERVER USER [FOLDER] [--trust-fingerprint SHA256] [--ca-file FILE]",
            "connects the home to a WebDAV folder (default Larkspur); the app password is asked for "
            "on a terminal, else read from standard input"}},
          "sync: one sync of the home with its WebDAV folder; one line per thing that moved, then\n"
@@ -688,8 +727,17 @@ const std::vector<DataTool::Command>& DataTool::Commands() {
          "sync --status: the last sync's result.\n"
          "sync --connect: connects the home to a WebDAV folder (default Larkspur); the app\n"
          "password is asked for on a terminal (not shown as it is typed), else read from the first\n"
-         "line of standard input.\n",
-         {{"--status", "", "the last sync's result"}, {"--connect", "", "connect the home to SERVER as USER"}, kJson},
+         "line of standard input.\n"
+         "A server whose certificate no authority this device knows has signed (a home server's own)\n"
+         "is refused, and the sync prints the certificate's SHA-256 fingerprint: compare it with the\n"
+         "server's (openssl x509 -noout -fingerprint -sha256 -in its certificate) and trust it with\n"
+         "--trust-fingerprint; a certificate changed since is refused again. --ca-file checks the\n"
+         "server's certificate against the authorities of a PEM file in place of the system's.\n",
+         {{"--status", "", "the last sync's result"},
+          {"--connect", "", "connect the home to SERVER as USER"},
+          {"--trust-fingerprint", "SHA256", "trust the server's certificate of this SHA-256 fingerprint"},
+          {"--ca-file", "FILE", "with --connect: the authorities to check the server's certificate against"},
+          kJson},
          0,
          3,
          false,
