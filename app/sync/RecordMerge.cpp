@@ -139,9 +139,39 @@ AppData MergeRecords(const std::optional<AppData>& base, const AppData& ours, co
     return out;
 }
 
-bool SameRecord(const AppData& a, const AppData& b) {
-    return Engine::RecordSerializer::ToJson(a) == Engine::RecordSerializer::ToJson(b);
+namespace {
+template <typename T>
+struct IsSharedList : std::false_type {};
+template <typename E>
+struct IsSharedList<std::shared_ptr<std::vector<E>>> : std::true_type {};
+
+template <typename R>
+bool SameFields(const R& a, const R& b);
+
+// Equal as the save file would hold them: a list that is not there is an empty one.
+template <typename M>
+bool SameValue(const M& a, const M& b) {
+    if constexpr (IsSharedList<M>::value) {
+        const std::size_t n = a ? a->size() : 0;
+        if (n != (b ? b->size() : 0)) return false;
+        for (std::size_t i = 0; i < n; ++i)
+            if (!SameFields((*a)[i], (*b)[i])) return false;
+        return true;
+    } else if constexpr (Engine::Record<M>) {
+        return SameFields(a, b);
+    } else {
+        return a == b;
+    }
 }
+
+template <typename R>
+bool SameFields(const R& a, const R& b) {
+    return std::apply([&](const auto&... field) { return (SameValue(a.*(field.member), b.*(field.member)) && ...); },
+                      R::Fields());
+}
+}  // namespace
+
+bool SameRecord(const AppData& a, const AppData& b) { return SameFields(a, b); }
 
 }  // namespace Larkspur::Sync
 

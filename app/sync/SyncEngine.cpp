@@ -285,6 +285,25 @@ void SyncEngine::RunPass() {
     }
 }
 
+bool SyncEngine::LikelyToWrite() {
+    std::error_code ec;
+    const auto stateTime = fs::last_write_time(syncDir_ / "state.json", ec);
+    if (ec) return true;
+    for (const char* dir : {"pending", "moves", "incoming"})
+        if (!fs::is_empty(syncDir_ / dir, ec) && !ec) return true;
+    const auto ids = local_.ListIds();
+    if (std::set<std::string>(ids.begin(), ids.end()) != BaseIds()) return true;
+    for (const std::string& id : ids) {
+        const fs::path dir = local_.ProfileDirectory(id);
+        for (const char* file : {kRecordFile, kWeeksFile}) {
+            std::error_code fec;
+            const auto t = fs::last_write_time(dir / file, fec);
+            if (!fec && t >= stateTime) return true;
+        }
+    }
+    return false;
+}
+
 std::string SyncEngine::DeviceId() {
     const fs::path file = syncDir_ / "device";
     std::string id;
@@ -358,7 +377,9 @@ SyncReport SyncEngine::Run() {
             fs::create_directories(syncDir_ / "pending");
         }
         // A first pass reads only; once something is to be written, the folder's lock is
-        // taken and the sync starts again on what the server holds then.
+        // taken and the sync starts again on what the server holds then. Where this device
+        // changed something, the lock is taken first.
+        if (LikelyToWrite()) TakeLock();
         for (;;) {
             try {
                 RunPass();

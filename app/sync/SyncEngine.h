@@ -115,6 +115,11 @@ private:
     };
 
     void RunPass();
+    // Whether this device changed something since the last sync (a record or its past weeks
+    // saved after the sync's state, a chart made or deleted, work a killed sync left): then the
+    // folder's lock is taken before the listing, which is read once. Only a guess of the
+    // cost: a pass that finds something to write without the lock takes it and lists again.
+    bool LikelyToWrite();
     std::string DeviceId();
     void TakeLock();
     // Before each write to the server: the lock held (else NeedLock) and kept fresh.

@@ -123,6 +123,41 @@ TEST(RecordMerge, EachChangeOfEitherSideIsKeptAndClashesGoToTheLaterSave) {
     }
 }
 
+// Two records are the same when the save file would hold the same: any one member, a row's or a
+// made task's included, tells them apart; a list that is not there is an empty one.
+TEST(RecordMerge, RecordsAreTheSameOnlyWhenEveryMemberIs) {
+    AppData base = Chart("1", "Mia");
+    base.createdTasksList = std::make_shared<std::vector<Task>>(std::vector<Task>{Row("made", "Made")});
+    const std::vector<std::pair<const char*, Edit>> differences = {
+        {"lastUpdated", [](AppData& d) { d.lastUpdated += 1; }},
+        {"appVersion", [](AppData& d) { d.appVersion = "2"; }},
+        {"loginPin", [](AppData& d) { d.loginPin = "hash"; }},
+        {"profileId", [](AppData& d) { d.profileId = "2"; }},
+        {"profileName", [](AppData& d) { d.profileName = "Max"; }},
+        {"profileIconId", [](AppData& d) { d.profileIconId = 3; }},
+        {"profileColourId", [](AppData& d) { d.profileColourId = "000000"; }},
+        {"goalReward", [](AppData& d) { d.goalReward = "Park"; }},
+        {"goalAmount", [](AppData& d) { d.goalAmount = 11; }},
+        {"areDefaultTasksAdded", [](AppData& d) { d.areDefaultTasksAdded = !d.areDefaultTasksAdded; }},
+        {"chartOrder", [](AppData& d) { d.chartOrder = 7; }},
+        {"a star of the last row", [](AppData& d) { d.addedTasksList->back().sundayStar = true; }},
+        {"a row's name", [](AppData& d) { d.addedTasksList->front().taskName = "Brush"; }},
+        {"a row fewer", [](AppData& d) { d.addedTasksList->pop_back(); }},
+        {"a made task's icon", [](AppData& d) { d.createdTasksList->back().taskIconId = 9; }},
+        {"no made task", [](AppData& d) { d.createdTasksList.reset(); }},
+    };
+    for (const auto& [what, change] : differences) {
+        AppData other = CopyOf(base);
+        change(other);
+        EXPECT_FALSE(Larkspur::Sync::SameRecord(base, other)) << what;
+    }
+    EXPECT_TRUE(Larkspur::Sync::SameRecord(base, CopyOf(base)));
+    AppData empty = CopyOf(base), none = CopyOf(base);
+    empty.createdTasksList->clear();
+    none.createdTasksList.reset();
+    EXPECT_TRUE(Larkspur::Sync::SameRecord(empty, none));
+}
+
 TEST(RecordMerge, RecordsMadeApartMergeFieldByFieldWithStarsFromBoth) {
     AppData ours = At(Chart("manage", ""), 10), theirs = At(Chart("manage", ""), 20);
     ours.loginPin = "hash-a";

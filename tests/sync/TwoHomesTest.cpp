@@ -339,10 +339,9 @@ TEST_F(TwoHomes, OfAThousandChartsOnlyTheChangedOneIsUploaded) {
         *a, [](InterposedClient&) {}, &answers);
     ASSERT_EQ(one.outcome, Outcome::Synced) << one.message;
     EXPECT_EQ(one.uploaded, std::vector<std::string>{"617"});
-    // The listing read first, then, something being to be written, the lock taken and the
-    // listing read again under it.
-    const std::vector<std::pair<std::string, int>> locked = {{"PROPFIND ", 207},
-                                                             {"MKCOL ", 405},
+    // A chart changed here since the last sync: the lock taken first, and the listing read once
+    // under it.
+    const std::vector<std::pair<std::string, int>> locked = {{"MKCOL ", 405},
                                                              {"MKCOL sync-lock/", 201},
                                                              {"GET sync-lock/owner.json", 404},
                                                              {"PUT sync-lock/owner.json", 201},
