@@ -1,6 +1,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include "app/sync/SyncService.h"
 #include "dav/CurlDavClient.h"
 #include "engine/ui/Text.h"
+#include "support/Spawn.h"
 #include "sync/SyncHomes.h"
 
 namespace SyncTests {
@@ -577,6 +579,45 @@ TEST_F(StalledServer, NoFrameWaitsForIt) {
     // Still waiting for the first answer: no frame waited for it to time out.
     EXPECT_TRUE(Service().Running());
     EXPECT_EQ(Service().StatusText(), "Syncing…");
+}
+
+// Closing the app while its sync waits on a server that never answers: the app goes at once (the
+// request is broken off, not waited out), and the home is whole, with the star given before.
+TEST_F(StalledServer, AQuitDuringASyncDoesNotWaitForIt) {
+    const fs::path other = ScratchHome("quitting");
+    fs::copy(fs::path(LARKSPUR_SOURCE_DIR) / "tests/e2e/charts.home", other, fs::copy_options::recursive);
+    Connect(other, silent.Url(), DavServer::kPassword);
+    const fs::path script = other.string() + ".lark";
+    std::ofstream(script) << kFirstStartToCharts << "wait-for-log \"Sync: started\" 10\n"
+                          << "tap name:ProfileButton\nwait 0.2\ntap " << kChartStar << "\n"
+                          << "expect-file data/1/data.json json /addedTasksList/1/wednesdayStar true\nquit\n";
+    scratch.push_back(script);
+    const pid_t pid = TestSupport::Spawn({std::string(LARKSPUR_BINARY_DIR) + "/larkspur", "--headless", "--home",
+                                          other.string(), "--script", script.string()},
+                                         TestSupport::SpawnOptions{other.string() + ".out", {}, true, false, {}});
+    ASSERT_GT(pid, 0);
+    scratch.emplace_back(other.string() + ".out");
+    // Each of the request's three tries would wait 20 s for an answer: a quit that waited for
+    // them would still be running long after this.
+    int status = 0;
+    bool exited = false;
+    for (int i = 0; i < 300 && !exited; ++i) {
+        exited = ::waitpid(pid, &status, WNOHANG) == pid;
+        if (!exited) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (!exited) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        FAIL() << "the app was still running 15 s after it was asked to quit during a sync";
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_GE(silent.accepted.load(), 1);
+    FileDataHandler files(other / "data", "data.json", false);
+    const auto chart = files.Load("1", false);
+    ASSERT_TRUE(chart.has_value());
+    EXPECT_TRUE((*chart->addedTasksList)[1].wednesdayStar);
+    const std::string check = kTool + " --home '" + other.string() + "' check >/dev/null 2>&1";
+    EXPECT_EQ(std::system(check.c_str()), 0);
 }
 
 // A home server with a certificate of its own: the panel asks about it, and trusting it there syncs.
