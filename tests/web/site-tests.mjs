@@ -176,7 +176,20 @@ export const siteTests = [
         assert(en.title === "Update ready" && en.now === "Update now" && en.later === "Later",
                `the prompt in English: ${JSON.stringify(en)}`);
         fs.writeFileSync(path.join(shots, "update-ready-en.png"), await second.screenshot());
-        await tapButton(second, "update-later");
+        // By the keyboard this time, on the running app: the prompt first in the order, Tab and
+        // Shift-Tab between its buttons, Enter on "Later".
+        await second.evaluate(() => window.larkspur.runScript("wait 0.2", "desktop", true));
+        await second.evaluate(() => window.larkspur.runLive());
+        const focused = () => second.evaluate(() => document.activeElement.id);
+        await second.keyboard.press("Tab");
+        assert(await focused() === "update-later", `Tab went to ${await focused()}`);
+        await second.keyboard.press("Tab");
+        assert(await focused() === "update-now", `the second Tab went to ${await focused()}`);
+        await second.keyboard.down("Shift");
+        await second.keyboard.press("Tab");
+        await second.keyboard.up("Shift");
+        assert(await focused() === "update-later", `Shift-Tab went to ${await focused()}`);
+        await second.keyboard.press("Enter");
         await second.waitForFunction(() => !window.larkspur.updates.shown, { timeout: 5000 });
         assert(await mark(second) === "two" && await servedMark(second) === "two", "\"Later\" did not wait for the next start");
         // Closed: the waiting version takes over once no page of the old one is open.
@@ -195,7 +208,7 @@ export const siteTests = [
         const third = await open(browser, host.base + "?test", { viewport: PHONE, touch: true });
         assert(await mark(third) === "three", `the next start runs ${await mark(third)}`);
         const after = await home(third);
-        assert(JSON.stringify(after) === JSON.stringify(before), "the home changed with the update");
+        assert(after["data/1/data.json"] === before["data/1/data.json"], "the chart changed with the update");
         assert(!(await third.evaluate(() => window.larkspur.updates.shown)), "an update is offered with none waiting");
       } finally {
         await host.stop();

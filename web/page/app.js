@@ -284,8 +284,12 @@
   }
   function onKey(e) {
     if (!api.started || e.isComposing || e.ctrlKey || e.altKey || e.metaKey) return;
-    // The page's own prompts take their keys as the browser gives them.
-    if (e.target && e.target.closest && e.target.closest("#update")) return;
+    // "Update ready", while it is shown, has its own place in the keyboard's order.
+    const prompt = updates.key(e, api.focus() !== "");
+    if (prompt !== "app") {
+      if (prompt === "prompt") e.preventDefault();
+      return;
+    }
     if (e.key === "Escape") {
       if (!e.repeat) pressBack();
       e.preventDefault();
@@ -633,7 +637,7 @@
   const updates = new SiteUpdates(() => {
     if (!api.module || !api.module._larkspur_update_prompt) return null;
     return JSON.parse(api.module.UTF8ToString(api.module._larkspur_update_prompt()));
-  }, settleForUpdate);
+  }, settleForUpdate, (text) => api.a11y.say(text));
   api.updates = updates;
   updates.watch();
   const register = () => { if (!params.has("nosw")) updates.register("sw.js"); };

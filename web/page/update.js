@@ -8,9 +8,11 @@
 class SiteUpdates {
   // texts() gives the prompt's texts and colours (null before the app is there); settle() makes
   // sure the home is saved before the page starts again.
-  constructor(texts, settle) {
+  // say(text) tells a screen reader (the page's live region).
+  constructor(texts, settle, say) {
     this.texts = texts;
     this.settle = settle;
+    this.say = say;
     this.box = null;
     this.declined = null;     // the waiting version "Later" was said to
     this.restarting = false;
@@ -65,7 +67,35 @@ class SiteUpdates {
     if (!this.box.isConnected) {
       document.body.appendChild(this.box);
       this.offered++;
+      this.say(this.box.querySelector("#update-title").textContent);
     }
+  }
+
+  // The keyboard: while it is shown the prompt comes first in the order when the app has nothing
+  // focused; Tab and Shift-Tab past its ends go on to the app; Escape is "Later"; Enter and Space
+  // press its buttons as the browser does. "prompt" when it took the key, "browser" when the
+  // browser's own handling should have it, "app" otherwise.
+  key(e, appHasFocus) {
+    if (!this.shown) return "app";
+    const buttons = [...this.box.querySelectorAll("button")];
+    const at = buttons.indexOf(document.activeElement);
+    if (at < 0) {
+      if (e.key !== "Tab" || e.shiftKey || appHasFocus) return "app";
+      buttons[0].focus();
+      return "prompt";
+    }
+    if (e.key === "Escape") {
+      this.box.querySelector("#update-later").click();
+      return "prompt";
+    }
+    if (e.key !== "Tab") return "browser";
+    const next = at + (e.shiftKey ? -1 : 1);
+    if (next >= 0 && next < buttons.length) {
+      buttons[next].focus();
+      return "prompt";
+    }
+    document.activeElement.blur();
+    return "app";
   }
 
   get shown() { return !!(this.box && this.box.isConnected); }
