@@ -285,7 +285,7 @@
   function onKey(e) {
     if (!api.started || e.isComposing || e.ctrlKey || e.altKey || e.metaKey) return;
     // "Update ready", while it is shown, has its own place in the keyboard's order.
-    const prompt = updates.key(e, api.focus() !== "");
+    const prompt = updates.key(e, () => api.focus() !== "");
     if (prompt !== "app") {
       if (prompt === "prompt") e.preventDefault();
       return;

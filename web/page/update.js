@@ -73,14 +73,15 @@ class SiteUpdates {
 
   // The keyboard: while it is shown the prompt comes first in the order when the app has nothing
   // focused; Tab and Shift-Tab past its ends go on to the app; Escape is "Later"; Enter and Space
-  // press its buttons as the browser does. "prompt" when it took the key, "browser" when the
-  // browser's own handling should have it, "app" otherwise.
+  // press its buttons as the browser does (appHasFocus() says whether a control of the app has
+  // the focus). "prompt" when it took the key, "browser" when the browser's own handling should
+  // have it, "app" otherwise.
   key(e, appHasFocus) {
     if (!this.shown) return "app";
     const buttons = [...this.box.querySelectorAll("button")];
     const at = buttons.indexOf(document.activeElement);
     if (at < 0) {
-      if (e.key !== "Tab" || e.shiftKey || appHasFocus) return "app";
+      if (e.key !== "Tab" || e.shiftKey || appHasFocus()) return "app";
       buttons[0].focus();
       return "prompt";
     }
