@@ -15,9 +15,9 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "app/presentation/LanguageChooser.h"
+#include "app/info/LanguageChooser.h"
+#include "app/notifications/DesktopReminders.h"
 #include "app/scenes/App.h"
-#include "app/shell/DesktopReminders.h"
 #include "desktop/ComeForward.h"
 #ifdef LARKSPUR_HAVE_NOTIFY
 #include "desktop/DesktopNotifications.h"

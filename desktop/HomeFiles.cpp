@@ -14,11 +14,11 @@
 #include <fmt/format.h>
 
 #include "app/chart/ChartPrint.h"
+#include "app/info/InfoManager.h"
+#include "app/info/WarningManager.h"
+#include "app/notifications/ReminderCalendar.h"
 #include "app/persistence/HomeArchive.h"
-#include "app/presentation/InfoManager.h"
-#include "app/presentation/WarningManager.h"
 #include "app/scenes/App.h"
-#include "app/shell/ReminderCalendar.h"
 #include "engine/core/Runtime.h"
 #include "engine/device/Browser.h"
 #include "engine/locale/Translation.h"

@@ -14,8 +14,8 @@
 
 #include <fmt/format.h>
 
-#include "app/presentation/ColourConverter.h"
-#include "app/presentation/IconCatalogue.h"
+#include "app/icons/IconCatalogue.h"
+#include "app/widgets/ColourConverter.h"
 #include "engine/locale/Translation.h"
 #include "engine/locale/WeekStart.h"
 #include "engine/store/Settings.h"

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "app/shell/PinHash.h"
+#include "app/login/PinHash.h"
 
 // libsodium's JavaScript build (libsodium-wrappers-sumo), made ready by the page before the app
 // starts: the same Argon2id password-hash strings as the desktop's libsodium.

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "app/presentation/InfoManager.h"
-#include "app/presentation/WarningManager.h"
+#include "app/info/InfoManager.h"
+#include "app/info/WarningManager.h"
 #include "engine/core/Object.h"
 #include "engine/locale/Translation.h"
 #include "engine/store/Log.h"

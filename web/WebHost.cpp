@@ -11,11 +11,11 @@
 #include <system_error>
 #include <vector>
 
+#include "app/login/PinHash.h"
+#include "app/notifications/ReminderCalendar.h"
 #include "app/persistence/HomeArchive.h"
 #include "app/scenes/App.h"
-#include "app/shell/CloseAppHandler.h"
-#include "app/shell/PinHash.h"
-#include "app/shell/ReminderCalendar.h"
+#include "app/scenes/CloseAppHandler.h"
 #include "driver/ScriptRunner.h"
 #include "driver/Target.h"
 #include "engine/core/Input.h"

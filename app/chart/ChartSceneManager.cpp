@@ -4,9 +4,9 @@
 #include <exception>
 #include <stdexcept>
 
-#include "app/feedback/SoundManager.h"
+#include "app/audio/SoundManager.h"
+#include "app/info/WarningManager.h"
 #include "app/persistence/DataPersistenceManager.h"
-#include "app/presentation/WarningManager.h"
 #include "app/profiles/Profile.h"
 #include "engine/core/Object.h"
 #include "engine/core/Runtime.h"

@@ -3,10 +3,10 @@
 #include <functional>
 #include <string>
 
+#include "app/icons/IconManager.h"
 #include "app/persistence/IDataPersistence.h"
-#include "app/presentation/ColourConverter.h"
-#include "app/presentation/IconManager.h"
 #include "app/tasks/PopulateStarChartGrid.h"
+#include "app/widgets/ColourConverter.h"
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Math.h"

@@ -7,15 +7,15 @@
 #include <stdexcept>
 #include <vector>
 
-#include "app/feedback/SoundManager.h"
+#include "app/audio/SoundManager.h"
 #include "app/goal/DisplayGoalReward.h"
+#include "app/info/UndoBar.h"
+#include "app/info/WarningManager.h"
 #include "app/persistence/AppDataDictionaryHandler.h"
 #include "app/persistence/DataPersistenceManager.h"
 #include "app/persistence/WeekArchive.h"
-#include "app/presentation/UndoBar.h"
-#include "app/presentation/WarningManager.h"
 #include "app/scenes/App.h"
-#include "app/shell/SceneHandler.h"
+#include "app/scenes/SceneHandler.h"
 #include "app/widgets/PanelOpenCloseAnim.h"
 #include "engine/core/Object.h"
 #include "engine/device/LocalDateTime.h"

@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <functional>
 
+#include "app/audio/SoundManager.h"
 #include "app/chart/EditCharts.h"
-#include "app/feedback/SoundManager.h"
+#include "app/info/InfoManager.h"
+#include "app/info/UndoBar.h"
 #include "app/persistence/ChartOrder.h"
 #include "app/persistence/DataPersistenceManager.h"
 #include "app/persistence/WeekArchive.h"
-#include "app/presentation/UndoBar.h"
 #include "engine/core/Object.h"
 #include "engine/device/LocalDateTime.h"
 #include "engine/locale/Translation.h"

@@ -5,10 +5,10 @@
 #include <fmt/format.h>
 
 #include "app/chart/PastWeeksList.h"
-#include "app/presentation/ColourConverter.h"
-#include "app/presentation/IconCatalogue.h"
+#include "app/icons/IconCatalogue.h"
 #include "app/stars/Star.h"
 #include "app/tasks/GenerateDefaultTasks.h"
+#include "app/widgets/ColourConverter.h"
 #include "engine/ui/Image.h"
 
 namespace Larkspur {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/feedback/SoundManager.h"
-#include "app/feedback/VibrationHandler.h"
-#include "app/shell/ParentLock.h"
+#include "app/audio/SoundManager.h"
+#include "app/login/ParentLock.h"
+#include "app/vibration/VibrationHandler.h"
 #include "engine/core/Object.h"
 #include "engine/core/Runtime.h"
 #include "engine/locale/Translation.h"

@@ -2,9 +2,9 @@
 
 #include <exception>
 
-#include "app/feedback/LoggingManager.h"
-#include "app/feedback/SoundManager.h"
-#include "app/feedback/VibrationHandler.h"
+#include "app/audio/SoundManager.h"
+#include "app/logging/LoggingManager.h"
+#include "app/vibration/VibrationHandler.h"
 #include "engine/core/Object.h"
 #include "engine/store/Log.h"
 #include "engine/store/Settings.h"

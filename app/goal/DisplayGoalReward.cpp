@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 #include "app/animation/ElementPulser.h"
-#include "app/feedback/SoundManager.h"
+#include "app/audio/SoundManager.h"
 #include "app/persistence/DataPersistenceManager.h"
 #include "engine/core/Object.h"
 #include "engine/core/Runtime.h"

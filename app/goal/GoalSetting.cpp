@@ -1,6 +1,6 @@
 #include "app/goal/GoalSetting.h"
 
-#include "app/feedback/SoundManager.h"
+#include "app/audio/SoundManager.h"
 #include "app/persistence/DataPersistenceManager.h"
 #include "app/stars/Star.h"
 #include "app/widgets/PanelOpenCloseAnim.h"

@@ -5,7 +5,7 @@
 #include <tuple>
 #include <vector>
 
-#include "app/persistence/Task.h"
+#include "app/tasks/Task.h"
 #include "engine/store/RecordSerializer.h"
 
 namespace Larkspur::DataPersistence {

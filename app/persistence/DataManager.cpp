@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "app/persistence/DataPersistenceManager.h"
-#include "app/shell/SceneHandler.h"
+#include "app/scenes/SceneHandler.h"
 #include "engine/core/Runtime.h"
 #include "engine/store/DirectoryHandle.h"
 #include "engine/store/Log.h"

@@ -2,8 +2,8 @@
 
 #include "app/persistence/ChartOrder.h"
 
+#include "app/info/WarningManager.h"
 #include "app/persistence/PackedDate.h"
-#include "app/presentation/WarningManager.h"
 #include "engine/core/Object.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SingleInstance.h"

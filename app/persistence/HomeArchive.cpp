@@ -5,9 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/info/WarningManager.h"
 #include "app/persistence/FileDataHandler.h"
 #include "app/persistence/PersistenceConfig.h"
-#include "app/presentation/WarningManager.h"
 #include "engine/locale/Translation.h"
 #include "engine/store/AtomicFile.h"
 #include "engine/store/Log.h"

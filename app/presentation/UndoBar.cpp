@@ -1,7 +1,7 @@
-#include "app/presentation/UndoBar.h"
+#include "app/info/UndoBar.h"
 
-#include "app/feedback/SoundManager.h"
-#include "app/shell/ParentLock.h"
+#include "app/audio/SoundManager.h"
+#include "app/login/ParentLock.h"
 #include "engine/core/Object.h"
 #include "engine/core/Runtime.h"
 #include "engine/store/Log.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/presentation/IconManager.h"
+#include "app/icons/IconManager.h"
 #include "app/profiles/ListedChart.h"
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"

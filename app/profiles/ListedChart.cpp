@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "app/icons/IconManager.h"
 #include "app/persistence/AppDataDictionaryHandler.h"
 #include "app/persistence/ChartOrder.h"
-#include "app/presentation/IconManager.h"
 
 namespace Larkspur::Profiles {
 

@@ -1,9 +1,9 @@
 #include "app/profiles/Profile.h"
 
-#include "app/feedback/SoundManager.h"
-#include "app/feedback/VibrationHandler.h"
+#include "app/audio/SoundManager.h"
 #include "app/persistence/AppDataDictionaryHandler.h"
 #include "app/persistence/DataPersistenceManager.h"
+#include "app/vibration/VibrationHandler.h"
 #include "engine/locale/Translation.h"
 #include "engine/store/Log.h"
 

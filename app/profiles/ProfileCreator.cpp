@@ -2,11 +2,11 @@
 
 #include "app/persistence/ChartOrder.h"
 
-#include "app/feedback/SoundManager.h"
+#include "app/audio/SoundManager.h"
+#include "app/info/WarningManager.h"
 #include "app/persistence/AppDataDictionaryHandler.h"
 #include "app/persistence/DataPersistenceManager.h"
 #include "app/persistence/WeekArchive.h"
-#include "app/presentation/WarningManager.h"
 #include "app/profiles/PopulateChildProfiles.h"
 #include "app/profiles/Profile.h"
 #include "engine/device/LocalDateTime.h"

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/presentation/IconManager.h"
+#include "app/icons/IconManager.h"
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"

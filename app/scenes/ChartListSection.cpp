@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "app/audio/AppClips.h"
 #include "app/chart/ChartSceneManager.h"
-#include "app/feedback/AppClips.h"
+#include "app/icons/IconCatalogue.h"
+#include "app/icons/IconListBuilder.h"
 #include "app/presentation/ChartTileColour.h"
-#include "app/presentation/IconCatalogue.h"
-#include "app/presentation/IconListBuilder.h"
 #include "app/profiles/ChartListEmptyState.h"
 #include "app/profiles/PopulateChildProfiles.h"
 #include "app/profiles/Profile.h"

@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "app/audio/SoundManager.h"
 #include "app/chart/EditCharts.h"
 #include "app/feedback/HoldButton.h"
-#include "app/feedback/SoundManager.h"
-#include "app/presentation/IconManager.h"
+#include "app/icons/IconManager.h"
 #include "app/profiles/EditProfilePopulator.h"
 #include "app/profiles/ProfileId.h"
 #include "app/profiles/ProfileMultiSelector.h"

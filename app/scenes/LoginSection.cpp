@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "app/feedback/AppClips.h"
+#include "app/audio/AppClips.h"
+#include "app/login/LockButton.h"
+#include "app/login/LoginHandler.h"
 #include "app/scenes/SectionWidgets.h"
 #include "app/scenes/UiKit.h"
-#include "app/shell/LockButton.h"
-#include "app/shell/LoginHandler.h"
 #include "app/widgets/CloseOnBack.h"
 #include "app/widgets/PanelToggle.h"
 #include "engine/core/Scene.h"

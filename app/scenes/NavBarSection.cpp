@@ -1,11 +1,11 @@
 #include "app/scenes/NavBarSection.h"
 
-#include "app/presentation/NavBarHandler.h"
+#include "app/login/ParentLock.h"
+#include "app/navigation/NavBarHandler.h"
 #include "app/presentation/NavBarSlideAnim.h"
 #include "app/scenes/App.h"
 #include "app/scenes/SectionWidgets.h"
 #include "app/scenes/UiKit.h"
-#include "app/shell/ParentLock.h"
 #include "app/widgets/ModalPanel.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/CanvasGroup.h"

@@ -2,10 +2,10 @@
 
 #include "app/chart/EditCharts.h"
 #include "app/chart/NewWeekPrompt.h"
+#include "app/login/ParentLock.h"
 #include "app/scenes/SectionWidgets.h"
 #include "app/scenes/Theme.h"
 #include "app/scenes/UiKit.h"
-#include "app/shell/ParentLock.h"
 #include "engine/locale/Translation.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"

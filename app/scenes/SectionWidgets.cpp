@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "app/presentation/IconListBuilder.h"
-#include "app/presentation/IconPopulator.h"
-#include "app/presentation/IconSelector.h"
+#include "app/icons/IconListBuilder.h"
+#include "app/icons/IconPopulator.h"
+#include "app/icons/IconSelector.h"
 #include "app/scenes/Theme.h"
 #include "app/scenes/UiKit.h"
 #include "app/widgets/CloseOnBack.h"

@@ -3,8 +3,8 @@
 #include <span>
 #include <string>
 
-#include "app/presentation/IconCatalogue.h"
-#include "app/presentation/IconManager.h"
+#include "app/icons/IconCatalogue.h"
+#include "app/icons/IconManager.h"
 #include "engine/core/Object.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/InputField.h"

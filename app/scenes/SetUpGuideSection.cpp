@@ -1,10 +1,10 @@
 #include "app/scenes/SetUpGuideSection.h"
 
-#include "app/feedback/SoundManager.h"
+#include "app/audio/SoundManager.h"
+#include "app/guides/FirstSetUpGuide.h"
 #include "app/scenes/SectionWidgets.h"
 #include "app/scenes/UiKit.h"
 #include "app/widgets/CloseOnBack.h"
-#include "app/widgets/FirstSetUpGuide.h"
 #include "app/widgets/PanelOpenCloseAnim.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/CanvasGroup.h"

@@ -1,9 +1,9 @@
 #include "app/scenes/TasksPanelSection.h"
 
-#include "app/feedback/SoundManager.h"
-#include "app/presentation/IconCatalogue.h"
-#include "app/presentation/IconListBuilder.h"
-#include "app/presentation/IconManager.h"
+#include "app/audio/SoundManager.h"
+#include "app/icons/IconCatalogue.h"
+#include "app/icons/IconListBuilder.h"
+#include "app/icons/IconManager.h"
 #include "app/scenes/UiKit.h"
 #include "app/tasks/ShowPremiumTasks.h"
 #include "app/tasks/TaskHandler.h"

@@ -1,8 +1,8 @@
-#include "app/shell/DesktopReminders.h"
+#include "app/notifications/DesktopReminders.h"
 
 #include <algorithm>
 
-#include "app/shell/NotificationsManager.h"
+#include "app/notifications/NotificationsManager.h"
 #include "engine/core/Runtime.h"
 #include "engine/device/NotificationScheduler.h"
 #include "engine/locale/Translation.h"

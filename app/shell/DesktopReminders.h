@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/DayOfWeek.h"
+#include "app/notifications/DayOfWeek.h"
 #include "engine/core/System.h"
 #include "engine/device/LocalDateTime.h"
 

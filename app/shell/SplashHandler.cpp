@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/shell/SceneHandler.h"
+#include "app/scenes/SceneHandler.h"
 #include "engine/core/Runtime.h"
 #include "engine/ui/CanvasGroup.h"
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/feedback/SoundManager.h"
+#include "app/audio/SoundManager.h"
 #include "app/stars/Star.h"
 #include "engine/core/Object.h"
 #include "engine/core/Runtime.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/persistence/IDataPersistence.h"
-#include "app/persistence/Task.h"
+#include "app/tasks/Task.h"
 #include "engine/core/Component.h"
 
 namespace Larkspur::Tasks {

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "app/goal/DisplayGoalReward.h"
+#include "app/info/UndoBar.h"
 #include "app/persistence/DataPersistenceManager.h"
-#include "app/presentation/UndoBar.h"
 #include "app/stars/Star.h"
 #include "app/tasks/TaskId.h"
 #include "app/tasks/TaskRow.h"

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "app/icons/IconManager.h"
 #include "app/persistence/IDataPersistence.h"
-#include "app/persistence/Task.h"
-#include "app/presentation/IconManager.h"
+#include "app/tasks/Task.h"
 #include "app/tasks/TaskList.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"

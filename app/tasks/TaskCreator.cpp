@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <random>
 
-#include "app/feedback/SoundManager.h"
-#include "app/presentation/WarningManager.h"
+#include "app/audio/SoundManager.h"
+#include "app/info/WarningManager.h"
 #include "app/tasks/TaskListPopulate.h"
 #include "app/widgets/PanelOpenCloseAnim.h"
 #include "engine/core/Object.h"

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "app/persistence/Task.h"
-#include "app/presentation/ColourConverter.h"
-#include "app/presentation/IconManager.h"
+#include "app/icons/IconManager.h"
+#include "app/tasks/Task.h"
 #include "app/tasks/TaskList.h"
+#include "app/widgets/ColourConverter.h"
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Math.h"

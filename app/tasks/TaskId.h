@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "app/presentation/ColourConverter.h"
+#include "app/widgets/ColourConverter.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/media/Sprite.h"

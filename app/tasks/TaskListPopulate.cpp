@@ -3,7 +3,7 @@
 #include <exception>
 #include <stdexcept>
 
-#include "app/feedback/SoundManager.h"
+#include "app/audio/SoundManager.h"
 #include "app/persistence/DataPersistenceManager.h"
 #include "app/tasks/ShowPremiumTasks.h"
 #include "app/tasks/TaskCreator.h"

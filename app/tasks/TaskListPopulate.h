@@ -1,8 +1,8 @@
 #pragma once
 #include <string>
 
+#include "app/icons/IconManager.h"
 #include "app/persistence/IDataPersistence.h"
-#include "app/presentation/IconManager.h"
 #include "app/tasks/TaskList.h"
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "app/feedback/SoundManager.h"
+#include "app/audio/SoundManager.h"
 #include "app/goal/DisplayGoalReward.h"
+#include "app/info/UndoBar.h"
 #include "app/persistence/DataPersistenceManager.h"
-#include "app/presentation/UndoBar.h"
 #include "app/tasks/TaskHandler.h"
 #include "app/widgets/PanelOpenCloseAnim.h"
 #include "engine/core/Object.h"

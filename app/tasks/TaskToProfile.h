@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/persistence/IDataPersistence.h"
-#include "app/persistence/Task.h"
+#include "app/tasks/Task.h"
 #include "app/tasks/TaskList.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"

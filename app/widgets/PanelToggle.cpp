@@ -1,6 +1,6 @@
 #include "app/widgets/PanelToggle.h"
 
-#include "app/feedback/SoundManager.h"
+#include "app/audio/SoundManager.h"
 #include "app/widgets/PanelOpenCloseAnim.h"
 #include "engine/core/Object.h"
 #include "engine/ui/Button.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/feedback/AppClips.h"
+#include "app/audio/AppClips.h"
 
 using Larkspur::Audio::AppClips;
 

@@ -6,10 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/audio/SoundManager.h"
 #include "app/feedback/AudioSourceHandler.h"
-#include "app/feedback/SoundManager.h"
-#include "app/feedback/VibrationHandler.h"
-#include "app/feedback/Vibration_Android.h"
 #include "app/persistence/AppDataDictionaryHandler.h"
 #include "app/persistence/DataPersistenceManager.h"
 #include "app/persistence/FileDataHandler.h"
@@ -18,11 +16,13 @@
 #include "app/scenes/ChartListSection.h"
 #include "app/scenes/ChartViewSection.h"
 #include "app/scenes/CommonSections.h"
+#include "app/scenes/SceneHandler.h"
 #include "app/scenes/UiKit.h"
-#include "app/shell/SceneHandler.h"
 #include "app/stars/FallingStar.h"
 #include "app/stars/Star.h"
 #include "app/tasks/TaskList.h"
+#include "app/vibration/VibrationHandler.h"
+#include "app/vibration/Vibration_Android.h"
 #include "engine/core/Runtime.h"
 #include "engine/device/Device.h"
 #include "engine/media/AudioSource.h"

@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "ChartSceneFixture.h"
+#include "app/audio/AppClips.h"
 #include "app/chart/ChartSceneManager.h"
-#include "app/feedback/AppClips.h"
 #include "app/goal/DisplayGoalReward.h"
 #include "app/goal/GoalSetting.h"
+#include "app/icons/IconCatalogue.h"
+#include "app/icons/IconSelector.h"
 #include "app/persistence/DataPersistenceManager.h"
-#include "app/presentation/IconCatalogue.h"
-#include "app/presentation/IconSelector.h"
 #include "app/profiles/PopulateChildProfiles.h"
 #include "app/profiles/ProfileCreator.h"
 #include "app/scenes/Theme.h"

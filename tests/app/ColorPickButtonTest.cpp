@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "FeedbackTestSupport.h"
-#include "app/feedback/AppClips.h"
-#include "app/presentation/ColorPickButton.h"
+#include "app/audio/AppClips.h"
+#include "app/colour/ColorPickButton.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/presentation/ColourConverter.h"
+#include "app/widgets/ColourConverter.h"
 #include "engine/store/Log.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "TaskSceneSupport.h"
 #include "app/chart/EditCharts.h"
-#include "app/presentation/InfoManager.h"
+#include "app/info/InfoManager.h"
 #include "app/profiles/EditProfilePopulator.h"
 #include "app/profiles/ProfileMultiSelector.h"
 #include "app/profiles/SelectProfileInvoker.h"

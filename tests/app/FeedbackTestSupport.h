@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include "app/feedback/AppClips.h"
+#include "app/audio/AppClips.h"
+#include "app/audio/SoundManager.h"
 #include "app/feedback/AudioSourceHandler.h"
-#include "app/feedback/SoundManager.h"
-#include "app/feedback/VibrationHandler.h"
-#include "app/feedback/Vibration_Android.h"
+#include "app/vibration/VibrationHandler.h"
+#include "app/vibration/Vibration_Android.h"
 #include "engine/core/Runtime.h"
 #include "engine/device/AppInfo.h"
 #include "engine/device/Device.h"

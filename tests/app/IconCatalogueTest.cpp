@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/presentation/IconCatalogue.h"
+#include "app/icons/IconCatalogue.h"
 
 namespace {
 

@@ -5,14 +5,14 @@
 #include <gtest/gtest.h>
 
 #include "FeedbackTestSupport.h"
-#include "app/feedback/AppClips.h"
+#include "app/audio/AppClips.h"
 
-#include "app/presentation/IconCatalogue.h"
-#include "app/presentation/IconId.h"
-#include "app/presentation/IconListBuilder.h"
-#include "app/presentation/IconManager.h"
-#include "app/presentation/IconPopulator.h"
-#include "app/presentation/IconSelector.h"
+#include "app/icons/IconCatalogue.h"
+#include "app/icons/IconId.h"
+#include "app/icons/IconListBuilder.h"
+#include "app/icons/IconManager.h"
+#include "app/icons/IconPopulator.h"
+#include "app/icons/IconSelector.h"
 #include "engine/core/Runtime.h"
 #include "engine/media/Sprite.h"
 #include "engine/ui/Button.h"

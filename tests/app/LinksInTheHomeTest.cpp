@@ -11,7 +11,7 @@
 
 #include "PersistenceTestSupport.h"
 #include "app/persistence/DataManager.h"
-#include "app/shell/SceneHandler.h"
+#include "app/scenes/SceneHandler.h"
 #include "engine/store/RecordSerializer.h"
 
 namespace {

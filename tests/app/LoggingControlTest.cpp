@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "FeedbackTestSupport.h"
-#include "app/feedback/LoggingManager.h"
+#include "app/logging/LoggingManager.h"
 #include "engine/core/Runtime.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "app/persistence/DataManager.h"
 #include "app/persistence/GenerateManageProfile.h"
 #include "app/persistence/PackedDate.h"
-#include "app/shell/SceneHandler.h"
+#include "app/scenes/SceneHandler.h"
 #include "engine/Version.h"
 #include "engine/store/Settings.h"
 

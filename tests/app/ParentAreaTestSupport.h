@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "app/fb/FBMessaging.h"
+#include "app/fb/FirebaseSetup.h"
+#include "app/login/PinHash.h"
 #include "app/scenes/App.h"
-#include "app/shell/FBMessaging.h"
-#include "app/shell/FirebaseSetup.h"
-#include "app/shell/PinHash.h"
 #include "driver/ScriptRunner.h"
 #include "engine/core/Runtime.h"
 #include "engine/device/Browser.h"

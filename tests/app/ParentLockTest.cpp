@@ -7,12 +7,12 @@
 #include <gtest/gtest.h>
 
 #include "ParentAreaTestSupport.h"
+#include "app/login/ParentLock.h"
+#include "app/login/PinHash.h"
 #include "app/persistence/AppData.h"
 #include "app/persistence/FileDataHandler.h"
 #include "app/persistence/PersistenceConfig.h"
 #include "app/scenes/App.h"
-#include "app/shell/ParentLock.h"
-#include "app/shell/PinHash.h"
 #include "engine/ui/Accessibility.h"
 #include "engine/ui/EventSystem.h"
 

@@ -5,8 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include "ParentAreaTestSupport.h"
-#include "app/shell/LoginHandler.h"
-#include "app/shell/PinHash.h"
+#include "app/login/LoginHandler.h"
+#include "app/login/PinHash.h"
 #include "engine/device/LocalDateTime.h"
 #include "engine/store/Settings.h"
 #include "engine/ui/EventSystem.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/shell/PinHash.h"
+#include "app/login/PinHash.h"
 
 using Larkspur::Login::PinHash;
 

@@ -4,7 +4,7 @@
 
 #include "ChartSceneFixture.h"
 #include "app/animation/ElementPulser.h"
-#include "app/feedback/AppClips.h"
+#include "app/audio/AppClips.h"
 #include "app/scenes/Theme.h"
 #include "engine/ui/UserPreferences.h"
 

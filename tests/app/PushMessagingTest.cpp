@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "ParentAreaTestSupport.h"
-#include "app/presentation/DisplayFCMTokens.h"
-#include "app/presentation/InfoManager.h"
-#include "app/shell/FBMessaging.h"
-#include "app/shell/FirebaseSetup.h"
+#include "app/fb/FBMessaging.h"
+#include "app/fb/FirebaseSetup.h"
+#include "app/info/DisplayFCMTokens.h"
+#include "app/info/InfoManager.h"
 #include "engine/device/LocalFirebaseClient.h"
 #include "engine/ui/Text.h"
 

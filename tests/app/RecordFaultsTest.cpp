@@ -11,11 +11,11 @@
 #include <gtest/gtest.h>
 
 #include "ParentAreaTestSupport.h"
+#include "app/login/PinHash.h"
 #include "app/persistence/AppData.h"
 #include "app/persistence/DataManager.h"
 #include "app/persistence/FileDataHandler.h"
 #include "app/persistence/PersistenceConfig.h"
-#include "app/shell/PinHash.h"
 
 namespace {
 

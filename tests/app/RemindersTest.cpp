@@ -2,12 +2,12 @@
 #include <vector>
 
 #include "ParentAreaTestSupport.h"
-#include "app/presentation/WarningManager.h"
-#include "app/shell/AndroidNotificationsController.h"
-#include "app/shell/DesktopReminders.h"
-#include "app/shell/NotificationButton.h"
-#include "app/shell/NotificationConfig.h"
-#include "app/shell/NotificationsManager.h"
+#include "app/info/WarningManager.h"
+#include "app/notifications/AndroidNotificationsController.h"
+#include "app/notifications/DesktopReminders.h"
+#include "app/notifications/NotificationButton.h"
+#include "app/notifications/NotificationConfig.h"
+#include "app/notifications/NotificationsManager.h"
 #include "engine/device/LocalNotificationScheduler.h"
 #include "engine/device/SimulatedAndroid.h"
 #include "engine/ui/Text.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/shell/SceneHandler.h"
+#include "app/scenes/SceneHandler.h"
 #include "engine/core/Runtime.h"
 
 using namespace Engine;

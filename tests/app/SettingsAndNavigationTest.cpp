@@ -2,13 +2,13 @@
 #include <vector>
 
 #include "ParentAreaTestSupport.h"
-#include "app/presentation/NavBarHandler.h"
+#include "app/guides/FirstSetUpGuide.h"
+#include "app/navigation/NavBarHandler.h"
+#include "app/navigation/SettingsMenu.h"
 #include "app/presentation/NavBarSlideAnim.h"
-#include "app/presentation/SettingsMenu.h"
 #include "app/profiles/Profile.h"
 #include "app/scenes/NavBarSection.h"
 #include "app/scenes/SetUpGuideSection.h"
-#include "app/widgets/FirstSetUpGuide.h"
 #include "app/widgets/SwitchKnob.h"
 #include "engine/device/AppInfo.h"
 #include "engine/media/RectGeometry.h"

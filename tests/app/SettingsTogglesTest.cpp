@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "FeedbackTestSupport.h"
-#include "app/feedback/AudioToggler.h"
-#include "app/feedback/LoggingManager.h"
+#include "app/audio/AudioToggler.h"
 #include "app/feedback/LoggingToggler.h"
-#include "app/feedback/VibrationToggler.h"
+#include "app/logging/LoggingManager.h"
+#include "app/vibration/VibrationToggler.h"
 #include "engine/media/AudioMixer.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Toggle.h"

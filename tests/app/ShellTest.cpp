@@ -2,15 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "app/feedback/AppClips.h"
-#include "app/presentation/InfoManager.h"
-#include "app/presentation/ToolTipHandler.h"
-#include "app/presentation/ToolTipManager.h"
+#include "app/audio/AppClips.h"
+#include "app/info/InfoManager.h"
+#include "app/info/ToolTipHandler.h"
+#include "app/info/ToolTipManager.h"
+#include "app/login/LoginHandler.h"
+#include "app/manage/GameManager.h"
 #include "app/scenes/App.h"
 #include "app/scenes/AppAssets.h"
-#include "app/shell/GameManager.h"
-#include "app/shell/LoginHandler.h"
-#include "app/shell/SceneHandler.h"
+#include "app/scenes/SceneHandler.h"
 #include "app/shell/SplashHandler.h"
 #include "app/shell/SwitchScenes.h"
 #include "engine/core/Runtime.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "FeedbackTestSupport.h"
-#include "app/feedback/PlaySoundOnClick.h"
+#include "app/audio/PlaySoundOnClick.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
 

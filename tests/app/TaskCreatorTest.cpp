@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "TaskSceneSupport.h"
-#include "app/presentation/ColorPickButton.h"
-#include "app/presentation/IconManager.h"
-#include "app/presentation/InfoManager.h"
+#include "app/colour/ColorPickButton.h"
+#include "app/icons/IconManager.h"
+#include "app/info/InfoManager.h"
 #include "app/scenes/TaskScene.h"
 #include "app/tasks/TaskCreator.h"
 #include "engine/ui/InputField.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/feedback/Vibration_Android.h"
+#include "app/vibration/Vibration_Android.h"
 #include "engine/device/Device.h"
 #include "engine/store/Log.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "FeedbackTestSupport.h"
-#include "app/feedback/VibrationHandler.h"
+#include "app/vibration/VibrationHandler.h"
 #include "engine/core/Runtime.h"
 #include "engine/device/NotificationScheduler.h"
 

@@ -5,7 +5,7 @@
 
 #include "FeedbackTestSupport.h"
 #include "app/feedback/HoldButton.h"
-#include "app/feedback/VibrateOnClick.h"
+#include "app/vibration/VibrateOnClick.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"

@@ -17,8 +17,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/ParentAreaTestSupport.h"
-#include "app/shell/DesktopReminders.h"
-#include "app/shell/ReminderCalendar.h"
+#include "app/notifications/DesktopReminders.h"
+#include "app/notifications/ReminderCalendar.h"
 #include "desktop/DesktopNotifications.h"
 #include "desktop/HomeFiles.h"
 #include "support/Spawn.h"

@@ -3,8 +3,8 @@
 #include <chrono>
 #include <cstdlib>
 
-#include "app/feedback/VibrationHandler.h"
 #include "app/scenes/App.h"
+#include "app/vibration/VibrationHandler.h"
 #include "desktop/FrameLoop.h"
 #include "desktop/PngImage.h"
 #include "desktop/Window.h"

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "app/ParentAreaTestSupport.h"
-#include "app/presentation/FamilySharingPanel.h"
+#include "app/info/FamilySharingPanel.h"
 #include "app/profiles/ListedChart.h"
 #include "app/profiles/PopulateChildProfiles.h"
 #include "app/profiles/Profile.h"

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/shell/ReminderCalendar.h"
+#include "app/notifications/ReminderCalendar.h"
 #include "engine/locale/Translation.h"
 #include "support/TempHome.h"
 
