@@ -23,6 +23,7 @@
 
 #include "app/persistence/AppData.h"
 #include "app/persistence/PersistenceConfig.h"
+#include "bench/BenchHome.h"
 #include "engine/store/Paths.h"
 #include "engine/store/RecordSerializer.h"
 #include "engine/store/Settings.h"
@@ -37,27 +38,14 @@ using Larkspur::Tasks::Task;
 
 constexpr const char* kPin = "1234";
 
-void WritePlain(const fs::path& file, const std::string& bytes) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using BenchSupport::WritePlain;
 
 // A home of `charts` charts of 17 rows, the guide done, the parent's PIN set; and the script
 // that takes the app from its start to the chart list and quits.
 class StartHome {
 public:
     explicit StartHome(int charts) {
-        std::random_device rd;
-        path_ = fs::temp_directory_path() / fmt::format("larkspur-start-{0}-{1}", ::getpid(), rd());
-        Engine::Paths::SetHome(path_);
-        const fs::path data = Engine::Paths::PersistentDataPath();
-        const std::string file(Larkspur::DataPersistence::PersistenceConfig::kSaveFileName);
-        auto put = [&](const std::string& id, const AppData& record) {
-            fs::create_directories(data / id);
-            const std::string bytes = Engine::RecordSerializer::ToJson(record);
-            WritePlain(data / id / file, bytes);
-            WritePlain(data / id / (file + ".bak"), bytes);
-        };
+        auto put = [&](const std::string& id, const AppData& record) { home_.Put(id, record); };
         std::vector<Task> rows(17);
         for (std::size_t r = 0; r < rows.size(); ++r) {
             rows[r].taskId = fmt::format("task{0}", r);
@@ -85,27 +73,18 @@ public:
             chart.createdTasksList = std::make_shared<std::vector<Task>>();
             put(chart.profileId, chart);
         }
-        Engine::Settings::Reload();
-        Engine::Settings::SetInt("hasGuideRan", 1);
-        Engine::Settings::SetInt("isManageProfCreated", 1);
-        Engine::Settings::Save();
-        script_ = path_ / "to-the-list.lark";
+        BenchSupport::BenchHome::FirstStartDone();
+        script_ = path() / "to-the-list.lark";
         // The app starts on the chart list, locked for the child: no PIN on the way.
         WritePlain(script_,
                    "wait 0.5\ntap Start/Splash/ContinuePanel\nwait 2\nframes 2\n"
                    "expect ProfileCanvas/Page/ChartListView shown\nquit\n");
     }
-    ~StartHome() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    StartHome(const StartHome&) = delete;
-    StartHome& operator=(const StartHome&) = delete;
-    const fs::path& path() const { return path_; }
+    const fs::path& path() const { return home_.path(); }
     const fs::path& script() const { return script_; }
 
 private:
-    fs::path path_;
+    BenchSupport::BenchHome home_{"start"};
     fs::path script_;
 };
 

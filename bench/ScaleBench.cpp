@@ -32,6 +32,7 @@
 #include "app/profiles/PopulateChildProfiles.h"
 #include "app/scenes/App.h"
 #include "app/tasks/GenerateDefaultTasks.h"
+#include "bench/BenchHome.h"
 #include "driver/ScriptRunner.h"
 #include "engine/core/Object.h"
 #include "engine/core/Runtime.h"
@@ -65,10 +66,7 @@ std::vector<Task> DefaultTasks() {
     return out;
 }
 
-void WritePlain(const fs::path& file, const std::string& bytes) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using BenchSupport::WritePlain;
 
 using BenchSupport::ReadWhole;
 using BenchSupport::WriteDurably;
@@ -79,17 +77,7 @@ using BenchSupport::WriteDurably;
 class ScaleHome {
 public:
     explicit ScaleHome(int charts) : charts_(charts) {
-        std::random_device rd;
-        path_ = fs::temp_directory_path() / fmt::format("larkspur-scale-{0}-{1}", ::getpid(), rd());
-        Engine::Paths::SetHome(path_);
-        const fs::path data = Engine::Paths::PersistentDataPath();
-        const std::string file(Larkspur::DataPersistence::PersistenceConfig::kSaveFileName);
-        auto put = [&](const std::string& id, const AppData& record) {
-            fs::create_directories(data / id);
-            const std::string bytes = Engine::RecordSerializer::ToJson(record);
-            WritePlain(data / id / file, bytes);
-            WritePlain(data / id / (file + ".bak"), bytes);
-        };
+        auto put = [&](const std::string& id, const AppData& record) { home_.Put(id, record); };
         AppData manage;
         manage.appVersion = "0.1.0";
         manage.loginPin = kPin;  // in the clear, as an older version kept it: it still matches
@@ -117,23 +105,16 @@ public:
             chart.createdTasksList = std::make_shared<std::vector<Task>>();
             put(chart.profileId, chart);
         }
-        Engine::Settings::Reload();
-        Engine::Settings::SetInt("hasGuideRan", 1);
-        Engine::Settings::SetInt("isManageProfCreated", 1);
-        Engine::Settings::Save();
+        BenchSupport::BenchHome::FirstStartDone();
     }
-    ~ScaleHome() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
+    const fs::path& path() const { return home_.path(); }
     int charts() const { return charts_; }
     fs::path SaveFile(const std::string& id) const {
-        return path_ / "data" / id / std::string(Larkspur::DataPersistence::PersistenceConfig::kSaveFileName);
+        return path() / "data" / id / std::string(Larkspur::DataPersistence::PersistenceConfig::kSaveFileName);
     }
 
 private:
-    fs::path path_;
+    BenchSupport::BenchHome home_{"scale"};
     int charts_;
 };
 
