@@ -513,16 +513,16 @@ std::string CheckHistory(const WeekHistory& h) {
                 return "a text kept past the cap";
     }
     const std::string text = Archive::Serialize(h);
-    if (Archive::Serialize(Archive::Parse(text)) != text) return "a read history does not write back to itself";
+    const auto again = Archive::Parse(text);
+    if (!again) return "a written history does not read: " + again.reason();
+    if (Archive::Serialize(*again) != text) return "a read history does not write back to itself";
     return {};
 }
 
 std::optional<WeekHistory> TryParse(const std::string& text) {
-    try {
-        return Archive::Parse(text);
-    } catch (const std::runtime_error&) {
-        return std::nullopt;
-    }
+    Engine::Result<WeekHistory> read = Archive::Parse(text);
+    if (!read) return std::nullopt;
+    return std::move(read).value();
 }
 
 }  // namespace
@@ -537,10 +537,7 @@ std::string FuzzTargets::WeekArchive(const std::uint8_t* data, std::size_t size)
             if (auto fault = CheckHistory(*parsed); !fault.empty()) return fault;
         // The fast reader and the reference reader read the same texts alike.
         std::optional<WeekHistory> reference;
-        try {
-            reference = Archive::ParseReference(bytes);
-        } catch (const std::runtime_error&) {
-        }
+        if (Engine::Result<WeekHistory> read = Archive::ParseReference(bytes)) reference = std::move(read).value();
         if (parsed.has_value() != reference.has_value()) return "the two readers disagree on whether the text reads";
         if (parsed && Archive::Serialize(*parsed) != Archive::Serialize(*reference))
             return "the two readers read different weeks";

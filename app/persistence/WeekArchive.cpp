@@ -181,10 +181,10 @@ std::string WeekArchive::Serialize(const WeekHistory& history) {
 namespace {
 
 template <typename Node>
-WeekHistory FromRoot(const Node& root, std::vector<std::string>* problems) {
+Engine::Result<WeekHistory> FromRoot(const Node& root, std::vector<std::string>* problems) {
     static constexpr std::array<std::string_view, 2> kRoot{"since", "weeks"};
     const auto top = Members(root, kRoot);
-    if (!top[1] || !top[1]->IsArray()) throw std::runtime_error("It holds no list of weeks.");
+    if (!top[1] || !top[1]->IsArray()) return Engine::Result<WeekHistory>::Failure("It holds no list of weeks.");
     WeekHistory history;
     history.since = DateOf(top[0]);
     if (top[0] && !history.since) Note(problems, "The start of the first week is not a date.");
@@ -235,25 +235,26 @@ WeekHistory FromRoot(const Node& root, std::vector<std::string>* problems) {
 
 }  // namespace
 
-WeekHistory WeekArchive::ParseReference(std::string_view text, std::vector<std::string>* problems) {
+Engine::Result<WeekHistory> WeekArchive::ParseReference(std::string_view text, std::vector<std::string>* problems) {
     Json root;
     try {
         root = Engine::RecordSerializer::ParseObject(text);
     } catch (const Engine::RecordFormatError& e) {
-        throw std::runtime_error(e.what());
+        // The JSON reader's own words.
+        return Engine::Result<WeekHistory>::Failure(e.what());
     }
     return FromRoot(TreeNode{&root}, problems);
 }
 
-WeekHistory WeekArchive::Parse(std::string_view text, std::vector<std::string>* problems) {
-    std::optional<WeekHistory> history;
+Engine::Result<WeekHistory> WeekArchive::Parse(std::string_view text, std::vector<std::string>* problems) {
+    std::optional<Engine::Result<WeekHistory>> history;
     try {
         // A year of weeks is a few hundred kilobytes: the fast parser reads it within a frame.
         const bool decided = Engine::RecordSerializer::ReadDocument(
             text, [&](const Engine::JsonValue& root) { history = FromRoot(root, problems); });
         if (decided) return std::move(*history);
     } catch (const Engine::RecordFormatError& e) {
-        throw std::runtime_error(e.what());
+        return Engine::Result<WeekHistory>::Failure(e.what());
     }
     return ParseReference(text, problems);
 }
@@ -262,6 +263,10 @@ WeekHistory WeekArchive::Load() const {
     const fs::path file = FilePath();
     const fs::path backup = BackupPath();
     auto readFile = [](const fs::path& path, bool& missing) -> std::optional<WeekHistory> {
+        auto unread = [&](const std::string& why) -> std::optional<WeekHistory> {
+            Log::Warning(fmt::format("The past weeks at {0} could not be read.\n{1}", path.string(), why));
+            return std::nullopt;
+        };
         std::string text;
         try {
             if (!AtomicFile::TryRead(path, kMaxFileSize, text)) {
@@ -269,12 +274,13 @@ WeekHistory WeekArchive::Load() const {
                 return std::nullopt;
             }
             std::vector<std::string> problems;
-            WeekHistory history = Parse(text, &problems);
+            Engine::Result<WeekHistory> history = Parse(text, &problems);
+            if (!history) return unread(history.reason());
             for (const auto& p : problems) Log::Warning("Past weeks at " + path.string() + ": " + p);
-            return history;
+            return std::move(history).value();
         } catch (const std::exception& ex) {
-            Log::Warning(fmt::format("The past weeks at {0} could not be read.\n{1}", path.string(), ex.what()));
-            return std::nullopt;
+            // The file library's failure.
+            return unread(ex.what());
         }
     };
     bool missing = false;
@@ -318,19 +324,23 @@ Engine::Result<std::string> WeekArchive::Update(const std::function<void(WeekHis
     const std::lock_guard<std::mutex> lock(ArchiveWrites());
     WeekHistory history = Load();
     change(history);
+    auto failed = [this](const std::string& why) {
+        Log::Error(fmt::format("Could not write the past weeks in {0}\n{1}", FilePath().string(), why));
+        return Engine::Result<std::string>::Failure(why);
+    };
     try {
         fs::create_directories(directory_);
         const std::string text = Serialize(history);
         AtomicFile::Write(FilePath(), text);
         // The backup takes the bytes only once they read back as written.
         const std::string written = AtomicFile::Read(FilePath(), kMaxFileSize);
-        if (written != text) throw std::runtime_error("The file did not read back as written.");
-        Parse(written);
+        if (written != text) return failed("The file did not read back as written.");
+        if (const auto reread = Parse(written); !reread) return failed(reread.reason());
         AtomicFile::Write(BackupPath(), written);
         return written;
     } catch (const std::exception& ex) {
-        Log::Error(fmt::format("Could not write the past weeks in {0}\n{1}", FilePath().string(), ex.what()));
-        return Engine::Result<std::string>::Failure(ex.what());
+        // The file library's failure (a full disk, a read-only folder), said as it said it.
+        return failed(ex.what());
     }
 }
 

@@ -96,12 +96,13 @@ public:
     static Engine::LocalDateTime BeganOf(const WeekHistory& history, const Engine::LocalDateTime& ended);
 
     // The text of a history, and a history from text. Parse reads what is sound and writes a
-    // note of each part it passed over into `problems`; it throws std::runtime_error only when
-    // the text is not a JSON object holding a list of weeks.
+    // note of each part it passed over into `problems`; it fails, saying why, only when the text
+    // is not a JSON object holding a list of weeks.
     static std::string Serialize(const WeekHistory& history);
-    static WeekHistory Parse(std::string_view text, std::vector<std::string>* problems = nullptr);
+    static Engine::Result<WeekHistory> Parse(std::string_view text, std::vector<std::string>* problems = nullptr);
     // The same with the reference reader alone (nlohmann), which Parse falls back on.
-    static WeekHistory ParseReference(std::string_view text, std::vector<std::string>* problems = nullptr);
+    static Engine::Result<WeekHistory> ParseReference(std::string_view text,
+                                                      std::vector<std::string>* problems = nullptr);
 
     // Weeks in a row at the goal, counted back from the newest.
     static int Streak(const std::vector<ArchivedWeek>& weeks);

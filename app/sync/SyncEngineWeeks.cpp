@@ -48,7 +48,9 @@ std::optional<WeekHistory> SyncEngine::ReadWeeksBase(const std::string& id) cons
     try {
         if (!AtomicFile::TryRead(syncDir_ / "weeks" / (id + ".json"), WeekArchive::kMaxFileSize, text))
             return std::nullopt;
-        return WeekArchive::Parse(text);
+        Engine::Result<WeekHistory> base = WeekArchive::Parse(text);
+        if (!base) return std::nullopt;
+        return std::move(base).value();
     } catch (const std::exception&) {
         return std::nullopt;
     }
@@ -110,14 +112,14 @@ void SyncEngine::SyncWeeks(const std::string& id) {
             } else {
                 if (!r.Ok()) Fail(r, "the download of the past weeks of " + id);
                 etag = r.etag;
-                try {
-                    std::vector<std::string> problems;
-                    theirs = WeekArchive::Parse(r.body, &problems);
+                std::vector<std::string> problems;
+                if (Engine::Result<WeekHistory> read = WeekArchive::Parse(r.body, &problems)) {
+                    theirs = std::move(read).value();
                     for (const auto& p : problems) Log::Warning("Sync: the server's past weeks of " + id + ": " + p);
-                } catch (const std::exception& ex) {
+                } else {
                     // Not spread: replaced by the weeks this device holds.
                     Log::Warning("Sync: the server's past weeks of " + id +
-                                 " do not read and are replaced: " + ex.what());
+                                 " do not read and are replaced: " + read.reason());
                     readable = false;
                 }
             }

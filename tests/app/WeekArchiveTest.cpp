@@ -421,22 +421,25 @@ TEST(WeekArchiveFile, AHandEditedFileIsReadAsFarAsItIsSoundAndCapped) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> problems;
-        const WeekHistory h = WeekArchive::Parse(c.text, &problems);
+        const WeekHistory h = WeekArchive::Parse(c.text, &problems).value();
         ASSERT_EQ(h.weeks.size(), c.weeks);
         EXPECT_EQ(h.weeks.back().rows.size(), c.rowsOfLast);
         EXPECT_EQ(h.weeks.back().starsGiven, c.starsOfLast);
         EXPECT_LE(h.weeks.back().began, h.weeks.back().ended);
         EXPECT_GE(h.weeks.back().goalAmount, 0);
         // What was read writes and reads back to itself.
-        const WeekHistory again = WeekArchive::Parse(WeekArchive::Serialize(h));
+        const WeekHistory again = WeekArchive::Parse(WeekArchive::Serialize(h)).value();
         EXPECT_EQ(WeekArchive::Serialize(again), WeekArchive::Serialize(h));
     }
     const WeekHistory h = WeekArchive::Parse(R"({"weeks":[{"ended":"2026-12-21T08:00:00","goalAmount":2,"rows":[)" +
-                                             row + "]}]}");
+                                             row + "]}]}")
+                              .value();
     EXPECT_TRUE(h.weeks[0].goalReached) << "reached follows from the stars and the goal";
     for (const char* bad : {"", "null", "[]", "{}", "{\"weeks\":{}}", "{\"weeks\":[", "\xFF\xFE"}) {
         SCOPED_TRACE(bad);
-        EXPECT_THROW(WeekArchive::Parse(bad), std::runtime_error);
+        const auto read = WeekArchive::Parse(bad);
+        EXPECT_FALSE(read);
+        EXPECT_NE(read.reason(), "");
     }
 }
 

@@ -35,11 +35,9 @@ void WriteRaw(const fs::path& file, const std::string& bytes) { std::ofstream(fi
 std::optional<WeekHistory> ServerWeeks(const DavServer& server, const std::string& id) {
     const HttpAnswer a = Http("GET", server.Url() + "/Larkspur/" + id + "/weeks.json");
     if (a.status != 200) return std::nullopt;
-    try {
-        return WeekArchive::Parse(a.body);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    auto read = WeekArchive::Parse(a.body);
+    if (!read) return std::nullopt;
+    return std::move(read).value();
 }
 
 // The app's own "Reset all data" on a home (the data manager's reset, as Settings runs it).
