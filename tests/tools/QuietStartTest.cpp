@@ -1,7 +1,8 @@
 // A start of the app as a person's or a script's: the log goes to its file only (standard output
-// gets it too with --verbose), and the start maps only the libraries it uses: libcurl, SDL_mixer
-// and Cairo are loaded when sharing, the first sound or the first print needs them, and SDL2,
-// SDL_ttf and fontconfig when the window opens or text is first measured (never for --version).
+// gets it too with --verbose), and the start maps only the libraries it uses: libcurl, SDL_mixer,
+// Cairo and libnotify are loaded when sharing, the first sound, the first print or the first
+// reminder shown on the desktop needs them, and SDL2, SDL_ttf and fontconfig when the window
+// opens or text is first measured (never for --version).
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -32,7 +33,7 @@ namespace fs = std::filesystem;
 const std::string kApp = std::string(LARKSPUR_BINARY_DIR) + "/larkspur";
 const std::string kDataTool = std::string(LARKSPUR_BINARY_DIR) + "/tools/larkspur-data";
 // What is loaded when first needed, never at the start.
-const char* const kOnDemand[] = {"libcurl", "libSDL2_mixer", "libcairo"};
+const char* const kOnDemand[] = {"libcurl", "libSDL2_mixer", "libcairo", "libnotify"};
 // ... and what is loaded once the run goes on past its arguments: the window's and the text's.
 const char* const kAfterTheArguments[] = {"libSDL2-2.0", "libSDL2_ttf", "libfontconfig"};
 
