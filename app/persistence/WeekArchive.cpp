@@ -310,12 +310,34 @@ std::mutex& ArchiveWrites() {
 }
 }  // namespace
 
+void WeekArchive::Cap(std::vector<ArchivedWeek>& weeks) {
+    if (weeks.size() <= kMaxWeeks) return;
+    const std::int64_t tomorrow = Engine::LocalDateTime::Now().AddDays(1).seconds();
+    std::vector<std::size_t> ahead;  // the weeks after tomorrow, latest first
+    for (std::size_t i = 0; i < weeks.size(); ++i)
+        if (weeks[i].ended.seconds() > tomorrow) ahead.push_back(i);
+    std::stable_sort(ahead.begin(), ahead.end(),
+                     [&](std::size_t a, std::size_t b) { return weeks[a].ended.seconds() > weeks[b].ended.seconds(); });
+    std::vector<bool> dropped(weeks.size(), false);
+    std::size_t left = weeks.size();
+    for (std::size_t i = 0; i < ahead.size() && left > kMaxWeeks; ++i, --left) dropped[ahead[i]] = true;
+    // Then the oldest: the first in the list that are left.
+    for (std::size_t i = 0; i < weeks.size() && left > kMaxWeeks; ++i)
+        if (!dropped[i]) {
+            dropped[i] = true;
+            --left;
+        }
+    std::vector<ArchivedWeek> kept;
+    kept.reserve(left);
+    for (std::size_t i = 0; i < weeks.size(); ++i)
+        if (!dropped[i]) kept.push_back(std::move(weeks[i]));
+    weeks = std::move(kept);
+}
+
 Engine::Result<void> WeekArchive::Append(const ArchivedWeek& week) const {
     const auto written = Update([&](WeekHistory& history) {
         history.weeks.push_back(week);
-        if (history.weeks.size() > kMaxWeeks)
-            history.weeks.erase(history.weeks.begin(),
-                                history.weeks.begin() + static_cast<std::ptrdiff_t>(history.weeks.size() - kMaxWeeks));
+        Cap(history.weeks);
     });
     return written ? Engine::Result<void>::Done() : Engine::Result<void>::Failure(written.reason());
 }

@@ -77,9 +77,14 @@ public:
 
     // The history as it stands; an empty one when there is none or nothing of it reads.
     WeekHistory Load() const;
-    // Appends the week (the oldest go once the cap is reached). Done, or, with an error logged,
-    // why it could not be written.
+    // Appends the week (past the cap, weeks dated after `Cap`'s tomorrow go first, then the
+    // oldest). Done, or, with an error logged, why it could not be written.
     Engine::Result<void> Append(const ArchivedWeek& week) const;
+    // Brings the weeks down to the cap: first those that end after tomorrow (no reset of this
+    // family made them yet: a device's clock far ahead, or a server's file), the latest of them
+    // first; then the oldest. So weeks of years ahead never push the family's real past weeks
+    // out. The order of those kept stays as it was.
+    static void Cap(std::vector<ArchivedWeek>& weeks);
     // Changes the history as it stands and writes it whole with its backup. Changes of one
     // archive in this process follow one another (a reset on the frame loop and a sync on its
     // worker never lose each other's weeks). The text written; or, with an error logged, why it

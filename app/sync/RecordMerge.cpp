@@ -268,14 +268,7 @@ WeekHistory MergeWeeks(const WeekHistory& ours, const WeekHistory& theirs) {
         }
 
     for (auto& [end, w] : all) out.weeks.push_back(std::move(w));
-    // Past the cap, weeks that end after tomorrow (no reset made them yet: a device's clock
-    // far ahead, or a server's file) go first, the latest of them first; then the oldest.
-    const std::int64_t tomorrow = Engine::LocalDateTime::Now().AddDays(1).seconds();
-    while (out.weeks.size() > WeekArchive::kMaxWeeks && out.weeks.back().ended.seconds() > tomorrow)
-        out.weeks.pop_back();
-    if (out.weeks.size() > WeekArchive::kMaxWeeks)
-        out.weeks.erase(out.weeks.begin(),
-                        out.weeks.begin() + static_cast<std::ptrdiff_t>(out.weeks.size() - WeekArchive::kMaxWeeks));
+    WeekArchive::Cap(out.weeks);
     return out;
 }
 

@@ -175,6 +175,36 @@ TEST_F(WeekArchiveTest, WeeksFollowOneAnotherAndDeletingTheChartDeletesItsArchiv
     EXPECT_FALSE(fs::exists(Archive().BackupPath()));
 }
 
+// A full archive with weeks dated years ahead (a device's clock far ahead, or a server's file
+// synced in): a new week pushes those out first, not the family's oldest real week.
+TEST_F(WeekArchiveTest, AtTheCapWeeksDatedAheadGoBeforeTheOldest) {
+    const std::size_t ahead = 5;
+    ASSERT_TRUE(Archive().Update([&](WeekHistory& h) {
+        for (std::size_t i = 0; i < WeekArchive::kMaxWeeks - ahead; ++i) {
+            ArchivedWeek w;
+            w.ended = now.AddDays(-7 * static_cast<int>(WeekArchive::kMaxWeeks - ahead - i));
+            w.began = w.ended.AddDays(-7);
+            h.weeks.push_back(w);
+        }
+        for (std::size_t i = 0; i < ahead; ++i) {
+            ArchivedWeek w;
+            w.ended = LocalDateTime::FromParts(2031, 3, 3 + static_cast<int>(i), 8, 0);
+            w.began = w.ended.AddDays(-7);
+            h.weeks.push_back(w);
+        }
+    }));
+    const LocalDateTime oldest = Archive().Load().weeks.front().ended;
+    WriteChart("1", "Mia", {WithDays("t1", "Tidy", {true})}, 0);
+    Reset(&EditCharts::ResetStars);
+    const WeekHistory h = Archive().Load();
+    ASSERT_EQ(h.weeks.size(), WeekArchive::kMaxWeeks);
+    EXPECT_EQ(h.weeks.front().ended, oldest);
+    EXPECT_EQ(h.weeks.back().ended, now);
+    EXPECT_EQ(h.weeks.back().starsGiven, 1);
+    // The latest of the weeks ahead went; the others stay.
+    EXPECT_EQ(h.weeks[h.weeks.size() - 2].ended, LocalDateTime::FromParts(2031, 3, 6, 8, 0));
+}
+
 // A damaged archive never stops a reset: it is rolled back from its backup, or when that does
 // not read either, the history starts anew and the damaged file is kept aside.
 TEST_F(WeekArchiveTest, ADamagedArchiveIsRolledBackOrStartedAnewAndTheResetGoesOn) {
