@@ -66,20 +66,23 @@ ServerLock::Result ServerLock::Take() {
         // being removed, a folder gone answers 404 or 409):
         // asked again a few times, waiting longer each time (ten devices may be at it at once),
         // as a refusal that stays is the server's word.
-        auto refused = [&](const DavResponse& r) {
-            if (!r.Answered() || ++refusals > 10 || Clock::now() >= deadline) return true;
+        // Still refused when the time to wait for the lock is up, the lock was being made and
+        // taken apart by other devices all along: busy, as when it is held.
+        auto refused = [&](const DavResponse& r) -> std::optional<Result> {
+            if (!r.Answered() || ++refusals > 10) return Result{Outcome::Failed, r};
+            if (Clock::now() >= deadline) return Result{Outcome::Busy, {}};
             sleep_(pause);
             pause = std::min(pause * 2, 800);
-            return false;
+            return std::nullopt;
         };
         if (!made.Ok() && made.status != 405) {
-            if (refused(made)) return {Outcome::Failed, made};
+            if (auto end = refused(made)) return *end;
             continue;
         }
         if (made.status == 405) refusals = 0;
         const DavResponse owner = client_.Get(kOwnerFile);
         if (!owner.Ok() && owner.status != 404) {
-            if (refused(owner)) return {Outcome::Failed, owner};
+            if (auto end = refused(owner)) return *end;
             continue;
         }
         text = owner.Ok() ? owner.body : std::string();
@@ -89,7 +92,7 @@ ServerLock::Result ServerLock::Take() {
             // as if it made it, taken once the owner file, read back after a moment, names this
             // run: of two devices that wrote it at once, one reads the other's.
             if (auto failed = WriteOwner()) {
-                if (refused(*failed)) return {Outcome::Failed, *failed};
+                if (auto end = refused(*failed)) return *end;
                 continue;
             }
             if (exclusive || !made.Ok()) {

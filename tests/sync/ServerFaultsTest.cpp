@@ -159,3 +159,52 @@ TEST(Multistatus, NamesReadWhateverTheirReferences) {
 
 }  // namespace
 }  // namespace SyncTests
+
+namespace SyncTests {
+namespace {
+
+// The family's folder while other devices make and take apart the lock all the time: it is
+// held (405), then, as the time to wait runs out, each try to make it is refused (Apache's 403
+// to a MKCOL while another device removes the folder).
+class ContendedLock : public Larkspur::Sync::DavClient {
+public:
+    using DavResponse = Larkspur::Sync::DavResponse;
+    Larkspur::Sync::DavListing Propfind(const std::string&, Larkspur::Sync::Depth) override { return {}; }
+    DavResponse Get(const std::string&) override {
+        // Its holder writes it again and again: not a lock left behind.
+        return Answer(200, nlohmann::json{{"device", "other"}, {"token", "t"}, {"beat", ++beat_}}.dump());
+    }
+    DavResponse Put(const std::string&, const std::string&, const std::optional<std::string>&) override {
+        return Answer(201);
+    }
+    DavResponse Mkcol(const std::string& path) override {
+        if (path.empty()) return Answer(405);
+        return Answer(std::chrono::steady_clock::now() - start_ < refusedAfter ? 405 : 403);
+    }
+    DavResponse Delete(const std::string&) override { return Answer(204); }
+    std::chrono::milliseconds refusedAfter{0};
+
+private:
+    static DavResponse Answer(int status, std::string body = {}) {
+        DavResponse r;
+        r.status = status;
+        r.body = std::move(body);
+        return r;
+    }
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    int beat_ = 0;
+};
+
+TEST(ServerLock, RefusedWhileOtherDevicesMakeAndTakeItApartIsBusyNotRefused) {
+    ContendedLock server;
+    // Held for most of the wait (a lease of 50 ms and the two seconds beyond it), refused at its end.
+    server.refusedAfter = std::chrono::milliseconds(1900);
+    Larkspur::Sync::ServerLock lock(
+        server, [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }, "this", 0.05);
+    const Larkspur::Sync::ServerLock::Result r = lock.Take();
+    EXPECT_EQ(r.outcome, Larkspur::Sync::ServerLock::Outcome::Busy) << r.response.status;
+    EXPECT_FALSE(lock.Held());
+}
+
+}  // namespace
+}  // namespace SyncTests
