@@ -4,6 +4,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -52,6 +53,26 @@ inline pid_t Spawn(std::vector<std::string> args, const SpawnOptions& options) {
     posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
     return pid;
+}
+
+// A word for the shell: in single quotes (the paths the tests make hold none).
+inline std::string Quoted(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
+
+struct ShellRun {
+    int status = -1;
+    std::string out;  // standard output and error together
+};
+
+// A command line run by the shell, as a person types it.
+inline ShellRun Shell(const std::string& command) {
+    ShellRun run;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return run;
+    char buffer[4096];
+    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.out.append(buffer, n);
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
 }
 
 // Waits for the program's end: its exit status, or -1 when it did not exit by itself.

@@ -21,6 +21,7 @@
 #include "app/persistence/WeekArchive.h"
 #include "print/ChartPdf.h"
 #include "support/Locales.h"
+#include "support/Spawn.h"
 #include "support/TempHome.h"
 
 namespace {
@@ -37,23 +38,10 @@ using Larkspur::DataPersistence::WeekHistory;
 using Larkspur::Print::ChartPdf;
 using Larkspur::Tasks::Task;
 
-struct Ran {
-    int status = -1;
-    std::string out;
-};
+using Ran = TestSupport::ShellRun;
+using TestSupport::Shell;
 
-Ran Shell(const std::string& command) {
-    Ran run;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.out.append(buffer, n);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-
-std::string Quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+using TestSupport::Quoted;
 
 // A rendered page as poppler writes it (binary PPM).
 struct Page {

@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/store/HomeLock.h"
+#include "support/Spawn.h"
 #include "support/TempHome.h"
 
 namespace {
@@ -24,28 +25,12 @@ namespace fs = std::filesystem;
 const std::string kTool = std::string(LARKSPUR_BINARY_DIR) + "/tools/larkspur-data";
 const std::string kApp = std::string(LARKSPUR_BINARY_DIR) + "/larkspur";
 
-struct Ran {
-    int status = -1;
-    std::string out;
-};
+using Ran = TestSupport::ShellRun;
+using TestSupport::Shell;
 
-Ran Shell(const std::string& command) {
-    Ran run;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.out.append(buffer, n);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
+using TestSupport::Quoted;
 
-std::string Quoted(const fs::path& p) { return "'" + p.string() + "'"; }
-
-std::string ReadBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using TestSupport::ReadBytes;
 
 void WriteBytes(const fs::path& p, const std::string& bytes) {
     fs::create_directories(p.parent_path());

@@ -14,6 +14,7 @@
 
 #include "app/notifications/ReminderCalendar.h"
 #include "engine/locale/Translation.h"
+#include "support/Spawn.h"
 #include "support/TempHome.h"
 
 namespace {
@@ -22,28 +23,12 @@ namespace fs = std::filesystem;
 using Larkspur::Notifications::DayOfWeek;
 using Larkspur::Notifications::ReminderCalendar;
 
-struct Ran {
-    int status = -1;
-    std::string out;
-};
+using Ran = TestSupport::ShellRun;
+using TestSupport::Shell;
 
-Ran Shell(const std::string& command) {
-    Ran run;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.out.append(buffer, n);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
+using TestSupport::Quoted;
 
-std::string Quoted(const std::string& s) { return "'" + s + "'"; }
-
-std::string ReadBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using TestSupport::ReadBytes;
 
 // Whether Debian's python3 has the iCalendar reader (scripts/setup installs python3-icalendar).
 bool HaveReader() { return Shell("/usr/bin/python3 -c 'import icalendar'").status == 0; }
