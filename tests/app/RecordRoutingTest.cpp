@@ -285,30 +285,15 @@ TEST_F(OpenChartTest, TheChartViewsEditsStayOnTheOpenChartWhileAnotherChartLoads
 // The open chart's screens follow their own chart whatever else is loaded meanwhile (the manage
 // record, or another chart as a new-week cycle loads them): the title, the rows, the goal and the
 // tasks panel stay on it, and its star and its rename go into its own file.
-TEST_F(ChartHomeTest, TheOpenChartsScreensStayOnItWhateverIsLoadedMeanwhile) {
-    SeedChart(5);
-    AppData leo;
-    leo.profileId = "2";
-    leo.profileName = "Leo";
-    Task play;
-    play.taskId = "78e9e035-beae-469c-8813-694927424c2d";
-    play.taskName = "Play nicely";
-    play.taskColourId = "FF9933FF";
-    play.taskIconId = 7;
-    leo.addedTasksList = std::make_shared<std::vector<Task>>(std::vector<Task>{play});
-    leo.goalAmount = 9;
-    FileDataHandler(home.data(), std::string(PersistenceConfig::kSaveFileName), PersistenceConfig::kUseEncryption)
-        .Save(leo, "2");
-    Run(std::string(kFirstStartToCharts) + "wait 1.5\ntap text:\"Mia\"\nwait 0.3\n");
-    auto& manager = *Larkspur::DataPersistence::DataPersistenceManager::Instance;
-
-    manager.ChangeSelectedProfileId("manage", true);
+TEST_F(OpenChartTest, TheOpenChartsScreensStayOnItWhateverIsLoadedMeanwhile) {
+    OpenMiaBesideLeo();
+    LoadMeanwhile("manage");
     Run("wait 0.3\n"
         "expect StarChartCanvas/GoalDisplay/GoalText text \"Stars Until Goal: 5\"\n");
     EXPECT_EQ(Get<Engine::Text>("ProfileSettingsCanvas/TasksPanel/Card/Title").text, "Add tasks for Mia");
     EXPECT_EQ(Get<Engine::Text>("StarChartCanvas/GoalPanel/Card/Title").text, "Manage goal & Reward for \nMia");
 
-    manager.ChangeSelectedProfileId("2", true);
+    LoadMeanwhile("2");
     Run("wait 0.3\n"
         "expect StarChartCanvas/Header/Title text \"Mia's Star Chart\"\n"
         "expect " +
