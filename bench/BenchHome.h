@@ -6,8 +6,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -48,6 +50,33 @@ public:
         const std::string bytes = Engine::RecordSerializer::ToJson(record);
         WritePlain(dir / file, bytes);
         WritePlain(dir / (file + ".bak"), bytes);
+    }
+    // The manage record with this catalogue and the parent's PIN (in the clear, as an older
+    // version kept it: it still matches).
+    void PutManage(const std::string& pin, const std::vector<Larkspur::Tasks::Task>& catalogue) const {
+        Larkspur::DataPersistence::AppData manage;
+        manage.appVersion = "0.1.0";
+        manage.loginPin = pin;
+        manage.profileId = manage.profileName = "manage";
+        manage.addedTasksList = std::make_shared<std::vector<Larkspur::Tasks::Task>>();
+        manage.createdTasksList = std::make_shared<std::vector<Larkspur::Tasks::Task>>(catalogue);
+        manage.areDefaultTasksAdded = true;
+        Put("manage", manage);
+    }
+    // Chart `i` ("Child i") as this version saves it: its place in the list, an icon, a colour, a
+    // goal of 40 and these rows.
+    static Larkspur::DataPersistence::AppData Chart(int i, const std::vector<Larkspur::Tasks::Task>& rows) {
+        Larkspur::DataPersistence::AppData chart;
+        chart.appVersion = "0.1.0";
+        chart.profileId = std::to_string(i);
+        chart.profileName = fmt::format("Child {0}", i);
+        chart.chartOrder = i;
+        chart.profileIconId = 1 + i % 30;
+        chart.profileColourId = "FFB3C7FF";
+        chart.goalAmount = 40;
+        chart.addedTasksList = std::make_shared<std::vector<Larkspur::Tasks::Task>>(rows);
+        chart.createdTasksList = std::make_shared<std::vector<Larkspur::Tasks::Task>>();
+        return chart;
     }
     // The settings of a home whose first start is over: the guide ran, the manage record made.
     static void FirstStartDone() {

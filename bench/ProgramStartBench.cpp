@@ -45,34 +45,14 @@ using BenchSupport::WritePlain;
 class StartHome {
 public:
     explicit StartHome(int charts) {
-        auto put = [&](const std::string& id, const AppData& record) { home_.Put(id, record); };
         std::vector<Task> rows(17);
         for (std::size_t r = 0; r < rows.size(); ++r) {
             rows[r].taskId = fmt::format("task{0}", r);
             rows[r].taskName = fmt::format("Task number {0}", r);
             rows[r].mondayStar = r % 2 == 0;
         }
-        AppData manage;
-        manage.appVersion = "0.1.0";
-        manage.loginPin = kPin;
-        manage.profileId = manage.profileName = "manage";
-        manage.addedTasksList = std::make_shared<std::vector<Task>>();
-        manage.createdTasksList = std::make_shared<std::vector<Task>>(rows);
-        manage.areDefaultTasksAdded = true;
-        put("manage", manage);
-        for (int i = 1; i <= charts; ++i) {
-            AppData chart;
-            chart.appVersion = "0.1.0";
-            chart.profileId = std::to_string(i);
-            chart.profileName = fmt::format("Child {0}", i);
-            chart.chartOrder = i;  // as this version saves a chart: with its place in the list
-            chart.profileIconId = 1 + i % 30;
-            chart.profileColourId = "FFB3C7FF";
-            chart.goalAmount = 40;
-            chart.addedTasksList = std::make_shared<std::vector<Task>>(rows);
-            chart.createdTasksList = std::make_shared<std::vector<Task>>();
-            put(chart.profileId, chart);
-        }
+        home_.PutManage(kPin, rows);
+        for (int i = 1; i <= charts; ++i) home_.Put(std::to_string(i), BenchSupport::BenchHome::Chart(i, rows));
         BenchSupport::BenchHome::FirstStartDone();
         script_ = path() / "to-the-list.lark";
         // The app starts on the chart list, locked for the child: no PIN on the way.

@@ -77,33 +77,16 @@ using BenchSupport::WriteDurably;
 class ScaleHome {
 public:
     explicit ScaleHome(int charts) : charts_(charts) {
-        auto put = [&](const std::string& id, const AppData& record) { home_.Put(id, record); };
-        AppData manage;
-        manage.appVersion = "0.1.0";
-        manage.loginPin = kPin;  // in the clear, as an older version kept it: it still matches
-        manage.profileId = manage.profileName = "manage";
-        manage.addedTasksList = std::make_shared<std::vector<Task>>();
-        manage.createdTasksList = std::make_shared<std::vector<Task>>(DefaultTasks());
-        manage.areDefaultTasksAdded = true;
-        put("manage", manage);
+        home_.PutManage(kPin, DefaultTasks());
         for (int i = 1; i <= charts; ++i) {
-            AppData chart;
-            chart.appVersion = "0.1.0";
-            chart.profileId = std::to_string(i);
-            chart.profileName = fmt::format("Child {0}", i);
-            chart.chartOrder = i;  // as this version saves a chart: with its place in the list
-            chart.profileIconId = 1 + i % 30;
-            chart.profileColourId = "FFB3C7FF";
+            AppData chart = BenchSupport::BenchHome::Chart(i, DefaultTasks());
             chart.goalReward = "Trip to the park";
-            chart.goalAmount = 40;
-            chart.addedTasksList = std::make_shared<std::vector<Task>>(DefaultTasks());
             for (std::size_t r = 0; r < chart.addedTasksList->size(); ++r) {
                 Task& t = (*chart.addedTasksList)[r];
                 t.mondayStar = (r + static_cast<std::size_t>(i)) % 2 == 0;
                 t.wednesdayStar = r % 3 == 0;
             }
-            chart.createdTasksList = std::make_shared<std::vector<Task>>();
-            put(chart.profileId, chart);
+            home_.Put(chart.profileId, chart);
         }
         BenchSupport::BenchHome::FirstStartDone();
     }
