@@ -179,7 +179,8 @@ CurlDavClient::CurlDavClient(const SyncAccount& account, std::function<void(int)
       trustedCertificate_(account.trustedCertificate),
       caFile_(account.caFile),
       sleep_(std::move(sleep)) {
-    handle_->lib = CurlLibrary::Get(&handle_->unavailable);
+    if (const Engine::Result<const CurlLibrary*> lib = CurlLibrary::Get()) handle_->lib = *lib;
+    else handle_->unavailable = lib.reason();
     if (handle_->lib) handle_->curl = handle_->lib->easyInit();
     if (!sleep_) sleep_ = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
     std::string server = account.server;

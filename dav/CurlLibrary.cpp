@@ -21,8 +21,8 @@ bool CurlLibrary::Load(const char* fileName, std::string& error) {
            library.Find("curl_slist_free_all", slistFreeAll, error);
 }
 
-const CurlLibrary* CurlLibrary::Get(std::string* error) {
-    return Engine::LoadOnce<CurlLibrary>(error, [](CurlLibrary& library, std::string& why) {
+Engine::Result<const CurlLibrary*> CurlLibrary::Get() {
+    return Engine::LoadOnce<CurlLibrary>([](CurlLibrary& library, std::string& why) {
         bool loaded = library.Load(LARKSPUR_LIBCURL_FILE, why);
         if (loaded && library.globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
             loaded = false;

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "engine/core/Result.h"
+
 namespace Larkspur::Sync {
 
 // libcurl, loaded when the first WebDAV client is made rather than when the program starts: a
@@ -20,9 +22,9 @@ struct CurlLibrary {
     curl_slist* (*slistAppend)(curl_slist* list, const char* text) = nullptr;
     void (*slistFreeAll)(curl_slist* list) = nullptr;
 
-    // The process's library, loaded and initialised on the first call; null when it cannot be
-    // loaded, and then `error` (when given) says why.
-    static const CurlLibrary* Get(std::string* error = nullptr);
+    // The process's library, loaded and initialised on the first call; or why not
+    // (the library that is missing, the function it lacks).
+    static Engine::Result<const CurlLibrary*> Get();
     // Loads the library of this file name (for Get, the one the program was built against) and
     // looks up every function; false with the reason in `error` when something is missing.
     bool Load(const char* fileName, std::string& error);

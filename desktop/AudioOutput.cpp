@@ -21,12 +21,12 @@ AudioOutput::AudioOutput() = default;
 bool AudioOutput::Open() {
     if (tried_) return open_;
     tried_ = true;
-    std::string error;
-    mix_ = MixerLibrary::Get(&error);
-    if (!mix_) {
-        Engine::Log::Warning("no sound: " + error);
+    const Engine::Result<const MixerLibrary*> mixer = MixerLibrary::Get();
+    if (!mixer) {
+        Engine::Log::Warning("no sound: " + mixer.reason());
         return false;
     }
+    mix_ = *mixer;
     if (Sdl().SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         Engine::Log::Warning(std::string("no sound: ") + Sdl().SDL_GetError());
         return false;

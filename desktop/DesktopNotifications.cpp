@@ -34,12 +34,12 @@ Sender& TheSender() {
 // On the sender's thread: libnotify is used from this thread alone.
 void Send(const Pending& p) {
     static bool initialised = false;
-    std::string error;
-    const NotifyLibrary* notify = NotifyLibrary::Get(&error);
-    if (!notify) {
-        Engine::Log::Warning("The reminder cannot be shown as a desktop notification: " + error);
+    const Engine::Result<const NotifyLibrary*> loaded = NotifyLibrary::Get();
+    if (!loaded) {
+        Engine::Log::Warning("The reminder cannot be shown as a desktop notification: " + loaded.reason());
         return;
     }
+    const NotifyLibrary* notify = *loaded;
     if (!initialised && !(initialised = notify->Init("Larkspur") != 0)) {
         Engine::Log::Warning("The reminder cannot be shown as a desktop notification: libnotify did not start");
         return;

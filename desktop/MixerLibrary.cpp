@@ -18,8 +18,8 @@ bool MixerLibrary::Load(const char* fileName, std::string& error) {
            library.Find("Mix_Volume", Volume, error);
 }
 
-const MixerLibrary* MixerLibrary::Get(std::string* error) {
-    return Engine::LoadOnce<MixerLibrary>(error, [](MixerLibrary& library, std::string& why) {
+Engine::Result<const MixerLibrary*> MixerLibrary::Get() {
+    return Engine::LoadOnce<MixerLibrary>([](MixerLibrary& library, std::string& why) {
         const bool loaded = library.Load(LARKSPUR_MIXER_FILE, why);
         if (!loaded) why = std::string("the library for sound (") + LARKSPUR_MIXER_FILE + ") is not available: " + why;
         return loaded;

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "engine/core/Result.h"
+
 namespace Desktop {
 
 // SDL_mixer, loaded when the first sound plays rather than when the program starts: a start
@@ -21,9 +23,9 @@ struct MixerLibrary {
     int (*Playing)(int channel) = nullptr;
     int (*Volume)(int channel, int volume) = nullptr;
 
-    // The process's library, loaded on the first call; null when it cannot be loaded, and then
-    // `error` (when given) says why.
-    static const MixerLibrary* Get(std::string* error = nullptr);
+    // The process's library, loaded on the first call; or why not
+    // (the library that is missing, the function it lacks).
+    static Engine::Result<const MixerLibrary*> Get();
     // Loads the library of this file name and looks up every function; false with the reason in
     // `error` when something is missing.
     bool Load(const char* fileName, std::string& error);

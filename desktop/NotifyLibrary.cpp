@@ -15,8 +15,8 @@ bool NotifyLibrary::Load(const char* fileName, std::string& error) {
            library.Find("g_error_free", FreeError, error);
 }
 
-const NotifyLibrary* NotifyLibrary::Get(std::string* error) {
-    return Engine::LoadOnce<NotifyLibrary>(error, [](NotifyLibrary& library, std::string& why) {
+Engine::Result<const NotifyLibrary*> NotifyLibrary::Get() {
+    return Engine::LoadOnce<NotifyLibrary>([](NotifyLibrary& library, std::string& why) {
         const bool loaded = library.Load(LARKSPUR_LIBNOTIFY_FILE, why);
         if (!loaded)
             why = std::string("the library for desktop notifications (") + LARKSPUR_LIBNOTIFY_FILE +

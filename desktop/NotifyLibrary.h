@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "engine/core/Result.h"
+
 namespace Desktop {
 
 // libnotify, the desktop's library for its notifications (org.freedesktop.Notifications over
@@ -19,9 +21,9 @@ struct NotifyLibrary {
     decltype(&::g_object_unref) Unref = nullptr;
     decltype(&::g_error_free) FreeError = nullptr;
 
-    // The process's library, loaded on the first call; null when it cannot be loaded, and then
-    // `error` (when given) says why.
-    static const NotifyLibrary* Get(std::string* error = nullptr);
+    // The process's library, loaded on the first call; or why not
+    // (the library that is missing, the function it lacks).
+    static Engine::Result<const NotifyLibrary*> Get();
     // Loads the library of this file name and looks up every function; false with the reason in
     // `error` when something is missing.
     bool Load(const char* fileName, std::string& error);

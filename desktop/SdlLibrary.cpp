@@ -27,8 +27,8 @@ bool Load(SdlLibrary& l, std::string& error) {
 
 }  // namespace
 
-const SdlLibrary* SdlLibrary::Get(std::string* error) {
-    return Engine::LoadOnce<SdlLibrary>(error, [](SdlLibrary& library, std::string& why) {
+Engine::Result<const SdlLibrary*> SdlLibrary::Get() {
+    return Engine::LoadOnce<SdlLibrary>([](SdlLibrary& library, std::string& why) {
         const bool loaded = Load(library, why);
         if (!loaded)
             why = std::string("the window's libraries (") + LARKSPUR_SDL2_FILE + ", " + LARKSPUR_SDL2_TTF_FILE + ", " +
@@ -40,10 +40,9 @@ const SdlLibrary* SdlLibrary::Get(std::string* error) {
 const SdlLibrary& Sdl() {
     // Asked at every call into the libraries: once loaded, only the static's guard is checked.
     static const SdlLibrary* const library = [] {
-        std::string error;
-        const SdlLibrary* l = SdlLibrary::Get(&error);
-        if (!l) throw std::runtime_error(error);
-        return l;
+        const Engine::Result<const SdlLibrary*> l = SdlLibrary::Get();
+        if (!l) throw std::runtime_error(l.reason());
+        return *l;
     }();
     return *library;
 }

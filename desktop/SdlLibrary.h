@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "engine/core/Result.h"
+
 namespace Desktop {
 
 // SDL2, SDL_ttf and fontconfig, loaded when the window opens or text is first measured rather
@@ -99,9 +101,9 @@ struct SdlLibrary {
     LARKSPUR_FC_FUNCTIONS(LARKSPUR_SDL_MEMBER)
 #undef LARKSPUR_SDL_MEMBER
 
-    // The process's libraries, loaded on the first call; null when they cannot be loaded, and
-    // then `error` (when given) says why.
-    static const SdlLibrary* Get(std::string* error = nullptr);
+    // The process's libraries, loaded on the first call; or why not
+    // (the library that is missing, the function it lacks).
+    static Engine::Result<const SdlLibrary*> Get();
 };
 
 // The loaded libraries; throws std::runtime_error saying why when they cannot be loaded (a

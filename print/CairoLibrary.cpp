@@ -30,8 +30,8 @@ bool CairoLibrary::Load(const char* fileName, std::string& error) {
            library.Find("cairo_fill_preserve", fill_preserve, error) && library.Find("cairo_stroke", stroke, error);
 }
 
-const CairoLibrary* CairoLibrary::Get(std::string* error) {
-    return Engine::LoadOnce<CairoLibrary>(error, [](CairoLibrary& library, std::string& why) {
+Engine::Result<const CairoLibrary*> CairoLibrary::Get() {
+    return Engine::LoadOnce<CairoLibrary>([](CairoLibrary& library, std::string& why) {
         const bool loaded = library.Load(LARKSPUR_CAIRO_FILE, why);
         if (!loaded)
             why = std::string("The library for printing (") + LARKSPUR_CAIRO_FILE + ") is not available: " + why;

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "engine/core/Result.h"
+
 namespace Larkspur::Print {
 
 // Cairo, loaded when the first chart is printed rather than when the program starts: a start
@@ -38,9 +40,9 @@ struct CairoLibrary {
     void (*fill_preserve)(cairo_t* cr) = nullptr;
     void (*stroke)(cairo_t* cr) = nullptr;
 
-    // The process's library, loaded on the first call; null when it cannot be loaded, and then
-    // `error` (when given) says why.
-    static const CairoLibrary* Get(std::string* error = nullptr);
+    // The process's library, loaded on the first call; or why not
+    // (the library that is missing, the function it lacks).
+    static Engine::Result<const CairoLibrary*> Get();
     // Loads the library of this file name and looks up every function; false with the reason in
     // `error` when something is missing.
     bool Load(const char* fileName, std::string& error);

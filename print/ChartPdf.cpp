@@ -28,7 +28,7 @@ using DataPersistence::WeekArchive;
 namespace {
 
 // Cairo's functions, loaded by the first print (Write makes sure of it before drawing).
-const CairoLibrary& Cairo() { return *CairoLibrary::Get(); }
+const CairoLibrary& Cairo() { return *CairoLibrary::Get().value(); }
 
 // The window's palette (app/scenes/Theme.h) in the page's terms.
 struct Rgb {
@@ -280,8 +280,8 @@ Engine::Result<void> ChartPdf::WriteOn(const PrintableChart& chart, const std::f
                                        int firstDay) {
     const Page page(paper);
     const double dayColumn = page.DayColumn();
-    std::string unavailable;
-    if (!CairoLibrary::Get(&unavailable)) return Engine::Result<void>::Failure("Cannot write the PDF: " + unavailable);
+    if (const auto cairo = CairoLibrary::Get(); !cairo)
+        return Engine::Result<void>::Failure("Cannot write the PDF: " + cairo.reason());
     const std::filesystem::path temp = file.string() + ".part";
     std::unique_ptr<cairo_surface_t, SurfaceCloser> surface(
         Cairo().pdf_surface_create(temp.c_str(), page.width, page.height));

@@ -4,6 +4,8 @@
 #include <mutex>
 #include <string>
 
+#include "engine/core/Result.h"
+
 namespace Engine {
 
 // A system library opened when it is first needed (so a start maps only what it uses), by the
@@ -44,16 +46,16 @@ private:
 
 // The process's one `L` (a library's table of functions), loaded on the first call from any
 // thread by `load(library, why)` (true, or false with the reason in `why`) and kept: the library,
-// or nothing with the reason in `error` (when given), now and at every later call.
+// or why it is not there, now and at every later call.
 template <typename L, typename Load>
-const L* LoadOnce(std::string* error, Load load) {
+Result<const L*> LoadOnce(Load load) {
     static std::once_flag once;
     static L library;
     static bool loaded = false;
     static std::string why;
     std::call_once(once, [&] { loaded = load(library, why); });
-    if (!loaded && error) *error = why;
-    return loaded ? &library : nullptr;
+    if (!loaded) return Result<const L*>::Failure(why);
+    return &library;
 }
 
 }  // namespace Engine

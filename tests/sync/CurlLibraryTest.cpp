@@ -32,10 +32,11 @@ TEST(CurlLibrary, TheProgramsStartWithoutIt) {
 }
 
 TEST(CurlLibrary, LoadsByItsFileNameAndSaysWhyWhenItCannot) {
-    std::string error;
-    ASSERT_NE(CurlLibrary::Get(&error), nullptr) << error;
-    EXPECT_NE(CurlLibrary::Get()->easyStrerror(CURLE_OK), nullptr);
+    const auto lib = CurlLibrary::Get();
+    ASSERT_TRUE(lib) << lib.reason();
+    EXPECT_NE((*lib)->easyStrerror(CURLE_OK), nullptr);
 
+    std::string error;
     CurlLibrary missing;
     EXPECT_FALSE(missing.Load("libcurl-not-here.so.9", error));
     EXPECT_NE(error.find("libcurl-not-here.so.9"), std::string::npos) << error;
