@@ -71,6 +71,8 @@ namespace Web {
 
 // web/PrintView.cpp: charts printed through the browser's print sheet.
 void UsePrintView();
+// web/WebSync.cpp: syncs run in a Web Worker.
+void UseWorkerSync();
 
 namespace {
 std::unique_ptr<WebHost> host;
@@ -155,6 +157,7 @@ std::string WebHost::Boot(const std::string& home, const std::string& device) {
     }
     Engine::Settings::Reload();
     Engine::Browser::SetOpener([](const std::string& address) { return larkspur_open_tab(address.c_str()) != 0; });
+    UseWorkerSync();
     host = std::make_unique<WebHost>();
     using Larkspur::DataPersistence::HomeArchive;
     HomeArchive::saver = [](const std::string& name, const std::string& bytes) {

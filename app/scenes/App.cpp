@@ -44,7 +44,7 @@ void App::Configure(Engine::Runtime& runtime) {
     // desktop), at their moments by the device's clock.
     if (Notifications::DesktopReminders::show) runtime.AddSystem<Notifications::DesktopReminders>();
     // Sharing the charts, where the program has a transport for it.
-    if (Sync::SyncService::makeClient) runtime.AddSystem<Sync::SyncService>(runtime, Engine::Paths::Home());
+    if (Sync::SyncService::Available()) runtime.AddSystem<Sync::SyncService>(runtime, Engine::Paths::Home());
 
     Engine::Canvas::screenColor = Theme::background;
 

@@ -20,6 +20,7 @@ using DataPersistence::DataPersistenceManager;
 using Engine::Log;
 
 SyncService::ClientMaker SyncService::makeClient;
+SyncService::RunMaker SyncService::makeRun;
 
 namespace {
 // The words of the sync and of the account's check that the panel shows, for the catalogue
@@ -100,6 +101,7 @@ SyncService::SyncService(Engine::Runtime& runtime, fs::path home, std::unique_pt
 
 SyncService::~SyncService() {
     if (savedHandle_) DataPersistenceManager::OnRecordWritten.Unsubscribe(*savedHandle_);
+    if (run_) run_->Cancel();
     if (!worker_) return;
     {
         std::lock_guard lock(worker_->wakeMutex);
@@ -122,9 +124,16 @@ void SyncService::Start(double now) {
         statusChanged.Raise();
         return;
     }
+    Engine::Runtime* runtime = &runtime_;
+    if (makeRun) {
+        running_ = true;
+        Log::Info("Sync: started");
+        statusChanged.Raise();
+        run_ = makeRun(*account, SyncAccount::SyncDir(home_), [runtime] { runtime->Wake(); });
+        return;
+    }
     if (!makeClient) return;
     running_ = true;
-    Engine::Runtime* runtime = &runtime_;
     worker_ = std::make_shared<Worker>([runtime] { runtime->Wake(); }, Engine::Paths::PersistentDataPath());
     Log::Info("Sync: started");
     statusChanged.Raise();
@@ -154,17 +163,26 @@ void SyncService::Start(double now) {
 }
 
 void SyncService::Collect() {
+    if (run_) {
+        std::unique_ptr<SyncRun> run = std::move(run_);
+        Finish(run->Report(), run->Cancelled());
+        return;
+    }
     if (thread_.joinable()) thread_.join();
     std::shared_ptr<Worker> worker = std::move(worker_);
+    Finish(std::move(worker->report), worker->cancelled);
+}
+
+void SyncService::Finish(SyncReport report, bool cancelled) {
     running_ = false;
-    if (!worker->cancelled) {
-        const SyncReport& r = worker->report;
+    if (!cancelled) {
+        const SyncReport& r = report;
         if (r.outcome == SyncReport::Outcome::Synced)
             Log::Info(
                 fmt::format("Sync: synced ({0} uploaded, {1} downloaded, {2} deleted here, {3} deleted on the server)",
                             r.uploaded.size(), r.downloaded.size(), r.deletedHere.size(), r.deletedThere.size()));
         else Log::Warning("Sync: " + r.message);
-        last_ = r;
+        last_ = std::move(report);
     } else {
         Log::Info("Sync: called off");
     }
@@ -184,7 +202,8 @@ void SyncService::WhenIdle(std::function<void()> action) {
         action();
         return;
     }
-    worker_->Cancel();
+    if (run_) run_->Cancel();
+    else worker_->Cancel();
     whenIdle_.push_back(std::move(action));
 }
 
@@ -198,12 +217,16 @@ void SyncService::EarlyUpdate(Engine::Runtime& runtime) {
     if (worker_) {
         worker_->handOver.Serve(*records_);
         if (worker_->Finished()) Collect();
+    } else if (run_) {
+        run_->Serve(*records_);
+        if (run_->Finished()) Collect();
     }
     if (running_ || !account_) return;
     if ((dueAt_ && now >= *dueAt_) || now >= nextRound_) Start(now);
 }
 
 bool SyncService::WantsNextFrame(const Engine::Runtime&) const {
+    if (run_) return run_->HasQuestion() || run_->Finished();
     return worker_ && (worker_->handOver.HasQuestion() || worker_->Finished());
 }
 

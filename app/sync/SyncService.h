@@ -23,6 +23,23 @@ class Runtime;
 
 namespace Larkspur::Sync {
 
+// A sync run elsewhere than on the app's own worker thread (the browser runs it in a Web Worker,
+// web/WebSync.cpp): its questions about the records are answered on the frame loop, as those
+// of the thread's SyncHandOver are.
+class SyncRun {
+public:
+    virtual ~SyncRun() = default;
+    // The frame loop's side: answers the question waiting, if any. Never waits.
+    virtual void Serve(FrameRecords& records) = 0;
+    virtual bool HasQuestion() const = 0;
+    virtual bool Finished() const = 0;
+    // Breaks the run off; it finishes (Finished) once it has stopped.
+    virtual void Cancel() = 0;
+    // Once finished: how it ended, and whether it was called off.
+    virtual SyncReport Report() const = 0;
+    virtual bool Cancelled() const = 0;
+};
+
 // The running app's sharing: syncs the home with its WebDAV folder at start, two seconds after
 // a save (the saves of those two seconds go together), on "Sync now" and every five minutes.
 // Each sync runs on a worker thread; its questions about the records and its result are handed
@@ -37,6 +54,14 @@ public:
     using ClientMaker = std::function<std::unique_ptr<DavClient>(
         const SyncAccount& account, const std::atomic<bool>* cancel, std::function<void(int)> sleep)>;
     static ClientMaker makeClient;
+    // Starts a sync of `syncDir` for the account off the frame loop; `wake` wakes the frame loop
+    // when the run has a question or has finished. Set by a program whose syncs run elsewhere
+    // (the browser); where it is set, `makeClient` is not used.
+    using RunMaker = std::function<std::unique_ptr<SyncRun>(
+        const SyncAccount& account, const std::filesystem::path& syncDir, std::function<void()> wake)>;
+    static RunMaker makeRun;
+    // Whether the program has a transport at all: without one the app has no sharing.
+    static bool Available() { return makeClient || makeRun; }
     // The wall clock in Unix seconds, for "Synced 2 minutes ago" (tests set their own).
     static std::function<std::int64_t()> wallClock;
 
@@ -85,6 +110,7 @@ private:
     struct Worker;
     void Start(double now);
     void Collect();
+    void Finish(SyncReport report, bool cancelled);
     void WhenIdle(std::function<void()> action);
     void ForgetSyncState(bool keepAccount);
 
@@ -98,6 +124,7 @@ private:
     std::optional<double> dueAt_;  // frame clock: the next sync asked for
     double nextRound_ = 0;         // frame clock: the next sync of the five-minute round
     std::shared_ptr<Worker> worker_;
+    std::unique_ptr<SyncRun> run_;
     std::thread thread_;
     std::vector<std::function<void()>> whenIdle_;
     std::optional<SyncReport> last_;

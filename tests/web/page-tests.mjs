@@ -8,11 +8,11 @@ import { assert, open, root, waitReady } from "./browser.mjs";
 import { readTree } from "./e2e.mjs";
 import { chartRegions, checkRegions, decodePng } from "./picture.mjs";
 
-const PHONE = { width: 390, height: 844, deviceScaleFactor: 3 };
+export const PHONE = { width: 390, height: 844, deviceScaleFactor: 3 };
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // Waits until the target is shown, then taps its centre with a real touch.
-async function touch(page, target, settle = 400) {
+export async function touch(page, target, settle = 400) {
   const at = await page.waitForFunction((t) => window.larkspur.locate(t), { timeout: 15000 }, target)
     .then((h) => h.jsonValue()).catch(() => null);
   if (!at && globalThis.larkspurShots)
@@ -22,7 +22,7 @@ async function touch(page, target, settle = 400) {
   await sleep(settle);
 }
 
-async function typeInto(page, target, text) {
+export async function typeInto(page, target, text) {
   await touch(page, target, 200);
   const focused = await page.evaluate(() => document.activeElement && document.activeElement.id === "keys");
   if (!focused && globalThis.larkspurShots)
@@ -40,7 +40,7 @@ async function homeFile(page, rel) {
 
 // From the splash through the guide and the parent's PIN to the chart list, unlocked (a first
 // start makes the PIN; a later one starts locked, and the lock button asks for it).
-async function toChartList(page, firstStart) {
+export async function toChartList(page, firstStart) {
   await touch(page, "Start/Splash/ContinuePanel", 2200);
   if (firstStart) {
     await touch(page, "SetUpGuide/Panel/Card/CloseButton", 600);

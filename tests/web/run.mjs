@@ -10,6 +10,7 @@ import { pageTests } from "./page-tests.mjs";
 import { a11yTests } from "./a11y-tests.mjs";
 import { homeTests } from "./home-tests.mjs";
 import { siteTests } from "./site-tests.mjs";
+import { sharingTests } from "./sharing-tests.mjs";
 
 const args = process.argv.slice(2);
 const only = [];
@@ -30,6 +31,7 @@ const tests = [
   ...a11yTests,
   ...homeTests,
   ...siteTests,
+  ...sharingTests,
 ].filter((t) => only.length === 0 || only.some((o) => t.name === o || t.name.startsWith(o + ".")));
 
 const server = await serve();

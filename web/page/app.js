@@ -35,6 +35,9 @@
   api.a11y = new AccessibilityLayer(api, layer, document.getElementById("a11y-say"));
   const tabs = new HomeTabs(HOME, handOver);
   api.tabs = tabs;
+  // The family sharing's worker (web/page/sync.js).
+  const syncWorker = new SyncWorkerHost(() => wake(), (text, warning) => say("[sync] " + text, warning));
+  api.syncWorker = syncWorker;
 
   // What the app prints: kept for the tests (the last few thousand lines; a session can run for
   // days) and handed to the console once per task, a frame's lines together (with the browser's
@@ -564,6 +567,7 @@
       const M = await createLarkspur({
         draw: drawer,
         audio,
+        syncWorker,
         sodium,
         openTab: (address) => !!window.open(address, "_blank", "noopener"),
         screenshot: (file) => { api.screenshots[file] = canvas.toDataURL("image/png"); },
@@ -597,6 +601,7 @@
         printErr: (t) => say(t, true),
       });
       api.module = M;
+      syncWorker.module = M;
       // Another tab running the home: this one waits for "Use it here" before it reads it.
       if (!(await tabs.tryTake())) {
         api.elsewhere = true;
