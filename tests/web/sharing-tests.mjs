@@ -251,7 +251,8 @@ export const sharingTests = [
         const listed = fs.readdirSync(path.join(dav.folderDir, "Larkspur")).sort().join(" ");
         assert(listed.includes("manage"), "the folder holds " + listed);
 
-        // In Spanish: the same refusal of the server without CORS, in the family's language.
+        // Opened again, in Spanish: the page syncs at its start; the refusal of the server
+        // without CORS is said in the family's language.
         const es = await browser.newPage();
         await es.evaluateOnNewDocument(() => {
           Object.defineProperty(navigator, "languages", { get: () => ["es-ES"] });
@@ -265,6 +266,8 @@ export const sharingTests = [
         await touch(es, "ProfileCanvas/Page/LockButton", 400);
         await typeInto(es, "Login/Panel/PinInput", "1234");
         await openPanel(es);
+        await es.waitForFunction(() => window.larkspur.log.some((l) => /Sync: synced/.test(l)), { timeout: 30000 });
+        await waitStatus(es, "Sincronizado hace un momento");
         await typeInto(es, `${PANEL}ServerInput`, `${dav.sameOrigin}/dav`);
         await touch(es, `${PANEL}ConnectButton`, 300);
         await waitStatus(es, "Este servidor no deja que las páginas web lleguen a él; consulta «Compartir desde el navegador» en el manual.");
