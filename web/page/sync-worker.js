@@ -112,7 +112,6 @@ const ready = createLarkspurSync({
   M = module;
   M.FS.mkdir(STORE);
   M.FS.mount(M.FS.filesystems.IDBFS, {}, STORE);
-  await new Promise((resolve, reject) => M.FS.syncfs(true, (err) => (err ? reject(err) : resolve())));
   for (const name of ["write", "rename", "unlink", "rmdir", "mkdir", "truncate"]) {
     const original = M.FS[name];
     M.FS[name] = function () {
@@ -123,6 +122,19 @@ const ready = createLarkspurSync({
 });
 
 let running = Promise.resolve();
+
+// The store as IndexedDB holds it, read afresh for each sync: another tab's worker may have
+// synced since (the home was handed over between tabs).
+function load() {
+  return new Promise((resolve, reject) => M.FS.syncfs(true, (err) => (err ? reject(err) : resolve())));
+}
+
+// One sync at a time among the site's tabs: each takes the store's lock for its run (a tab
+// closed meanwhile lets go of it).
+function holdingStore(work) {
+  if (!navigator.locks || !navigator.locks.request) return work();
+  return navigator.locks.request("larkspur-sync-store", work);
+}
 
 onmessage = (event) => {
   const message = JSON.parse(event.data);
@@ -137,8 +149,13 @@ onmessage = (event) => {
       try {
         await ready;
         calledOff = false;
-        report = await M.ccall("larkspur_sync_run", "string", ["string"], [event.data], { async: true });
-        await persist();
+        report = await holdingStore(async () => {
+          await load();
+          dirty = false;
+          const text = await M.ccall("larkspur_sync_run", "string", ["string"], [event.data], { async: true });
+          await persist();
+          return text;
+        });
       } catch (e) {
         say("the sync's worker stopped: " + (e && e.stack || e), true);
       }
