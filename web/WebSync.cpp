@@ -174,8 +174,9 @@ private:
             // The sync's changes of past weeks are unions with what it found: merged here into
             // the weeks as they stand now, a week kept meanwhile stays.
             const auto theirs = WeekArchive::Parse(q.at("weeks").get<std::string>());
+            if (!theirs) throw std::runtime_error("the past weeks handed over do not read: " + theirs.reason());
             const bool written = records.UpdateWeeks(
-                id, [&](Larkspur::DataPersistence::WeekHistory& h) { h = Larkspur::Sync::MergeWeeks(h, theirs); });
+                id, [&](Larkspur::DataPersistence::WeekHistory& h) { h = Larkspur::Sync::MergeWeeks(h, *theirs); });
             answer = {{"written", written}};
         } else {
             throw std::runtime_error("the page was asked something it does not know: " + ask);

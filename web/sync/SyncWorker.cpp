@@ -104,7 +104,11 @@ public:
         return fs::path(kMirror) / profileId;
     }
     WeekHistory LoadWeeks(const std::string& profileId) override {
-        return WeekArchive::Parse(Ask({{"ask", "loadWeeks"}, {"id", profileId}}).at("weeks").get<std::string>());
+        Engine::Result<WeekHistory> weeks = WeekArchive::Parse(
+            Ask({{"ask", "loadWeeks"}, {"id", profileId}}).at("weeks").get<std::string>());
+        if (!weeks)
+            throw std::runtime_error("the past weeks of " + profileId + " handed over do not read: " + weeks.reason());
+        return std::move(weeks).value();
     }
     // The sync changes past weeks only by a union with what it found (MergeWeeks): the union is
     // made here with nothing and merged on the page into its weeks as they stand then.
