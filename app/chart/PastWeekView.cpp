@@ -50,6 +50,7 @@ void PastWeekView::Show(const DataPersistence::ArchivedWeek& shown) {
                 c.a = given ? 1.0f : Stars::Star::kDimOpacity;
                 image->color = c;
                 if (auto* outline = cell->FindChild("Outline")) outline->SetActive(!given);
+                if (auto* rim = cell->FindChild("Given")) rim->SetActive(given);
             }
         }
     }

@@ -11,6 +11,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/locale/Translation.h"
 #include "engine/store/Log.h"
+#include "engine/ui/UserPreferences.h"
 
 namespace Larkspur::Goal {
 
@@ -141,8 +142,12 @@ void DisplayGoalReward::UpdateGoal() {
 
 void DisplayGoalReward::GoalReached() {
     Log::Info("Goal Reached! Claim your reward of: " + Engine::Printable(goalReward));
-    if (auto* burst = goalReachedParticleSystem.get()) burst->Play();
-    else Log::Warning("goalReachedParticleSystem is missing a reference");
+    // With less motion the window's still stars stand for the burst.
+    if (auto* burst = goalReachedParticleSystem.get()) {
+        if (!Engine::UserPreferences::ReducedMotion()) burst->Play();
+    } else {
+        Log::Warning("goalReachedParticleSystem is missing a reference");
+    }
     if (!goalReachedClip) {
         Log::Warning("goalReachedClip is missing a reference");
         return;
@@ -166,7 +171,20 @@ void DisplayGoalReward::DisplayGoalReachedModal() {
         for (const char* c = Engine::Tr(kReached); *c; ++c)
             format += *c == '\n' ? std::string("\r\n") : std::string(1, *c);
         const std::string reward = ShownReward(goalReward);
-        t->text = Engine::FormatTranslated(format.c_str(), kReached, fmt::make_format_args(reward));
+        Engine::Text* big = goalReachedRewardText.get();
+        if (!big) {
+            t->text = Engine::FormatTranslated(format.c_str(), kReached, fmt::make_format_args(reward));
+            return;
+        }
+        // The words as the window has them, the reward where they name it shown large on its own.
+        const std::string mark = "\x01";
+        const std::string words = Engine::FormatTranslated(format.c_str(), kReached, fmt::make_format_args(mark));
+        const std::size_t at = words.find(mark);
+        std::string before = at == std::string::npos ? words : words.substr(0, at);
+        while (!before.empty() && (before.back() == '\n' || before.back() == '\r')) before.pop_back();
+        const std::string after = at == std::string::npos ? std::string() : words.substr(at + mark.size());
+        t->text = before;
+        big->text = reward + after;
     }
 }
 

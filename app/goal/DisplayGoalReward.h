@@ -31,6 +31,9 @@ public:
     Engine::Ref<Engine::Text> rewardText;  // carries an ElementPulser
     Engine::Ref<Engine::Object> goalReachedModal;
     Engine::Ref<Engine::Text> goalReachedModalText;
+    // Optional, set in the scene: the reward on a line of its own in large type; the window's
+    // text then ends before it.
+    Engine::Ref<Engine::Text> goalReachedRewardText;
     std::vector<Engine::Ref<Stars::Star>> stars;
     std::shared_ptr<Engine::AudioClip> goalReachedClip;
     std::shared_ptr<Engine::AudioClip> fallingStarClip;  // its length is the pause before the window

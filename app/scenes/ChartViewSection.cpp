@@ -11,6 +11,7 @@
 #include "app/chart/ChartSceneManager.h"
 #include "app/colour/ColorPickButton.h"
 #include "app/feedback/HoldButton.h"
+#include "app/goal/Celebration.h"
 #include "app/goal/DisplayGoalReward.h"
 #include "app/goal/GoalSetting.h"
 #include "app/icons/IconCatalogue.h"
@@ -198,6 +199,11 @@ constexpr Engine::Color kStarOutline = Rgb(0x8A7B75);  // an empty star's outlin
 // its own colours.
 constexpr Engine::Color kStarHole = Rgb(0xFDFCFB);
 constexpr float kOutlineWidth = 5;
+// A given star: the bright gold inside a rim of dark gold that stands out from any cell (4:1 on
+// today's column, 4.9:1 on white), so a child sees which days are done by their edge as well
+// as by their colour.
+constexpr Engine::Color kStarRim = Rgb(0x9A6700);
+constexpr float kRimWidth = 6;
 // How much of the chart's own colour tints the header band (the rest is white, so the title
 // stays dark on light).
 constexpr float kHeaderTint = 0.35f;
@@ -209,6 +215,23 @@ constexpr std::array<std::uint32_t, 10> kSwatches{0xFF7A59, 0xFFC93C, 0x6BCB77, 
 constexpr std::array<const char*, 10> kSwatchNames{
     Engine::N_("Coral"),  Engine::N_("Yellow"), Engine::N_("Green"),     Engine::N_("Turquoise"), Engine::N_("Blue"),
     Engine::N_("Purple"), Engine::N_("Pink"),   Engine::N_("Raspberry"), Engine::N_("Lime"),      Engine::N_("Taupe")};
+
+// The rim and the gold of a given star over the cell (hidden while the cell has no star).
+Object& GivenStarMark(Object& cell) {
+    auto& rim = UiKit::MakeImage(cell, "Given", kStarRim);
+    rim.sprite = FilledStar();
+    rim.preserveAspect = true;
+    rim.raycastTarget = false;
+    rim.object().rect.Fill();
+    auto& gold = UiKit::MakeImage(rim.object(), "Gold", Theme::star);
+    gold.sprite = FilledStar();
+    gold.preserveAspect = true;
+    gold.raycastTarget = false;
+    UiKit::Stretch(gold.object(), kRimWidth, kRimWidth, kRimWidth, kRimWidth);
+    rim.object().AddComponent<Engine::CanvasGroup>();
+    rim.object().SetActive(false);
+    return rim.object();
+}
 
 }  // namespace
 
@@ -337,6 +360,7 @@ void TaskRowTemplate(Object& root) {
         star.starColour = Theme::star;
         star.starColourTaskColour = false;
         star.emptyStarGO = outline.object();
+        star.givenStarGO = GivenStarMark(cell);
         star.landBounceScale = 1.3f;
         star.fallingStarGO = FallingStarTemplate;
         star.addStarClip = Audio::AppClips::Get(Audio::AppClips::StarGiven);
@@ -382,6 +406,8 @@ void ReadOnlyTaskRowTemplate(Object& root) {
         hole.preserveAspect = true;
         hole.raycastTarget = false;
         UiKit::Stretch(hole.object(), kOutlineWidth, kOutlineWidth, kOutlineWidth, kOutlineWidth);
+        // And the live chart's rim where it was given.
+        GivenStarMark(cell);
     }
 }
 
@@ -477,24 +503,31 @@ GoalProgress BuildHeader(Object& canvasRoot, ChartSceneManager& chart) {
     chart.headerBandImage = banner;
     chart.headerTint = kHeaderTint;
     auto& title = UiKit::MakeHeading(header, "Title", "", Theme::headingSize);
-    UiKit::Stretch(title.object(), 50, 28, 8, 2);
+    UiKit::Stretch(title.object(), 50, 31, 8, 2);
     UiKit::ShrinkToFit(title, Theme::bodySize);
     auto& chartIcon = UiKit::MakeImage(title.object(), "ChartIcon", Engine::Color::White());
     UiKit::PlaceAt(chartIcon.object(), {0, 0.5f}, {-44, -10}, {38, 38});
     chartIcon.object().rect.pivot = {0, 0.5f};
     chartIcon.preserveAspect = true;
     auto& progress = UiKit::MakeText(header, "GoalProgress", "", Theme::smallSize, Engine::TextAnchor::MiddleLeft);
-    UiKit::Stretch(progress.object(), 50, 6, 8, 36);
+    UiKit::Stretch(progress.object(), 50, 11, 8, 32);
     progress.bold = true;
     UiKit::ShrinkToFit(progress, Theme::minTextSize);
+    // The bar a child reads by its picture: dark gold filling up towards the reward's star at
+    // its end.
     auto& track = UiKit::MakeTile(progress.object(), "Track", Theme::surfaceAlt, 0.5f);
-    UiKit::Place(track.object(), {0, 0}, {1, 0}, {0, -4}, {0, 0});
+    UiKit::Place(track.object(), {0, 0}, {1, 0}, {0, -8}, {-20, -2});
     track.raycastTarget = false;
-    auto& fill = UiKit::MakeTile(track.object(), "Fill", Theme::primaryDark, 0.5f);
+    auto& fill = UiKit::MakeTile(track.object(), "Fill", kStarRim, 0.5f);
     fill.object().rect.Fill();
     fill.type = Engine::Image::Type::Filled;
     fill.fillAmount = 0;
     fill.raycastTarget = false;
+    auto& goalStar = UiKit::MakeImage(track.object(), "GoalStar", Engine::Color::White());
+    goalStar.sprite = FilledStar();
+    goalStar.preserveAspect = true;
+    goalStar.raycastTarget = false;
+    UiKit::PlaceAt(goalStar.object(), {1, 0.5f}, {19, 0}, {18, 18});
     progress.object().SetActive(false);
     return {&progress, &track, &fill};
 }
@@ -794,16 +827,52 @@ Goal::GoalSetting& BuildGoalPopup(Object& canvasRoot, Engine::Button& opener, En
     return goalSetting;
 }
 
-// The goal-reached window.
+// The goal-reached window: the chart's picture growing in, the words, the reward in large type,
+// and stars and confetti falling over the whole screen behind the card.
 Object& BuildGoalReachedModal(Object& canvasRoot, ChartSceneManager& chart, Goal::DisplayGoalReward& goalDisplay) {
-    Object& card = W::MakePopup(canvasRoot, "GoalReachedModal", Engine::Tr("Well done!"), {345, 360});
+    Object& card = W::MakePopup(canvasRoot, "GoalReachedModal", Engine::Tr("Well done!"), {345, 440});
     Object& reached = W::PopupRoot(card);
-    auto& icon = UiKit::MakeImage(card, "ChartIcon", Engine::Color::White());
-    UiKit::PlaceAt(icon.object(), {0.5f, 1}, {0, -58}, {68, 68});
+    // Behind the card, over the screen's scrim.
+    Object& confetti = reached.AddChild("Confetti");
+    confetti.rect.Fill();
+    confetti.SetSiblingIndex(card.siblingIndex());
+    UiKit::Decorative(confetti);
+    auto& celebration = confetti.AddComponent<Goal::Celebration>();
+    constexpr std::array<std::uint32_t, 5> kConfetti{0xFF7A59, 0x4D96FF, 0x6BCB77, 0xF15BB5, 0x9B5DE5};
+    constexpr int kPieces = 36;
+    for (int i = 0; i < kPieces; ++i) {
+        // Every third piece a star, the others paper in the swatches' colours.
+        const bool star = i % 3 == 0;
+        auto& piece = star ? UiKit::MakeImage(confetti, "Star" + std::to_string(i), Theme::star)
+                           : UiKit::MakeTile(confetti, "Paper" + std::to_string(i),
+                                             Rgb(kConfetti[static_cast<std::size_t>(i) % kConfetti.size()]), 0.2f);
+        if (star) {
+            piece.sprite = FilledStar();
+            piece.preserveAspect = true;
+        }
+        piece.raycastTarget = false;
+        const float side = star ? 30.0f + static_cast<float>(i % 4) * 6 : 12.0f;
+        UiKit::PlaceAt(piece.object(), {0.5f, 0.5f}, {0, 0}, {side, star ? side : 20.0f});
+        piece.object().SetActive(false);
+        celebration.pieces.emplace_back(piece.object());
+    }
+    // The chart's picture on a gold disc, growing into its place.
+    auto& disc = UiKit::MakeTile(card, "IconDisc", Theme::star, 0.5f);
+    UiKit::PlaceAt(disc.object(), {0.5f, 1}, {0, -54}, {112, 112});
+    disc.raycastTarget = false;
+    auto& icon = UiKit::MakeImage(disc.object(), "ChartIcon", Engine::Color::White());
+    UiKit::Stretch(icon.object(), 14, 14, 14, 14);
     icon.preserveAspect = true;
-    // The text starts below the chart's picture and runs down towards the button.
+    icon.raycastTarget = false;
+    celebration.icon = disc.object();
+    // The words under the picture, then the reward, large, above the button.
     auto& text = UiKit::MakeText(card, "Text", "", Theme::bodySize, Engine::TextAnchor::UpperCenter);
-    UiKit::Stretch(text.object(), 18, 78, 18, 135);
+    UiKit::Place(text.object(), {0, 1}, {1, 1}, {18, -250}, {-18, -176});
+    UiKit::ShrinkToFit(text, Theme::minTextSize);
+    auto& reward = UiKit::MakeHeading(card, "Reward", "", Theme::titleSize);
+    UiKit::Place(reward.object(), {0, 0}, {1, 0}, {18, 84}, {-18, 186});
+    reward.color = Theme::primaryDark;
+    UiKit::ShrinkToFit(reward, Theme::headingSize);
     auto& close = UiKit::MakeButton(card, "CloseButton", Engine::Tr("Yay!"));
     UiKit::PlaceAt(close.object(), {0.5f, 0}, {0, 22}, {150, 48});
     W::SetPopupKeys(card, &close, &close);
@@ -812,6 +881,7 @@ Object& BuildGoalReachedModal(Object& canvasRoot, ChartSceneManager& chart, Goal
     });
     goalDisplay.goalReachedModal = reached;
     goalDisplay.goalReachedModalText = text;
+    goalDisplay.goalReachedRewardText = reward;
     chart.goalReachedIconImage = icon;
     return reached;
 }

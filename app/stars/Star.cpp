@@ -9,6 +9,7 @@
 #include "engine/locale/Translation.h"
 #include "engine/store/Log.h"
 #include "engine/tween/Tweens.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectLayout.h"
 #include "engine/ui/UserPreferences.h"
 
@@ -52,6 +53,13 @@ void Star::OnStart() {
 
 void Star::ShowEmptyMark(bool on) {
     if (auto* mark = emptyStarGO.get()) mark->SetActive(on);
+    if (auto* given = givenStarGO.get()) {
+        given->SetActive(!on);
+        if (auto* group = given->GetComponent<Engine::CanvasGroup>()) {
+            Engine::Tweens::Kill(Engine::TweenTarget(*group));
+            group->alpha = 1;
+        }
+    }
 }
 
 void Star::FadeIn() {
@@ -62,6 +70,11 @@ void Star::FadeIn() {
         Engine::Tweens::Fade(*image, 1, kReducedMotionFadeTime);
     }
     ShowEmptyMark(false);
+    if (auto* given = givenStarGO.get())
+        if (auto* group = given->GetComponent<Engine::CanvasGroup>()) {
+            group->alpha = kDimOpacity;
+            Engine::Tweens::Fade(*group, 1, kReducedMotionFadeTime);
+        }
     if (auto* sound = Audio::SoundManager::Instance.get()) sound->PlayAudioClip(addStarClip);
     if (auto* v = AllowedVibration()) v->VibrateLong();
 }

@@ -47,6 +47,9 @@ public:
     // Optional, set in the scene: the mark an empty cell shows (an outline), hidden while the
     // cell shows its given star; and how far a landing star bounces (1: not at all).
     Engine::Ref<Engine::Object> emptyStarGO;
+    // Optional, set in the scene: what a given star shows over the cell (a gold star in a dark
+    // rim), shown while the cell shows its given star; with a CanvasGroup it fades in with it.
+    Engine::Ref<Engine::Object> givenStarGO;
     float landBounceScale = 1;
     static constexpr float kLandBounceTime = 0.12f;
     // With less motion asked for, how long the given star takes to fade into its cell.

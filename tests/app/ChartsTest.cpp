@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <set>
 
@@ -7,6 +9,7 @@
 #include "ChartSceneFixture.h"
 #include "app/audio/AppClips.h"
 #include "app/chart/ChartSceneManager.h"
+#include "app/goal/Celebration.h"
 #include "app/goal/DisplayGoalReward.h"
 #include "app/goal/GoalSetting.h"
 #include "app/icons/IconCatalogue.h"
@@ -17,6 +20,7 @@
 #include "app/scenes/Theme.h"
 #include "app/tasks/PopulateStarChartGrid.h"
 #include "app/widgets/ParticleRainbow.h"
+#include "driver/LayoutAudit.h"
 #include "engine/device/LocalDateTime.h"
 #include "engine/media/ParticleSystem.h"
 #include "engine/ui/Image.h"
@@ -394,8 +398,10 @@ TEST_F(ChartsTest, ReachingTheGoalBurstsAtOnceAndShowsTheRewardAfterTheFallingSo
     EXPECT_FALSE(view.goalReachedModal->activeSelf());
     rt->RunFor(0.15);
     EXPECT_TRUE(view.goalReachedModal->activeSelf());
-    EXPECT_EQ(goal.goalReachedModalText->text,
-              "You have hit your goal for this week!\r\n\r\nYour reward is:\r\nIce cream");
+    // The words, and the reward they name on its own line in large type.
+    EXPECT_EQ(goal.goalReachedModalText->text, "You have hit your goal for this week!\r\n\r\nYour reward is:");
+    EXPECT_EQ(goal.goalReachedRewardText->text, "Ice cream");
+    EXPECT_GT(goal.goalReachedRewardText->fontSize, goal.goalReachedModalText->fontSize);
     EXPECT_EQ(Played().back(), AppClips::GoalReached);
     EXPECT_TRUE(goal.rewardText->object().activeSelf());
     EXPECT_EQ(goal.rewardText->text, "Reward: Ice cream");
@@ -413,6 +419,72 @@ TEST_F(ChartsTest, ReachingTheGoalBurstsAtOnceAndShowsTheRewardAfterTheFallingSo
     EXPECT_TRUE(log.Contains("Goal Reached! Claim your reward of: Ice cream"));
     rt->RunFor(AppClips::fallingStarLength + 0.1);
     EXPECT_TRUE(view.goalReachedModal->activeSelf());
+}
+
+// The goal reached fills the screen: stars and confetti fall across its whole width from above
+// its top, and the chart's picture grows into its place on the window.
+TEST_F(ChartsTest, TheGoalReachedRainsStarsOverTheWholeScreenAndGrowsTheChartsPicture) {
+    SeedThreeTasks();
+    Task done = catalogue[0];
+    done.mondayStar = true;
+    WriteChart("1", "Mia", {done}, 2, "Ice cream");
+    Start();
+    OpenChart("1");
+    Tap(Cell(1, 2).object());
+    rt->RunFor(AppClips::fallingStarLength + 0.05);
+    ASSERT_TRUE(view.goalReachedModal->activeSelf());
+    auto& celebration = *view.goalReachedModal->GetComponentInChildren<Larkspur::Goal::Celebration>();
+    const Engine::Vector2 screen = Engine::RectLayout::Size(celebration.object());
+    Engine::Object& picture = *celebration.icon;
+    EXPECT_LT(picture.rect.localScale.x, 1.0f);
+    ASSERT_FALSE(celebration.pieces.empty());
+    std::vector<Engine::Vector2> before;
+    float left = 0, right = 0;
+    for (const auto& piece : celebration.pieces) {
+        ASSERT_TRUE(piece->activeSelf());
+        const Engine::Vector2 at = piece->rect.anchoredPosition;
+        EXPECT_GT(at.y, screen.y / 2) << "starts above the top";
+        left = std::min(left, at.x), right = std::max(right, at.x);
+        before.push_back(at);
+    }
+    EXPECT_LT(left, -screen.x / 3);
+    EXPECT_GT(right, screen.x / 3);
+    rt->RunFor(Larkspur::Goal::Celebration::kFallTime / 2);
+    int onScreen = 0;
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        const Engine::Vector2 at = celebration.pieces[i]->rect.anchoredPosition;
+        EXPECT_LT(at.y, before[i].y) << "falls";
+        if (std::abs(at.y) < screen.y / 2) ++onScreen;
+    }
+    EXPECT_GT(onScreen, static_cast<int>(before.size()) / 3);
+    EXPECT_FLOAT_EQ(picture.rect.localScale.x, 1.0f);
+    rt->RunFor(Larkspur::Goal::Celebration::kFallTime);
+    for (const auto& piece : celebration.pieces) EXPECT_LT(piece->rect.anchoredPosition.y, -screen.y / 2);
+}
+
+// A given star has a dark gold rim that stands out from its cell on today's column and on the
+// grid's white (3:1 at least); an empty one shows its outline instead.
+TEST_F(ChartsTest, AGivenStarStandsOutFromItsCellByItsRim) {
+    SeedThreeTasks();
+    Task done = catalogue[0];
+    done.mondayStar = true;
+    WriteChart("1", "Mia", {done});
+    Start();
+    OpenChart("1");
+    Engine::Object* given = Cell(1, 1).object().FindChild("Given");
+    ASSERT_NE(given, nullptr);
+    EXPECT_TRUE(given->activeSelf());
+    EXPECT_FALSE(Cell(1, 1).object().FindChild("Outline")->activeSelf());
+    EXPECT_FALSE(Cell(1, 2).object().FindChild("Given")->activeSelf());
+    const Engine::Color rim = given->GetComponent<Engine::Image>()->color;
+    const Engine::Color today = view.canvas->FindChild("GridArea/TodayColumn")->GetComponent<Engine::Image>()->color;
+    const Engine::Color paper = view.canvas->FindChild("GridArea")->GetComponent<Engine::Image>()->color;
+    EXPECT_GE(Driver::LayoutAudit::Contrast(rim, today), 3.0f);
+    EXPECT_GE(Driver::LayoutAudit::Contrast(rim, paper), 3.0f);
+    // Taken back, the rim goes with the star.
+    Tap(Cell(1, 1).object());
+    EXPECT_FALSE(given->activeSelf());
+    EXPECT_TRUE(Cell(1, 1).object().FindChild("Outline")->activeSelf());
 }
 
 // Opening a chart at its goal celebrates; an edit that saves and reloads it while the count
@@ -500,9 +572,8 @@ TEST_F(ChartsTest, AGoalWithoutARewardAsksForOneUntilTheChartIsLoadedAgainAndNev
     Tap(Cell(1, 5).object());
     rt->RunFor(AppClips::fallingStarLength + 0.1);
     ASSERT_TRUE(view.goalReachedModal->activeSelf());
-    EXPECT_EQ(goal.goalReachedModalText->text,
-              "You have hit your goal for this week!\r\n\r\nYour reward is:\r\n"
-              "No Reward Added. Please ask for a reward.");
+    EXPECT_EQ(goal.goalReachedModalText->text, "You have hit your goal for this week!\r\n\r\nYour reward is:");
+    EXPECT_EQ(goal.goalReachedRewardText->text, "No Reward Added. Please ask for a reward.");
     // The request stands in for the reward on the reward line from the next update on...
     Tap(*view.goalReachedModal->FindChild("Card/CloseButton"));
     rt->RunFor(3);

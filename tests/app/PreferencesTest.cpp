@@ -1,11 +1,17 @@
 // The person's preferences: with less motion the given star fades into its cell (no flight, no
-// trails, no bounce) and nothing pulses; with more contrast the palette's texts read at 7:1.
+// trails, no bounce), the goal's celebration stands still and nothing pulses; with more contrast
+// the palette's texts read at 7:1.
 #include <cmath>
+#include <vector>
 
 #include "ChartSceneFixture.h"
 #include "app/animation/ElementPulser.h"
 #include "app/audio/AppClips.h"
+#include "app/goal/Celebration.h"
+#include "app/goal/DisplayGoalReward.h"
 #include "app/scenes/Theme.h"
+#include "engine/media/ParticleSystem.h"
+#include "engine/ui/RectLayout.h"
 #include "engine/ui/UserPreferences.h"
 
 namespace {
@@ -66,6 +72,36 @@ TEST_F(Preferences, WithLessMotionTheGivenStarFadesIntoItsCellWithoutAFlightOrAB
     rt->RunFor(0.5);
     EXPECT_FLOAT_EQ(image->color.a, 1.0f);
     EXPECT_TRUE(rt->FindObjectsOfType<Larkspur::Stars::FallingStar>().empty());
+}
+
+// With less motion the goal's celebration stands still: the stars and confetti scattered over
+// the screen, the chart's picture at its size, no burst.
+TEST_F(Preferences, WithLessMotionTheCelebrationIsAStillPicture) {
+    UserPreferences::SetChosen({.reducedMotion = true});
+    WriteChart("1", "Mia", {catalogue[0]}, 1, "Park");
+    Start();
+    OpenChart("1");
+    Tap(Cell(1, 2).object());
+    rt->RunFor(Larkspur::Audio::AppClips::fallingStarLength + 0.05);
+    ASSERT_TRUE(view.goalReachedModal->activeSelf());
+    EXPECT_FALSE(view.goalDisplay->goalReachedParticleSystem->isPlaying());
+    auto& celebration = *view.goalReachedModal->GetComponentInChildren<Larkspur::Goal::Celebration>();
+    EXPECT_FALSE(celebration.moving());
+    EXPECT_FLOAT_EQ(celebration.icon->rect.localScale.x, 1.0f);
+    const Engine::Vector2 screen = Engine::RectLayout::Size(celebration.object());
+    std::vector<Engine::Vector2> still;
+    for (const auto& piece : celebration.pieces) {
+        ASSERT_TRUE(piece->activeSelf());
+        const Engine::Vector2 at = piece->rect.anchoredPosition;
+        EXPECT_LE(std::abs(at.x), screen.x / 2);
+        EXPECT_LE(std::abs(at.y), screen.y / 2);
+        still.push_back(at);
+    }
+    rt->RunFor(2);
+    for (std::size_t i = 0; i < still.size(); ++i) {
+        EXPECT_EQ(celebration.pieces[i]->rect.anchoredPosition.x, still[i].x);
+        EXPECT_EQ(celebration.pieces[i]->rect.anchoredPosition.y, still[i].y);
+    }
 }
 
 TEST_F(Preferences, WithLessMotionAPulserStaysStill) {
