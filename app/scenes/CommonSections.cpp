@@ -194,14 +194,14 @@ InfoPanelParts BuildInfoPanel(Engine::Scene& scene, Object& managers) {
 
 Object& BuildUndoBar(Engine::Scene& scene) {
     constexpr int kUndoSortingOrder = 30;
-    static constexpr float kBarHeight = 56;
+    static constexpr float kBarHeight = 52;
     static constexpr float kBarWidest = 520;
     constexpr float kUndoWidth = 104;
     Object& canvas = MakeCanvas(scene, "UndoCanvas", kUndoSortingOrder);
     auto& bar = MakeTile(canvas, "UndoBar", Theme::ink, 0.25f);
     Arrange(bar.object(), [](Object& o, const Engine::LayoutRoom& room) {
         const float width = std::min(kBarWidest, room.screen.x - 2 * Theme::margin);
-        PlaceAt(o, {0.5f, 0}, {0, Theme::margin}, {width, kBarHeight});
+        PlaceAt(o, {0.5f, 0}, {0, Theme::gap}, {width, kBarHeight});
     });
     auto& text = MakeText(bar.object(), "Text", "", Theme::bodySize, Engine::TextAnchor::MiddleLeft, Theme::onPrimary);
     Stretch(text.object(), 16, 4, kUndoWidth + 12, 4);
