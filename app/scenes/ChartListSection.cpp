@@ -8,6 +8,7 @@
 #include "app/icons/IconListBuilder.h"
 #include "app/presentation/ChartTileColour.h"
 #include "app/profiles/ChartListEmptyState.h"
+#include "app/profiles/ChartTileSize.h"
 #include "app/profiles/PopulateChildProfiles.h"
 #include "app/profiles/Profile.h"
 #include "app/profiles/ProfileCreator.h"
@@ -108,14 +109,10 @@ void ArrangeChartListPage(Object& page, const Engine::LayoutRoom& room) {
     place("ChartListView", list);
     place("EmptyState", list);
     place("ChartListScrollbar", {w - m - 6, list.y, 6, list.height});
-    // As many columns of chart buttons as the width holds, centred.
+    // As many columns of chart buttons as the width holds, centred, large while locked.
     if (Object* view = page.FindChild("ChartListView"))
         if (Object* content = view->FindChild("ChartList"))
-            if (auto* grid = content->GetComponent<Engine::GridLayoutGroup>()) {
-                const int columns = std::max(
-                    1, static_cast<int>((list.width + grid->spacing.x) / (grid->cellSize.x + grid->spacing.x)));
-                grid->constraintCount = columns;
-            }
+            if (auto* tiles = content->GetComponent<Profiles::ChartTileSize>()) tiles->Fit(list.width);
 }
 
 ChartListParts BuildChartList(Object& canvasRoot, ChartSceneManager* chartSceneManager, Object* newWeekButton) {
@@ -134,6 +131,7 @@ ChartListParts BuildChartList(Object& canvasRoot, ChartSceneManager* chartSceneM
     grid.constraint = Engine::GridLayoutGroup::Constraint::FixedColumnCount;
     grid.constraintCount = 3;  // as the width holds (ArrangeChartListPage)
     grid.childAlignment = Engine::TextAnchor::UpperCenter;
+    list.AddComponent<Profiles::ChartTileSize>();
     auto& populator = list.AddComponent<Profiles::PopulateChildProfiles>();
     populator.profileButtonTemplate = ChartButtonTemplate;
     populator.newWeekButtonGO = newWeekButton;

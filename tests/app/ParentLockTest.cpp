@@ -15,6 +15,8 @@
 #include "app/scenes/App.h"
 #include "engine/ui/Accessibility.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/GridLayoutGroup.h"
+#include "engine/ui/RectLayout.h"
 
 namespace {
 
@@ -162,6 +164,31 @@ TEST_F(ParentLockTest, AChildGoesFromTheListToHerChartAndBackWithNoPin) {
         Restart();
         Run("wait 0.5\ntap Start/Splash/ContinuePanel\nwait 2\n");
     }
+}
+
+// Locked, the chart list shows a child large tiles to pick her chart from, two to a line even on
+// a narrow phone; unlocked, the parent's usual ones.
+TEST_F(ParentLockTest, TheLockedListHasLargeTilesAndTheParentsHasTheUsualOnes) {
+    auto tile = [&] {
+        return Engine::RectLayout::Size(*rt->FindObject("ProfileCanvas/Page/ChartListView/ChartList/ProfileButton"));
+    };
+    auto perLine = [&] {
+        return rt->FindObject("ProfileCanvas/Page/ChartListView/ChartList")
+            ->GetComponent<Engine::GridLayoutGroup>()
+            ->constraintCount;
+    };
+    Run("frames 2\n");
+    EXPECT_GE(tile().x, 150.0f);
+    EXPECT_GE(tile().y, 170.0f);
+    Run("screen 320 568\n");
+    EXPECT_GE(tile().x, 130.0f);
+    EXPECT_EQ(perLine(), 2);
+    Run("screen 540 960\ntap ProfileCanvas/Page/LockButton\ntype Login/Panel/PinInput \"1234\"\nframes 2\n");
+    EXPECT_FLOAT_EQ(tile().x, 112.0f);
+    EXPECT_EQ(perLine(), 4);
+    Run("tap ProfileCanvas/Page/LockButton\nframes 2\n");
+    EXPECT_GE(tile().x, 150.0f);
+    EXPECT_EQ(perLine(), 3);
 }
 
 // The app locks by itself after five minutes without a touch (a touch starts them again), on
