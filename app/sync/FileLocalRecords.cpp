@@ -2,6 +2,8 @@
 
 #include "app/sync/RecordMerge.h"
 
+#include <chrono>
+
 namespace Larkspur::Sync {
 
 using DataPersistence::AppData;
@@ -16,6 +18,19 @@ std::optional<AppData> FileLocalRecords::Read(const std::string& profileId) {
     std::optional<AppData> record = handler_.Load(profileId, true);
     if (record) record->profileId = profileId;
     return record;
+}
+
+std::optional<Engine::AtomicFile::Identity> FileLocalRecords::SettledFile(const std::string& profileId) {
+    auto identity = Engine::AtomicFile::Identify(handler_.SaveFilePath(profileId));
+    // A file changed within the file system's clock tick could look the same after another
+    // change: only one that has stood for a moment is known by its identity.
+    const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                 std::chrono::system_clock::now().time_since_epoch())
+                                 .count();
+    if (!identity || identity->changedNs > now - DataPersistence::FileDataHandler::kSettledNs ||
+        identity->modifiedNs > now - DataPersistence::FileDataHandler::kSettledNs)
+        return std::nullopt;
+    return identity;
 }
 
 bool FileLocalRecords::Replace(const std::string& profileId, const std::optional<AppData>& expected,

@@ -14,6 +14,7 @@ public:
     std::optional<DataPersistence::AppData> Read(const std::string& profileId) override;
     bool Replace(const std::string& profileId, const std::optional<DataPersistence::AppData>& expected,
                  const std::optional<DataPersistence::AppData>& record) override;
+    std::optional<Engine::AtomicFile::Identity> SettledFile(const std::string& profileId) override;
     std::filesystem::path ProfileDirectory(const std::string& profileId) override {
         return handler_.ProfileDirectory(profileId);
     }

@@ -7,6 +7,7 @@
 
 #include "app/persistence/AppData.h"
 #include "app/persistence/WeekArchive.h"
+#include "engine/store/AtomicFile.h"
 #include "engine/store/Paths.h"
 
 namespace Larkspur::Sync {
@@ -24,6 +25,14 @@ public:
     // none). False when it changed meanwhile, and then nothing was written.
     virtual bool Replace(const std::string& profileId, const std::optional<DataPersistence::AppData>& expected,
                          const std::optional<DataPersistence::AppData>& record) = 0;
+    // Where the record is a file that has stood unchanged for a moment: that file's identity
+    // (device, inode, size, times). The sync keeps it once it found the record as agreed, and
+    // while the file is that very one it knows the record is still as agreed without reading
+    // it. Nothing (the default) where the records are not read from their files as they stand.
+    virtual std::optional<Engine::AtomicFile::Identity> SettledFile(const std::string& profileId) {
+        (void)profileId;
+        return std::nullopt;
+    }
     // The record's directory, where its past weeks are kept beside its save file: by default
     // the app's own (in its persistent data directory). The sync reads the past weeks' file
     // there to see whether it changed; it loads and changes them through LoadWeeks and

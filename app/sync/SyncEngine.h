@@ -16,6 +16,7 @@
 #include "app/sync/LocalRecords.h"
 #include "app/sync/ServerLock.h"
 #include "engine/locale/Translation.h"
+#include "engine/store/AtomicFile.h"
 
 namespace Larkspur::Sync {
 
@@ -98,6 +99,9 @@ private:
     struct State {
         std::map<std::string, std::string> etags;  // id -> ETag of the server's copy at the base
         std::map<std::string, WeeksState> weeks;
+        // id -> the identity of this device's file of the record when it was last found as
+        // agreed (LocalRecords::SettledFile)
+        std::map<std::string, Engine::AtomicFile::Identity> settled;
         std::string deletedEtag;
         std::vector<Deletion> deleted;
     };
@@ -145,6 +149,9 @@ private:
 
     // True when the record stands here and on the server once it is done.
     bool SyncOne(const std::string& id);
+    // Unchanged on both sides since the two agreed, known without reading the record: the
+    // server lists the ETag agreed on, and this device's file is the very one found as agreed.
+    bool KnownUnchanged(const std::string& id);
     void SyncWeeks(const std::string& id);
     void DeleteRemote(const std::string& id);
     void CopyWeeks(const std::string& from, const std::string& to);

@@ -141,11 +141,27 @@ void SyncEngine::DeleteRemote(const std::string& id) {
     folders_.erase(id);
 }
 
+bool SyncEngine::KnownUnchanged(const std::string& id) {
+    const auto settled = state_.settled.find(id);
+    if (settled == state_.settled.end()) return false;
+    const auto listed = remote_.find(id);
+    const auto known = state_.etags.find(id);
+    if (listed == remote_.end() || known == state_.etags.end() || listed->second.empty() ||
+        StrongPart(listed->second) != StrongPart(known->second) || IsDeleted(id) || ReadMove(id))
+        return false;
+    const auto now = local_.SettledFile(id);
+    return now && *now == settled->second;
+}
+
 bool SyncEngine::SyncOne(const std::string& id) {
+    if (KnownUnchanged(id)) return true;
+    state_.settled.erase(id);
     bool pause = false;
     for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
         if (pause) sleep_(200 << (attempt - 1));
         pause = true;
+        // Before the record is read: a file changed after this is another file.
+        const std::optional<Engine::AtomicFile::Identity> file = local_.SettledFile(id);
         std::optional<AppData> L = local_.Read(id);
         std::optional<AppData> B = ReadBase(id);
         const bool hasRemote = remote_.count(id) > 0;
@@ -222,7 +238,10 @@ bool SyncEngine::SyncOne(const std::string& id) {
         const std::string listed = remote_[id];
         const auto known = state_.etags.find(id);
         if (B && known != state_.etags.end() && !listed.empty() && StrongPart(listed) == StrongPart(known->second)) {
-            if (SameRecord(*L, *B)) return true;  // nothing changed on either side
+            if (SameRecord(*L, *B)) {  // nothing changed on either side
+                if (file) state_.settled[id] = *file;
+                return true;
+            }
             if (Upload(id, *L, listed)) {
                 WriteBase(id, *L);
                 NoteState();

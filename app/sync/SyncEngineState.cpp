@@ -237,6 +237,16 @@ void SyncEngine::LoadState() {
         if (const auto weeks = j.find("weeks"); weeks != j.end() && weeks->is_object())
             for (const auto& [id, w] : weeks->items())
                 state_.weeks[id] = {w.at("etag").get<std::string>(), w.at("hash").get<std::string>()};
+        if (const auto settled = j.find("settled"); settled != j.end() && settled->is_object())
+            for (const auto& [id, f] : settled->items()) {
+                Engine::AtomicFile::Identity identity;
+                identity.device = f.at(0).get<std::uint64_t>();
+                identity.inode = f.at(1).get<std::uint64_t>();
+                identity.size = f.at(2).get<std::uint64_t>();
+                identity.modifiedNs = f.at(3).get<std::int64_t>();
+                identity.changedNs = f.at(4).get<std::int64_t>();
+                state_.settled[id] = identity;
+            }
     } catch (const std::exception& ex) {
         // The bases still tell what was agreed; the ETags only save downloads.
         Log::Warning(std::string("The sync state does not read and is started again: ") + ex.what());
@@ -264,6 +274,10 @@ void SyncEngine::SaveState() {
     nlohmann::json weeks = nlohmann::json::object();
     for (const auto& [id, w] : state_.weeks) weeks[id] = {{"etag", w.etag}, {"hash", w.hash}};
     j["weeks"] = weeks;
+    nlohmann::json settled = nlohmann::json::object();
+    for (const auto& [id, f] : state_.settled)
+        settled[id] = nlohmann::json::array({f.device, f.inode, f.size, f.modifiedNs, f.changedNs});
+    j["settled"] = settled;
     const std::lock_guard<std::mutex> lock(SyncDirWrites());
     CheckShared();
     FlushCopies(syncDir_);
