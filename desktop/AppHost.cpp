@@ -124,6 +124,10 @@ std::string AppHost::Prepare(const LaunchOptions& options, bool* homeBusy) {
 #ifdef LARKSPUR_HAVE_SDL
     // SDL hands the address to the desktop's own handler: web pages, and printed charts as file:// addresses.
     Engine::Browser::SetOpener([](const std::string& address) {
+        if (const Engine::Result<const SdlLibrary*> sdl = SdlLibrary::Get(); !sdl) {
+            Engine::Log::Warning("Cannot open the browser: " + sdl.reason());
+            return false;
+        }
         if (Sdl().SDL_OpenURL(address.c_str()) == 0) return true;
         Engine::Log::Warning("Cannot open the browser: " + std::string(Sdl().SDL_GetError()));
         return false;
@@ -179,6 +183,10 @@ class HeadlessFonts {
 public:
     HeadlessFonts() {
 #ifdef LARKSPUR_HAVE_SDL
+        if (const Engine::Result<const SdlLibrary*> sdl = SdlLibrary::Get(); !sdl) {
+            Engine::Log::Warning("no fonts headless, text is measured by estimate: " + sdl.reason());
+            return;
+        }
         if (Sdl().TTF_Init() != 0) {
             Engine::Log::Warning(std::string("no fonts headless, text is measured by estimate: ") +
                                  Sdl().SDL_GetError());
@@ -338,7 +346,7 @@ int AppHost::RunWindow(const LaunchOptions& options) {
     return 0;
 }
 void AppHost::ShowStartError(const std::string& message) {
-    if (!Window::HasDisplay()) return;
+    if (!Window::HasDisplay() || !SdlLibrary::Get()) return;
     // Needs no window of the app's own, but the video driver: without it SDL tries only an
     // outside helper program (zenity), which may not be installed. With it, SDL then draws the
     // box itself with the X server's core fonts (an X server without them, such as Xvfb without

@@ -21,6 +21,10 @@ AudioOutput::AudioOutput() = default;
 bool AudioOutput::Open() {
     if (tried_) return open_;
     tried_ = true;
+    if (const Engine::Result<const SdlLibrary*> sdl = SdlLibrary::Get(); !sdl) {
+        Engine::Log::Warning("no sound: " + sdl.reason());
+        return false;
+    }
     const Engine::Result<const MixerLibrary*> mixer = MixerLibrary::Get();
     if (!mixer) {
         Engine::Log::Warning("no sound: " + mixer.reason());

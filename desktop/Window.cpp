@@ -70,6 +70,8 @@ std::unique_ptr<Window> Window::Open(const Config& config, std::string* error) {
     };
     if (!HasDisplay())
         return fail("no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set); run with --headless");
+    if (const Engine::Result<const SdlLibrary*> sdl = SdlLibrary::Get(); !sdl)
+        return fail(sdl.reason() + "; run with --headless");
     Sdl().SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
     Sdl().SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     // The Android back key is a key like any other here, not a quit.

@@ -141,3 +141,35 @@ TEST_F(QuietStart, TheProgramsStartWithoutWhatTheyLoadWhenFirstNeeded) {
 }
 
 }  // namespace
+
+#ifdef LARKSPUR_STAND_IN_DIR
+namespace {
+
+// With a library of the window's in place that is not the one built against (here SDL_ttf
+// without its functions), the app still runs headless, its text measured by estimate, and a
+// window start says why it has none.
+TEST_F(QuietStart, WithoutTheWindowsLibrariesTheAppRunsHeadlessAndTheWindowSaysWhy) {
+    TestSupport::SpawnOptions options;
+    options.out = out;
+    options.err = err;
+    options.noInput = true;
+    options.env = {std::string("LD_LIBRARY_PATH=") + LARKSPUR_STAND_IN_DIR, "DISPLAY=:98"};
+    const pid_t headless = TestSupport::Spawn(
+        {kApp, "--headless", "--script", script.string(), "--home", appHome.string()}, options);
+    ASSERT_GT(headless, 0);
+    EXPECT_EQ(Wait(headless), 0) << ReadBytes(err);
+    EXPECT_NE(ReadBytes(log).find("[warning] no fonts headless, text is measured by estimate: the window's libraries"),
+              std::string::npos)
+        << ReadBytes(log);
+
+    const pid_t window = TestSupport::Spawn({kApp, "--home", appHome.string()}, options);
+    ASSERT_GT(window, 0);
+    EXPECT_EQ(Wait(window), 1);
+    const std::string said = ReadBytes(err);
+    EXPECT_NE(said.find("larkspur: the window's libraries ("), std::string::npos) << said;
+    EXPECT_NE(said.find("are not available: it has no TTF_"), std::string::npos) << said;
+    EXPECT_NE(said.find("; run with --headless"), std::string::npos) << said;
+}
+
+}  // namespace
+#endif
