@@ -153,7 +153,8 @@ TEST_F(QuietStart, WithoutTheWindowsLibrariesTheAppRunsHeadlessAndTheWindowSaysW
     options.out = out;
     options.err = err;
     options.noInput = true;
-    options.env = {std::string("LD_LIBRARY_PATH=") + LARKSPUR_STAND_IN_DIR, "DISPLAY=:98"};
+    // A display named (none answers there), so that the window is tried.
+    options.env = {std::string("LD_LIBRARY_PATH=") + LARKSPUR_STAND_IN_DIR, "DISPLAY=:65000"};
     const pid_t headless = TestSupport::Spawn(
         {kApp, "--headless", "--script", script.string(), "--home", appHome.string()}, options);
     ASSERT_GT(headless, 0);
@@ -162,7 +163,8 @@ TEST_F(QuietStart, WithoutTheWindowsLibrariesTheAppRunsHeadlessAndTheWindowSaysW
               std::string::npos)
         << ReadBytes(log);
 
-    const pid_t window = TestSupport::Spawn({kApp, "--home", appHome.string()}, options);
+    // With a script: had the window opened after all, the run would end by itself.
+    const pid_t window = TestSupport::Spawn({kApp, "--script", script.string(), "--home", appHome.string()}, options);
     ASSERT_GT(window, 0);
     EXPECT_EQ(Wait(window), 1);
     const std::string said = ReadBytes(err);
