@@ -15,12 +15,13 @@
 #include <limits>
 #include <map>
 #include <mutex>
-#include <stdexcept>
+#include <optional>
 #include <variant>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Result.h"
 #include "engine/store/Log.h"
 #include "engine/store/Paths.h"
 
@@ -57,7 +58,7 @@ json FloatToJson(float f) {
     return static_cast<double>(f);
 }
 
-float FloatFromJson(const json& j) {
+std::optional<float> FloatFromJson(const json& j) {
     if (j.is_number()) return static_cast<float>(j.get<double>());
     if (j.is_string()) {
         const auto& s = j.get_ref<const std::string&>();
@@ -65,32 +66,43 @@ float FloatFromJson(const json& j) {
         if (s == "Infinity") return std::numeric_limits<float>::infinity();
         if (s == "-Infinity") return -std::numeric_limits<float>::infinity();
     }
-    throw std::runtime_error("a float setting holds something other than a number");
+    return std::nullopt;
 }
 
-std::map<std::string, Value, std::less<>> Parse(const std::string& text) {
-    json root = json::parse(text);  // throws on malformed text
-    if (!root.is_object()) throw std::runtime_error("the file is not a JSON object");
-    std::map<std::string, Value, std::less<>> out;
+using Values = std::map<std::string, Value, std::less<>>;
+
+// The settings in the text, or why the text does not hold them.
+Result<Values> Parse(const std::string& text) {
+    auto refused = [](std::string why) { return Result<Values>::Failure(std::move(why)); };
+    json root;
+    try {
+        root = json::parse(text);
+    } catch (const json::exception& ex) {
+        // The JSON reader's own words for malformed text.
+        return refused(ex.what());
+    }
+    if (!root.is_object()) return refused("the file is not a JSON object");
+    Values out;
     for (const auto& [key, entry] : root.items()) {
-        if (!entry.is_object() || entry.size() != 1)
-            throw std::runtime_error("the setting \"" + key + "\" is not a typed entry");
+        if (!entry.is_object() || entry.size() != 1) return refused("the setting \"" + key + "\" is not a typed entry");
         const auto first = entry.begin();
         const std::string& tag = first.key();
         const json& v = first.value();
         if (tag == kIntTag) {
-            if (!v.is_number_integer()) throw std::runtime_error("the int setting \"" + key + "\" is not an integer");
+            if (!v.is_number_integer()) return refused("the int setting \"" + key + "\" is not an integer");
             const auto n = v.get<long long>();
             if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
-                throw std::runtime_error("the int setting \"" + key + "\" is out of range");
+                return refused("the int setting \"" + key + "\" is out of range");
             out.emplace(key, static_cast<int>(n));
         } else if (tag == kFloatTag) {
-            out.emplace(key, FloatFromJson(v));
+            const std::optional<float> f = FloatFromJson(v);
+            if (!f) return refused("a float setting holds something other than a number");
+            out.emplace(key, *f);
         } else if (tag == kStringTag) {
-            if (!v.is_string()) throw std::runtime_error("the string setting \"" + key + "\" is not a string");
+            if (!v.is_string()) return refused("the string setting \"" + key + "\" is not a string");
             out.emplace(key, v.get<std::string>());
         } else {
-            throw std::runtime_error("the setting \"" + key + "\" has the unknown type \"" + tag + "\"");
+            return refused("the setting \"" + key + "\" has the unknown type \"" + tag + "\"");
         }
     }
     return out;
@@ -135,28 +147,29 @@ void SetAside(const fs::path& file, const std::string& reason) {
 }
 
 // Reads the settings file without blocking and without bound: a pipe, a device, a link or a
-// file past the limit is not read (nothing is opened through a symbolic link). False when there
-// is no file; throws std::runtime_error saying why a file that is there cannot be read.
-bool ReadSettingsFile(const fs::path& file, std::string& text) {
+// file past the limit is not read (nothing is opened through a symbolic link). Its text, nothing
+// when there is no file, or why a file that is there cannot be read.
+Result<std::optional<std::string>> ReadSettingsFile(const fs::path& file) {
+    using Read = Result<std::optional<std::string>>;
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
     if (fd < 0) {
         const int error = errno;
-        if (error == ENOENT) return false;
-        if (error == ELOOP) throw std::runtime_error("it is a symbolic link");
-        throw std::runtime_error(std::strerror(error));
+        if (error == ENOENT) return Read(std::nullopt);
+        if (error == ELOOP) return Read::Failure("it is a symbolic link");
+        return Read::Failure(std::strerror(error));
     }
     struct FdCloser {
         int fd;
         ~FdCloser() { ::close(fd); }
     } closer{fd};
+    const std::string tooLarge = fmt::format("it is larger than {0} bytes", Settings::kMaxFileSize);
     struct stat st {};
-    if (::fstat(fd, &st) != 0) throw std::runtime_error(std::strerror(errno));
-    if (!S_ISREG(st.st_mode)) throw std::runtime_error("it is not a regular file");
-    if (static_cast<std::uint64_t>(st.st_size) > Settings::kMaxFileSize)
-        throw std::runtime_error(fmt::format("it is larger than {0} bytes", Settings::kMaxFileSize));
+    if (::fstat(fd, &st) != 0) return Read::Failure(std::strerror(errno));
+    if (!S_ISREG(st.st_mode)) return Read::Failure("it is not a regular file");
+    if (static_cast<std::uint64_t>(st.st_size) > Settings::kMaxFileSize) return Read::Failure(tooLarge);
     // Room for the size the file said and one byte more, grown while the file gives more, but
     // never past one byte beyond the limit: a file that grows while it is read is refused too.
-    text.resize(static_cast<std::size_t>(st.st_size) + 1);
+    std::string text(static_cast<std::size_t>(st.st_size) + 1, '\0');
     std::size_t done = 0;
     while (true) {
         if (done == text.size()) {
@@ -166,15 +179,14 @@ bool ReadSettingsFile(const fs::path& file, std::string& text) {
         const ssize_t n = ::read(fd, text.data() + done, text.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
-            throw std::runtime_error(std::strerror(errno));
+            return Read::Failure(std::strerror(errno));
         }
         if (n == 0) break;
         done += static_cast<std::size_t>(n);
     }
-    if (done > Settings::kMaxFileSize)
-        throw std::runtime_error(fmt::format("it is larger than {0} bytes", Settings::kMaxFileSize));
+    if (done > Settings::kMaxFileSize) return Read::Failure(tooLarge);
     text.resize(done);
-    return true;
+    return Read(std::move(text));
 }
 
 void LoadLocked(SettingsState& s, const fs::path& file) {
@@ -182,19 +194,12 @@ void LoadLocked(SettingsState& s, const fs::path& file) {
     s.loadedFrom = file;
     s.loaded = true;
     s.dirty = false;
-    std::string text;
-    try {
-        if (!ReadSettingsFile(file, text)) return;
-    } catch (const std::exception& ex) {
-        SetAside(file, ex.what());
-        return;
-    }
-    try {
-        s.values = Parse(text);
-    } catch (const std::exception& ex) {
-        s.values.clear();
-        SetAside(file, ex.what());
-    }
+    const Result<std::optional<std::string>> text = ReadSettingsFile(file);
+    if (!text) return SetAside(file, text.reason());
+    if (!*text) return;
+    Result<Values> values = Parse(**text);
+    if (!values) return SetAside(file, values.reason());
+    s.values = std::move(values).value();
 }
 
 // Every access goes through here: the store follows the app's home.
