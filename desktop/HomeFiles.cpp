@@ -13,11 +13,11 @@
 
 #include <fmt/format.h>
 
-#include "app/chart/ChartPrint.h"
 #include "app/info/InfoManager.h"
 #include "app/info/WarningManager.h"
 #include "app/notifications/ReminderCalendar.h"
 #include "app/persistence/HomeArchive.h"
+#include "app/print/ChartPrint.h"
 #include "app/scenes/App.h"
 #include "engine/core/Runtime.h"
 #include "engine/device/Browser.h"

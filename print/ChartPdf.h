@@ -1,7 +1,7 @@
 #pragma once
 #include <filesystem>
 
-#include "app/chart/ChartPrint.h"
+#include "app/print/ChartPrint.h"
 
 namespace Larkspur::Print {
 

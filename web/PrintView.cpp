@@ -13,8 +13,8 @@
 
 #include <fmt/format.h>
 
-#include "app/chart/ChartPrint.h"
 #include "app/icons/IconCatalogue.h"
+#include "app/print/ChartPrint.h"
 #include "app/widgets/ColourConverter.h"
 #include "engine/locale/Translation.h"
 #include "engine/locale/WeekStart.h"

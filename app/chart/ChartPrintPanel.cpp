@@ -1,11 +1,11 @@
 #include "app/chart/ChartPrintPanel.h"
 
-#include "app/chart/ChartPrint.h"
 #include "app/chart/ChartSceneManager.h"
 #include "app/chart/PastWeeksList.h"
 #include "app/info/InfoManager.h"
 #include "app/info/WarningManager.h"
 #include "app/persistence/DataPersistenceManager.h"
+#include "app/print/ChartPrint.h"
 #include "app/widgets/PanelOpenCloseAnim.h"
 #include "engine/device/LocalDateTime.h"
 #include "engine/locale/Translation.h"

@@ -7,11 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "ChartSceneFixture.h"
-#include "app/chart/ChartPrint.h"
 #include "app/chart/ChartPrintPanel.h"
 #include "app/chart/PastWeekView.h"
 #include "app/chart/PastWeeksList.h"
 #include "app/persistence/WeekArchive.h"
+#include "app/print/ChartPrint.h"
 #include "app/scenes/PastWeeksSection.h"
 #include "engine/device/Browser.h"
 #include "engine/device/LocalDateTime.h"

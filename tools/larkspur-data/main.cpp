@@ -20,12 +20,12 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "app/chart/ChartPrint.h"
 #include "app/persistence/FileDataHandler.h"
 #include "app/persistence/HomeArchive.h"
 #include "app/persistence/PackedDate.h"
 #include "app/persistence/PersistenceConfig.h"
 #include "app/persistence/WeekArchive.h"
+#include "app/print/ChartPrint.h"
 #include "app/sync/FileLocalRecords.h"
 #include "app/sync/SyncAccount.h"
 #include "app/sync/SyncEngine.h"

@@ -1,4 +1,4 @@
-#include "app/chart/ChartPrint.h"
+#include "app/print/ChartPrint.h"
 
 #include <algorithm>
 #include <cerrno>
