@@ -15,6 +15,7 @@
 #include "engine/ui/Toggle.h"
 
 #include "support/UiBox.h"
+#include "tests/driver/StepCase.h"
 
 using namespace Engine;
 using Driver::Options;
@@ -80,28 +81,12 @@ void BuildForm(Scene& s) {
     fixed.AddComponent<InputField>().readOnly = true;
 }
 
-struct Case {
-    const char* script;
-    const char* message;  // empty: the script passes
-};
+using Case = TestSupport::StepCase;
 
 class ControlStepsTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(ControlStepsTest, RunsOrStopsWithTheLineAndWhy) {
-    const Case& c = GetParam();
-    Runtime rt;
-    rt.AddSystem<EventSystem>(rt);
-    rt.sceneManager().AddScene("Form", BuildForm);
-    std::ostringstream out;
-    Options o;
-    o.output = &out;
-    auto r = RunScript(rt, c.script, o);
-    if (std::string(c.message).empty()) {
-        EXPECT_TRUE(r.ok) << r.message;
-    } else {
-        EXPECT_FALSE(r.ok);
-        EXPECT_EQ(r.message, c.message);
-    }
+    TestSupport::ExpectScriptEndsAsTheCaseSays(GetParam(), "Form", BuildForm);
 }
 
 INSTANTIATE_TEST_SUITE_P(

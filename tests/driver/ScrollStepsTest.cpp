@@ -15,6 +15,7 @@
 #include "engine/ui/VerticalLayoutGroup.h"
 
 #include "support/UiBox.h"
+#include "tests/driver/StepCase.h"
 
 using namespace Engine;
 using Driver::Options;
@@ -47,25 +48,12 @@ void BuildList(Scene& s) {
     Box(main, "Header", {0, 800, 500, 100}).AddComponent<Image>();
 }
 
-struct Case {
-    const char* script;
-    const char* message;  // empty: the script passes
-};
+using Case = TestSupport::StepCase;
 
 class ScrollStepsTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(ScrollStepsTest, RunsOrStopsWithTheLineAndWhy) {
-    const Case& c = GetParam();
-    Runtime rt;
-    rt.AddSystem<EventSystem>(rt);
-    rt.sceneManager().AddScene("Main", BuildList);
-    auto r = RunScript(rt, c.script);
-    if (std::string(c.message).empty()) {
-        EXPECT_TRUE(r.ok) << r.message;
-    } else {
-        EXPECT_FALSE(r.ok);
-        EXPECT_EQ(r.message, c.message);
-    }
+    TestSupport::ExpectScriptEndsAsTheCaseSays(GetParam(), "Main", BuildList);
 }
 
 INSTANTIATE_TEST_SUITE_P(

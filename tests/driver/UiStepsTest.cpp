@@ -13,6 +13,7 @@
 #include "engine/ui/Text.h"
 
 #include "support/UiBox.h"
+#include "tests/driver/StepCase.h"
 
 using namespace Engine;
 using Driver::Options;
@@ -76,28 +77,12 @@ void BuildMain(Scene& s) {
     s.CreateObject("Loose").AddChild("Thing");
 }
 
-struct Case {
-    const char* script;
-    const char* message;  // empty: the script passes
-};
+using Case = TestSupport::StepCase;
 
 class UiStepsTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(UiStepsTest, RunsOrStopsWithTheLineAndWhy) {
-    const Case& c = GetParam();
-    Runtime rt;
-    rt.AddSystem<EventSystem>(rt);
-    rt.sceneManager().AddScene("Main", BuildMain);
-    std::ostringstream out;
-    Options o;
-    o.output = &out;
-    auto r = RunScript(rt, c.script, o);
-    if (std::string(c.message).empty()) {
-        EXPECT_TRUE(r.ok) << r.message;
-    } else {
-        EXPECT_FALSE(r.ok);
-        EXPECT_EQ(r.message, c.message);
-    }
+    TestSupport::ExpectScriptEndsAsTheCaseSays(GetParam(), "Main", BuildMain);
 }
 
 INSTANTIATE_TEST_SUITE_P(
