@@ -24,8 +24,9 @@ namespace SyncTests {
 // only when allowed); lighttpd takes one request at a time and refuses a listing of a whole
 // tree; nginx's dav and dav-ext modules ignore If-Match and If-None-Match, list no ETags and
 // refuse MKCOL without a trailing slash; rclone ignores If-Match, writes uploads in place and
-// answers 423 to uploads at the same moment.
-enum class DavKind { Apache, Lighttpd, Nginx, Rclone };
+// answers 423 to uploads at the same moment; chezdav (phodav) takes digest authentication only,
+// refuses a listing of a whole tree and lists folders without their trailing slash.
+enum class DavKind { Apache, Lighttpd, Nginx, Rclone, Chezdav };
 
 inline const char* KindName(DavKind kind) {
     switch (kind) {
@@ -33,6 +34,7 @@ inline const char* KindName(DavKind kind) {
         case DavKind::Lighttpd: return "Lighttpd";
         case DavKind::Nginx: return "Nginx";
         case DavKind::Rclone: return "Rclone";
+        case DavKind::Chezdav: return "Chezdav";
     }
     return "?";
 }
@@ -68,6 +70,9 @@ public:
             case DavKind::Rclone:
                 if (!std::filesystem::exists("/usr/bin/rclone")) return "rclone is not installed (scripts/setup)";
                 break;
+            case DavKind::Chezdav:
+                if (!std::filesystem::exists("/usr/bin/chezdav")) return "chezdav is not installed (scripts/setup)";
+                break;
         }
         return {};
     }
@@ -88,6 +93,9 @@ public:
         // MD5 rather than bcrypt: the server checks the password at every request.
         Run("htpasswd -bcm '" + (dir_ / "users").string() + "' " + kUser + " " + kPassword + " >/dev/null 2>&1");
         Run("chmod 0644 '" + (dir_ / "users").string() + "'");
+        // The same user for digest authentication (realm "family"), as htdigest writes it.
+        Run("printf '%s:family:%s\\n' " + std::string(kUser) + " $(printf '%s' '" + kUser + ":family:" + kPassword +
+            "' | md5sum | cut -d' ' -f1) > '" + (dir_ / "users.digest").string() + "'");
         port_ = FreePort();
         WriteConfig();
         Start();
@@ -133,6 +141,13 @@ public:
                     ::execl("/usr/bin/rclone", "rclone", "serve", "webdav", www.c_str(), "--addr", addr.c_str(),
                             "--user", kUser, "--pass", kPassword, "--log-level", "ERROR", static_cast<char*>(nullptr));
                     break;
+                case DavKind::Chezdav: {
+                    const std::string port = std::to_string(port_), digest = (dir_ / "users.digest").string();
+                    if (::setgid(33) != 0 || ::setuid(33) != 0) ::_exit(126);
+                    ::execl("/usr/bin/chezdav", "chezdav", "--local", "--no-mdns", "-p", port.c_str(), "-P",
+                            www.c_str(), "-d", digest.c_str(), "--realm", "family", static_cast<char*>(nullptr));
+                    break;
+                }
             }
             ::_exit(127);
         }
@@ -209,7 +224,8 @@ private:
             case DavKind::Apache: WriteApache(conf); break;
             case DavKind::Lighttpd: WriteLighttpd(conf); break;
             case DavKind::Nginx: WriteNginx(conf); break;
-            case DavKind::Rclone: break;  // everything on its command line
+            case DavKind::Rclone:
+            case DavKind::Chezdav: break;  // everything on its command line
         }
     }
 

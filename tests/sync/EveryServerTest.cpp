@@ -215,7 +215,8 @@ TEST_P(EveryServer, TenSyncsAtTheSameMomentLoseNoStar) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Debian, EveryServer,
-                         ::testing::Values(DavKind::Apache, DavKind::Lighttpd, DavKind::Nginx, DavKind::Rclone),
+                         ::testing::Values(DavKind::Apache, DavKind::Lighttpd, DavKind::Nginx, DavKind::Rclone,
+                                           DavKind::Chezdav),
                          [](const ::testing::TestParamInfo<DavKind>& info) { return KindName(info.param); });
 
 }  // namespace

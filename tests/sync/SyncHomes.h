@@ -195,6 +195,7 @@ inline HttpAnswer Http(const std::string& method, const std::string& url, const 
     curl_easy_setopt(c, CURLOPT_URL, url.c_str());
     curl_easy_setopt(c, CURLOPT_USERNAME, DavServer::kUser);
     curl_easy_setopt(c, CURLOPT_PASSWORD, DavServer::kPassword);
+    curl_easy_setopt(c, CURLOPT_HTTPAUTH, CURLAUTH_BASIC | CURLAUTH_DIGEST);
     curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, method.c_str());
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, CollectBody);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &a.body);
