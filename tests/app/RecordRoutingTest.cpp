@@ -212,6 +212,13 @@ protected:
             .Save(leo, "2");
         Run(std::string(kFirstStartToCharts) + "wait 1.5\ntap text:\"Mia\"\nwait 0.3\n");
     }
+    // Mia's row is on the grid, and its star reaches her file alone (not Leo's).
+    static std::string MiasRowTakesAStarAlone() {
+        return std::string("expect ") + kGrid + "/Row1/TaskTile/Tile/Name text \"Tidy my room\"\n" + "tap " + kGrid +
+               "/Row1/Star4\nwait 3\n"
+               "expect-file data/1/data.json json /addedTasksList/0/thursdayStar true\n"
+               "expect-file data/2/data.json json /addedTasksList/0/thursdayStar false\n";
+    }
     // What the app loads while a chart is open: the manage record, or another chart (a new-week
     // cycle loads each in turn).
     static void LoadMeanwhile(const std::string& id) {
@@ -255,16 +262,7 @@ TEST_F(OpenChartTest, TheGoalPanelKeepsTheOpenChartsGoalAfterTheManageRecordLoad
 TEST_F(OpenChartTest, TheGridKeepsTheOpenChartsRowsWhileAnotherChartLoads) {
     OpenMiaBesideLeo();
     LoadMeanwhile("2");
-    Run("wait 0.3\n"
-        "expect " +
-        std::string(kGrid) +
-        "/Row1/TaskTile/Tile/Name text \"Tidy my room\"\n"
-        "tap " +
-        kGrid +
-        "/Row1/Star4\n"
-        "wait 3\n"
-        "expect-file data/1/data.json json /addedTasksList/0/thursdayStar true\n"
-        "expect-file data/2/data.json json /addedTasksList/0/thursdayStar false\n");
+    Run("wait 0.3\n" + MiasRowTakesAStarAlone());
 }
 
 // The chart view's own edits (its colour, here) follow the open chart while another chart is
@@ -295,16 +293,8 @@ TEST_F(OpenChartTest, TheOpenChartsScreensStayOnItWhateverIsLoadedMeanwhile) {
 
     LoadMeanwhile("2");
     Run("wait 0.3\n"
-        "expect StarChartCanvas/Header/Title text \"Mia's Star Chart\"\n"
-        "expect " +
-        std::string(kGrid) +
-        "/Row1/TaskTile/Tile/Name text \"Tidy my room\"\n"
-        "tap " +
-        kGrid +
-        "/Row1/Star4\n"
-        "wait 3\n"
-        "expect-file data/1/data.json json /addedTasksList/0/thursdayStar true\n"
-        "expect-file data/2/data.json json /addedTasksList/0/thursdayStar false\n"
+        "expect StarChartCanvas/Header/Title text \"Mia's Star Chart\"\n" +
+        MiasRowTakesAStarAlone() +
         "tap StarChartCanvas/TopBar/RenameButton\n"
         "type StarChartCanvas/RenamePanel/Card/NameInput \"Zed\"\n"
         "tap StarChartCanvas/RenamePanel/Card/ConfirmButton\n"
