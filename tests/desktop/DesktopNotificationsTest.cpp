@@ -49,36 +49,55 @@ std::vector<std::string> Lines(const fs::path& file) {
     return lines;
 }
 
+// The bus and its notification service are the process's: the desktop's libraries connect to
+// the session bus once per process, so every test of a run shares them (each looks only at what
+// arrived since it began).
 class DesktopNotificationsTest : public ParentAreaTest::AppTest {
 protected:
     LocalDateTime now = LocalDateTime::FromParts(2024, 5, 8, 10, 0);  // a Wednesday
-    fs::path dir;
-    pid_t bus = -1, service = -1;
     // The moment by the device's clock and the title of each reminder the app showed.
     std::vector<std::string> shown;
+    std::size_t receivedBefore = 0;
 
-    void SetUp() override {
+    static fs::path dir;
+    static pid_t bus, service;
+    static std::string failure;
+
+    static void SetUpTestSuite() {
         dir = fs::temp_directory_path() / ("larkspur-bus-" + std::to_string(::getpid()));
         fs::create_directories(dir);
         const fs::path socket = dir / "bus";
         bus = TestSupport::Spawn(
             {"/usr/bin/dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=unix:path=" + socket.string()},
             Into(dir / "bus.txt"));
-        ASSERT_GT(bus, 0);
-        ASSERT_TRUE(WaitFor([&] { return fs::exists(socket); }))
-            << "no bus: " << TestSupport::ReadBytes(dir / "bus.txt");
+        if (bus <= 0 || !WaitFor([&] { return fs::exists(socket); })) {
+            failure = "no bus: " + TestSupport::ReadBytes(dir / "bus.txt");
+            return;
+        }
         ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + socket.string()).c_str(), 1);
         // Debian's Python, which python3-dbus is for (by the script's first line).
         service = TestSupport::Spawn({std::string(LARKSPUR_SOURCE_DIR) + "/tests/desktop/notification-service.py",
                                       (dir / "received.txt").string()},
                                      Into(dir / "service.txt"));
-        ASSERT_GT(service, 0);
-        ASSERT_TRUE(WaitFor([&] {
-                        const auto lines = Lines(dir / "received.txt");
-                        return (!lines.empty() && lines[0] == "ready") || ::waitpid(service, nullptr, WNOHANG) != 0;
-                    }) &&
-                    Lines(dir / "received.txt") == std::vector<std::string>{"ready"})
-            << "the notification service did not start: " << TestSupport::ReadBytes(dir / "service.txt");
+        const bool ready = service > 0 && WaitFor([&] {
+                               const auto lines = Lines(dir / "received.txt");
+                               return (!lines.empty() && lines[0] == "ready") ||
+                                      ::waitpid(service, nullptr, WNOHANG) != 0;
+                           }) &&
+                           Lines(dir / "received.txt") == std::vector<std::string>{"ready"};
+        if (!ready) failure = "the notification service did not start: " + TestSupport::ReadBytes(dir / "service.txt");
+    }
+    static void TearDownTestSuite() {
+        Stop(service);
+        Stop(bus);
+        ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+
+    void SetUp() override {
+        ASSERT_EQ(failure, "");
+        receivedBefore = Lines(dir / "received.txt").size();
         LocalDateTime::SetClock([this] { return now; });
         DesktopReminders::show = [this](const std::string& title, const std::string& text) {
             shown.push_back(LocalDateTime::Now().ToString() + " " + title);
@@ -93,11 +112,6 @@ protected:
         AppTest::TearDown();
         DesktopReminders::show = nullptr;
         Larkspur::Notifications::ReminderCalendar::handOver = nullptr;
-        Stop(service);
-        Stop(bus);
-        ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
     static bool WaitFor(const std::function<bool()>& done) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -107,18 +121,23 @@ protected:
         }
         return true;
     }
-    // The notifications the service was given, once there are `count` (they go out on the
-    // sender's own thread).
+    // The notifications the service was given since the test began, once there are `count`
+    // (they go out on the sender's own thread).
     std::vector<nlohmann::json> Received(std::size_t count) {
         std::vector<nlohmann::json> got;
-        WaitFor([&] { return Lines(dir / "received.txt").size() >= count + 1; });
+        WaitFor([&] { return Lines(dir / "received.txt").size() >= receivedBefore + count; });
         const auto lines = Lines(dir / "received.txt");
-        for (std::size_t i = 1; i < lines.size(); ++i) got.push_back(nlohmann::json::parse(lines[i]));
+        for (std::size_t i = receivedBefore; i < lines.size(); ++i) got.push_back(nlohmann::json::parse(lines[i]));
         return got;
     }
     static constexpr const char* kToReminders = "tap SettingsCanvas/Page/RemindersButton\nwait 0.4\n";
     static constexpr const char* kSave = "tap SettingsCanvas/ReminderPanel/Card/ConfirmButton\nwait 0.4\n";
 };
+
+fs::path DesktopNotificationsTest::dir;
+pid_t DesktopNotificationsTest::bus = -1;
+pid_t DesktopNotificationsTest::service = -1;
+std::string DesktopNotificationsTest::failure;
 
 TEST_F(DesktopNotificationsTest, TheDailyReminderComesUpAtTheChosenTimeWithTheAppsText) {
     Run(std::string(kFirstStartToCharts) + kToSettings + kToReminders +
