@@ -185,6 +185,8 @@ public:
     DavKind kind() const { return kind_; }
     int port() const { return port_; }
     std::string Url() const { return (tls_ ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(port_); }
+    // Apache's log of the requests it answered: one line per request, "METHOD PATH STATUS".
+    std::filesystem::path AccessLog() const { return dir_ / "access.log"; }
     // The served files on disk (for the shape of the folder only; contents are read over HTTP).
     std::filesystem::path Root() const { return dir_ / "www"; }
 
@@ -238,7 +240,9 @@ private:
              << "PidFile " << d << "/run/httpd.pid\n"
              << "DefaultRuntimeDir " << d << "/run\n"
              << "ErrorLog " << d << "/error.log\n"
-             << "LogLevel warn\n";
+             << "LogLevel warn\n"
+             // What each request got, for the tests that look at how a sync talks to it.
+             << "CustomLog " << d << "/access.log \"%m %U %>s\"\n";
         for (const char* mod : {"mpm_event", "authz_core", "authn_core", "authn_file", "auth_basic", "authz_user",
                                 "dav", "dav_fs", "dav_lock"})
             conf << "LoadModule " << mod << "_module " << m << "mod_" << mod << ".so\n";

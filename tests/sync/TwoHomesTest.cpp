@@ -45,6 +45,21 @@ struct DaysCase {
 };
 
 // Both parents give a star before either synced: the stars of both stand, wherever they were.
+// One sync talks to the server over one connection that knows how it takes the password: only
+// the first request goes without it (and is answered 401); each request after carries it.
+TEST_F(TwoHomes, OnlyTheFirstRequestOfASyncGoesWithoutThePassword) {
+    for (int i = 1; i <= 3; ++i) a->Save(Chart(std::to_string(i), "Child " + std::to_string(i)));
+    std::filesystem::resize_file(server->AccessLog(), 0);
+    const SyncReport r = a->Sync();
+    ASSERT_EQ(r.outcome, Outcome::Synced) << r.message;
+    std::ifstream log(server->AccessLog());
+    std::vector<std::string> refused, answered;
+    for (std::string line; std::getline(log, line);)
+        (line.size() > 4 && line.compare(line.size() - 4, 4, " 401") == 0 ? refused : answered).push_back(line);
+    EXPECT_GE(answered.size(), 4u);  // the lock, the listing, the uploads
+    ASSERT_EQ(refused.size(), 1u) << refused.back();
+}
+
 TEST_F(TwoHomes, StarsGivenOnBothDevicesBothStand) {
     const DaysCase cases[] = {{"same day", 0, 0}, {"different days", 0, 1}, {"far apart", 2, 6}};
     for (const DaysCase& c : cases) {
