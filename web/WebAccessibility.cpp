@@ -106,12 +106,13 @@ EMSCRIPTEN_KEEPALIVE int larkspur_a11y_activate(double id) {
 }
 
 // The person's preferences as the browser tells them: less motion, more contrast (or forced
-// colours), the text size as a scale of the browser's default. Less motion holds at once; a
-// text size is drawn at the next frame; the palette is that of the screens built afterwards.
+// colours), the text size as a scale of the browser's default. Each holds at once: less motion
+// from the next movement, the text size and the palette on the screen on show, drawn again.
 EMSCRIPTEN_KEEPALIVE void larkspur_preferences(int reducedMotion, int highContrast, float textScale) {
     const float before = Engine::UserPreferences::TextScale();
+    const bool contrastBefore = Engine::UserPreferences::HighContrast();
     Engine::UserPreferences::SetSystem({reducedMotion != 0, highContrast != 0, textScale});
-    if (Engine::UserPreferences::TextScale() != before)
+    if (Engine::UserPreferences::TextScale() != before || Engine::UserPreferences::HighContrast() != contrastBefore)
         if (Web::WebHost* h = Web::WebHost::Instance()) h->PictureLost();
 }
 

@@ -29,6 +29,22 @@ void App::ApplyStoredPreferences() {
                                         static_cast<float>(Engine::Settings::GetInt(kTextSizeKey, 100)) / 100});
 }
 
+namespace {
+
+// A change of the person's preferences reaches the screens on show at once: the palette for
+// more contrast is swapped under them (less motion and the text size are read as they are used).
+class PreferencesFollower : public Engine::System {
+public:
+    explicit PreferencesFollower(Engine::Runtime& runtime)
+        : changed_(Engine::UserPreferences::changed.SubscribeScoped(
+              [&runtime] { Theme::Recolour(runtime, Engine::UserPreferences::HighContrast()); })) {}
+
+private:
+    Engine::Subscription changed_;
+};
+
+}  // namespace
+
 void App::Configure(Engine::Runtime& runtime) {
     // The parent's lock sees input still queued (a touch keeps it unlocked); then the input, so
     // a tap queued before a frame reaches the components in that frame.
@@ -45,6 +61,7 @@ void App::Configure(Engine::Runtime& runtime) {
     if (Notifications::DesktopReminders::show) runtime.AddSystem<Notifications::DesktopReminders>();
     // Sharing the charts, where the program has a transport for it.
     if (Sync::SyncService::Available()) runtime.AddSystem<Sync::SyncService>(runtime, Engine::Paths::Home());
+    runtime.AddSystem<PreferencesFollower>(runtime);
 
     Engine::Canvas::screenColor = Theme::background;
 

@@ -34,7 +34,7 @@ NavBarSlideAnim& BuildNavBar(Engine::Scene& scene, bool startHidden) {
     canvas.AddComponent<Utility::HideWhileModal>().group = group;
     // While the bar is out, a light shade over the screen takes the taps beside it (and puts the
     // bar away), so its buttons never sit half over the screen's own.
-    auto& shade = MakeImage(canvas, "Shade", Rgb(0x3D2C2E, 0.15f));
+    auto& shade = MakeImage(canvas, "Shade", {Theme::ink.r, Theme::ink.g, Theme::ink.b, 0.15f});
     shade.object().rect.Fill();
     shade.object().SetActive(false);
     // The tab puts the bar away too: a screen reader is not told of the shade.

@@ -28,7 +28,6 @@
 #include "app/scenes/AppAssets.h"
 #include "app/scenes/CommonSections.h"
 #include "app/scenes/NavBarSection.h"
-#include "app/scenes/SceneHandler.h"
 #include "app/scenes/SectionWidgets.h"
 #include "app/scenes/SetUpGuideSection.h"
 #include "app/scenes/UiKit.h"
@@ -347,9 +346,7 @@ void BuildFamilySharingPanel(Object& page, Engine::Button& opener) {
 void BuildDisplayPanel(Object& page, Engine::Button& opener) {
     Object& card = W::MakePopup(page, "DisplayPanel", Tr("Display"), {340, 292});
     Object& root = W::PopupRoot(card);
-    auto reload = [] {
-        if (Scenes::SceneHandler::Instance) Scenes::SceneHandler::Instance->LoadScene(kSettingsScene, 0);
-    };
+    // Each choice holds at once, on the screen as it is (the panel stays open).
     auto& motion = MakeSwitchRow(card, "MotionRow", Tr("Less motion"), -56);
     motion.SetIsOnWithoutNotify(Engine::Settings::GetInt(App::kReducedMotionKey) != 0);
     motion.onValueChanged.Subscribe(
@@ -362,10 +359,10 @@ void BuildDisplayPanel(Object& page, Engine::Button& opener) {
     auto& contrast = MakeSwitchRow(card, "ContrastRow", Tr("More contrast"), -108);
     contrast.SetIsOnWithoutNotify(Engine::Settings::GetInt(App::kHighContrastKey) != 0);
     contrast.onValueChanged.Subscribe(
-        [reload](bool on) {
+        [](bool on) {
             Engine::Settings::SetInt(App::kHighContrastKey, on ? 1 : 0);
             Engine::Settings::Save();
-            reload();
+            App::ApplyStoredPreferences();
         },
         &contrast);
 
@@ -389,11 +386,11 @@ void BuildDisplayPanel(Object& page, Engine::Button& opener) {
     sizes.AddOptions(options);
     sizes.SetValueWithoutNotify(chosen);
     sizes.onValueChanged.Subscribe(
-        [reload](int index) {
+        [](int index) {
             if (index < 0 || index >= 5) return;
             Engine::Settings::SetInt(App::kTextSizeKey, kSizes[index]);
             Engine::Settings::Save();
-            reload();
+            App::ApplyStoredPreferences();
         },
         &sizes);
 

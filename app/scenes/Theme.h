@@ -3,6 +3,10 @@
 
 #include "engine/core/Math.h"
 
+namespace Engine {
+class Runtime;
+}
+
 namespace Larkspur::Scenes {
 
 constexpr Engine::Color Rgb(std::uint32_t rgb, float alpha = 1.0f) {
@@ -12,10 +16,13 @@ constexpr Engine::Color Rgb(std::uint32_t rgb, float alpha = 1.0f) {
 
 // The look of the app: a warm, calm palette with one bright accent for stars, large type and
 // soft rounded tiles, readable at arm's length. The colours are set before a scene is built
-// (the normal palette or the high-contrast one) and read while it is built.
+// (the normal palette or the high-contrast one) and read while it is built. Within a palette
+// each colour is its own, and none is plain white or black (a card is a step off white, which
+// no eye sees): what a screen shows in a colour of one palette can be given the same colour of
+// the other (Recolour).
 struct Theme {
     static inline Engine::Color background = Rgb(0xFFF6E9);  // cream paper
-    static inline Engine::Color surface = Rgb(0xFFFFFF);     // cards and panels
+    static inline Engine::Color surface = Rgb(0xFFFFFE);     // cards and panels
     static inline Engine::Color surfaceAlt = Rgb(0xFDEBD3);  // sunken areas, rows
     static inline Engine::Color primary = Rgb(0xC8492B);     // deep coral: main actions (white on it 4.7:1)
     static inline Engine::Color primaryDark = Rgb(0xA63B22);
@@ -33,6 +40,11 @@ struct Theme {
     // The palette for more contrast (the person's preference): black on white, darker actions,
     // every text 7:1 or more on what it is drawn on. Scenes built afterwards use it.
     static void UseHighContrast(bool on);
+    static bool highContrastInUse() { return highContrast_; }
+    // The palette changed under the screens on show: UseHighContrast, and every picture and
+    // text of the running scenes (the hidden ones too) drawn in a colour of the old palette
+    // takes the same colour of the new one, as a screen built afresh would have it.
+    static void Recolour(Engine::Runtime& runtime, bool highContrast);
 
     // Type sizes in layout units, which are the device's own pixels (CSS pixels on a phone):
     // body text and names at 16, nothing under 13 even after a long text shrank to fit.
@@ -65,6 +77,9 @@ struct Theme {
     // Corner radius of tiles, as a fraction of the shorter side.
     static constexpr float tileRadius = 0.22f;
     static constexpr float buttonRadius = 0.5f;
+
+private:
+    static inline bool highContrast_ = false;
 };
 
 }  // namespace Larkspur::Scenes

@@ -1,17 +1,24 @@
 // The person's preferences: with less motion the given star fades into its cell (no flight, no
 // trails, no bounce), the goal's celebration stands still and nothing pulses; with more contrast
-// the palette's texts read at 7:1.
+// the palette's texts read at 7:1, and the screen on show takes it at once as if it had been
+// built in it.
 #include <cmath>
+#include <map>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "ChartSceneFixture.h"
+#include "ParentAreaTestSupport.h"
 #include "app/animation/ElementPulser.h"
 #include "app/audio/AppClips.h"
 #include "app/goal/Celebration.h"
 #include "app/goal/DisplayGoalReward.h"
 #include "app/scenes/Theme.h"
 #include "engine/media/ParticleSystem.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectLayout.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UserPreferences.h"
 
 namespace {
@@ -156,6 +163,94 @@ TEST(PreferencesPalette, TheHighContrastPalettesTextsReadAtSevenToOneAndTheNorma
     for (const Pair& p : pairs) EXPECT_GE(Contrast(p.text, p.on), 7.0) << p.what;
     Theme::UseHighContrast(false);
     EXPECT_EQ(Theme::ink, normalInk);
+}
+
+// Every picture's and text's colour in the running app (shown, or hidden too), by its object's
+// path.
+std::map<std::string, Engine::Color> Colours(const Engine::Runtime& rt, bool hiddenToo = true) {
+    std::map<std::string, Engine::Color> out;
+    for (auto* g : rt.FindObjectsOfType<Engine::Graphic>(hiddenToo)) {
+        std::string key = g->object().path() + (dynamic_cast<Engine::Text*>(g) ? " (text)" : " (picture)");
+        while (out.count(key)) key += "'";
+        out[key] = g->color;
+    }
+    return out;
+}
+
+std::string Hex(Engine::Color c) {
+    auto byte = [](float v) { return static_cast<int>(std::lround(v * 255)); };
+    return fmt::format("#{0:02X}{1:02X}{2:02X}/{3}", byte(c.r), byte(c.g), byte(c.b), byte(c.a));
+}
+
+// What differs between two screens (the objects both have), or "" when nothing does.
+std::string Differences(const std::map<std::string, Engine::Color>& got,
+                        const std::map<std::string, Engine::Color>& fresh) {
+    std::string out;
+    int shown = 0, both = 0;
+    for (const auto& [key, colour] : got) {
+        auto it = fresh.find(key);
+        if (it == fresh.end()) continue;
+        ++both;
+        if (Hex(colour) == Hex(it->second)) continue;
+        if (++shown <= 12) out += fmt::format("\n  {0}: {1}, built afresh {2}", key, Hex(colour), Hex(it->second));
+    }
+    if (both < 50) out += fmt::format("\n  only {0} objects in both", both);
+    if (shown > 12) out += fmt::format("\n  and {0} more", shown - 12);
+    return out;
+}
+
+class ContrastAtOnce : public ParentAreaTest::AppTest {
+protected:
+    void TearDown() override {
+        UserPreferences::SetSystem({});
+        UserPreferences::SetChosen({});
+        Larkspur::Scenes::Theme::UseHighContrast(false);
+        AppTest::TearDown();
+    }
+};
+
+// More contrast asked for while a screen is shown, by the browser (on the chart) or by Settings,
+// "Display" (on the settings screen, its panel open): every colour of the screen, and of the
+// panels it hides, is at once what a screen built afresh in the high-contrast palette has; asked
+// off again, the screen is as it was.
+TEST_F(ContrastAtOnce, TheScreenOnShowTakesThePaletteAsIfBuiltInIt) {
+    using Larkspur::Scenes::Theme;
+    const std::string toChart =
+        "tap name:ProfileButton\nwait 1\n"
+        "tap StarChartCanvas/TasksButton\nwait 0.8\n"
+        "tap \"ProfileSettingsCanvas/TasksPanel/Card/TaskDrawerView/TaskDrawer/Play nicely/AddButton\"\nwait 1\n";
+    Run(std::string(kFirstStartToCharts) +
+        "tap ProfileCanvas/Page/NewChartButton\n"
+        "type ProfileCanvas/Page/CreateChartPanel/Card/NameInput \"Mia\"\n"
+        "tap ProfileCanvas/Page/CreateChartPanel/Card/ChooseIconButton\nwait 0.5\n"
+        "tap ProfileCanvas/Page/ChartIconPanel/Card/GridView/Grid/Cat/Frame\nwait 0.5\n"
+        "tap ProfileCanvas/Page/CreateChartPanel/Card/ConfirmButton\nwait 1\n" +
+        toChart);
+    const auto normal = Colours(*rt);
+    UserPreferences::SetSystem({.highContrast = true});
+    rt->Frame();
+    EXPECT_TRUE(Theme::highContrastInUse());
+    // (What the panels hidden on the chart hold differs between the runs: the rows the tasks
+    // panel was filled with.)
+    const auto chartSwapped = Colours(*rt, false);
+    UserPreferences::SetSystem({});
+    rt->Frame();
+    EXPECT_EQ(Differences(Colours(*rt), normal), "") << "the chart, more contrast asked off again";
+
+    Restart();
+    UserPreferences::SetSystem({.highContrast = true});
+    Run(std::string(kLaterStartToCharts) + "tap name:ProfileButton\nwait 1\n");
+    EXPECT_EQ(Differences(chartSwapped, Colours(*rt, false)), "") << "the chart, more contrast asked by the browser";
+    UserPreferences::SetSystem({});
+    Restart();
+    Run(std::string(kLaterStartToCharts) + kToSettings +
+        "tap SettingsCanvas/Page/DisplayButton\nwait 0.4\n"
+        "toggle SettingsCanvas/DisplayPanel/Card/ContrastRow/Toggle\nwait 0.5\n"
+        "expect SettingsCanvas/DisplayPanel shown\n");
+    const auto settingsSwapped = Colours(*rt);
+    Restart();
+    Run(std::string(kLaterStartToCharts) + kToSettings + "tap SettingsCanvas/Page/DisplayButton\nwait 0.4\n");
+    EXPECT_EQ(Differences(settingsSwapped, Colours(*rt)), "") << "the settings, more contrast from Display";
 }
 
 }  // namespace

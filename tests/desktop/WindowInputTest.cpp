@@ -129,13 +129,14 @@ TEST_F(WindowOnAndroid, AReminderFallingDueShowsAsABannerAtTheTop) {
     Run(0.5);
     EXPECT_TRUE(window_->banner().visible(runtime_.time().time));
     EXPECT_EQ(window_->banner().title(), "Star time!");
-    // The card covers the top of the screen: white right of its text, where the paper was.
+    // The card covers the top of the screen: white (the cards' step off it) right of its text,
+    // where the paper was.
     const Desktop::PngImage shot = window_->Capture(runtime_);
     if (const char* keep = std::getenv("LARKSPUR_KEEP_SHOTS")) shot.Write(std::string(keep) + "/banner.png");
     long white = 0, all = 0;
     for (int y = shot.height() * 3 / 100; y < shot.height() * 10 / 100; ++y)
         for (int x = shot.width() * 60 / 100; x < shot.width() * 90 / 100; ++x, ++all)
-            white += shot.Pixel(x, y) == 0xFFFFFFFFu;
+            white += (shot.Pixel(x, y) & 0xFCFCFCFCu) == 0xFCFCFCFCu;
     EXPECT_GT(white, all * 9 / 10);
     Run(Desktop::Banner::kSeconds);
     EXPECT_FALSE(window_->banner().visible(runtime_.time().time));

@@ -6,6 +6,7 @@ import path from "node:path";
 import { createRequire } from "node:module";
 import { assert, open, root } from "./browser.mjs";
 import { liveAt } from "./page-tests.mjs";
+import { decodePng } from "./picture.mjs";
 
 const require = createRequire(path.join(root, "web/package.json"));
 const axePath = require.resolve("axe-core/axe.min.js");
@@ -236,6 +237,42 @@ export const a11yTests = [
       }, { timeout: 5000 }, target).catch(() => assert(false, `a second activation leaves "${target}"`));
       await page.close();
       return "held 1.4 s by Enter; activated twice";
+    },
+  },
+  {
+    // More contrast asked for while the chart is on the screen: the screen on show is drawn in
+    // the high-contrast palette at once (its card grey, its ink black), and back when it is
+    // asked off; no screen is built again for it.
+    name: "a11y.more-contrast-holds-at-once-on-the-chart",
+    async run({ browser, base }) {
+      const page = await open(browser, base + "?test");
+      await liveAt(page, "chart");
+      await sleep(500);
+      const at = await page.evaluate(() => {
+        const grid = window.larkspur.locate("StarChartCanvas/GridArea"), bar = window.larkspur.locate("StarChartCanvas/TasksButton");
+        return { x: Math.round(grid.x), y: Math.round((grid.y + bar.y) / 2) };
+      });
+      const sample = async () => {
+        const png = decodePng(await page.screenshot({ type: "png" }));
+        const scale = png.width / (await page.evaluate(() => window.innerWidth));
+        return png.pixel(Math.round(at.x * scale), Math.round(at.y * scale));
+      };
+      const grey = (p) => Math.abs(p[0] - 0xF0) <= 3 && Math.abs(p[1] - 0xF0) <= 3 && Math.abs(p[2] - 0xF0) <= 3;
+      const before = await sample();
+      assert(!grey(before), "the card is grey already: " + before);
+      const cdp = await page.createCDPSession();
+      await cdp.send("Emulation.setEmulatedMedia", { features: [{ name: "prefers-contrast", value: "more" }] });
+      await sleep(500);
+      const contrasted = await sample();
+      assert(grey(contrasted), `the chart's card is ${contrasted} with more contrast asked for, ${before} before`);
+      const still = await page.evaluate(() => window.larkspur.runScript("expect StarChartCanvas shown", "desktop", true));
+      assert(still.startsWith("ok"), still);
+      await cdp.send("Emulation.setEmulatedMedia", { features: [{ name: "prefers-contrast", value: "no-preference" }] });
+      await sleep(500);
+      const back = await sample();
+      assert(back.join() === before.join(), `the card is ${back} with the preference gone, ${before} at first`);
+      await page.close();
+      return `card ${before} -> ${contrasted} -> ${back}`;
     },
   },
   {
