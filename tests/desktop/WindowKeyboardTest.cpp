@@ -208,7 +208,19 @@ TEST_F(WindowKeys, BehindEveryModalPanelNothingIsReached) {
            "tap ProfileCanvas/Page/ChartIconPanel/Card/GridView/Grid/Cat/Frame\nwait 0.5\n"
            "tap ProfileCanvas/Page/CreateChartPanel/Card/ConfirmButton\n"
            "wait 1\n");
+    // The New week panel on each of its pages: its actions (Reset Stars ... Hold to Delete Charts),
+    // then the choice of charts (whose Next the first sweep made inert).
+    NothingBehind("ProfileCanvas/Page/EditChartsPanel",
+                  "tap ProfileCanvas/Page/NewWeekButton\nwait 0.5\n"
+                  "toggle ProfileCanvas/Page/EditChartsPanel/Card/ChoosePage/ListView/List/EditChart1\n"
+                  "tap ProfileCanvas/Page/EditChartsPanel/Card/ChoosePage/NextButton\nwait 0.3\n"
+                  "expect ProfileCanvas/Page/EditChartsPanel/Card/ActionsPage shown");
+    NothingBehind("ProfileCanvas/Page/EditChartsPanel",
+                  "tap ProfileCanvas/Page/NewWeekButton\nwait 0.5\n"
+                  "expect ProfileCanvas/Page/EditChartsPanel/Card/ChoosePage shown");
+    // The creation hides the New week button until its own Close, which the sweep made inert.
     NothingBehind("ProfileCanvas/Page/CreateChartPanel", "tap ProfileCanvas/Page/NewChartButton\nwait 0.5");
+    // Last on the list: a tooltip hides the list's buttons until its OK, which the sweep made inert.
     NothingBehind("InfoCanvas/InfoPanel", "tap ProfileCanvas/Page/InfoButton\nwait 0.5");
     Script("tap text:\"Mia\"\nwait 1\n");
     for (const char* button : {"RenameButton", "ColourButton", "IconButton", "GoalButton"}) {
