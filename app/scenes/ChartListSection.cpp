@@ -60,6 +60,8 @@ void ChartButtonTemplate(Object& root) {
     auto& name = UiKit::MakeText(root, "Name", "", Theme::bodySize);
     UiKit::BottomStrip(name.object(), 30, 4);
     name.bold = true;
+    // A name is never split between letters: it shrinks, then ends in an ellipsis.
+    name.breakWords = false;
     UiKit::ShrinkToFit(name, 10);
 
     profile.nameText = name;

@@ -504,6 +504,7 @@ GoalProgress BuildHeader(Object& canvasRoot, ChartSceneManager& chart) {
     chart.headerTint = kHeaderTint;
     auto& title = UiKit::MakeHeading(header, "Title", "", Theme::headingSize);
     UiKit::Stretch(title.object(), 50, 31, 8, 2);
+    title.breakWords = false;
     UiKit::ShrinkToFit(title, Theme::bodySize);
     auto& chartIcon = UiKit::MakeImage(title.object(), "ChartIcon", Engine::Color::White());
     UiKit::PlaceAt(chartIcon.object(), {0, 0.5f}, {-44, -10}, {38, 38});

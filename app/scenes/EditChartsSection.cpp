@@ -63,6 +63,7 @@ void EditChartItemTemplate(Object& root) {
     auto& name = MakeText(root, "Name", "", Theme::bodySize, Engine::TextAnchor::MiddleLeft);
     Stretch(name.object(), 105, 0, 9, 0);
     name.raycastTarget = false;
+    name.breakWords = false;
     ShrinkToFit(name, Theme::minTextSize);
 
     auto& profile = root.AddComponent<Profiles::ProfileId>();

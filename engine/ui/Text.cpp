@@ -36,6 +36,7 @@ void Text::AddDrawState(DrawStateHash& hash) const {
     hash.Add(ellipsis);
     hash.Add(static_cast<std::uint64_t>(alignment));
     hash.Add(wrapping);
+    hash.Add(breakWords);
     hash.Add(bold);
     hash.Add(italic);
 }

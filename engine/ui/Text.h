@@ -21,6 +21,9 @@ public:
     bool ellipsis = false;
     TextAnchor alignment = TextAnchor::UpperLeft;
     bool wrapping = true;
+    // A word longer than a line is broken between letters; false (a name): it stays whole, so
+    // it shrinks to fit and then ends with an ellipsis like any text that does not fit.
+    bool breakWords = true;
     bool bold = false;
     bool italic = false;
     std::string font;  // empty: the renderer's default font

@@ -43,7 +43,7 @@ std::string Key(const Text& t, Vector2 box, bool full) {
     key += t.font;
     key += '|';
     key += static_cast<char>('@' + (t.bold ? 1 : 0) + (t.italic ? 2 : 0) + (t.wrapping ? 4 : 0) + (t.ellipsis ? 8 : 0) +
-                             (full ? 16 : 0));
+                             (full ? 16 : 0) + (t.breakWords ? 0 : 32));
     for (float f : {t.fontSize, t.minFontSize, box.x, box.y, UserPreferences::TextScale()}) {
         key += '|';
         key += std::to_string(std::lround(f * 16));
@@ -91,8 +91,9 @@ std::vector<std::string> TextMetrics::Wrap(const Text& text, float maxWidth, flo
                 lines.push_back(std::move(current));
                 current.clear();
             }
-            // Only a word longer than a whole line is broken, between letters.
-            if (Width(text, word, size) > maxWidth + kSlack) {
+            // Only a word longer than a whole line is broken, between letters, where the text
+            // allows it; else it stands on its line as it is.
+            if (text.breakWords && Width(text, word, size) > maxWidth + kSlack) {
                 std::string piece;
                 for (std::string& cluster : Clusters(word)) {
                     if (!piece.empty() && Width(text, piece + cluster, size) > maxWidth + kSlack) {

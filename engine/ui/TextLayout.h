@@ -36,10 +36,9 @@ public:
 
     // The text laid out in a box of this size: wrapped at the box's width (when the text wraps
     // and the width is above 0) between words, a word longer than a line broken between
-    // letters; shrunk a unit at a time down to its minimum size while it does not fit; then, if
-    // it asks for one, cut after the last line that fits with an ellipsis. A height of 0 or less
-    // is unbounded.
-    // atFullSize: neither shrunk nor cut, what the text would like (its preferred size).
+    // letters (unless the text keeps its words whole); shrunk a unit at a time down to its minimum size while it does
+    // not fit; then, if it asks for one, cut after the last line that fits with an ellipsis. A height of 0 or less is
+    // unbounded. atFullSize: neither shrunk nor cut, what the text would like (its preferred size).
     const TextLines& Layout(const Text& text, Vector2 box, bool atFullSize = false);
     // Drops the kept layouts (the metrics changed).
     void Forget() { cache_.clear(); }

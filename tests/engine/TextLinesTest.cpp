@@ -29,6 +29,7 @@ TEST(TextLines, WrapAtTheBoxWidthBetweenWordsAndShrinkOrCutOnlyWhenAsked) {
         bool ellipsis;
         const char* lines;
         float size;
+        bool breakWords = true;
     } cases[] = {
         {"words wrap at the width, never inside a word",
          "the children's stars",
@@ -63,6 +64,16 @@ TEST(TextLines, WrapAtTheBoxWidthBetweenWordsAndShrinkOrCutOnlyWhenAsked) {
          true,
          "Brush teeth|and wash\xE2\x80\xA6",
          20},
+        // A name of fourteen letters is never split in two: it shrinks, then ends in an ellipsis.
+        {"a name kept whole shrinks onto its line", "Bartholomewsen", {120, 48}, 12, true, "Bartholomewsen", 17, false},
+        {"and ends with an ellipsis at its smallest size",
+         "Bartholomewsen",
+         {100, 48},
+         15,
+         true,
+         "Bartholomews\xE2\x80\xA6",
+         15,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -71,6 +82,7 @@ TEST(TextLines, WrapAtTheBoxWidthBetweenWordsAndShrinkOrCutOnlyWhenAsked) {
         t.fontSize = 20;
         t.minFontSize = c.minSize;
         t.ellipsis = c.ellipsis;
+        t.breakWords = c.breakWords;
         const TextLines& l = t.Lines(c.box);
         EXPECT_EQ(Joined(l), c.lines);
         EXPECT_EQ(l.fontSize, c.size);
