@@ -99,6 +99,14 @@ public:
 
     void Serve(FrameRecords& records) override {
         if (!question_ || cancelled_) return;
+        // This device's sharing forgotten since the run began (a reset of the data, which
+        // removes the account first): the worker is told nothing more of the records, so no
+        // chart deleted by the reset is taken for one deleted by the family.
+        if (!Engine::AtomicFile::FileExists(syncDir_ / "account.json")) {
+            Engine::Log::Info("Sync: this device no longer shares its charts; the sync under way stops");
+            Cancel();
+            return;
+        }
         json answer;
         try {
             if (!Answer(records, *question_, answer)) return;  // asked again in a later frame

@@ -5,6 +5,7 @@
 // sign-in box, and a server that does not let web pages reach it is said so.
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
+import http from "node:http";
 import os from "node:os";
 import path from "node:path";
 import { assert, open, root, site } from "./browser.mjs";
@@ -127,6 +128,41 @@ async function watchSignIn(page) {
     });
   });
   return seen;
+}
+
+// A real touch held on a control for `seconds` (a hold button).
+async function holdOn(page, target, seconds) {
+  const at = await page.waitForFunction((t) => window.larkspur.locate(t), { timeout: 15000 }, target).then((h) => h.jsonValue());
+  const cdp = await page.createCDPSession();
+  await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ x: at.x, y: at.y }] });
+  await sleep(seconds * 1000);
+  await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+  await cdp.detach();
+}
+
+// A way to the WebDAV server whose answers (but the browser's OPTIONS) are held back `ms`,
+// which the test may change.
+function slowProxy(target) {
+  const port = Number(new URL(target).port);
+  const proxy = { ms: 0 };
+  const server = http.createServer((req, res) => {
+    const body = [];
+    req.on("data", (c) => body.push(c));
+    req.on("end", () => {
+      const up = http.request({ host: "127.0.0.1", port, method: req.method, path: req.url, headers: req.headers }, (r) => {
+        const parts = [];
+        r.on("data", (c) => parts.push(c));
+        r.on("end", () => setTimeout(() => { res.writeHead(r.statusCode, r.headers); res.end(Buffer.concat(parts)); },
+                                     req.method === "OPTIONS" ? 0 : proxy.ms));
+      });
+      up.on("error", () => { res.writeHead(502); res.end(); });
+      up.end(Buffer.concat(body));
+    });
+  });
+  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(Object.assign(proxy, {
+    address: `http://127.0.0.1:${server.address().port}`,
+    stop: () => server.close(),
+  }))));
 }
 
 export const sharingTests = [
@@ -274,6 +310,76 @@ export const sharingTests = [
         return listed;
       } finally {
         dav.stop();
+      }
+    },
+  },
+  {
+    // "Reset all data" on the phone while its sync waits on a slow server, with a change of the
+    // desktop's to come down: the reset deletes this device's charts only; the server and the
+    // desktop keep every chart.
+    name: "sharing.a-reset-during-a-sync-keeps-the-family-charts",
+    async run({ browser, base }) {
+      const skip = skipUnless();
+      if (skip) return skip;
+      const dav = await startDav(site, new URL(base).origin);
+      const proxy = await slowProxy(dav.otherOrigin);
+      const tmp = fs.mkdtempSync(path.join(fs.realpathSync(os.tmpdir()), "larkspur-sharing-"));
+      try {
+        const home = path.join(tmp, "home");
+        fs.cpSync(path.join(root, "tests/e2e/deletions.home"), home, { recursive: true });
+        desktopRun(home, firstStart);
+        execFileSync(dataTool, ["--home", home, "sync", "--connect", `${dav.otherOrigin}/dav`, USER], { input: PASSWORD + "\n" });
+        desktopSync(home);
+        const family = picture(desktopCharts(home));
+
+        const page = await open(browser, base, { viewport: PHONE, touch: true });
+        await toChartList(page, true);
+        await openPanel(page);
+        await connect(page, `${proxy.address}/dav`, PASSWORD);
+        await waitStatus(page, "Synced just now", 90);
+        assert(picture(await phoneCharts(page)) === family, "the phone did not get the family's charts");
+
+        // A star on the desktop for the phone's next sync to bring down.
+        desktopRun(home, ["wait 0.5", "tap Start/Splash/ContinuePanel", "wait 2", "tap ProfileCanvas/Page/LockButton",
+          'type Login/Panel/PinInput "1234"', 'tap text:"Mia"', "wait 0.3",
+          "tap StarChartCanvas/GridArea/GridView/Grid/Row1/Star3", "wait 0.5"]);
+        desktopSync(home);
+        const starred = picture(desktopCharts(home));
+        assert(starred !== family, "the desktop's star was not given");
+
+        const started = await page.evaluate(() => window.larkspur.log.length);
+        proxy.ms = 6000;
+        await touch(page, `${PANEL}SyncNowButton`, 100);
+        await touch(page, `${PANEL}CloseButton`, 400);
+        await page.mouse.move(195, 600);
+        for (let i = 0; i < 10 && !(await page.evaluate(() => window.larkspur.locate("SettingsCanvas/Page/ResetButton"))); i++) {
+          await page.mouse.wheel({ deltaY: 400 });
+          await sleep(150);
+        }
+        await holdOn(page, "SettingsCanvas/Page/ResetButton", 2);
+        await sleep(2500);  // "Delete" takes taps two seconds after the question comes up
+        await touch(page, "SettingsCanvas/ResetPanel/Card/YesButton", 1000);
+        const during = await page.evaluate((n) => window.larkspur.log.slice(n).join("\n"), started);
+        assert(/Sync: started/.test(during) && !/Sync: synced/.test(during),
+               "the reset did not come while the sync ran:\n" + during);
+        await page.waitForFunction((n) => window.larkspur.log.slice(n).some((l) => /Sync: (called off|synced|the sync)/.test(l)),
+                                   { timeout: 60000 }, started);
+        proxy.ms = 0;
+        await sleep(3000);  // whatever the worker still sends
+        const left = await phoneCharts(page);
+        assert(Object.keys(left).length === 0, "the reset kept charts on the phone: " + picture(left));
+
+        desktopSync(home);
+        assert(picture(desktopCharts(home)) === starred,
+               `after the phone's reset the desktop has ${picture(desktopCharts(home))}, before ${starred}`);
+        const deleted = path.join(dav.folderDir, "Larkspur", "deleted.json");
+        assert(!fs.existsSync(deleted) || !/"(1|2)"/.test(fs.readFileSync(deleted, "utf8")),
+               "the server lists charts deleted: " + (fs.existsSync(deleted) ? fs.readFileSync(deleted, "utf8") : ""));
+        return starred;
+      } finally {
+        proxy.stop();
+        dav.stop();
+        fs.rmSync(tmp, { recursive: true, force: true });
       }
     },
   },
