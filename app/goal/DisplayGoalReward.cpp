@@ -11,6 +11,8 @@
 #include "engine/core/Runtime.h"
 #include "engine/locale/Translation.h"
 #include "engine/store/Log.h"
+#include "engine/ui/Accessibility.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UserPreferences.h"
 
 namespace Larkspur::Goal {
@@ -174,6 +176,7 @@ void DisplayGoalReward::DisplayGoalReachedModal() {
         Engine::Text* big = goalReachedRewardText.get();
         if (!big) {
             t->text = Engine::FormatTranslated(format.c_str(), kReached, fmt::make_format_args(reward));
+            AnnounceReached();
             return;
         }
         // The words as the window has them, the reward where they name it shown large on its own.
@@ -186,6 +189,23 @@ void DisplayGoalReward::DisplayGoalReachedModal() {
         t->text = before;
         big->text = reward + after;
     }
+    AnnounceReached();
+}
+
+// What the window shows, said in one go: its title, its words and the reward.
+void DisplayGoalReward::AnnounceReached() {
+    std::string said = Engine::Tr("Well done!");
+    for (const Engine::Text* t : {goalReachedModalText.get(), goalReachedRewardText.get()}) {
+        if (!t || t->text.empty()) continue;
+        said += ' ';
+        for (char c : t->text) {
+            if (c == '\r') continue;
+            if (c != '\n') said += c;
+            else if (said.back() != ' ') said += ' ';
+        }
+    }
+    while (!said.empty() && said.back() == ' ') said.pop_back();
+    Engine::AccessibilitySystem::Announce(runtime(), said);
 }
 
 }  // namespace Larkspur::Goal

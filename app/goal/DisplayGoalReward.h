@@ -72,6 +72,8 @@ private:
     void GoalReached();
     Engine::Routine GoalReachedAfterFall();
     void DisplayGoalReachedModal();
+    // A screen reader is told what the goal-reached window says, as it comes up.
+    void AnnounceReached();
 
     // The chart the count belongs to, and whether its last update stood on the goal: a chart
     // celebrates when it is opened at its goal or when the count comes onto the goal, not on

@@ -81,6 +81,24 @@ protected:
     }
 };
 
+// The goal reached: the window that comes up is said whole, its title, words and reward.
+TEST_F(ScreenReader, TheGoalReachedIsSaid) {
+    Task one = catalogue[0];
+    one.mondayStar = true;
+    WriteChart("3", "Ana", {one}, 2, "Zoo trip");
+    Start();
+    rt->RunFor(1.5);
+    OpenChart("3");
+    a11y->TakeAnnouncements();
+    Tap(Cell(1, 3).object());
+    rt->RunFor(4);
+    const auto said = a11y->TakeAnnouncements();
+    EXPECT_NE(std::find(said.begin(), said.end(),
+                        "Well done! You have hit your goal for this week! Your reward is: Zoo trip"),
+              said.end())
+        << testing::PrintToString(said);
+}
+
 TEST_F(ScreenReader, InEnglish) { Walk("en"); }
 TEST_F(ScreenReader, InSpanish) { Walk("es"); }
 
