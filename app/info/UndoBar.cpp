@@ -1,5 +1,7 @@
 #include "app/info/UndoBar.h"
 
+#include <algorithm>
+
 #include "app/audio/SoundManager.h"
 #include "app/login/ParentLock.h"
 #include "engine/core/Object.h"
@@ -35,10 +37,28 @@ std::function<void()> Undo::Take() {
 }
 
 void Undo::EarlyUpdate(Engine::Runtime& runtime) {
-    if (!offered() || runtime.time().time < endsAt_) return;
+    if (!offered()) return;
+    if (waitsForPin_) {
+        // The login asks for the PIN for the undo: the offer stands while it asks, and goes on
+        // with a moment left when it is cancelled.
+        const auto* lock = Login::ParentLock::Of(runtime);
+        if (lock && lock->hasWaitingAction()) {
+            endsAt_ = std::max(endsAt_, runtime.time().time + kAfterPin);
+            return;
+        }
+        waitsForPin_ = false;
+    }
+    if (runtime.time().time < endsAt_) return;
     takeBack_ = nullptr;
     what_.clear();
     OnChanged.Raise();
+}
+
+void Undo::TakeBackNow() {
+    if (!offered()) return;
+    std::function<void()> takeBack = Take();
+    Engine::Log::Info("Undo pressed");
+    Engine::Runtime::Guard("the undo", takeBack);
 }
 
 void UndoBar::OnEnable() {
@@ -70,12 +90,17 @@ void UndoBar::Show() {
 void UndoBar::Pressed() {
     Undo* undo = Undo::Of(runtime());
     if (!undo || !undo->offered()) return;
-    std::function<void()> takeBack = undo->Take();
     if (auto* sound = Audio::SoundManager::Instance.get()) sound->PlayBackClip();
-    Engine::Log::Info("Undo pressed");
-    auto run = [takeBack] { Engine::Runtime::Guard("the undo", takeBack); };
-    if (auto* lock = Login::ParentLock::Of(runtime())) lock->Require(run);
-    else run();
+    auto* lock = Login::ParentLock::Of(runtime());
+    if (!lock || !lock->locked()) {
+        undo->TakeBackNow();
+        return;
+    }
+    // Taken back once the PIN is given (if the offer still stands); a cancelled login leaves it.
+    undo->WaitForPin();
+    lock->Require([rt = &runtime()] {
+        if (Undo* u = Undo::Of(*rt)) u->TakeBackNow();
+    });
 }
 
 }  // namespace Larkspur::Info

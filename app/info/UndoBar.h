@@ -34,9 +34,14 @@ public:
     const std::string& what() const { return what_; }
     // Which offer it is: each one made has a number of its own.
     unsigned serial() const { return serial_; }
-    // Undo pressed: what takes the work back, once; the offer ends. While the app is locked it
-    // runs after the parent's PIN (the bar's button asks), and not at all when that is cancelled.
+    // What takes the work back, once; the offer ends.
     std::function<void()> Take();
+    // Undo pressed: the work taken back now.
+    void TakeBackNow();
+    // Undo pressed while locked: the offer stands while the login asks for the PIN (the bar's
+    // button then takes it back), and for kAfterPin more when the login is cancelled.
+    void WaitForPin() { waitsForPin_ = true; }
+    static constexpr double kAfterPin = 2;
     // Raised when an offer is made or ends.
     Engine::Event<> OnChanged;
 
@@ -51,6 +56,7 @@ private:
     std::function<void()> takeBack_;
     double endsAt_ = 0;  // on the frame clock
     unsigned serial_ = 0;
+    bool waitsForPin_ = false;
 };
 
 // The bar along the bottom of the screen that shows the offer: what was done and its "Undo".

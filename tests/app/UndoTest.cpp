@@ -111,13 +111,18 @@ TEST_F(UndoTest, ARemovedTaskAndATakenBackStarComeBackExactlyAsTheyWere) {
 }
 
 // The offer outlives the screen: back on the list the bar is still there; locked, its Undo
-// asks for the PIN first, and takes the work back once it is given.
+// asks for the PIN first, keeps the offer while it asks, and takes the work back once it is given.
 TEST_F(UndoTest, TheOfferGoesWithTheParentToTheListAndAsksForThePinWhenLocked) {
     MiasChart();
     const nlohmann::json before = Chart();
     Run(std::string("hold ") + kGrid + "/Row2/TaskTile/Tile/RemoveButton 1.2\nwait 0.3\n" +
         "tap StarChartCanvas/TopBar/BackButton\nwait 0.5\n"
         "tap ProfileCanvas/Page/LockButton\n"
+        "expect UndoCanvas/UndoBar shown\n"
+        // A child's tap asks for the PIN; the offer stands while it is asked, and after a Cancel.
+        "tap UndoCanvas/UndoBar/UndoButton\n"
+        "expect Login shown\nwait 8\n"
+        "tap Login/Panel/CancelButton\nwait 0.3\n"
         "expect UndoCanvas/UndoBar shown\n"
         "tap UndoCanvas/UndoBar/UndoButton\n"
         "expect Login shown\n"
