@@ -9,12 +9,24 @@
 #include "engine/core/SingleInstance.h"
 #include "engine/device/AppInfo.h"
 #include "engine/locale/Translation.h"
+#include "engine/store/AtomicFile.h"
 #include "engine/store/Log.h"
 #include "engine/store/Paths.h"
 
 namespace Larkspur::DataPersistence {
 
 using Engine::Log;
+
+namespace {
+
+// What a record says, apart from the moment it was written.
+std::string ContentOf(const AppData& record) {
+    AppData unstamped = record;
+    unstamped.lastUpdated = 0;
+    return Engine::RecordSerializer::ToJson(unstamped);
+}
+
+}  // namespace
 
 Engine::Ref<DataPersistenceManager> DataPersistenceManager::Instance;
 Engine::Event<const std::string&> DataPersistenceManager::OnRecordWritten;
@@ -89,6 +101,7 @@ void DataPersistenceManager::DeleteProfileData(const std::string& profileId, boo
     if (heldProfileId_ == profileId) {
         appData.reset();
         heldProfileId_.clear();
+        heldAsStored_.clear();
     }
     // A chart deleted on another device leaves the selection alone unless it was selected: the
     // record held here (the manage record, or the chart open) is saved under the selected id.
@@ -98,6 +111,7 @@ void DataPersistenceManager::DeleteProfileData(const std::string& profileId, boo
 void DataPersistenceManager::NewApp() {
     appData = std::make_shared<AppData>();
     heldProfileId_ = selectedProfileId;
+    heldAsStored_.clear();
     Log::Info("New app created");
 }
 
@@ -107,6 +121,8 @@ void DataPersistenceManager::LoadApp() {
     std::optional<AppData> loaded = dataHandler->Load(selectedProfileId, true);
     appData = loaded ? std::make_shared<AppData>(std::move(*loaded)) : nullptr;
     heldProfileId_ = appData ? selectedProfileId : std::string();
+    // Taken before the participants see it: what they change on loading is a change to save.
+    heldAsStored_ = appData ? ContentOf(*appData) : std::string();
     if (!appData && initializeDataIfNull) NewApp();
     if (!appData) {
         Log::Warning("No data was found. A New App needs to be started before data can be loaded.");
@@ -132,9 +148,23 @@ void DataPersistenceManager::SaveApp() {
     std::shared_ptr<AppData> record = appData;
     const std::string profileId = selectedProfileId;
     FanOut(&IDataPersistence::SaveData, profileId, record);
+    // A save that would change nothing writes nothing: the file, its backup, its stamp and the
+    // sync's view of it stay as they are (a start and quit leaves the home untouched).
+    if (HeldRecordUnchanged(*record, profileId)) {
+        Log::Info("Nothing changed since the last save: no file written");
+        Log::Info("Saved app");
+        return;
+    }
     StampAndWrite(*record, profileId);
     if (record == appData) heldProfileId_ = profileId;
     Log::Info("Saved app");
+}
+
+bool DataPersistenceManager::HeldRecordUnchanged(const AppData& record, const std::string& profileId) const {
+    return &record == appData.get() && !heldAsStored_.empty() && profileId == heldProfileId_ &&
+           record.appVersion == Engine::AppInfo::Version() && Engine::AtomicFile::FileExists(dataHandler->SaveFilePath(profileId)) &&
+           Engine::AtomicFile::FileExists(dataHandler->BackupFilePath(profileId)) &&
+           ContentOf(record) == heldAsStored_;
 }
 
 Engine::Result<void> DataPersistenceManager::ReplaceRecord(const std::string& profileId,
@@ -157,6 +187,9 @@ Engine::Result<void> DataPersistenceManager::ReplaceRecord(const std::string& pr
     const bool held = appData && heldProfileId_ == profileId;
     if (held && profileId == selectedProfileId) LoadApp();
     else FanOut(&IDataPersistence::LoadData, profileId, record);
+    // The file now holds another record than the one held (not loaded again while another
+    // profile is selected): a save of the held one must write.
+    if (held && profileId != selectedProfileId) heldAsStored_.clear();
     recordArrived.Raise(profileId);
     return Replaced::Done();
 }
@@ -217,8 +250,10 @@ bool DataPersistenceManager::StampAndWrite(AppData& record, const std::string& p
     record.appVersion = Engine::AppInfo::Version();
 
     const Engine::Result<void> saved = dataHandler->Save(record, profileId);
+    if (&record == appData.get()) heldAsStored_.clear();
     if (saved) {
         saveFailing_ = false;
+        if (&record == appData.get()) heldAsStored_ = ContentOf(record);
         // The scene's listing holds what the file now holds, with lists of its own: the
         // record's lists go on changing in place.
         if (sceneProfiles_) sceneProfiles_->Add(profileId, CopyOf(record));

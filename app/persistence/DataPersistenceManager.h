@@ -116,9 +116,14 @@ private:
                 const std::shared_ptr<AppData>& record);
     // Stamps and writes the record; tells the parent when a failing spell begins.
     bool StampAndWrite(AppData& record, const std::string& profileId);
+    // Whether the record held, as its participants have it now, is what its file holds: written
+    // by this version, nothing changed since it was read or written, the file and its backup there.
+    bool HeldRecordUnchanged(const AppData& record, const std::string& profileId) const;
 
     std::string selectedProfileId;
     std::string heldProfileId_;
+    // The held record as its file holds it, stamp aside (see ContentOf); empty when not known.
+    std::string heldAsStored_;
     std::optional<ProfileDictionary> sceneProfiles_;
     bool saveFailing_ = false;
     bool isDuplicate_ = false;

@@ -3,11 +3,14 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "PersistenceTestSupport.h"
 #include "app/persistence/PackedDate.h"
 #include "engine/Version.h"
+#include "support/Spawn.h"
 
 namespace {
 
@@ -208,6 +211,53 @@ TEST_F(DataPersistenceManagerTest, QuittingSavesTheSelectedProfile) {
     EXPECT_TRUE(runtime->hasQuit());
     EXPECT_EQ(OnDisk("1")->goalAmount, 12);
     EXPECT_EQ(OnDisk("manage")->goalAmount, 0);
+}
+
+// A file's bytes and the moment it was last written.
+std::pair<std::string, std::int64_t> BytesAndTime(const std::filesystem::path& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return {};
+    return {TestSupport::ReadBytes(file), std::int64_t{st.st_mtim.tv_sec} * 1'000'000'000 + st.st_mtim.tv_nsec};
+}
+
+// A save that would change nothing leaves the file and its backup as they are; a change made by
+// a participant or in a list held, and a file another version wrote, are written.
+TEST_F(DataPersistenceManagerTest, ASaveThatWouldChangeNothingWritesNothing) {
+    WriteProfile("manage", PackedDate::Now());
+    Start();
+    const auto file = Files().SaveFilePath("manage");
+    const auto backup = Files().BackupFilePath("manage");
+    const auto olderVersions = BytesAndTime(file);
+    manager->SaveApp();
+    EXPECT_EQ(OnDisk("manage")->appVersion, Engine::kAppVersion) << "written by another version: saved";
+    const auto saved = BytesAndTime(file);
+    const auto savedBackup = BytesAndTime(backup);
+    EXPECT_NE(saved, olderVersions);
+
+    for (const bool reload : {false, true}) {
+        if (reload) manager->LoadApp();
+        log.Clear();
+        manager->SaveApp();
+        EXPECT_EQ(BytesAndTime(file), saved) << reload;
+        EXPECT_EQ(BytesAndTime(backup), savedBackup) << reload;
+        EXPECT_TRUE(log.Contains("Saved app")) << reload;
+    }
+
+    a->onSave = [](AppData& d) { d.goalAmount = 4; };
+    manager->SaveApp();
+    EXPECT_EQ(OnDisk("manage")->goalAmount, 4);
+    const auto changed = BytesAndTime(file);
+    EXPECT_NE(changed, saved);
+    manager->SaveApp();
+    EXPECT_EQ(BytesAndTime(file), changed) << "the same change again is none";
+
+    a->onSave = {};
+    ASSERT_TRUE(a->rows);
+    a->rows->push_back(Row("e016dbcc-7a9e-4b54-a6ba-11075a273d02", "Go to bed on time"));
+    runtime->Frame();
+    runtime->Quit();
+    ASSERT_TRUE(OnDisk("manage")->addedTasksList);
+    EXPECT_EQ(OnDisk("manage")->addedTasksList->size(), 1u) << "a row added to the list held is saved on quitting";
 }
 
 TEST_F(DataPersistenceManagerTest, ASecondManagerInTheSceneDestroysItsObjectAndTheFirstStays) {

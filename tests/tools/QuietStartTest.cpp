@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -89,6 +92,39 @@ TEST_F(QuietStart, TheLogGoesToItsFileAndToStandardOutputOnlyWhenVerbose) {
         EXPECT_EQ(written, shown) << flag;
         EXPECT_EQ(ReadBytes(err), "") << flag;
     }
+}
+
+// Every file under the home but the log, with its bytes and the moment it was last written.
+std::map<std::string, std::pair<std::string, std::int64_t>> FilesOf(const fs::path& home) {
+    std::map<std::string, std::pair<std::string, std::int64_t>> files;
+    for (const auto& entry : fs::recursive_directory_iterator(home)) {
+        if (!entry.is_regular_file() || entry.path().filename() == "Player.log") continue;
+        struct stat st {};
+        if (::stat(entry.path().c_str(), &st) != 0) continue;
+        files[fs::relative(entry.path(), home).string()] = {
+            ReadBytes(entry.path()), std::int64_t{st.st_mtim.tv_sec} * 1'000'000'000 + st.st_mtim.tv_nsec};
+    }
+    return files;
+}
+
+TEST_F(QuietStart, AStartAndQuitThatChangeNothingLeaveEveryFileOfTheHomeAsItWas) {
+    const std::vector<std::string> args = {"--headless", "--script", script.string(), "--home", appHome.string()};
+    ASSERT_EQ(Run(args), 0) << ReadBytes(err);
+    const auto first = FilesOf(appHome);
+    const fs::path manage = appHome / "data" / "manage" / "data.json";
+    ASSERT_TRUE(first.contains("data/manage/data.json")) << "the first start keeps the parent's record";
+
+    ASSERT_EQ(Run(args), 0) << ReadBytes(err);
+    EXPECT_EQ(FilesOf(appHome), first);
+
+    // The record as an older version wrote it: this version writes it again.
+    const std::string older =
+        std::regex_replace(ReadBytes(manage), std::regex(R"("appVersion": "[^"]*")"), R"("appVersion": "0.0.1")");
+    ASSERT_NE(older, ReadBytes(manage));
+    std::ofstream(manage, std::ios::binary) << older;
+    ASSERT_EQ(Run(args), 0) << ReadBytes(err);
+    EXPECT_NE(ReadBytes(manage), older);
+    EXPECT_EQ(ReadBytes(manage).find("0.0.1"), std::string::npos);
 }
 
 // The libraries the dynamic loader maps when the program starts (what ldd prints).
