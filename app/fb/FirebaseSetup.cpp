@@ -34,6 +34,10 @@ void FirebaseSetup::OnQuit() {
     if (auto client = FirebaseClient::Current()) client->WaitIdle();
 }
 
+void FirebaseSetup::OnDestroy() {
+    if (auto client = FirebaseClient::Current()) client->WaitIdle();
+}
+
 void FirebaseSetup::CheckIfFBReady() {
     Log::Info("Initialising Firebase");
     auto client = FirebaseClient::Current();

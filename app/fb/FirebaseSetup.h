@@ -28,6 +28,9 @@ public:
 
     void OnCreate() override;
     void OnQuit() override;
+    // Also waits for the client's callbacks: an app taken down without quitting (a test's, a
+    // scene reload's kept objects going) must not leave a callback running into its statics.
+    void OnDestroy() override;
 
 private:
     static std::atomic<bool> isFirebaseReady;

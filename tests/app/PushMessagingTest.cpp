@@ -1,4 +1,6 @@
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -44,6 +46,57 @@ TEST(FirebaseReady, WritingTheSameValueTwiceRaisesOnceWhileHandlersJoinFromAnoth
         if (raised != 1) break;
     }
     FirebaseSetup::SetFirebaseReady(false);
+}
+
+// A client whose dependency check finishes only once someone waits for it: what the app does
+// when it goes decides whether the check's callback is still running afterwards.
+class GatedClient : public Engine::LocalFirebaseClient {
+public:
+    GatedClient() : LocalFirebaseClient({}, {.issueToken = false}) {}
+    ~GatedClient() override { WaitIdle(); }
+    void CheckAndFixDependenciesAsync(Completion done) override {
+        std::lock_guard lock(mutex_);
+        checks_.emplace_back([this, done = std::move(done)] {
+            std::unique_lock wait(mutex_);
+            opened_.wait(wait, [this] { return open_; });
+            wait.unlock();
+            done(Engine::DependencyStatus::UnavailableOther);
+            finished_ = true;
+        });
+    }
+    void WaitIdle() override {
+        std::vector<std::thread> running;
+        {
+            std::lock_guard lock(mutex_);
+            open_ = true;
+            running.swap(checks_);
+        }
+        opened_.notify_all();
+        for (auto& t : running) t.join();
+    }
+    std::atomic<bool> finished_{false};
+
+private:
+    std::mutex mutex_;
+    std::condition_variable opened_;
+    bool open_ = false;
+    std::vector<std::thread> checks_;
+};
+
+TEST(FirebaseReady, AnAppTakenDownWithoutQuittingLeavesNoCheckRunning) {
+    auto client = std::make_shared<GatedClient>();
+    Engine::FirebaseClient::Use(client);
+    {
+        Engine::Runtime rt;
+        rt.sceneManager().AddScene("S",
+                                   [](Engine::Scene& s) { s.CreateObject("Setup").AddComponent<FirebaseSetup>(); });
+        rt.Start();
+        rt.Frame();
+    }
+    // Left running, the check's callback would raise the readiness event while the program's
+    // statics are taken apart at its exit.
+    EXPECT_TRUE(client->finished_);
+    Engine::FirebaseClient::Use(nullptr);
 }
 
 TEST_F(AppTest, OnTheDesktopTheLibrariesAreMissingAndTheAppCarriesOn) {
