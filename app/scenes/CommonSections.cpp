@@ -33,6 +33,7 @@
 #include "app/widgets/CardFitsText.h"
 #include "app/widgets/CloseOnBack.h"
 #include "app/widgets/PanelOpenCloseAnim.h"
+#include "app/widgets/ScrollbarAutoHide.h"
 #include "engine/core/Runtime.h"
 #include "engine/media/AudioSource.h"
 #include "engine/ui/CanvasGroup.h"
@@ -147,6 +148,8 @@ InfoPanelParts BuildInfoPanel(Engine::Scene& scene, Object& managers) {
     handle.object().rect.Fill();
     scrollbar.handleRect = handle.object();
     scroll.verticalScrollbar = scrollbar;
+    // Shown only for a message longer than its card.
+    view.AddComponent<Utility::ScrollbarAutoHide>().scrollbar = scrollbar;
 
     auto& info = managers.AddComponent<Info::InfoManager>();
     info.infoPanel = panel;
