@@ -8,6 +8,7 @@
 #include <ctime>
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -55,9 +56,13 @@ bool ExportToDocuments(const std::string&, const std::string& bytes) {
         const fs::path folder = Larkspur::Print::ChartPrint::PrintFolder();
         fs::create_directories(folder);
         file = FreeName(folder);
-        Engine::AtomicFile::Write(file, bytes);
     } catch (const std::exception& ex) {
+        // The file library's refusal to make the folder.
         Log::Warning("Could not export the home to " + Engine::Printable(file.string()) + ": " + ex.what());
+        return false;
+    }
+    if (const Engine::Result<void> written = Engine::AtomicFile::Write(file, bytes); !written) {
+        Log::Warning("Could not export the home to " + Engine::Printable(file.string()) + ": " + written.reason());
         return false;
     }
     Log::Info("Home exported to " + Engine::Printable(file.string()));
@@ -134,15 +139,16 @@ void ChooseAndImport() {
         return;
     }
     if (!choice.path) return;  // cancelled
-    std::string bytes;
-    if (!Engine::AtomicFile::TryRead(*choice.path, HomeArchive::kMaxArchiveSize + 1, bytes)) {
+    const Engine::Result<std::optional<std::string>> bytes = Engine::AtomicFile::ReadIfThere(
+        *choice.path, HomeArchive::kMaxArchiveSize + 1);
+    if (!bytes || !*bytes) {
         Log::Warning("Import refused: cannot read " + Engine::Printable(*choice.path));
         if (auto* warnings = Larkspur::Info::WarningManager::Instance.get())
             warnings->DisplayWarning(Engine::TrF("{0} Nothing was changed.", Engine::Tr("The file cannot be read.")));
         return;
     }
     Log::Info("Importing " + Engine::Printable(*choice.path));
-    HomeArchive::ImportChosen(bytes);
+    HomeArchive::ImportChosen(**bytes);
 }
 
 // The reminders' calendar file: written beside the printed charts and opened with the desktop's
@@ -151,7 +157,9 @@ std::string HandToCalendar(const std::string& fileName, const std::string& text)
     const fs::path folder = Larkspur::Print::ChartPrint::PrintFolder();
     fs::create_directories(folder);
     const fs::path file = fs::absolute(folder / fileName);
-    Engine::AtomicFile::Write(file, text);
+    // The hand-over's way to say it failed: NotificationConfig's step catches it and says why.
+    if (const Engine::Result<void> written = Engine::AtomicFile::Write(file, text); !written)
+        throw std::runtime_error(written.reason());
     Log::Info("Reminders written for the calendar to " + Engine::Printable(file.string()));
     if (!Engine::Browser::OpenFile(file))
         Log::Warning("The reminders' calendar file is at " + Engine::Printable(file.string()) +

@@ -44,11 +44,13 @@ using nlohmann::json;
 constexpr const char* kStateFile = "browser-state";
 
 std::string StateName(const fs::path& syncDir) {
-    std::string name;
-    if (Engine::AtomicFile::TryRead(syncDir / kStateFile, 256, name) && !name.empty()) return name;
+    // A name that cannot be read or kept only makes the worker start its copies afresh.
+    const Engine::Result<std::optional<std::string>> kept = Engine::AtomicFile::ReadIfThere(syncDir / kStateFile, 256);
+    if (kept && *kept && !(*kept)->empty()) return **kept;
     std::random_device random;
-    name = fmt::format("{0:08x}{1:08x}{2:08x}{3:08x}", random(), random(), random(), random());
-    Engine::AtomicFile::Write(syncDir / kStateFile, name);
+    const std::string name = fmt::format("{0:08x}{1:08x}{2:08x}{3:08x}", random(), random(), random(), random());
+    if (const Engine::Result<void> written = Engine::AtomicFile::Write(syncDir / kStateFile, name); !written)
+        Engine::Log::Warning("Sync: the name of the worker's copies could not be kept: " + written.reason());
     return name;
 }
 
@@ -65,12 +67,10 @@ std::optional<AppData> RecordOf(const json& value, const std::string& id) {
 }
 
 json FileText(const fs::path& file) {
-    std::string bytes;
-    try {
-        if (Engine::AtomicFile::TryRead(file, WeekArchive::kMaxFileSize, bytes)) return bytes;
-    } catch (const std::exception&) {
-        return "";  // there, but unreadable: hashes as nothing the sync agreed on
-    }
+    const Engine::Result<std::optional<std::string>> bytes = Engine::AtomicFile::ReadIfThere(file,
+                                                                                             WeekArchive::kMaxFileSize);
+    if (!bytes) return "";  // there, but unreadable: hashes as nothing the sync agreed on
+    if (*bytes) return **bytes;
     return nullptr;
 }
 
@@ -143,12 +143,17 @@ public:
             reportCancelled_ = message.value("cancelled", false);
             finished_ = true;
             // The status line after the page is opened again, as the desktop keeps it.
+            std::string unwritten;
             try {
                 if (!reportCancelled_ && Engine::AtomicFile::FileExists(syncDir_ / "account.json"))
-                    Engine::AtomicFile::Write(syncDir_ / "last.json", report_.ToJson());
+                    if (const Engine::Result<void> written = Engine::AtomicFile::Write(syncDir_ / "last.json",
+                                                                                       report_.ToJson());
+                        !written)
+                        unwritten = written.reason();
             } catch (const std::exception& ex) {
-                Engine::Log::Warning(std::string("Sync: the last result could not be written: ") + ex.what());
+                unwritten = ex.what();  // the JSON library's refusal of a text it cannot write
             }
+            if (!unwritten.empty()) Engine::Log::Warning("Sync: the last result could not be written: " + unwritten);
         }
         if (wake_) wake_();
     }

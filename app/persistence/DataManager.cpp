@@ -69,31 +69,36 @@ bool DataManager::DeleteAllData() {
         Log::Info("Failed to find persistent data path");
         return true;
     }
-    try {
-        // Worked on from the directory's descriptor: an entry swapped for a link meanwhile is
-        // removed itself, and its target, wherever it is, stays untouched.
-        const Engine::DirectoryHandle dir = Engine::DirectoryHandle::Open(root);
-        const std::vector<std::string> names = dir.Names();
-        // Directories first (every profile with its files), then the files, keeping the log.
-        // The charts go before the manage record: a reset cut short leaves charts only beside
-        // the parent's PIN, never without it.
-        const DataPersistenceManager* manager = DataPersistenceManager::Instance.get();
-        const std::string manageId = manager ? manager->manageProfileId : std::string("manage");
-        std::vector<std::string> files;
-        bool hasManage = false;
-        for (const std::string& name : names) {
-            if (!dir.IsDirectory(name)) files.push_back(name);
-            else if (name == manageId) hasManage = true;
-            else dir.Remove(name);
-        }
-        if (hasManage) dir.Remove(manageId);
-        for (const std::string& name : files)
-            if (name != kKeptLogFile) dir.Remove(name);
-    } catch (const std::exception& ex) {
+    auto failed = [&](const std::string& why) {
         Log::Error(fmt::format("Error occured when trying to delete all persistent data at path: {0}\n{1}",
-                               root.string(), ex.what()));
+                               root.string(), why));
         return false;
+    };
+    // Worked on from the directory's descriptor: an entry swapped for a link meanwhile is
+    // removed itself, and its target, wherever it is, stays untouched.
+    const Engine::Result<Engine::DirectoryHandle> dir = Engine::DirectoryHandle::Open(root);
+    if (!dir) return failed(dir.reason());
+    const Engine::Result<std::vector<std::string>> names = dir->Names();
+    if (!names) return failed(names.reason());
+    // Directories first (every profile with its files), then the files, keeping the log.
+    // The charts go before the manage record: a reset cut short leaves charts only beside
+    // the parent's PIN, never without it.
+    const DataPersistenceManager* manager = DataPersistenceManager::Instance.get();
+    const std::string manageId = manager ? manager->manageProfileId : std::string("manage");
+    std::vector<std::string> files;
+    bool hasManage = false;
+    for (const std::string& name : *names) {
+        const Engine::Result<bool> isDirectory = dir->IsDirectory(name);
+        if (!isDirectory) return failed(isDirectory.reason());
+        if (!*isDirectory) files.push_back(name);
+        else if (name == manageId) hasManage = true;
+        else if (const Engine::Result<void> removed = dir->Remove(name); !removed) return failed(removed.reason());
     }
+    if (hasManage)
+        if (const Engine::Result<void> removed = dir->Remove(manageId); !removed) return failed(removed.reason());
+    for (const std::string& name : files)
+        if (name != kKeptLogFile)
+            if (const Engine::Result<void> removed = dir->Remove(name); !removed) return failed(removed.reason());
     return true;
 }
 

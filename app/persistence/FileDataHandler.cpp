@@ -32,11 +32,8 @@ bool IsSymlink(const fs::path& path) {
     return fs::is_symlink(fs::symlink_status(path, ec));
 }
 
-// Why a save failed, in a parent's words.
-std::string SaveFailureReason(const std::exception& ex) {
-    int code = 0;
-    if (const auto* e = dynamic_cast<const Engine::AtomicFile::WriteError*>(&ex)) code = e->code();
-    else if (const auto* e = dynamic_cast<const std::system_error*>(&ex)) code = e->code().value();
+// Why a save failed, in a parent's words, from the system's error number.
+std::string SaveFailureReason(int code) {
     switch (code) {
         case ENOSPC:
         case EDQUOT: return "the disk is full";
@@ -190,8 +187,9 @@ std::optional<FileDataHandler::ReadAheadRecord> FileDataHandler::ReadAhead(const
             }
         } release;
         AtomicFile::Identity identity;
-        if (!listing_->TryRead(fs::path(profileId) / dataFileName, kMaxFileSize, content, &identity))
-            return std::nullopt;
+        const Engine::Result<bool> read = listing_->ReadInto(fs::path(profileId) / dataFileName, kMaxFileSize, content,
+                                                             &identity);
+        if (!read || !*read) return std::nullopt;
         std::vector<Engine::SkippedElement> skipped;
         auto record = ParseQuietly(content, skipped);
         if (!record || !skipped.empty()) return std::nullopt;
@@ -202,8 +200,10 @@ std::optional<FileDataHandler::ReadAheadRecord> FileDataHandler::ReadAhead(const
 }
 
 Engine::Result<std::optional<AppData>> FileDataHandler::ReadFile(const fs::path& file) const {
+    Engine::Result<std::string> bytes = AtomicFile::Read(file, kMaxFileSize);
+    if (!bytes) return Engine::Result<std::optional<AppData>>::Failure(bytes.reason());
     try {
-        return ParseText(AtomicFile::Read(file, kMaxFileSize), file);
+        return ParseText(std::move(bytes).value(), file);
     } catch (const std::exception& ex) {
         // The file library's, the text decoding's or the JSON reader's failure, said as it said it.
         return Engine::Result<std::optional<AppData>>::Failure(ex.what());
@@ -223,12 +223,14 @@ Engine::Result<std::optional<AppData>> FileDataHandler::ReadSaveFile(const std::
     try {
         if (!bytes)
             if (auto known = Recall(fullPath)) return known;
-        std::string content;
         AtomicFile::Identity identity;
         // In a listing the file is opened from the data directory held open.
-        const bool read = listing_
-                              ? listing_->TryRead(fs::path(profileId) / dataFileName, kMaxFileSize, content, &identity)
-                              : AtomicFile::TryRead(fullPath, kMaxFileSize, content, &identity);
+        Engine::Result<std::optional<std::string>> file =
+            listing_ ? listing_->ReadIfThere(fs::path(profileId) / dataFileName, kMaxFileSize, &identity)
+                     : AtomicFile::ReadIfThere(fullPath, kMaxFileSize, &identity);
+        if (!file) return Read::Failure(file.reason());
+        const bool read = file->has_value();
+        std::string content = read ? *std::move(file).value() : std::string();
         // A save file that is gone or empty while its backup is there was lost, not never
         // written (a crash or a full disk on another system, a copy cut short): it is damaged,
         // and the backup is rolled back like any other damaged file's.
@@ -274,11 +276,10 @@ bool FileDataHandler::AttemptRollback(const fs::path& fullPath) {
     };
     if (!AtomicFile::FileExists(backupPath))
         return failed("Tried to roll back, but no backup file exists to roll back to.");
-    try {
-        AtomicFile::Write(fullPath, AtomicFile::Read(backupPath, kMaxFileSize));
-    } catch (const std::exception& ex) {
-        return failed(ex.what());
-    }
+    const Engine::Result<std::string> backup = AtomicFile::Read(backupPath, kMaxFileSize);
+    if (!backup) return failed(backup.reason());
+    if (const Engine::Result<void> written = AtomicFile::Write(fullPath, *backup); !written)
+        return failed(written.reason());
     Log::Warning("Had to roll back to backup file at: " + backupPath.string());
     return true;
 }
@@ -287,65 +288,78 @@ Engine::Result<void> FileDataHandler::Save(const AppData& data, const std::strin
     if (!CheckProfileId(profileId, "save")) return Engine::Result<void>::Failure({});
     const fs::path fullPath = SaveFilePath(profileId);
     const fs::path backupPath = BackupFilePath(profileId);
+    // A failure of the file layer (a full disk, a read-only folder), logged as it said it and
+    // given back in a parent's words.
+    auto failed = [&](const std::string& why, int error) {
+        LogSaveFailure(fullPath, why);
+        return Engine::Result<void>::Failure(SaveFailureReason(error));
+    };
+    std::string text;
     try {
         // The profile's directory, made if need be, is held open without following a link: one
         // swapped for a link after the check above is refused, not written through.
         fs::create_directories(dataDirPath);
-        const Engine::DirectoryHandle dir = Engine::DirectoryHandle::Open(dataDirPath).OpenOrMakeChild(profileId);
-        std::string text = Engine::RecordSerializer::ToJson(data);
+        text = Engine::RecordSerializer::ToJson(data);
         if (useEncryption) text = EncryptDecrypt(text);
-        AtomicFile::Write(dir, dataFileName, text);
-
-        // The check reads the file back as a load would (rolling back if it does not read);
-        // the backup then takes the bytes that read, which are the save file's content.
-        std::string verified;
-        if (!LoadFile(profileId, true, &verified, nullptr)) {
-            LogSaveFailure(fullPath, "Save file could not be verified and backup could not be created.");
-            return Engine::Result<void>::Failure("the file could not be written");
-        }
-        AtomicFile::Write(dir, backupPath.filename().string(), verified);
-        return Engine::Result<void>::Done();
+    } catch (const std::filesystem::filesystem_error& ex) {
+        return failed(ex.what(), ex.code().value());
     } catch (const std::exception& ex) {
-        // The file library's failure (a full disk, a read-only folder), in a parent's words.
-        LogSaveFailure(fullPath, ex.what());
-        return Engine::Result<void>::Failure(SaveFailureReason(ex));
+        return failed(ex.what(), 0);
     }
+    const Engine::Result<Engine::DirectoryHandle> home = Engine::DirectoryHandle::Open(dataDirPath);
+    if (!home) return failed(home.reason(), home.error());
+    const Engine::Result<Engine::DirectoryHandle> dir = home->OpenOrMakeChild(profileId);
+    if (!dir) return failed(dir.reason(), dir.error());
+    if (const Engine::Result<void> written = AtomicFile::Write(*dir, dataFileName, text); !written)
+        return failed(written.reason(), written.error());
+
+    // The check reads the file back as a load would (rolling back if it does not read);
+    // the backup then takes the bytes that read, which are the save file's content.
+    std::string verified;
+    if (!LoadFile(profileId, true, &verified, nullptr)) {
+        LogSaveFailure(fullPath, "Save file could not be verified and backup could not be created.");
+        return Engine::Result<void>::Failure("the file could not be written");
+    }
+    if (const Engine::Result<void> written = AtomicFile::Write(*dir, backupPath.filename().string(), verified);
+        !written)
+        return failed(written.reason(), written.error());
+    return Engine::Result<void>::Done();
 }
 
 void FileDataHandler::Delete(const std::string& profileId) {
     if (!CheckIdOnly(profileId, "delete")) return;
     const fs::path fullPath = SaveFilePath(profileId);
-    try {
-        // From the directories' descriptors, each opened without following a link: the data
-        // directory or the profile's directory that is a link (or is swapped for one while this
-        // runs) is refused, and what it points at stays as it is.
-        std::optional<Engine::DirectoryHandle> data, dir;
-        try {
-            data.emplace(Engine::DirectoryHandle::Open(dataDirPath));
-            dir.emplace(data->OpenChild(profileId));
-        } catch (const std::system_error& ex) {
-            for (const fs::path& path : {dataDirPath, ProfileDirectory(profileId)})
-                if (IsSymlink(path)) return RefuseLink(path, "delete");
-            if (ex.code() != std::errc::no_such_file_or_directory) throw;
-        }
-        if (!dir || !dir->HasFile(dataFileName)) {
-            Log::Warning("Tried to delete profile data, but data was not found at path: " +
-                         Printable(fullPath.string()));
-            return;
-        }
-        // The directory leaves the listing in one step and only then is emptied: a deletion cut
-        // short anywhere leaves the chart whole or gone, never a chart without its past weeks nor
-        // files that a new chart of the same id would take for its own. What a deletion cut short
-        // before left there goes first.
-        if (data->Has(kDeletingName)) data->Remove(kDeletingName);
-        dir.reset();
-        data->Rename(profileId, kDeletingName);
-        Forget(fullPath);
-        data->Remove(kDeletingName);
-    } catch (const std::exception& ex) {
+    auto failed = [&](const std::string& why) {
         Log::Error(fmt::format("Failed to delete profile data for profileId: {0} at path: {1}\n{2}",
-                               Printable(profileId), Printable(fullPath.string()), ex.what()));
+                               Printable(profileId), Printable(fullPath.string()), why));
+    };
+    // From the directories' descriptors, each opened without following a link: the data
+    // directory or the profile's directory that is a link (or is swapped for one while this
+    // runs) is refused, and what it points at stays as it is.
+    Engine::Result<Engine::DirectoryHandle> data = Engine::DirectoryHandle::Open(dataDirPath);
+    std::optional<Engine::Result<Engine::DirectoryHandle>> dir;
+    if (data) dir.emplace(data->OpenChild(profileId));
+    const std::string& refusal = !data ? data.reason() : !*dir ? dir->reason() : std::string();
+    if (!refusal.empty()) {
+        for (const fs::path& path : {dataDirPath, ProfileDirectory(profileId)})
+            if (IsSymlink(path)) return RefuseLink(path, "delete");
+        if ((!data ? data.error() : dir->error()) != ENOENT) return failed(refusal);
     }
+    if (!dir || !*dir || !(*dir)->HasFile(dataFileName)) {
+        Log::Warning("Tried to delete profile data, but data was not found at path: " + Printable(fullPath.string()));
+        return;
+    }
+    // The directory leaves the listing in one step and only then is emptied: a deletion cut
+    // short anywhere leaves the chart whole or gone, never a chart without its past weeks nor
+    // files that a new chart of the same id would take for its own. What a deletion cut short
+    // before left there goes first.
+    if (data->Has(kDeletingName))
+        if (const Engine::Result<void> removed = data->Remove(kDeletingName); !removed) return failed(removed.reason());
+    dir.reset();
+    if (const Engine::Result<void> renamed = data->Rename(profileId, kDeletingName); !renamed)
+        return failed(renamed.reason());
+    Forget(fullPath);
+    if (const Engine::Result<void> removed = data->Remove(kDeletingName); !removed) return failed(removed.reason());
 }
 
 bool FileDataHandler::HasSavedData(const std::string& profileId) const {
@@ -374,9 +388,18 @@ ProfileDictionary FileDataHandler::LoadAllProfiles() {
         ~Listing() { slot = nullptr; }
     } listing{listing_};
     listing_ = &directory;
+    auto failed = [&](const std::string& why) {
+        Log::Error(
+            fmt::format("Could not list the profile directories at: {0}\n{1}", Printable(dataDirPath.string()), why));
+    };
+    const Engine::Result<std::vector<AtomicFile::Directory::Entry>> listed = directory.List();
+    if (!listed) {
+        failed(listed.reason());
+        return profiles;
+    }
     try {
         using Kind = AtomicFile::Directory::EntryKind;
-        const auto entries = directory.List();
+        const std::vector<AtomicFile::Directory::Entry>& entries = *listed;
         profiles.Reserve(entries.size());
         // The files are read and parsed ahead on a few threads; what the loop below then finds
         // read is taken as it is, and every profile that did not read cleanly (gone, damaged,
@@ -425,8 +448,8 @@ ProfileDictionary FileDataHandler::LoadAllProfiles() {
             else Log::Error("Tried to load profile but something went wrong. ProfileId: " + profileId);
         }
     } catch (const std::exception& ex) {
-        Log::Error(fmt::format("Could not list the profile directories at: {0}\n{1}", Printable(dataDirPath.string()),
-                               ex.what()));
+        // What the readers' threads or the listing's bookkeeping throw (memory running out).
+        failed(ex.what());
     }
     return profiles;
 }

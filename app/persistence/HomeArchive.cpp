@@ -54,11 +54,19 @@ bool IsArchivedName(const std::string& name, std::string* profileId = nullptr, s
 
 }  // namespace
 
-std::string HomeArchive::Export(const fs::path& homeArg) {
+Engine::Result<std::string> HomeArchive::Export(const fs::path& homeArg) {
     const fs::path home = HomeOr(homeArg);
     nlohmann::ordered_json files = nlohmann::ordered_json::object();
-    std::string text;
-    if (AtomicFile::TryRead(home / "settings.json", kMaxFile, text)) files["settings.json"] = text;
+    // Each file the home holds, under its name in the archive; the first that cannot be read
+    // ends the export with its reason.
+    std::string refusal;
+    auto add = [&](const fs::path& file, const std::string& name) {
+        if (!refusal.empty()) return;
+        const Engine::Result<std::optional<std::string>> text = AtomicFile::ReadIfThere(file, kMaxFile);
+        if (!text) refusal = text.reason();
+        else if (*text) files[name] = **text;
+    };
+    add(home / "settings.json", "settings.json");
     std::error_code ec;
     std::map<std::string, fs::path> profiles;
     // A data directory or a profile directory that is a symbolic link is not followed: what it
@@ -69,8 +77,8 @@ std::string HomeArchive::Export(const fs::path& homeArg) {
             FileDataHandler::IsValidProfileId(it->path().filename().string()))
             profiles[it->path().filename().string()] = it->path();
     for (const auto& [id, dir] : profiles)
-        for (const char* f : kProfileFiles)
-            if (AtomicFile::TryRead(dir / f, kMaxFile, text)) files["data/" + id + "/" + f] = text;
+        for (const char* f : kProfileFiles) add(dir / f, "data/" + id + "/" + f);
+    if (!refusal.empty()) return Engine::Result<std::string>::Failure(refusal);
     nlohmann::ordered_json archive;
     archive["larkspurHome"] = kVersion;
     archive["files"] = std::move(files);
@@ -127,7 +135,10 @@ Engine::Result<void> HomeArchive::Import(std::string_view bytes, const fs::path&
             if (name == "settings.json") continue;
             const fs::path target = staging / fs::path(name).lexically_relative("data");
             fs::create_directories(target.parent_path());
-            AtomicFile::Write(target, text);
+            if (const Engine::Result<void> written = AtomicFile::Write(target, text); !written) {
+                Log::Warning("Import refused: " + written.reason());
+                return fail(Engine::N_("A chart in the file is damaged and cannot be read."));
+            }
             if (target.filename() == "data.json") {
                 const auto record = reader.ReadFile(target);
                 if (!record) {
@@ -136,10 +147,16 @@ Engine::Result<void> HomeArchive::Import(std::string_view bytes, const fs::path&
                 }
                 if (!*record) return fail("A chart in the file is empty (" + name + ").");
                 // The backup beside it, as a save leaves one.
-                AtomicFile::Write(reader.BackupFilePath(target.parent_path().filename().string()), text);
+                const Engine::Result<void> backup = AtomicFile::Write(
+                    reader.BackupFilePath(target.parent_path().filename().string()), text);
+                if (!backup) {
+                    Log::Warning("Import refused: " + backup.reason());
+                    return fail(Engine::N_("A chart in the file is damaged and cannot be read."));
+                }
             }
         }
     } catch (const std::exception& ex) {
+        // The file library's refusal to make a folder.
         Log::Warning(std::string("Import refused: ") + ex.what());
         return fail(Engine::N_("A chart in the file is damaged and cannot be read."));
     }
@@ -152,14 +169,17 @@ Engine::Result<void> HomeArchive::Import(std::string_view bytes, const fs::path&
         if (fs::exists(data)) fs::rename(data, old);
         fs::rename(staging, data);
         fs::remove_all(old, ec);
-        const auto settings = files.find("settings.json");
-        AtomicFile::Write(home / "settings.json", settings != files.end() ? settings->second : "{}");
     } catch (const std::exception& ex) {
         // Put back what was there.
         if (!fs::exists(data) && fs::exists(old)) fs::rename(old, data, ec);
         fs::remove_all(staging, ec);
         return Imported::Failure(std::string("The home could not be replaced: ") + ex.what());
     }
+    const auto settings = files.find("settings.json");
+    if (const Engine::Result<void> written = AtomicFile::Write(home / "settings.json",
+                                                               settings != files.end() ? settings->second : "{}");
+        !written)
+        return Imported::Failure("The home could not be replaced: " + written.reason());
     Engine::Settings::Reload();
     Log::Info("Imported a home of " + std::to_string(files.size()) + " files");
     return Imported::Done();
@@ -167,7 +187,9 @@ Engine::Result<void> HomeArchive::Import(std::string_view bytes, const fs::path&
 
 void HomeArchive::ExportToDevice() {
     if (!saver) return;
-    if (saver(kFileName, Export())) Log::Info("Exported the home");
+    const Engine::Result<std::string> archive = Export();
+    if (!archive) Log::Warning("The home could not be exported: " + archive.reason());
+    if (archive && saver(kFileName, *archive)) Log::Info("Exported the home");
     else if (Info::WarningManager::Instance)
         Info::WarningManager::Instance->DisplayWarning(Engine::Tr("The home could not be exported."));
 }

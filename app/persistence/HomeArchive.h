@@ -21,8 +21,9 @@ public:
     static constexpr std::size_t kMaxArchiveSize = 64u * 1024u * 1024u;
     static constexpr const char* kFileName = "larkspur-home.json";
 
-    // The archive of the home (Engine::Paths::Home() when empty).
-    static std::string Export(const std::filesystem::path& home = {});
+    // The archive of the home (Engine::Paths::Home() when empty), or why a file of it cannot be
+    // read.
+    static Engine::Result<std::string> Export(const std::filesystem::path& home = {});
     // Replaces the home's data and settings by the archive's; done, or why not in words a parent
     // understands (and nothing was changed).
     static Engine::Result<void> Import(std::string_view archive, const std::filesystem::path& home = {});

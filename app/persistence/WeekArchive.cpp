@@ -267,33 +267,30 @@ WeekHistory WeekArchive::Load() const {
             Log::Warning(fmt::format("The past weeks at {0} could not be read.\n{1}", path.string(), why));
             return std::nullopt;
         };
-        std::string text;
-        try {
-            if (!AtomicFile::TryRead(path, kMaxFileSize, text)) {
-                missing = true;
-                return std::nullopt;
-            }
-            std::vector<std::string> problems;
-            Engine::Result<WeekHistory> history = Parse(text, &problems);
-            if (!history) return unread(history.reason());
-            for (const auto& p : problems) Log::Warning("Past weeks at " + path.string() + ": " + p);
-            return std::move(history).value();
-        } catch (const std::exception& ex) {
-            // The file library's failure.
-            return unread(ex.what());
+        const Engine::Result<std::optional<std::string>> text = AtomicFile::ReadIfThere(path, kMaxFileSize);
+        if (!text) return unread(text.reason());
+        if (!*text) {
+            missing = true;
+            return std::nullopt;
         }
+        std::vector<std::string> problems;
+        Engine::Result<WeekHistory> history = Parse(**text, &problems);
+        if (!history) return unread(history.reason());
+        for (const auto& p : problems) Log::Warning("Past weeks at " + path.string() + ": " + p);
+        return std::move(history).value();
     };
     bool missing = false;
     if (auto history = readFile(file, missing)) return *history;
     bool backupMissing = false;
     if (missing && !AtomicFile::FileExists(backup)) return {};  // no week archived yet
     if (auto history = readFile(backup, backupMissing)) {
-        try {
-            AtomicFile::Write(file, AtomicFile::Read(backup, kMaxFileSize));
-            Log::Warning("Had to roll back the past weeks to their backup file at: " + backup.string());
-        } catch (const std::exception& ex) {
-            Log::Warning(fmt::format("Could not roll back the past weeks to {0}\n{1}", backup.string(), ex.what()));
-        }
+        const Engine::Result<std::string> bytes = AtomicFile::Read(backup, kMaxFileSize);
+        const Engine::Result<void> rolled = bytes ? AtomicFile::Write(file, *bytes)
+                                                  : Engine::Result<void>::Failure(bytes.reason());
+        if (rolled) Log::Warning("Had to roll back the past weeks to their backup file at: " + backup.string());
+        else
+            Log::Warning(
+                fmt::format("Could not roll back the past weeks to {0}\n{1}", backup.string(), rolled.reason()));
         return *history;
     }
     // Neither reads: the history starts anew; the damaged file is kept aside for a look by hand.
@@ -350,33 +347,35 @@ Engine::Result<std::string> WeekArchive::Update(const std::function<void(WeekHis
         Log::Error(fmt::format("Could not write the past weeks in {0}\n{1}", FilePath().string(), why));
         return Engine::Result<std::string>::Failure(why);
     };
+    std::string text;
     try {
         fs::create_directories(directory_);
-        const std::string text = Serialize(history);
-        AtomicFile::Write(FilePath(), text);
-        // The backup takes the bytes only once they read back as written.
-        const std::string written = AtomicFile::Read(FilePath(), kMaxFileSize);
-        if (written != text) return failed("The file did not read back as written.");
-        if (const auto reread = Parse(written); !reread) return failed(reread.reason());
-        AtomicFile::Write(BackupPath(), written);
-        return written;
+        text = Serialize(history);
     } catch (const std::exception& ex) {
-        // The file library's failure (a full disk, a read-only folder), said as it said it.
+        // The file library's failure to make the folder (a full disk, a read-only folder), said
+        // as it said it.
         return failed(ex.what());
     }
+    if (const Engine::Result<void> first = AtomicFile::Write(FilePath(), text); !first) return failed(first.reason());
+    // The backup takes the bytes only once they read back as written.
+    Engine::Result<std::string> written = AtomicFile::Read(FilePath(), kMaxFileSize);
+    if (!written) return failed(written.reason());
+    if (*written != text) return failed("The file did not read back as written.");
+    if (const auto reread = Parse(*written); !reread) return failed(reread.reason());
+    if (const Engine::Result<void> backup = AtomicFile::Write(BackupPath(), *written); !backup)
+        return failed(backup.reason());
+    return written;
 }
 
 void WeekArchive::MarkStart(const LocalDateTime& now) const {
     if (AtomicFile::FileExists(FilePath()) || AtomicFile::FileExists(BackupPath())) return;
-    try {
-        WeekHistory history;
-        history.since = now;
-        const std::string text = Serialize(history);
-        AtomicFile::Write(FilePath(), text);
-        AtomicFile::Write(BackupPath(), text);
-    } catch (const std::exception& ex) {
-        Log::Warning(fmt::format("Could not start the past weeks at {0}\n{1}", FilePath().string(), ex.what()));
-    }
+    WeekHistory history;
+    history.since = now;
+    const std::string text = Serialize(history);
+    Engine::Result<void> written = AtomicFile::Write(FilePath(), text);
+    if (written) written = AtomicFile::Write(BackupPath(), text);
+    if (!written)
+        Log::Warning(fmt::format("Could not start the past weeks at {0}\n{1}", FilePath().string(), written.reason()));
 }
 
 std::optional<ArchivedWeek> WeekArchive::WeekOf(const AppData& record, const LocalDateTime& began,

@@ -95,10 +95,12 @@ fs::path SyncAccount::SyncDir(const fs::path& home) { return home / "sync"; }
 
 std::optional<SyncAccount> SyncAccount::Load(const fs::path& home) {
     const fs::path dir = SyncDir(home);
-    std::string text;
+    // An account that cannot be read is no account, like one that does not parse.
+    const Engine::Result<std::optional<std::string>> text = AtomicFile::ReadIfThere(dir / "account.json",
+                                                                                    kMaxAccountFile);
+    if (!text || !*text) return std::nullopt;
     try {
-        if (!AtomicFile::TryRead(dir / "account.json", kMaxAccountFile, text)) return std::nullopt;
-        const auto json = nlohmann::json::parse(text);
+        const auto json = nlohmann::json::parse(**text);
         SyncAccount account;
         account.server = json.value("server", std::string());
         account.user = json.value("user", std::string());
@@ -106,8 +108,10 @@ std::optional<SyncAccount> SyncAccount::Load(const fs::path& home) {
         account.trustedCertificate =
             NormalFingerprint(json.value("trustedCertificate", std::string())).value_or(std::string());
         account.caFile = json.value("caFile", std::string());
-        std::string password;
-        if (AtomicFile::TryRead(dir / "password", kMaxAccountFile, password)) account.password = password;
+        const Engine::Result<std::optional<std::string>> password = AtomicFile::ReadIfThere(dir / "password",
+                                                                                            kMaxAccountFile);
+        if (!password) return std::nullopt;
+        if (*password) account.password = **password;
         return account;
     } catch (const std::exception&) {
         return std::nullopt;
@@ -127,9 +131,9 @@ Engine::Result<void> SyncAccount::Save(const fs::path& home, const SyncAccount& 
         nlohmann::json json = {{"server", account.server}, {"user", account.user}, {"folder", account.folder}};
         if (!account.trustedCertificate.empty()) json["trustedCertificate"] = account.trustedCertificate;
         if (!account.caFile.empty()) json["caFile"] = account.caFile;
-        AtomicFile::Write(dir / "account.json", json.dump(4));
+        if (Saved written = AtomicFile::Write(dir / "account.json", json.dump(4)); !written) return written;
     } catch (const std::exception& ex) {
-        // The file library's failure, said as it said it.
+        // The file library's failure to make the folder, said as it said it.
         return Saved::Failure(ex.what());
     }
     return writePassword ? WritePrivate(dir / "password", account.password) : Saved::Done();

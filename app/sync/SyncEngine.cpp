@@ -308,7 +308,7 @@ std::string SyncEngine::DeviceId() {
     const fs::path file = syncDir_ / "device";
     std::string id;
     try {
-        if (AtomicFile::TryRead(file, 256, id) && !id.empty()) return id;
+        if (ReadInRun(file, 256, id) && !id.empty()) return id;
     } catch (const std::exception&) {
     }
     std::random_device rd;
@@ -411,12 +411,17 @@ SyncReport SyncEngine::Run() {
     lock_.reset();
     report_.finishedAt =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    std::string unwritten;
     try {
         const std::lock_guard<std::mutex> lock(SyncDirWrites());
-        if (SharingGeneration().load() == generation_) AtomicFile::Write(syncDir_ / "last.json", report_.ToJson());
+        if (SharingGeneration().load() == generation_)
+            if (const Engine::Result<void> written = AtomicFile::Write(syncDir_ / "last.json", report_.ToJson());
+                !written)
+                unwritten = written.reason();
     } catch (const std::exception& ex) {
-        Log::Warning(std::string("Sync: the last result could not be written: ") + ex.what());
+        unwritten = ex.what();  // the JSON library's refusal of a text it cannot write
     }
+    if (!unwritten.empty()) Log::Warning("Sync: the last result could not be written: " + unwritten);
     return report_;
 }
 

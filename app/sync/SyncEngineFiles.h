@@ -35,5 +35,10 @@ void WriteCopy(const std::filesystem::path& file, const std::string& bytes);
 // Every copy written so far reaches the disk: the file system of the sync's folder flushed at once.
 void FlushCopies(const std::filesystem::path& dir);
 std::optional<DataPersistence::AppData> ParseRecord(const std::string& text);
+// The sync's own files and the home's, read and written inside one run: false when there is no
+// file; one that cannot be read or written stops the run (thrown, caught where the run ends and
+// said in its report).
+bool ReadInRun(const std::filesystem::path& file, std::size_t maxSize, std::string& out);
+void WriteInRun(const std::filesystem::path& file, const std::string& bytes);
 
 }  // namespace Larkspur::Sync::EngineFiles

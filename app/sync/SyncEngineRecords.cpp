@@ -70,7 +70,7 @@ std::string SyncEngine::NextFreeId() const {
 std::optional<std::pair<std::string, AppData>> SyncEngine::ReadMove(const std::string& id) const {
     std::string text;
     try {
-        if (!AtomicFile::TryRead(syncDir_ / "moves" / (id + ".json"), kMaxFile, text)) return std::nullopt;
+        if (!ReadInRun(syncDir_ / "moves" / (id + ".json"), kMaxFile, text)) return std::nullopt;
         const auto j = nlohmann::json::parse(text);
         auto noted = ParseRecord(j.at("record").get<std::string>());
         const std::string to = j.at("to").get<std::string>();
@@ -293,7 +293,7 @@ bool SyncEngine::SyncOne(const std::string& id) {
                 NoteState();
                 return true;
             } else if (std::string name;
-                       AtomicFile::TryRead(syncDir_ / "incoming" / id, kMaxFile, name) && name == L->profileName) {
+                       ReadInRun(syncDir_ / "incoming" / id, kMaxFile, name) && name == L->profileName) {
                 // Downloaded by a sync cut short before it kept the base: it merges. (The note
                 // names the chart: a chart made here since on the same free id is not it.)
                 // The note goes once the base is kept.

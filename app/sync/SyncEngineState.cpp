@@ -55,6 +55,19 @@ std::mutex& SyncDirWrites() {
     return writes;
 }
 
+bool ReadInRun(const fs::path& file, std::size_t maxSize, std::string& out) {
+    Engine::Result<std::optional<std::string>> read = AtomicFile::ReadIfThere(file, maxSize);
+    if (!read) throw std::runtime_error(read.reason());
+    if (!*read) return false;
+    out = *std::move(read).value();
+    return true;
+}
+
+void WriteInRun(const fs::path& file, const std::string& bytes) {
+    if (const Engine::Result<void> written = AtomicFile::Write(file, bytes); !written)
+        throw std::runtime_error(written.reason());
+}
+
 // FNV-1a: whether a past-weeks file changed since the two sides last agreed.
 std::string HashOf(const std::string& bytes) {
     std::uint64_t h = 1469598103934665603ull;
@@ -217,7 +230,7 @@ SyncEngine::SyncEngine(fs::path syncDir, DavClient& client, LocalRecords& local,
 std::optional<SyncReport> SyncEngine::LastReport(const fs::path& syncDir) {
     std::string text;
     try {
-        if (!AtomicFile::TryRead(syncDir / "last.json", 1024 * 1024, text)) return std::nullopt;
+        if (!ReadInRun(syncDir / "last.json", 1024 * 1024, text)) return std::nullopt;
     } catch (const std::exception&) {
         return std::nullopt;
     }
@@ -228,7 +241,7 @@ void SyncEngine::LoadState() {
     state_ = State{};
     std::string text;
     try {
-        if (!AtomicFile::TryRead(syncDir_ / "state.json", kMaxFile, text)) return;
+        if (!ReadInRun(syncDir_ / "state.json", kMaxFile, text)) return;
         const auto j = nlohmann::json::parse(text);
         state_.etags = j.value("etags", std::map<std::string, std::string>{});
         state_.deletedEtag = j.value("deletedEtag", std::string());
@@ -281,7 +294,7 @@ void SyncEngine::SaveState() {
     const std::lock_guard<std::mutex> lock(SyncDirWrites());
     CheckShared();
     FlushCopies(syncDir_);
-    AtomicFile::Write(syncDir_ / "state.json", j.dump(1));
+    WriteInRun(syncDir_ / "state.json", j.dump(1));
 }
 
 void SyncEngine::CheckShared() const {
@@ -300,28 +313,32 @@ bool SyncEngine::Forget(const fs::path& syncDir) {
     ++SharingGeneration();
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(syncDir, ec))) return true;
-    try {
-        // From the home's descriptor: a link in the way is removed itself, never followed.
-        const Engine::DirectoryHandle home = Engine::DirectoryHandle::Open(syncDir.parent_path());
-        const std::string name = syncDir.filename().string();
-        if (home.IsDirectory(name)) {
-            // The account first: whatever else stays behind, no sync starts from it.
-            const Engine::DirectoryHandle dir = home.OpenChild(name);
-            for (const char* file : {"account.json", "password"})
-                if (dir.HasFile(file)) dir.Remove(file);
-        }
-        home.Remove(name);
-    } catch (const std::exception& ex) {
-        Log::Error(std::string("Could not forget this device's sharing: ") + ex.what());
+    auto failed = [](const std::string& why) {
+        Log::Error("Could not forget this device's sharing: " + why);
         return false;
+    };
+    // From the home's descriptor: a link in the way is removed itself, never followed.
+    const Engine::Result<Engine::DirectoryHandle> home = Engine::DirectoryHandle::Open(syncDir.parent_path());
+    if (!home) return failed(home.reason());
+    const std::string name = syncDir.filename().string();
+    const Engine::Result<bool> isDirectory = home->IsDirectory(name);
+    if (!isDirectory) return failed(isDirectory.reason());
+    if (*isDirectory) {
+        // The account first: whatever else stays behind, no sync starts from it.
+        const Engine::Result<Engine::DirectoryHandle> dir = home->OpenChild(name);
+        if (!dir) return failed(dir.reason());
+        for (const char* file : {"account.json", "password"})
+            if (dir->HasFile(file))
+                if (const Engine::Result<void> removed = dir->Remove(file); !removed) return failed(removed.reason());
     }
+    if (const Engine::Result<void> removed = home->Remove(name); !removed) return failed(removed.reason());
     Log::Info("This device no longer shares its charts: " + Engine::Printable(syncDir.string()) + " removed");
     return true;
 }
 
 std::optional<AppData> SyncEngine::ReadBase(const std::string& id) const {
     std::string text;
-    if (!AtomicFile::TryRead(syncDir_ / "base" / (id + ".json"), kMaxFile, text)) return std::nullopt;
+    if (!ReadInRun(syncDir_ / "base" / (id + ".json"), kMaxFile, text)) return std::nullopt;
     return ParseRecord(text);
 }
 
@@ -337,7 +354,7 @@ void SyncEngine::RemoveBase(const std::string& id) {
 
 std::optional<AppData> SyncEngine::ReadPending(const std::string& id) const {
     std::string text;
-    if (!AtomicFile::TryRead(syncDir_ / "pending" / (id + ".json"), kMaxFile, text)) return std::nullopt;
+    if (!ReadInRun(syncDir_ / "pending" / (id + ".json"), kMaxFile, text)) return std::nullopt;
     return ParseRecord(text);
 }
 

@@ -46,8 +46,7 @@ using namespace EngineFiles;
 std::optional<WeekHistory> SyncEngine::ReadWeeksBase(const std::string& id) const {
     std::string text;
     try {
-        if (!AtomicFile::TryRead(syncDir_ / "weeks" / (id + ".json"), WeekArchive::kMaxFileSize, text))
-            return std::nullopt;
+        if (!ReadInRun(syncDir_ / "weeks" / (id + ".json"), WeekArchive::kMaxFileSize, text)) return std::nullopt;
         Engine::Result<WeekHistory> base = WeekArchive::Parse(text);
         if (!base) return std::nullopt;
         return std::move(base).value();
@@ -71,7 +70,7 @@ void SyncEngine::SyncWeeks(const std::string& id) {
     auto localHash = [&]() -> std::optional<std::string> {
         std::string bytes;
         try {
-            if (!AtomicFile::TryRead(archive.FilePath(), WeekArchive::kMaxFileSize, bytes)) return std::nullopt;
+            if (!ReadInRun(archive.FilePath(), WeekArchive::kMaxFileSize, bytes)) return std::nullopt;
         } catch (const std::exception&) {
             return "unreadable";  // matches no hash: the archive's own reader decides below
         }

@@ -228,9 +228,11 @@ std::size_t LocalFirebaseClient::messageHandlers() const {
 void LocalFirebaseClient::Load() {
     if (file_.empty()) return;
     try {
-        std::string text;
-        if (!AtomicFile::TryRead(file_, kMaxFileSize, text)) return;
-        const auto j = ordered_json::parse(text);
+        // A file that cannot be read is set aside like one that does not parse (below).
+        const Result<std::optional<std::string>> text = AtomicFile::ReadIfThere(file_, kMaxFileSize);
+        if (!text) throw std::runtime_error(text.reason());
+        if (!*text) return;
+        const auto j = ordered_json::parse(**text);
         token_ = j.value("token", "");
         appCreated_ = j.value("defaultAppCreated", false);
         fatal_ = j.value("reportUncaughtExceptionsAsFatal", false);
@@ -252,8 +254,10 @@ void LocalFirebaseClient::SaveLocked() const {
     try {
         std::error_code ec;
         fs::create_directories(file_.parent_path(), ec);
-        AtomicFile::Write(file_, j.dump(2) + "\n");
+        if (const Result<void> written = AtomicFile::Write(file_, j.dump(2) + "\n"); !written)
+            Log::Error("The push-messaging client could not write its file: " + written.reason());
     } catch (const std::exception& ex) {
+        // The JSON library's refusal of a text it cannot write.
         Log::Error("The push-messaging client could not write its file: " + std::string(ex.what()));
     }
 }

@@ -180,10 +180,12 @@ void LocalNotificationScheduler::CheckDue(LocalDateTime now) {
 
 void LocalNotificationScheduler::Load() {
     if (file_.empty()) return;
-    std::string text;
     try {
-        if (!AtomicFile::TryRead(file_, kMaxFileSize, text)) return;
-        const auto j = ordered_json::parse(text);
+        // A file that cannot be read is set aside like one that does not parse (below).
+        const Result<std::optional<std::string>> text = AtomicFile::ReadIfThere(file_, kMaxFileSize);
+        if (!text) throw std::runtime_error(text.reason());
+        if (!*text) return;
+        const auto j = ordered_json::parse(**text);
         std::vector<NotificationChannel> channels;
         for (const auto& c : j.at("channels")) {
             NotificationChannel ch;
@@ -268,8 +270,10 @@ void LocalNotificationScheduler::SaveLocked() const {
     try {
         std::error_code ec;
         fs::create_directories(file_.parent_path(), ec);
-        AtomicFile::Write(file_, j.dump(2) + "\n");
+        if (const Result<void> written = AtomicFile::Write(file_, j.dump(2) + "\n"); !written)
+            Log::Error("The notification scheduler could not write its file: " + written.reason());
     } catch (const std::exception& ex) {
+        // The JSON library's refusal of a text it cannot write.
         Log::Error("The notification scheduler could not write its file: " + std::string(ex.what()));
     }
 }

@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <stdexcept>
 
 #include <fmt/format.h>
 
@@ -71,60 +70,66 @@ std::string TempName(const std::filesystem::path& file) {
 
 // Writes the bytes whole into a temp file made anew (O_EXCL: never through a link), flushes it and
 // renames it over the file. `dirFd` is the directory the names are relative to (AT_FDCWD for
-// whole paths); `shownDir` is where they are, for the messages. Throws WriteError naming the step.
-void WriteAndReplace(int dirFd, const std::filesystem::path& temp, const std::filesystem::path& file,
-                     const std::filesystem::path& shownDir, std::string_view bytes) {
+// whole paths); `shownDir` is where they are, for the messages. A failure names the step.
+Result<void> WriteAndReplace(int dirFd, const std::filesystem::path& temp, const std::filesystem::path& file,
+                             const std::filesystem::path& shownDir, std::string_view bytes) {
     const std::filesystem::path shownTemp = shownDir / temp.filename(), shownFile = shownDir / file.filename();
     Descriptor fd(::openat(dirFd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
     if (fd.get() < 0) {
         const int error = errno;
-        throw AtomicFile::WriteError(Failure("Could not create", shownTemp, error), error);
+        return Result<void>::Failure(Failure("Could not create", shownTemp, error), error);
     }
     auto fail = [&](std::string_view what) {
         const int error = errno;
         ::close(fd.release());
         ::unlinkat(dirFd, temp.c_str(), 0);
-        throw AtomicFile::WriteError(Failure(what, shownTemp, error), error);
+        return Result<void>::Failure(Failure(what, shownTemp, error), error);
     };
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
-            fail("Could not write");
+            return fail("Could not write");
         }
         done += static_cast<std::size_t>(n);
     }
-    if (::fsync(fd.get()) != 0) fail("Could not flush");
+    if (::fsync(fd.get()) != 0) return fail("Could not flush");
     if (::close(fd.release()) != 0) {
         const int error = errno;
         ::unlinkat(dirFd, temp.c_str(), 0);
-        throw AtomicFile::WriteError(Failure("Could not close", shownTemp, error), error);
+        return Result<void>::Failure(Failure("Could not close", shownTemp, error), error);
     }
     if (::renameat(dirFd, temp.c_str(), dirFd, file.c_str()) != 0) {
         const int error = errno;
         ::unlinkat(dirFd, temp.c_str(), 0);
-        throw AtomicFile::WriteError(Failure("Could not replace", shownFile, error), error);
+        return Result<void>::Failure(Failure("Could not replace", shownFile, error), error);
     }
+    return Result<void>::Done();
 }
 
 }  // namespace
 
-void AtomicFile::Write(const std::filesystem::path& file, std::string_view bytes) {
+Result<void> AtomicFile::Write(const std::filesystem::path& file, std::string_view bytes) {
     const std::filesystem::path dir = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
     RemoveStaleTemps(dir, file);
-    WriteAndReplace(AT_FDCWD, dir / TempName(file), file, dir, bytes);
+    Result<void> written = WriteAndReplace(AT_FDCWD, dir / TempName(file), file, dir, bytes);
+    if (!written) return written;
     // The rename itself must reach the disk too.
     Descriptor dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dirFd.get() >= 0) ::fsync(dirFd.get());
+    return written;
 }
 
-void AtomicFile::Write(const DirectoryHandle& dir, const std::string& name, std::string_view bytes) {
+Result<void> AtomicFile::Write(const DirectoryHandle& dir, const std::string& name, std::string_view bytes) {
     const std::string prefix = TempPrefix(name);
-    for (const std::string& entry : dir.Names())
+    Result<std::vector<std::string>> names = dir.Names();
+    if (!names) return Result<void>::Failure(names.reason(), names.error());
+    for (const std::string& entry : *names)
         if (IsStaleTemp(entry, prefix)) ::unlinkat(dir.fd(), entry.c_str(), 0);
-    WriteAndReplace(dir.fd(), TempName(name), name, dir.path(), bytes);
-    ::fsync(dir.fd());
+    Result<void> written = WriteAndReplace(dir.fd(), TempName(name), name, dir.path(), bytes);
+    if (written) ::fsync(dir.fd());
+    return written;
 }
 
 namespace {
@@ -162,25 +167,34 @@ std::optional<AtomicFile::Identity> AtomicFile::Directory::Identify(const std::f
 }
 
 namespace {
-// Reads the regular file at `name`, relative to the directory `at` (or absolute); `shown` names it
-// in errors. False when there is no file there (nothing or a directory).
-bool TryReadAt(int at, const char* name, const std::filesystem::path& shown, std::size_t maxSize, std::string& out,
-               AtomicFile::Identity* identity) {
+using MaybeBytes = Result<std::optional<std::string>>;
+using Found = Result<bool>;
+
+Found Refused(std::string_view what, const std::filesystem::path& shown, int error) {
+    return Found::Failure(Failure(what, shown, error), error);
+}
+
+// Reads the regular file at `name`, relative to the directory `at` (or absolute), into `out`;
+// `shown` names it in failures. False when there is no file there (nothing or a directory).
+Found ReadAt(int at, const char* name, const std::filesystem::path& shown, std::size_t maxSize, std::string& out,
+             AtomicFile::Identity* identity) {
     // Non-blocking, so a pipe in place of the file cannot hang the open; a symbolic link is not
     // followed (it could lead anywhere, /dev/zero included).
     Descriptor fd(::openat(at, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW));
     if (fd.get() < 0) {
-        if (errno == ENOENT || errno == ENOTDIR) return false;
-        if (errno == ELOOP) throw std::runtime_error(fmt::format("A symbolic link, not followed: {0}", shown.string()));
-        throw std::runtime_error(Failure("Could not open", shown, errno));
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR) return false;
+        if (error == ELOOP)
+            return Found::Failure(fmt::format("A symbolic link, not followed: {0}", shown.string()), error);
+        return Refused("Could not open", shown, error);
     }
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) throw std::runtime_error(Failure("Could not read", shown, errno));
+    if (::fstat(fd.get(), &st) != 0) return Refused("Could not read", shown, errno);
     if (S_ISDIR(st.st_mode)) return false;
-    if (!S_ISREG(st.st_mode)) throw std::runtime_error(fmt::format("Not a regular file: {0}", shown.string()));
+    if (!S_ISREG(st.st_mode)) return Found::Failure(fmt::format("Not a regular file: {0}", shown.string()));
     if (identity) *identity = IdentityOf(st);
     if (static_cast<std::uint64_t>(st.st_size) > maxSize)
-        throw std::runtime_error(fmt::format("The file {0} is larger than {1} bytes.", shown.string(), maxSize));
+        return Found::Failure(fmt::format("The file {0} is larger than {1} bytes.", shown.string(), maxSize));
     const auto size = static_cast<std::size_t>(st.st_size);
     out.resize(size);
     std::size_t done = 0;
@@ -189,7 +203,7 @@ bool TryReadAt(int at, const char* name, const std::filesystem::path& shown, std
         const ssize_t n = ::read(fd.get(), out.data() + done, size - done);
         if (n < 0) {
             if (errno == EINTR) continue;
-            throw std::runtime_error(Failure("Could not read", shown, errno));
+            return Refused("Could not read", shown, errno);
         }
         if (n == 0) break;
         done += static_cast<std::size_t>(n);
@@ -197,27 +211,45 @@ bool TryReadAt(int at, const char* name, const std::filesystem::path& shown, std
     out.resize(done);
     return true;
 }
+
+MaybeBytes Bytes(const Found& found, std::string&& bytes) {
+    if (!found) return MaybeBytes::Failure(found.reason(), found.error());
+    if (!*found) return MaybeBytes(std::nullopt);
+    return MaybeBytes(std::move(bytes));
+}
 }  // namespace
 
-bool AtomicFile::TryRead(const std::filesystem::path& file, std::size_t maxSize, std::string& out, Identity* identity) {
-    return TryReadAt(AT_FDCWD, file.c_str(), file, maxSize, out, identity);
+Result<std::optional<std::string>> AtomicFile::ReadIfThere(const std::filesystem::path& file, std::size_t maxSize,
+                                                           Identity* identity) {
+    std::string bytes;
+    Found found = ReadAt(AT_FDCWD, file.c_str(), file, maxSize, bytes, identity);
+    return Bytes(found, std::move(bytes));
 }
 
-bool AtomicFile::Directory::TryRead(const std::filesystem::path& relative, std::size_t maxSize, std::string& out,
-                                    Identity* identity) const {
-    if (fd_ < 0) return AtomicFile::TryRead(path_ / relative, maxSize, out, identity);
-    return TryReadAt(fd_, relative.c_str(), path_ / relative, maxSize, out, identity);
+Result<std::optional<std::string>> AtomicFile::Directory::ReadIfThere(const std::filesystem::path& relative,
+                                                                      std::size_t maxSize, Identity* identity) const {
+    std::string bytes;
+    Found found = ReadInto(relative, maxSize, bytes, identity);
+    return Bytes(found, std::move(bytes));
 }
 
-std::vector<AtomicFile::Directory::Entry> AtomicFile::Directory::List() const {
-    if (fd_ < 0) throw std::runtime_error(Failure("Could not open the directory", path_, openError_));
+Result<bool> AtomicFile::Directory::ReadInto(const std::filesystem::path& relative, std::size_t maxSize,
+                                             std::string& into, Identity* identity) const {
+    const std::filesystem::path shown = path_ / relative;
+    if (fd_ < 0) return ReadAt(AT_FDCWD, shown.c_str(), shown, maxSize, into, identity);
+    return ReadAt(fd_, relative.c_str(), shown, maxSize, into, identity);
+}
+
+Result<std::vector<AtomicFile::Directory::Entry>> AtomicFile::Directory::List() const {
+    using Listed = Result<std::vector<Entry>>;
+    if (fd_ < 0) return Listed::Failure(Failure("Could not open the directory", path_, openError_), openError_);
     // A listing of its own: the held descriptor keeps its place for the next listing.
     const int copy = ::openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* dir = copy < 0 ? nullptr : ::fdopendir(copy);
     if (!dir) {
         const int error = errno;
         if (copy >= 0) ::close(copy);
-        throw std::runtime_error(Failure("Could not list", path_, error));
+        return Listed::Failure(Failure("Could not list", path_, error), error);
     }
     std::vector<Entry> entries;
     errno = 0;
@@ -238,14 +270,15 @@ std::vector<AtomicFile::Directory::Entry> AtomicFile::Directory::List() const {
     }
     const int error = errno;
     ::closedir(dir);
-    if (error != 0) throw std::runtime_error(Failure("Could not list", path_, error));
+    if (error != 0) return Listed::Failure(Failure("Could not list", path_, error), error);
     return entries;
 }
 
-std::string AtomicFile::Read(const std::filesystem::path& file, std::size_t maxSize) {
-    std::string out;
-    if (!TryRead(file, maxSize, out)) throw std::runtime_error(fmt::format("There is no file at {0}", file.string()));
-    return out;
+Result<std::string> AtomicFile::Read(const std::filesystem::path& file, std::size_t maxSize) {
+    MaybeBytes read = ReadIfThere(file, maxSize);
+    if (!read) return Result<std::string>::Failure(read.reason(), read.error());
+    if (!*read) return Result<std::string>::Failure(fmt::format("There is no file at {0}", file.string()));
+    return std::move(*std::move(read).value());
 }
 
 bool AtomicFile::FileExists(const std::filesystem::path& file) {

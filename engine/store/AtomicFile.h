@@ -3,10 +3,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/core/Result.h"
 
 namespace Engine {
 
@@ -15,32 +16,22 @@ class DirectoryHandle;
 // Whole-file writes that never leave a half-written file behind, and bounded whole-file reads.
 class AtomicFile {
 public:
-    // A write that failed, with the system's error number (ENOSPC for a full disk, EROFS for a
-    // read-only file system, ...), so a caller can tell the user why.
-    class WriteError : public std::runtime_error {
-    public:
-        WriteError(const std::string& what, int code) : std::runtime_error(what), code_(code) {}
-        int code() const { return code_; }
-
-    private:
-        int code_;
-    };
-
     // Writes the bytes to a temp file in the same directory, flushes it to disk, renames it over
     // `file` and flushes the directory, so `file` holds either its old or its new content even
-    // after a crash or a full disk. Throws WriteError naming the step that failed.
-    // Temp files of the same file left by a process that died in the middle of a write are
-    // removed first.
-    static void Write(const std::filesystem::path& file, std::string_view bytes);
+    // after a crash or a full disk. A failure names the step that failed and carries the system's
+    // error number (ENOSPC for a full disk, EROFS for a read-only file system, ...), so a caller
+    // can tell the user why. Temp files of the same file left by a process that died in the
+    // middle of a write are removed first.
+    [[nodiscard]] static Result<void> Write(const std::filesystem::path& file, std::string_view bytes);
     // The same for the file `name` in a directory held open: the temp file, the rename and the
     // flush work from the directory's descriptor, so a directory swapped for a link meanwhile
     // cannot lead the write elsewhere.
-    static void Write(const DirectoryHandle& dir, const std::string& name, std::string_view bytes);
+    [[nodiscard]] static Result<void> Write(const DirectoryHandle& dir, const std::string& name,
+                                            std::string_view bytes);
 
-    // Reads a whole regular file. Throws std::runtime_error when it cannot be read, is not a
-    // regular file (a pipe would block), is a symbolic link (never followed) or is larger than
-    // `maxSize`.
-    static std::string Read(const std::filesystem::path& file, std::size_t maxSize);
+    // Reads a whole regular file. Fails when it cannot be read, is not there, is not a regular
+    // file (a pipe would block), is a symbolic link (never followed) or is larger than `maxSize`.
+    [[nodiscard]] static Result<std::string> Read(const std::filesystem::path& file, std::size_t maxSize);
 
     // What tells one state of a file from another: a write replaces the file (a new inode) or
     // changes its change time, which no program can set back.
@@ -50,10 +41,11 @@ public:
         bool operator==(const Identity&) const = default;
     };
 
-    // Like Read, but false when there is no file at the path (nothing or a directory). With
+    // Like Read, but nothing when there is no file at the path (nothing or a directory). With
     // `identity`, also the identity of the file that was opened.
-    static bool TryRead(const std::filesystem::path& file, std::size_t maxSize, std::string& out,
-                        Identity* identity = nullptr);
+    [[nodiscard]] static Result<std::optional<std::string>> ReadIfThere(const std::filesystem::path& file,
+                                                                        std::size_t maxSize,
+                                                                        Identity* identity = nullptr);
     // The identity of the file at the path now; nothing when there is none (a symbolic link is
     // none).
     static std::optional<Identity> Identify(const std::filesystem::path& file);
@@ -72,9 +64,14 @@ public:
         // The identity of the regular file at a path relative to this directory now; nothing
         // when there is none. A symbolic link in the last place is not followed.
         std::optional<Identity> Identify(const std::filesystem::path& relative) const;
-        // AtomicFile::TryRead of a path relative to this directory.
-        bool TryRead(const std::filesystem::path& relative, std::size_t maxSize, std::string& out,
-                     Identity* identity = nullptr) const;
+        // AtomicFile::ReadIfThere of a path relative to this directory.
+        [[nodiscard]] Result<std::optional<std::string>> ReadIfThere(const std::filesystem::path& relative,
+                                                                     std::size_t maxSize,
+                                                                     Identity* identity = nullptr) const;
+        // The same into `into`, whose room is kept for the next read: true when the file was
+        // there and read, false when there is none.
+        [[nodiscard]] Result<bool> ReadInto(const std::filesystem::path& relative, std::size_t maxSize,
+                                            std::string& into, Identity* identity = nullptr) const;
 
         enum class EntryKind { Directory, LinkToDirectory, Other };
         struct Entry {
@@ -83,8 +80,8 @@ public:
         };
         // What the directory holds (without "." and ".."), in the order the file system lists it,
         // each entry's own kind taken from the listing where it tells (a symbolic link is not a
-        // directory). Throws std::runtime_error when the directory cannot be listed.
-        std::vector<Entry> List() const;
+        // directory). Fails when the directory cannot be listed.
+        [[nodiscard]] Result<std::vector<Entry>> List() const;
 
     private:
         std::filesystem::path path_;

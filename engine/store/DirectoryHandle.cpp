@@ -6,23 +6,38 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <system_error>
+#include <cstring>
+
+#include <fmt/format.h>
 
 namespace Engine {
 namespace {
 
-[[noreturn]] void Fail(const std::string& what, const std::filesystem::path& path) {
-    throw std::system_error(errno, std::generic_category(), what + " " + path.string());
+// What could not be done, where and the system's reason, with the system's error number (errno
+// as the failed call left it).
+struct Failed {
+    std::string reason;
+    int error;
+    template <typename T>
+    operator Result<T>() const {  // NOLINT(google-explicit-constructor): a failure of any kind
+        return Result<T>::Failure(reason, error);
+    }
+};
+
+Failed Fail(const std::string& what, const std::filesystem::path& path, int error) {
+    return {fmt::format("{0} {1}: {2}", what, path.string(), std::strerror(error)), error};
 }
 
 constexpr int kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 }  // namespace
 
-DirectoryHandle DirectoryHandle::Open(const std::filesystem::path& path) {
+Result<DirectoryHandle> DirectoryHandle::Open(const std::filesystem::path& path) {
     const int fd = ::open(path.c_str(), kDirectoryFlags);
-    if (fd < 0) Fail("Could not open the directory", path);
+    if (fd < 0) {
+        const int error = errno;
+        return Fail("Could not open the directory", path, error);
+    }
     return DirectoryHandle(path, fd);
 }
 
@@ -34,24 +49,34 @@ DirectoryHandle::DirectoryHandle(DirectoryHandle&& other) noexcept : path_(std::
     other.fd_ = -1;
 }
 
-DirectoryHandle DirectoryHandle::OpenChild(const std::string& name) const {
+Result<DirectoryHandle> DirectoryHandle::OpenChild(const std::string& name) const {
     const int fd = ::openat(fd_, name.c_str(), kDirectoryFlags);
-    if (fd < 0) Fail("Could not open the directory", path_ / name);
+    if (fd < 0) {
+        const int error = errno;
+        return Fail("Could not open the directory", path_ / name, error);
+    }
     return DirectoryHandle(path_ / name, fd);
 }
 
-DirectoryHandle DirectoryHandle::OpenOrMakeChild(const std::string& name) const {
-    if (::mkdirat(fd_, name.c_str(), 0777) != 0 && errno != EEXIST) Fail("Could not make the directory", path_ / name);
+Result<DirectoryHandle> DirectoryHandle::OpenOrMakeChild(const std::string& name) const {
+    if (::mkdirat(fd_, name.c_str(), 0777) != 0 && errno != EEXIST) {
+        const int error = errno;
+        return Fail("Could not make the directory", path_ / name, error);
+    }
     return OpenChild(name);
 }
 
-std::vector<std::string> DirectoryHandle::Names() const {
+Result<std::vector<std::string>> DirectoryHandle::Names() const {
     const int dup = ::dup(fd_);
-    if (dup < 0) Fail("Could not read the directory", path_);
+    if (dup < 0) {
+        const int error = errno;
+        return Fail("Could not read the directory", path_, error);
+    }
     DIR* d = ::fdopendir(dup);
     if (!d) {
+        const int err = errno;
         ::close(dup);
-        Fail("Could not read the directory", path_);
+        return Fail("Could not read the directory", path_, err);
     }
     // The copy shares the descriptor's position, where an earlier listing may have left it.
     ::rewinddir(d);
@@ -63,16 +88,16 @@ std::vector<std::string> DirectoryHandle::Names() const {
     }
     const int err = errno;
     ::closedir(d);
-    if (err != 0) {
-        errno = err;
-        Fail("Could not read the directory", path_);
-    }
+    if (err != 0) return Fail("Could not read the directory", path_, err);
     return out;
 }
 
-bool DirectoryHandle::IsDirectory(const std::string& name) const {
+Result<bool> DirectoryHandle::IsDirectory(const std::string& name) const {
     struct stat st {};
-    if (::fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) Fail("Could not inspect", path_ / name);
+    if (::fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        const int error = errno;
+        return Fail("Could not inspect", path_ / name, error);
+    }
     return S_ISDIR(st.st_mode);
 }
 
@@ -86,18 +111,33 @@ bool DirectoryHandle::HasFile(const std::string& name) const {
     return ::fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode);
 }
 
-void DirectoryHandle::Remove(const std::string& name) const {
-    if (IsDirectory(name)) {
-        const DirectoryHandle child = OpenChild(name);
-        for (const std::string& inner : child.Names()) child.Remove(inner);
-        if (::unlinkat(fd_, name.c_str(), AT_REMOVEDIR) != 0) Fail("Could not delete the directory", path_ / name);
+Result<void> DirectoryHandle::Remove(const std::string& name) const {
+    const Result<bool> isDirectory = IsDirectory(name);
+    if (!isDirectory) return Failed{isDirectory.reason(), isDirectory.error()};
+    if (*isDirectory) {
+        Result<DirectoryHandle> child = OpenChild(name);
+        if (!child) return Failed{child.reason(), child.error()};
+        Result<std::vector<std::string>> inner = child->Names();
+        if (!inner) return Failed{inner.reason(), inner.error()};
+        for (const std::string& each : *inner)
+            if (Result<void> removed = child->Remove(each); !removed) return removed;
+        if (::unlinkat(fd_, name.c_str(), AT_REMOVEDIR) != 0) {
+            const int error = errno;
+            return Fail("Could not delete the directory", path_ / name, error);
+        }
     } else if (::unlinkat(fd_, name.c_str(), 0) != 0) {
-        Fail("Could not delete", path_ / name);
+        const int error = errno;
+        return Fail("Could not delete", path_ / name, error);
     }
+    return Result<void>::Done();
 }
 
-void DirectoryHandle::Rename(const std::string& from, const std::string& to) const {
-    if (::renameat(fd_, from.c_str(), fd_, to.c_str()) != 0) Fail("Could not rename", path_ / from);
+Result<void> DirectoryHandle::Rename(const std::string& from, const std::string& to) const {
+    if (::renameat(fd_, from.c_str(), fd_, to.c_str()) != 0) {
+        const int error = errno;
+        return Fail("Could not rename", path_ / from, error);
+    }
+    return Result<void>::Done();
 }
 
 }  // namespace Engine

@@ -47,7 +47,7 @@ void SeedCharts(const fs::path& home) {
 TEST(HomeArchive, AHomeExportedAndImportedElsewhereReadsTheSame) {
     TestSupport::TempHome from;
     SeedCharts(from.path());
-    const std::string archive = HomeArchive::Export(from.path());
+    const std::string archive = HomeArchive::Export(from.path()).value();
 
     TestSupport::TempHome to;
     // What the other device had before is replaced, its log kept.
@@ -81,17 +81,17 @@ TEST(HomeArchive, WhatALinkInTheHomePointsAtIsNotExported) {
     SeedCharts(from.path());
     SeedCharts(elsewhere.path());
     fs::create_directory_symlink(elsewhere.data() / "1", from.data() / "8");
-    EXPECT_FALSE(nlohmann::json::parse(HomeArchive::Export(from.path()))["files"].contains("data/8/data.json"));
+    EXPECT_FALSE(nlohmann::json::parse(HomeArchive::Export(from.path()).value())["files"].contains("data/8/data.json"));
     fs::remove(from.data() / "8");
     fs::remove_all(from.data());
     fs::create_directory_symlink(elsewhere.data(), from.data());
-    EXPECT_FALSE(nlohmann::json::parse(HomeArchive::Export(from.path()))["files"].contains("data/1/data.json"));
+    EXPECT_FALSE(nlohmann::json::parse(HomeArchive::Export(from.path()).value())["files"].contains("data/1/data.json"));
 }
 
 TEST(HomeArchive, ADamagedOrForeignFileChangesNothing) {
     TestSupport::TempHome from;
     SeedCharts(from.path());
-    const auto good = nlohmann::json::parse(HomeArchive::Export(from.path()));
+    const auto good = nlohmann::json::parse(HomeArchive::Export(from.path()).value());
     auto with = [&](const std::string& name, nlohmann::json value) {
         auto a = good;
         a["files"][name] = std::move(value);

@@ -1,8 +1,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <system_error>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -17,7 +20,7 @@ TEST(AtomicFileDirectory, IdentifiesRegularFilesFromTheOpenDirectoryAsByPath) {
     TestSupport::TempHome home;
     const fs::path dir = home.data();
     fs::create_directories(dir / "1");
-    AtomicFile::Write(dir / "1" / "data.json", "{}");
+    ASSERT_TRUE(AtomicFile::Write(dir / "1" / "data.json", "{}"));
     fs::create_directories(dir / "2" / "data.json");  // a directory where the file would be
     fs::create_symlink(dir / "1" / "data.json", dir / "link.json");
 
@@ -60,14 +63,16 @@ TEST(DirectoryHandle, WorkFromAnOpenDirectoryStaysThereWhenItsPathBecomesALink) 
     std::ofstream(dir / ".data.json.bak.tmp.999999999.0") << "stale";
     std::ofstream(outside / ".data.json.tmp.999999999.0") << "kept";
 
-    const Engine::DirectoryHandle open = Engine::DirectoryHandle::Open(dir);
+    const Engine::Result<Engine::DirectoryHandle> handle = Engine::DirectoryHandle::Open(dir);
+    ASSERT_TRUE(handle) << handle.reason();
+    const Engine::DirectoryHandle& open = *handle;
     fs::rename(dir, moved);
     fs::create_directory_symlink(outside, dir);
 
     // Two files written from one handle, as a save writes the file and its backup.
-    AtomicFile::Write(open, "data.json", "{\"new\":1}");
-    AtomicFile::Write(open, "data.json.bak", "{\"new\":1}");
-    open.Remove("old");
+    ASSERT_TRUE(AtomicFile::Write(open, "data.json", "{\"new\":1}"));
+    ASSERT_TRUE(AtomicFile::Write(open, "data.json.bak", "{\"new\":1}"));
+    ASSERT_TRUE(open.Remove("old"));
     EXPECT_EQ(ReadAll(moved / "data.json"), "{\"new\":1}");
     EXPECT_EQ(ReadAll(moved / "data.json.bak"), "{\"new\":1}");
     EXPECT_FALSE(fs::exists(moved / ".data.json.bak.tmp.999999999.0"));
@@ -77,7 +82,54 @@ TEST(DirectoryHandle, WorkFromAnOpenDirectoryStaysThereWhenItsPathBecomesALink) 
     EXPECT_EQ(ReadAll(outside / "old" / "f"), "kept");
     EXPECT_EQ(ReadAll(outside / ".data.json.tmp.999999999.0"), "kept");
 
-    EXPECT_THROW(Engine::DirectoryHandle::Open(dir), std::system_error);
-    EXPECT_THROW(Engine::DirectoryHandle::Open(home.data()).OpenChild("1"), std::system_error);
-    EXPECT_THROW(Engine::DirectoryHandle::Open(home.data()).OpenOrMakeChild("1"), std::system_error);
+    const Engine::Result<Engine::DirectoryHandle> link = Engine::DirectoryHandle::Open(dir);
+    ASSERT_FALSE(link);
+    EXPECT_EQ(link.reason().rfind("Could not open the directory " + dir.string() + ": ", 0), 0u) << link.reason();
+    EXPECT_TRUE(link.error() == ELOOP || link.error() == ENOTDIR) << link.error();
+    const Engine::Result<Engine::DirectoryHandle> data = Engine::DirectoryHandle::Open(home.data());
+    ASSERT_TRUE(data);
+    EXPECT_FALSE(data->OpenChild("1"));
+    EXPECT_FALSE(data->OpenOrMakeChild("1"));
+    const Engine::Result<void> gone = data->Remove("nothing here");
+    EXPECT_FALSE(gone);
+    EXPECT_EQ(gone.error(), ENOENT);
+}
+
+// What a read or a write that cannot be done says, and the system's error number it keeps for a
+// caller that tells a parent why (a full disk, a read-only folder).
+TEST(AtomicFile, AFailedReadOrWriteSaysWhyAndKeepsTheErrorNumber) {
+    TestSupport::TempHome home;
+    const fs::path& dir = home.path();
+    std::ofstream(dir / "big") << std::string(100, 'x');
+    fs::create_symlink(dir / "big", dir / "link");
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+
+    const Engine::Result<void> nowhere = AtomicFile::Write(dir / "missing" / "f.json", "{}");
+    ASSERT_FALSE(nowhere);
+    EXPECT_EQ(nowhere.error(), ENOENT);
+    EXPECT_EQ(nowhere.reason().rfind("Could not create " + (dir / "missing" / ".f.json.tmp.").string(), 0), 0u)
+        << nowhere.reason();
+
+    const struct {
+        const char* file;
+        std::size_t maxSize;
+        std::string reason;
+    } cases[] = {
+        {"big", 10, "The file " + (dir / "big").string() + " is larger than 10 bytes."},
+        {"link", 1000, "A symbolic link, not followed: " + (dir / "link").string()},
+        {"pipe", 1000, "Not a regular file: " + (dir / "pipe").string()},
+        {"none", 1000, "There is no file at " + (dir / "none").string()},
+    };
+    for (const auto& c : cases) {
+        const Engine::Result<std::string> read = AtomicFile::Read(dir / c.file, c.maxSize);
+        ASSERT_FALSE(read) << c.file;
+        EXPECT_EQ(read.reason(), c.reason);
+    }
+    // Nothing there is no failure where a file may be missing.
+    const Engine::Result<std::optional<std::string>> none = AtomicFile::ReadIfThere(dir / "none", 1000);
+    ASSERT_TRUE(none) << none.reason();
+    EXPECT_FALSE(*none);
+    const Engine::Result<std::optional<std::string>> big = AtomicFile::ReadIfThere(dir / "big", 1000);
+    ASSERT_TRUE(big && *big);
+    EXPECT_EQ(**big, std::string(100, 'x'));
 }

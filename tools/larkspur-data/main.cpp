@@ -576,16 +576,18 @@ int Print(const Invocation& in) {
 // in the browser; - writes it to standard output.
 int ExportHome(const Invocation& in) {
     if (!HomeIsThere()) return DataTool::kFailed;
-    const std::string archive = Larkspur::DataPersistence::HomeArchive::Export();
+    const Engine::Result<std::string> archive = Larkspur::DataPersistence::HomeArchive::Export();
+    if (!archive) {
+        std::cerr << "larkspur-data: cannot export the home: " << Printable(archive.reason()) << '\n';
+        return DataTool::kFailed;
+    }
     const std::string& file = in.operands[0];
     if (file == "-") {
-        std::cout << archive;
+        std::cout << *archive;
         return std::cout.flush() ? DataTool::kDone : DataTool::kFailed;
     }
-    try {
-        Engine::AtomicFile::Write(file, archive);
-    } catch (const std::exception& ex) {
-        std::cerr << "larkspur-data: cannot write " << Printable(file) << ": " << ex.what() << '\n';
+    if (const Engine::Result<void> written = Engine::AtomicFile::Write(file, *archive); !written) {
+        std::cerr << "larkspur-data: cannot write " << Printable(file) << ": " << written.reason() << '\n';
         return DataTool::kFailed;
     }
     std::cout << Printable(fs::absolute(file).string()) << '\n';
@@ -600,9 +602,14 @@ int ImportHome(const Invocation& in) {
     std::string bytes;
     if (file == "-") {
         bytes.assign(std::istreambuf_iterator<char>(std::cin), {});
-    } else if (!Engine::AtomicFile::TryRead(file, Larkspur::DataPersistence::HomeArchive::kMaxArchiveSize + 1, bytes)) {
-        std::cerr << "larkspur-data: cannot read " << Printable(file) << '\n';
-        return DataTool::kFailed;
+    } else {
+        Engine::Result<std::optional<std::string>> read = Engine::AtomicFile::ReadIfThere(
+            file, Larkspur::DataPersistence::HomeArchive::kMaxArchiveSize + 1);
+        if (!read || !*read) {
+            std::cerr << "larkspur-data: cannot read " << Printable(file) << (read ? "" : ": " + read.reason()) << '\n';
+            return DataTool::kFailed;
+        }
+        bytes = *std::move(read).value();
     }
     std::error_code ec;
     if (!fs::is_directory(Engine::Paths::Home(), ec)) {

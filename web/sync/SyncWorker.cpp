@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -150,10 +152,12 @@ private:
         for (const auto& [id, files] : answer.at("weeks").items()) {
             const WeekArchive archive(fs::path(kMirror) / id);
             fs::create_directories(archive.FilePath().parent_path());
-            if (files.at("file").is_string())
-                Engine::AtomicFile::Write(archive.FilePath(), files.at("file").get<std::string>());
-            if (files.at("backup").is_string())
-                Engine::AtomicFile::Write(archive.BackupPath(), files.at("backup").get<std::string>());
+            for (const auto& [key, file] : {std::pair{"file", archive.FilePath()}, {"backup", archive.BackupPath()}})
+                if (files.at(key).is_string())
+                    if (const Engine::Result<void> written = Engine::AtomicFile::Write(
+                            file, files.at(key).get<std::string>());
+                        !written)
+                        throw std::runtime_error(written.reason());
         }
     }
 
@@ -269,12 +273,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* larkspur_sync_run(const char* start)
         // what was agreed before says nothing now.
         const fs::path home = kHome;
         const std::string name = message.at("state").get<std::string>();
-        std::string kept;
-        if (!Engine::AtomicFile::TryRead(home / "state-name", 256, kept) || kept != name) {
+        const Engine::Result<std::optional<std::string>> kept = Engine::AtomicFile::ReadIfThere(home / "state-name",
+                                                                                                256);
+        if (!kept) throw std::runtime_error(kept.reason());
+        if (!*kept || **kept != name) {
             std::error_code ec;
             for (fs::directory_iterator it(home, ec), end; !ec && it != end; it.increment(ec))
                 fs::remove_all(it->path(), ec);
-            Engine::AtomicFile::Write(home / "state-name", name);
+            if (const Engine::Result<void> written = Engine::AtomicFile::Write(home / "state-name", name); !written)
+                throw std::runtime_error(written.reason());
         }
         SyncAccount kept_account = account;
         kept_account.password.clear();
