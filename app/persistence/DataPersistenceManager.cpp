@@ -162,9 +162,9 @@ void DataPersistenceManager::SaveApp() {
 
 bool DataPersistenceManager::HeldRecordUnchanged(const AppData& record, const std::string& profileId) const {
     return &record == appData.get() && !heldAsStored_.empty() && profileId == heldProfileId_ &&
-           record.appVersion == Engine::AppInfo::Version() && Engine::AtomicFile::FileExists(dataHandler->SaveFilePath(profileId)) &&
-           Engine::AtomicFile::FileExists(dataHandler->BackupFilePath(profileId)) &&
-           ContentOf(record) == heldAsStored_;
+           record.appVersion == Engine::AppInfo::Version() &&
+           Engine::AtomicFile::FileExists(dataHandler->SaveFilePath(profileId)) &&
+           Engine::AtomicFile::FileExists(dataHandler->BackupFilePath(profileId)) && ContentOf(record) == heldAsStored_;
 }
 
 Engine::Result<void> DataPersistenceManager::ReplaceRecord(const std::string& profileId,

@@ -118,8 +118,8 @@ TEST_F(QuietStart, AStartAndQuitThatChangeNothingLeaveEveryFileOfTheHomeAsItWas)
     EXPECT_EQ(FilesOf(appHome), first);
 
     // The record as an older version wrote it: this version writes it again.
-    const std::string older =
-        std::regex_replace(ReadBytes(manage), std::regex(R"("appVersion": "[^"]*")"), R"("appVersion": "0.0.1")");
+    const std::string older = std::regex_replace(ReadBytes(manage), std::regex(R"("appVersion": "[^"]*")"),
+                                                 R"("appVersion": "0.0.1")");
     ASSERT_NE(older, ReadBytes(manage));
     std::ofstream(manage, std::ios::binary) << older;
     ASSERT_EQ(Run(args), 0) << ReadBytes(err);
