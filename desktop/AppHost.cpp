@@ -206,10 +206,11 @@ public:
 #ifdef LARKSPUR_HAVE_SDL
         if (!metrics_) return;
         Engine::Text::SetMetrics(nullptr);
+        const bool usedFontconfig = metrics_->fonts().UsedFontconfig();
         metrics_.reset();
         Sdl().TTF_Quit();
-        // fontconfig's configuration and caches, which the faces were found through.
-        Sdl().FcFini();
+        // fontconfig's configuration and caches, when the faces were found through it.
+        if (usedFontconfig) Sdl().FcFini();
 #endif
     }
     HeadlessFonts(const HeadlessFonts&) = delete;

@@ -1,7 +1,10 @@
 #include "desktop/FontSet.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <iterator>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include <fmt/format.h>
@@ -63,9 +66,42 @@ fs::path Find(const Wanted& w) {
     return file;
 }
 
+// Each face's file as the Debian packages install it (the order of Face): what fontconfig finds
+// for the families asked for when those packages are installed, without reading its sixty files
+// of configuration at every start.
+constexpr const char* kPackagedFiles[] = {
+    "/usr/share/fonts/truetype/andika/Andika-Regular.ttf",
+    "/usr/share/fonts/truetype/andika/Andika-Bold.ttf",
+    "/usr/share/fonts/truetype/andika/Andika-Italic.ttf",
+    "/usr/share/fonts/truetype/andika/Andika-BoldItalic.ttf",
+    "/usr/share/fonts/truetype/quicksand/Quicksand-Medium.ttf",
+    "/usr/share/fonts/truetype/quicksand/Quicksand-Bold.ttf",
+    "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf",
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+};
+static_assert(std::size(kPackagedFiles) == static_cast<std::size_t>(FontSet::Face::Count));
+
+bool FontconfigConfiguredByEnvironment() {
+    for (const char* name : {"FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT"})
+        if (const char* value = std::getenv(name); value && *value) return true;
+    return false;
+}
+
+bool PackagedFilesThere() {
+    std::error_code ec;
+    for (const char* file : kPackagedFiles)
+        if (!fs::is_regular_file(file, ec)) return false;
+    return true;
+}
+
 }  // namespace
 
-FontSet::FontSet() {
+FontSet::FontSet(Lookup lookup) {
+    if (lookup == Lookup::PackagedFilesFirst && !FontconfigConfiguredByEnvironment() && PackagedFilesThere()) {
+        for (std::size_t i = 0; i < std::size(kPackagedFiles); ++i) paths_[i] = kPackagedFiles[i];
+        return;
+    }
+    usedFontconfig_ = true;
     if (!Sdl().FcInit()) Engine::Log::Warning("fontconfig could not be started: the app's fonts cannot be found");
     const fs::path fallback = Find(kDejaVu);
     fs::path fallbackBold = Find(Styled(kDejaVu, FC_WEIGHT_BOLD, FC_SLANT_ROMAN));

@@ -12,8 +12,26 @@ using Desktop::FontSet;
 
 namespace {
 
+// The packages' files, read without fontconfig, are the very faces fontconfig finds for the
+// families asked for; pointed at a configuration of its own, fontconfig is asked.
+TEST(FontSet, ThePackagedFilesAreTheFacesFontconfigFinds) {
+    const FontSet packaged;
+    if (!packaged.UsedFontconfig()) {
+        const FontSet found(FontSet::Lookup::Fontconfig);
+        ASSERT_TRUE(found.UsedFontconfig());
+        for (int f = 0; f < static_cast<int>(FontSet::Face::Count); ++f)
+            EXPECT_EQ(packaged.PathOf(static_cast<FontSet::Face>(f)), found.PathOf(static_cast<FontSet::Face>(f))) << f;
+    }
+    EXPECT_EXIT(
+        {
+            setenv("FONTCONFIG_FILE", "/etc/fonts/fonts.conf", 1);
+            std::exit(FontSet().UsedFontconfig() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST(FontSet, FacesAreFoundByFamilyThroughFontconfig) {
-    FontSet fonts;
+    FontSet fonts(FontSet::Lookup::Fontconfig);
     if (fonts.PathOf(FontSet::Face::Fallback).empty()) GTEST_SKIP() << "DejaVu Sans is not installed";
     EXPECT_EQ(fonts.PathOf(FontSet::Face::Fallback).filename(), "DejaVuSans.ttf");
     if (fonts.PathOf(FontSet::Face::Body).filename() != "Andika-Regular.ttf") GTEST_SKIP() << "Andika is not installed";
