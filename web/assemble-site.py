@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Puts the browser build's site together beside larkspur.js and larkspur.wasm: the page, the
-manifest, the icons (drawn here), the app's fonts, libsodium's JavaScript build and the service
-worker with the list of files it keeps for offline use."""
+manifest, the icons (drawn here), the app's fonts (made by subset-fonts.py), libsodium's
+JavaScript build and the service worker with the list of files it keeps for offline use."""
 import argparse
 import hashlib
 import json
@@ -12,8 +12,9 @@ import sys
 import zlib
 from pathlib import Path
 
-FONTS = ["andika/Andika-Regular.ttf", "andika/Andika-Bold.ttf", "andika/Andika-Italic.ttf",
-         "andika/Andika-BoldItalic.ttf", "quicksand/Quicksand-Medium.ttf", "quicksand/Quicksand-Bold.ttf"]
+# Made by subset-fonts.py.
+FONTS = ["Andika-Regular.woff2", "Andika-Bold.woff2", "Andika-Italic.woff2", "Quicksand-Medium.woff2",
+         "Quicksand-Bold.woff2"]
 SODIUM = ["libsodium-sumo/dist/modules-sumo/libsodium-sumo.js",
           "libsodium-wrappers-sumo/dist/modules-sumo/libsodium-wrappers.js"]
 
@@ -105,12 +106,14 @@ def main():
         if not src.is_file():
             sys.exit(f"{src} is missing: run scripts/setup (it installs the page's npm packages)")
         shutil.copyfile(src, site / src.name)
-    (site / "fonts").mkdir(exist_ok=True)
-    for rel in FONTS:
-        src = fonts / rel
+    # Only the fonts made for this build: none left from an earlier one.
+    shutil.rmtree(site / "fonts", ignore_errors=True)
+    (site / "fonts").mkdir()
+    for name in FONTS:
+        src = fonts / name
         if not src.is_file():
-            sys.exit(f"{src} is missing: run scripts/setup")
-        shutil.copyfile(src, site / "fonts" / src.name)
+            sys.exit(f"{src} is missing: the fonts are made by web/subset-fonts.py")
+        shutil.copyfile(src, site / "fonts" / name)
     icons = site / "icons"
     icons.mkdir(exist_ok=True)
     for size in (192, 512):

@@ -14,6 +14,7 @@ TYPES = {
     ".json": "application/json",
     ".png": "image/png",
     ".ttf": "font/ttf",
+    ".woff2": "font/woff2",
 }
 
 

@@ -11,6 +11,7 @@ import { a11yTests } from "./a11y-tests.mjs";
 import { homeTests } from "./home-tests.mjs";
 import { siteTests } from "./site-tests.mjs";
 import { sharingTests } from "./sharing-tests.mjs";
+import { fontTests } from "./font-tests.mjs";
 
 const args = process.argv.slice(2);
 const only = [];
@@ -32,6 +33,7 @@ const tests = [
   ...homeTests,
   ...siteTests,
   ...sharingTests,
+  ...fontTests,
 ].filter((t) => only.length === 0 || only.some((o) => t.name === o || t.name.startsWith(o + ".")));
 
 const server = await serve();

@@ -561,8 +561,8 @@
   async function main() {
     try {
       const fonts = Promise.all([
-        "16px Andika", "bold 16px Andika", "italic 16px Andika", "italic bold 16px Andika",
-        "500 16px Quicksand", "bold 16px Quicksand"].map((f) => document.fonts.load(f))).catch(() => {});
+        "16px Andika", "bold 16px Andika", "italic 16px Andika", "500 16px Quicksand",
+        "bold 16px Quicksand"].map((f) => document.fonts.load(f))).catch(() => {});
       await sodium.ready;
       const M = await createLarkspur({
         draw: drawer,

@@ -33,6 +33,8 @@ class CanvasDrawer {
     this.lastFont = "";
     this.screen = { w: 540, h: 960, x: 0, y: 0, k: 1 };
     this.frames = 0;
+    // When set (by the browser tests), each face's characters drawn: face to a Set.
+    this.drawn = null;
   }
 
   fontOf(face, size) {
@@ -166,6 +168,11 @@ class CanvasDrawer {
 
   text(face, size, text, x, top, lineHeight, r, g, b, a) {
     const ctx = this.ctx;
+    if (this.drawn) {
+      if (!this.drawn.has(face)) this.drawn.set(face, new Set());
+      const seen = this.drawn.get(face);
+      for (const ch of text) seen.add(ch);
+    }
     const font = this.fontOf(face, size);
     if (this.lastFont !== font) {
       ctx.font = font;
