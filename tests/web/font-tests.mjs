@@ -1,7 +1,9 @@
-// Browser tests of the page's fonts: the site's faces (cut down to the app's characters) hold
-// every character of every text of both languages that the full faces have, and every character
-// the page draws on the walk of every screen, in English and in Spanish; the page sends no other
-// fonts.
+// Browser tests of the page's fonts and of what a first visit waits for: the site's faces (cut
+// down to the app's characters) hold every character of every text of both languages that the
+// full faces have, and every character the page draws on the walk of every screen, in English and
+// in Spanish; the page sends no other fonts. The page's splash stands from the first bytes, the
+// app's code and libsodium are asked for side by side, and the app's first frame waits for no
+// font: it is drawn again when the faces arrive.
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
@@ -51,7 +53,69 @@ async function walkDrawing(browser, base, language) {
   }
 }
 
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Holds the page's requests for the files a test names until it lets each go.
+async function holdRequests(page, names) {
+  const held = new Map(), asked = new Set();
+  await page.setRequestInterception(true);
+  page.on("request", (request) => {
+    const file = new URL(request.url()).pathname.split("/").pop();
+    const name = names.find((n) => file === n || file.endsWith(n));
+    if (!name) { request.continue(); return; }
+    asked.add(file);
+    if (held.has(name) && held.get(name) === "let go") request.continue();
+    else held.set(name, [...(held.get(name) || []), request]);
+  });
+  return {
+    asked: (file) => asked.has(file),
+    letGo(name) {
+      const waiting = held.get(name) || [];
+      held.set(name, "let go");
+      for (const r of waiting) r.continue();
+    },
+  };
+}
+
 export const fontTests = [
+  {
+    name: "page.first-frame-waits-for-no-font",
+    async run({ browser, base }) {
+      const page = await browser.newPage();
+      await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
+      const hold = await holdRequests(page, ["larkspur.wasm", "libsodium-sumo.js", ".woff2"]);
+      // Whether the heading's face has come (document.fonts.check counts a face still loading).
+      await page.evaluateOnNewDocument(() => {
+        window.quicksandIn = () => Array.from(document.fonts).some((f) => f.family.replace(/"/g, "") === "Quicksand" &&
+                                                                       f.weight === "700" && f.status === "loaded");
+      });
+      await page.goto(base, { waitUntil: "domcontentloaded" });
+      // Neither waits for the other: both are asked for while neither has come.
+      for (let i = 0; i < 100 && !(hold.asked("larkspur.wasm") && hold.asked("libsodium-sumo.js")); i++) await sleep(50);
+      assert(hold.asked("larkspur.wasm") && hold.asked("libsodium-sumo.js"),
+             "the app's code and libsodium are not asked for side by side");
+      const waiting = await page.evaluate(() => {
+        const splash = document.getElementById("splash");
+        return { splash: !!splash && getComputedStyle(splash).backgroundColor, drawn: window.larkspur.drawer.frames };
+      });
+      assert(waiting.splash === "rgb(255, 246, 233)" && waiting.drawn === 0,
+             "no splash on the paper while the app's code comes: " + JSON.stringify(waiting));
+      hold.letGo("larkspur.wasm");
+      hold.letGo("libsodium-sumo.js");
+      await page.waitForFunction(() => window.larkspur.timings.firstDrawn > 0, { timeout: 30000 });
+      const first = await page.evaluate(() => ({
+        splash: !!document.getElementById("splash"), frames: window.larkspur.drawer.frames,
+        quicksand: window.quicksandIn(), width: window.larkspur.drawer.measureWidth(5, 48, "Larkspur"),
+      }));
+      assert(!first.splash && first.frames > 0 && !first.quicksand, "the first frame waited for the fonts: " + JSON.stringify(first));
+      hold.letGo(".woff2");
+      await page.waitForFunction((n) => window.quicksandIn() && window.larkspur.drawer.frames > n,
+                                 { timeout: 30000 }, first.frames);
+      const width = await page.evaluate(() => window.larkspur.drawer.measureWidth(5, 48, "Larkspur"));
+      assert(width !== first.width, "the heading measures the same with its face as without it");
+      await page.close();
+    },
+  },
   {
     name: "page.fonts-hold-every-character-of-the-texts",
     async run({ browser, base }) {

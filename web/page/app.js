@@ -1,11 +1,16 @@
-// Starts Larkspur in the page: libsodium for the PIN hash, the app's home in IndexedDB, the
-// fonts, then the app itself, fed with the page's pointer, keyboard and back-button events and
-// drawn after each frame. With ?test in the address the app waits for the browser tests, which
-// run scripts of user steps through window.larkspur.runScript.
+// Starts Larkspur in the page: the app's code (asked for by the page's head, compiled as it
+// arrives) and libsodium for the PIN hash, fetched at once side by side, the app's home in
+// IndexedDB, then the app itself, fed with the page's pointer, keyboard and back-button events
+// and drawn after each frame. The page's splash stands until the app's first frame is drawn; the
+// fonts do not hold that frame up: it is drawn with what is there and again when a face arrives.
+// With ?test in the address the app waits for the browser tests, which run scripts of user steps
+// through window.larkspur.runScript (and the fonts are all in before they start).
 "use strict";
 
 (function () {
   const HOME = "/larkspur";
+  // The page's faces (web/subset-fonts.py makes them).
+  const FONTS = ["16px Andika", "bold 16px Andika", "italic 16px Andika", "500 16px Quicksand", "bold 16px Quicksand"];
   const params = new URLSearchParams(location.search);
   const TEST = params.has("test");
   const KEY = { Back: 0, Enter: 1, Tab: 2, Backspace: 3, Up: 4, Down: 5, Left: 6, Right: 7, Space: 8, ShiftTab: 9 };
@@ -52,7 +57,22 @@
     }
   }
 
+  // The page's splash goes once the app has drawn (or the page has something to say).
+  const splash = document.getElementById("splash");
+  function hideSplash() {
+    if (!splash.isConnected) return;
+    splash.remove();
+    api.timings.splashGone = performance.now();
+  }
+  drawer.onFirstFrame = () => {
+    api.timings.firstDrawn = performance.now();
+    hideSplash();
+    // The faces no screen has asked for yet, so that they are there when one does.
+    for (const f of FONTS) document.fonts.load(f).catch(() => {});
+  };
+
   function showNotice(text) {
+    hideSplash();
     notice.textContent = text;
     notice.style.display = text ? "block" : "none";
   }
@@ -543,6 +563,7 @@
   window.addEventListener("resize", pictureLost);
   canvas.addEventListener("contextrestored", pictureLost);
   document.fonts.addEventListener("loadingdone", () => {
+    drawer.fontsChanged();
     if (!live) return;
     api.module._larkspur_fonts_changed();
     wake();
@@ -558,17 +579,43 @@
     }
   });
 
+  // libsodium's two scripts, fetched side by side and run in order.
+  function loadScripts(names) {
+    return Promise.all(names.map((src) => new Promise((resolve, reject) => {
+      const script = document.createElement("script");
+      script.src = src;
+      script.async = false;
+      script.onload = resolve;
+      script.onerror = () => reject(new Error(src + " could not be loaded"));
+      document.head.appendChild(script);
+    })));
+  }
+  const sodiumReady = loadScripts(["libsodium-sumo.js", "libsodium-wrappers.js"]).then(() => sodium.ready);
+
+  // The app's code, compiled while it streams in (a host that does not send it as
+  // application/wasm gets it compiled whole once it is in).
+  let wasmFailed;
+  const wasmFailure = new Promise((resolve, reject) => { wasmFailed = reject; });
+  function instantiateWasm(imports, receive) {
+    const asked = window.larkspurWasm || fetch("larkspur.wasm", { credentials: "same-origin" });
+    asked.then((response) => WebAssembly.instantiateStreaming(response, imports))
+      .catch((e) => {
+        console.warn("the app's code is compiled once it is all in: " + e);
+        return fetch("larkspur.wasm", { credentials: "same-origin" })
+          .then((response) => response.arrayBuffer())
+          .then((bytes) => WebAssembly.instantiate(bytes, imports));
+      })
+      .then((result) => receive(result.instance, result.module), (e) => wasmFailed(e));
+    return {};
+  }
+
   async function main() {
     try {
-      const fonts = Promise.all([
-        "16px Andika", "bold 16px Andika", "italic 16px Andika", "500 16px Quicksand",
-        "bold 16px Quicksand"].map((f) => document.fonts.load(f))).catch(() => {});
-      await sodium.ready;
-      const M = await createLarkspur({
+      const M = await Promise.race([wasmFailure, createLarkspur({
+        instantiateWasm,
         draw: drawer,
         audio,
         syncWorker,
-        sodium,
         openTab: (address) => !!window.open(address, "_blank", "noopener"),
         screenshot: (file) => { api.screenshots[file] = canvas.toDataURL("image/png"); },
         vibrate: (pattern) => {
@@ -599,7 +646,9 @@
         leave: () => { if (!historyKept) return false; leaveAsked = true; return true; },
         print: (t) => say(t, false),
         printErr: (t) => say(t, true),
-      });
+      })]);
+      await sodiumReady;
+      M.sodium = sodium;
       api.module = M;
       syncWorker.module = M;
       // Another tab running the home: this one waits for "Use it here" before it reads it.
@@ -618,9 +667,12 @@
       await new Promise((resolve, reject) => M.FS.syncfs(true, (err) => (err ? reject(err) : resolve())));
       watchWrites(M.FS);
       if (navigator.storage && navigator.storage.persist) navigator.storage.persist().then((granted) => { api.persisted = granted; });
-      await fonts;
+      // The browser tests start from the same pictures every time: with every face in.
+      if (TEST) await Promise.all(FONTS.map((f) => document.fonts.load(f))).catch(() => {});
       api.timings.boot = performance.now();
       if (!TEST) api.start();
+      // The tests drive the app from here: they look at its screens, not at the page's splash.
+      else hideSplash();
       api.ready = true;
       window.dispatchEvent(new Event("larkspur-ready"));
     } catch (e) {

@@ -33,6 +33,7 @@ class CanvasDrawer {
     this.lastFont = "";
     this.screen = { w: 540, h: 960, x: 0, y: 0, k: 1 };
     this.frames = 0;
+    this.onFirstFrame = null;
     // When set (by the browser tests), each face's characters drawn: face to a Set.
     this.drawn = null;
   }
@@ -87,7 +88,13 @@ class CanvasDrawer {
     this.ctx.restore();
     this.lastFont = "";
     this.ctx.globalAlpha = 1;
-    this.frames++;
+    if (this.frames++ === 0 && this.onFirstFrame) this.onFirstFrame();
+  }
+
+  // A face that arrived since the texts were measured: their lines are measured again.
+  fontsChanged() {
+    this.metrics.clear();
+    this.lastFont = "";
   }
 
   setTransform(a, b, c, d, e, f) {
