@@ -12,9 +12,12 @@ import sys
 import zlib
 from pathlib import Path
 
+# Fetched by the service worker only when first asked for: the family sharing's worker and its
+# engine, and the icons the browser takes when it installs the app (the page shows only the 192).
+ON_USE = ["sync-worker.js", "larkspur-sync.js", "larkspur-sync.wasm", "icons/icon-512.png",
+          "icons/icon-maskable-192.png", "icons/icon-maskable-512.png"]
 # Made by subset-fonts.py.
-FONTS = ["Andika-Regular.woff2", "Andika-Bold.woff2", "Andika-Italic.woff2", "Quicksand-Medium.woff2",
-         "Quicksand-Bold.woff2"]
+FONTS = ["Andika-Regular.woff2", "Andika-Bold.woff2", "Quicksand-Medium.woff2", "Quicksand-Bold.woff2"]
 SODIUM = ["libsodium-sumo/dist/modules-sumo/libsodium-sumo.js",
           "libsodium-wrappers-sumo/dist/modules-sumo/libsodium-wrappers.js"]
 
@@ -134,6 +137,7 @@ def write_worker(template, site):
     version = hashlib.sha256(json.dumps(manifest).encode()).hexdigest()[:16]
     sw = template.read_text()
     sw = sw.replace("__VERSION__", "larkspur-" + version).replace("__FILES__", json.dumps(manifest, indent=0))
+    sw = sw.replace("__ON_USE__", json.dumps([f for f in ON_USE if f in manifest]))
     (site / "sw.js").write_text(sw)
 
 

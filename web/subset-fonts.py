@@ -4,7 +4,8 @@ characters the app can draw with it, as WOFF2. The characters are those of every
 and the page say (the string literals of the sources, escapes read, and the translations), the
 printable ASCII, the Latin-1 letters and signs a family writes names with in English or Spanish,
 the quotes and dashes a phone's keyboard types, and the ellipsis of a name cut short. Hinting is
-left out (the browser draws at the phone's pixel ratio); the layout features stay.
+left out (the browser draws at the phone's pixel ratio); the layout features stay. The italic
+(only the empty fields' hints use it) is the browser's slant of the plain face.
 
   subset-fonts.py --fonts /usr/share/fonts/truetype --out DIR --texts FILE... [--list]
 
@@ -17,7 +18,6 @@ from pathlib import Path
 # (Debian's file under the fonts folder, the page's file)
 FACES = [("andika/Andika-Regular.ttf", "Andika-Regular.woff2"),
          ("andika/Andika-Bold.ttf", "Andika-Bold.woff2"),
-         ("andika/Andika-Italic.ttf", "Andika-Italic.woff2"),
          ("quicksand/Quicksand-Medium.ttf", "Quicksand-Medium.woff2"),
          ("quicksand/Quicksand-Bold.ttf", "Quicksand-Bold.woff2")]
 

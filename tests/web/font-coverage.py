@@ -17,12 +17,12 @@ from pathlib import Path
 
 from fontTools.ttLib import TTFont
 
-# The site's face and Debian's, for each of the page's faces (bold italic is the italic face made
-# bold by the browser; the emoji face is the device's).
+# The site's face and Debian's, for each of the page's faces (the italics are the plain and the
+# bold face slanted by the browser; the emoji face is the device's).
 FACES = {0: ("Andika-Regular.woff2", "andika/Andika-Regular.ttf"),
          1: ("Andika-Bold.woff2", "andika/Andika-Bold.ttf"),
-         2: ("Andika-Italic.woff2", "andika/Andika-Italic.ttf"),
-         3: ("Andika-Italic.woff2", "andika/Andika-BoldItalic.ttf"),
+         2: ("Andika-Regular.woff2", "andika/Andika-Italic.ttf"),
+         3: ("Andika-Bold.woff2", "andika/Andika-BoldItalic.ttf"),
          4: ("Quicksand-Medium.woff2", "quicksand/Quicksand-Medium.ttf"),
          5: ("Quicksand-Bold.woff2", "quicksand/Quicksand-Bold.ttf")}
 ALWAYS = "0123456789\u2026\u2715\u2605"

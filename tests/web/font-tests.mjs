@@ -8,7 +8,7 @@ import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { assert, root, site, waitReady } from "./browser.mjs";
+import { assert, open, root, site, waitReady } from "./browser.mjs";
 
 const catalogues = () => [path.join(root, "build/web/po/larkspur.pot"),
   ...fs.readdirSync(path.join(root, "po")).filter((f) => f.endsWith(".po")).map((f) => path.join(root, "po", f))];
@@ -78,6 +78,36 @@ async function holdRequests(page, names) {
 }
 
 export const fontTests = [
+  {
+    // The offline copy a first visit makes leaves out the family sharing's worker and engine;
+    // the page's first use of them fetches them into it, checked against the version's manifest.
+    name: "page.first-visit-leaves-the-sharing-for-later",
+    async run({ browser, base }) {
+      const page = await open(browser, base, { viewport: { width: 390, height: 844, deviceScaleFactor: 2 }, touch: true });
+      await page.evaluate(() => navigator.serviceWorker.ready);
+      const kept = () => page.evaluate(async () => {
+        const keys = (await caches.keys()).filter((k) => k.startsWith("larkspur-"));
+        const cache = await caches.open(keys[0]);
+        const has = async (f) => !!(await cache.match(f));
+        return { caches: keys.length, wasm: await has("larkspur.wasm"), worker: await has("sync-worker.js"),
+                 engine: await has("larkspur-sync.wasm") };
+      });
+      const first = await kept();
+      assert(first.caches === 1 && first.wasm && !first.worker && !first.engine,
+             "the first visit's offline copy: " + JSON.stringify(first));
+      await page.reload({ waitUntil: "load" });
+      await waitReady(page);
+      const used = await page.evaluate(async () => {
+        const controlled = !!navigator.serviceWorker.controller;
+        const r = await fetch("larkspur-sync.wasm");
+        return { controlled, ok: r.ok, bytes: (await r.arrayBuffer()).byteLength };
+      });
+      assert(used.controlled && used.ok && used.bytes > 0, "the sharing's engine at its first use: " + JSON.stringify(used));
+      const after = await kept();
+      assert(after.engine && !after.worker, "the engine fetched is not kept with its version: " + JSON.stringify(after));
+      await page.close();
+    },
+  },
   {
     name: "page.first-frame-waits-for-no-font",
     async run({ browser, base }) {

@@ -10,7 +10,7 @@
 (function () {
   const HOME = "/larkspur";
   // The page's faces (web/subset-fonts.py makes them).
-  const FONTS = ["16px Andika", "bold 16px Andika", "italic 16px Andika", "500 16px Quicksand", "bold 16px Quicksand"];
+  const FONTS = ["16px Andika", "bold 16px Andika", "500 16px Quicksand", "bold 16px Quicksand"];
   const params = new URLSearchParams(location.search);
   const TEST = params.has("test");
   const KEY = { Back: 0, Enter: 1, Tab: 2, Backspace: 3, Up: 4, Down: 5, Left: 6, Right: 7, Space: 8, ShiftTab: 9 };

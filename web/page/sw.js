@@ -13,6 +13,13 @@
 "use strict";
 const VERSION = "__VERSION__";
 const FILES = __FILES__;
+// Files fetched only when first asked for (the family sharing's worker and its engine, a quarter
+// of the site, and the icons the browser takes when it installs the app): a first visit does
+// without them. Once fetched they are kept with the version they
+// belong to, checked against its manifest like the rest; a new version fetches them as it
+// installs wherever the old one had them, so that a shared home never asks for them later, when
+// the host may already hold a newer version than the one running.
+const ON_USE = __ON_USE__;
 const PREFIX = "larkspur-";
 
 async function sha256(bytes) {
@@ -36,12 +43,25 @@ async function fetchChecked(cache, file) {
   await cache.put(file, got.response);
 }
 
+// The files of ON_USE an earlier version of the app kept.
+async function usedBefore() {
+  const used = new Set();
+  for (const key of await caches.keys()) {
+    if (!key.startsWith(PREFIX) || key === VERSION) continue;
+    const old = await caches.open(key);
+    for (const file of ON_USE) if (await old.match(file)) used.add(file);
+  }
+  return used;
+}
+
 async function install() {
   // What an earlier try left is not trusted.
   await caches.delete(VERSION);
+  const used = await usedBefore();
   const cache = await caches.open(VERSION);
   try {
-    await Promise.all(Object.keys(FILES).map((file) => fetchChecked(cache, file)));
+    const files = Object.keys(FILES).filter((file) => !ON_USE.includes(file) || used.has(file));
+    await Promise.all(files.map((file) => fetchChecked(cache, file)));
   } catch (e) {
     await caches.delete(VERSION);
     throw e;
@@ -73,5 +93,12 @@ self.addEventListener("fetch", (event) => {
   if (request.method !== "GET") return;
   const file = fileOf(new URL(request.url));
   if (!file) return;
-  event.respondWith(caches.open(VERSION).then((cache) => cache.match(file)).then((hit) => hit || fetch(request)));
+  event.respondWith(caches.open(VERSION).then(async (cache) => {
+    const hit = await cache.match(file);
+    if (hit) return hit;
+    if (!ON_USE.includes(file)) return fetch(request);
+    // Fetched at its first use, and only as this version has it: otherwise the request fails.
+    await fetchChecked(cache, file);
+    return cache.match(file);
+  }));
 });
