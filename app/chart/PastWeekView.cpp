@@ -6,10 +6,12 @@
 
 #include "app/chart/PastWeeksList.h"
 #include "app/icons/IconCatalogue.h"
+#include "app/presentation/ReadableText.h"
 #include "app/stars/Star.h"
 #include "app/tasks/GenerateDefaultTasks.h"
 #include "app/widgets/ColourConverter.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 
 namespace Larkspur {
 
@@ -29,17 +31,21 @@ void PastWeekView::Show(const DataPersistence::ArchivedWeek& shown) {
         for (auto it = week.rows.rbegin(); it != week.rows.rend(); ++it) {
             const auto& row = *it;
             Engine::Object& o = runtime().Instantiate(rowTemplate, *grid, "Row" + std::to_string(++n));
-            const Engine::Color colour = colours.GetColourFromHex(row.taskColourId);
+            // The name reads on the task's colour as it does on the live chart.
+            Engine::Object* nameObject = o.FindChild("TaskTile/Tile/Name");
+            auto* nameText = nameObject ? nameObject->GetComponent<Engine::Text>() : nullptr;
+            const auto readable = ReadableText::On(colours.GetColourFromHex(row.taskColourId),
+                                                   nameText ? nameText->color : Engine::Color::Black(),
+                                                   Engine::Color::White());
+            if (nameText) nameText->color = readable.text;
             if (auto* tile = o.FindChild("TaskTile/Tile"))
-                if (auto* image = tile->GetComponent<Engine::Image>()) image->color = colour;
+                if (auto* image = tile->GetComponent<Engine::Image>()) image->color = readable.background;
             if (auto* icon = o.FindChild("TaskTile/Tile/Icon"))
                 if (auto* image = icon->GetComponent<Engine::Image>()) {
                     image->sprite = Icons::IconCatalogue::SpriteOf(row.taskIconId);
                     image->SetEnabled(image->sprite != nullptr);
                 }
-            if (auto* name = o.FindChild("TaskTile/Tile/Name"))
-                if (auto* text = name->GetComponent<Engine::Text>())
-                    text->text = Tasks::GenerateDefaultTasks::ShownName(row.taskId, row.taskName);
+            if (nameText) nameText->text = Tasks::GenerateDefaultTasks::ShownName(row.taskId, row.taskName);
             for (int d = 0; d < 7; ++d) {
                 auto* cell = o.FindChild("Star" + std::to_string(d + 1));
                 auto* image = cell ? cell->GetComponent<Engine::Image>() : nullptr;

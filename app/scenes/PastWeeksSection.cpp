@@ -21,6 +21,14 @@ namespace {
 
 constexpr float kListRowHeight = 72;
 constexpr float kListRowPitch = 78;
+// A past week's bar: its height, and where its dates go between its back and print buttons.
+constexpr float kBarHeight = Theme::navTabTop + Theme::firstLineHeight;
+constexpr float kDatesLeft = Theme::besideNavTab + 112;
+constexpr float kDatesRight = 96;
+constexpr float kDatesLine = 30;
+
+// Whether the week's dates go on a line under the bar: too little room between its buttons.
+bool DatesUnderBar(float screenWidth) { return screenWidth - kDatesLeft - kDatesRight < 120; }
 
 // A screen's top bar: a back button on the left and a title.
 Engine::Button& TopBar(Object& screen, const std::string& backLabel, const std::string& title, float backWidth) {
@@ -60,9 +68,11 @@ void PastWeekListRowTemplate(Object& root) {
     auto& stars = UiKit::MakeHeading(root, "Stars", "", 20);
     stars.alignment = Engine::TextAnchor::MiddleLeft;
     stars.color = Theme::primaryDark;
-    UiKit::Place(stars.object(), {0, 0}, {0.4f, 0}, {15, 6}, {0, 34});
+    UiKit::Place(stars.object(), {0, 0}, {0.36f, 0}, {15, 6}, {0, 34});
     auto& goal = UiKit::MakeText(root, "Goal", "", Theme::smallSize, Engine::TextAnchor::MiddleRight, Theme::ink);
-    UiKit::Place(goal.object(), {0.4f, 0}, {1, 0}, {0, 6}, {-15, 34});
+    UiKit::Place(goal.object(), {0.36f, 0}, {1, 0}, {0, 6}, {-10, 34});
+    // A long reward on a small phone shrinks on its line, then ends in an ellipsis.
+    UiKit::ShrinkToFit(goal, Theme::minTextSize);
     for (Engine::Text* t : {&dates, &year, &stars, &goal}) t->raycastTarget = false;
 }
 
@@ -126,15 +136,28 @@ PastWeeksParts BuildPastWeeks(Object& chartCanvas, ChartSceneManager& chart) {
     auto& weekBack = TopBar(weekScreen, Engine::Tr("< Weeks"), "", 104);
     auto& weekPrint = UiKit::MakeButton(*weekScreen.FindChild("TopBar"), "PrintButton", Engine::Tr("Print"),
                                         Theme::surface, Theme::ink, Theme::smallSize);
+    // Level with the back button, at the bar's other end.
     UiKit::PlaceAt(weekPrint.object(), {1, 1}, {-Theme::margin, -Theme::navTabTop - 4}, {82, Theme::buttonHeight});
-    weekPrint.object().rect.pivot = {1, 0.5f};
+    // The week's dates between the back and print buttons; where that leaves them too little
+    // room (a small phone), on a line of their own under the bar, the summary and the grid
+    // lower by as much.
     auto* weekTitle = weekScreen.FindChild("TopBar/Title")->GetComponent<Engine::Text>();
-    UiKit::Stretch(weekTitle->object(), Theme::besideNavTab + 112, 0, 96, 0);
+    UiKit::Arrange(weekTitle->object(), [](Object& o, const Engine::LayoutRoom& room) {
+        if (DatesUnderBar(room.screen.x))
+            UiKit::Place(o, {0, 1}, {1, 1}, {Theme::besideNavTab, -(kBarHeight + kDatesLine)},
+                         {-Theme::margin, -kBarHeight});
+        else UiKit::Stretch(o, kDatesLeft, 0, kDatesRight, 0);
+    });
     weekTitle->fontSize = 20;
     auto& summary = UiKit::MakeText(weekScreen, "Summary", "", 16, Engine::TextAnchor::MiddleCenter, Theme::ink);
-    UiKit::TopStrip(summary.object(), 58, 63);
+    UiKit::Arrange(summary.object(), [](Object& o, const Engine::LayoutRoom& room) {
+        UiKit::TopStrip(o, 58, 63);
+        o.rect.anchoredPosition.y -= DatesUnderBar(room.screen.x) ? kDatesLine : 0;
+    });
     Object& grid = BuildReadOnlyGrid(weekScreen);
-    UiKit::Stretch(*grid.parent()->parent(), 12, 22, 12, 126);
+    UiKit::Arrange(*grid.parent()->parent(), [](Object& o, const Engine::LayoutRoom& room) {
+        UiKit::Stretch(o, 12, 22, 12, 126 + (DatesUnderBar(room.screen.x) ? kDatesLine : 0));
+    });
     auto& week = weekScreen.AddComponent<PastWeekView>();
     week.panel = weekScreen;
     week.gridContent = grid;
