@@ -34,6 +34,7 @@ namespace {
 // Sizes are compared with a unit of slack: layout rounds, fonts round to pixels.
 constexpr float kSlack = 1.0f;
 constexpr float kLineRoom = 4.0f;
+constexpr float kRoomPadding = 6.0f;
 
 Rect Intersect(const Rect& a, const Rect& b) {
     const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
@@ -137,6 +138,51 @@ bool VisibleArea(const Engine::UIFrame& frame, const UIElement& e, Rect& area) {
         bounded = true;
     }
     return bounded;
+}
+
+// The room a text's parent leaves it: the parent's rectangle narrowed, first across the text's
+// line and then up and down within that span, by what else is drawn in it (an icon before it, a
+// button after it, the text's own children). A backdrop that holds the text whole is no obstacle.
+bool RoomInParent(const Engine::UIFrame& frame, const UIElement& e, Rect& room) {
+    const Engine::Object* parent = e.object->parent();
+    const UIElement* p = parent ? frame.Find(parent) : nullptr;
+    if (!p) return false;
+    const Rect t = e.worldRect;
+    std::vector<Rect> others;
+    for (const UIElement& o : frame.elements()) {
+        if (&o == &e || !Shown(o)) continue;
+        if (!o.object->IsChildOf(*parent)) continue;
+        const bool drawn = o.object->GetComponent<Engine::Image>() || o.object->GetComponent<Engine::Text>() ||
+                           !o.object->children().empty();
+        if (!drawn || Inside(t, o.worldRect)) continue;
+        others.push_back(o.worldRect);
+    }
+    // The parent's edges keep a little room of their own, as a card's or a tile's do.
+    const Rect& pr = p->worldRect;
+    float left = std::min(t.x, pr.x + kRoomPadding), right = std::max(t.x + t.width, pr.x + pr.width - kRoomPadding);
+    const float middleX = t.x + t.width / 2, middleY = t.y + t.height / 2;
+    for (const Rect& o : others) {
+        if (std::min(o.y + o.height, t.y + t.height) - std::max(o.y, t.y) <= kSlack) continue;
+        if (o.x + o.width / 2 < middleX) left = std::max(left, std::min(o.x + o.width, t.x));
+        else right = std::min(right, std::max(o.x, t.x + t.width));
+    }
+    float bottom = std::min(t.y, pr.y + kRoomPadding), top = std::max(t.y + t.height, pr.y + pr.height - kRoomPadding);
+    for (const Rect& o : others) {
+        if (std::min(o.x + o.width, right) - std::max(o.x, left) <= kSlack) continue;
+        if (o.y + o.height / 2 < middleY) bottom = std::max(bottom, std::min(o.y + o.height, t.y));
+        else top = std::min(top, std::max(o.y, t.y + t.height));
+    }
+    room = {left, bottom, right - left, top - bottom};
+    return room.width > t.width + kSlack || room.height > t.height + kSlack;
+}
+
+// Whether the object is in what a scroll view scrolls: it can be brought into view.
+bool Scrolled(const Engine::Object& o) {
+    for (const Engine::Object* p = &o; p; p = p->parent())
+        for (const Engine::Object* q = p->parent(); q; q = q->parent())
+            if (auto* sr = q->GetComponent<Engine::ScrollRect>(); sr && sr->enabled() && sr->content.get() == p)
+                return true;
+    return false;
 }
 
 struct Control {
@@ -250,6 +296,17 @@ std::vector<LayoutAudit::Violation> LayoutAudit::Run(const Engine::UIFrame& fram
         if (l.fontSize * px + 0.05f < kMinTextSize)
             out.push_back({path, fmt::format("text is drawn at {0:.1f} px, smaller than {1:g} px", l.fontSize * px,
                                              kMinTextSize)});
+        // A text cut short while the room around it would hold it whole (at the smallest size
+        // it may shrink to) is boxed tighter than the screen needs.
+        Rect room;
+        if (l.shortened && e.worldRect.width > 0 && e.worldRect.height > 0 && RoomInParent(frame, e, room)) {
+            const Vector2 box{room.width * e.localRect.width / e.worldRect.width,
+                              room.height * e.localRect.height / e.worldRect.height};
+            if (!t->Lines(box).shortened)
+                out.push_back({path, fmt::format("text is cut short though the room beside it holds it whole: its "
+                                                 "rect is {0}, the room is {1}",
+                                                 Size(e.localRect.width, e.localRect.height), Size(box.x, box.y))});
+        }
         const Rect block = BlockOnScreen(e, *t, l);
         Rect area;
         if (VisibleArea(frame, e, area) && !Inside(block, area))
@@ -316,6 +373,19 @@ std::vector<LayoutAudit::Violation> LayoutAudit::Run(const Engine::UIFrame& fram
                 {c.element->object->path(), fmt::format("control is {0} px, smaller than {1:g}x{1:g}",
                                                         Size(c.hit.width * px, c.hit.height * px), kMinTarget)});
     }
+    // A control the screen's edge cuts is partly out of a finger's reach (what a scroll view
+    // scrolls comes into view; a bar slid away whole is not shown).
+    const Vector2 screen = frame.screen();
+    if (screen.x > 0 && screen.y > 0)
+        for (const Control* cp : uncovered) {
+            const Rect& v = cp->visible;
+            if (Inside(v, {0, 0, screen.x, screen.y}) || Scrolled(*cp->element->object)) continue;
+            const Rect on = Intersect(v, {0, 0, screen.x, screen.y});
+            if (on.width <= kSlack || on.height <= kSlack) continue;
+            out.push_back({cp->element->object->path(),
+                           fmt::format("control runs off the screen: {0} of its {1} px are on it",
+                                       Size(on.width * px, on.height * px), Size(v.width * px, v.height * px))});
+        }
     // A text that runs under a control drawn over it (not its own button, not a pop-up that
     // covers it whole) is partly hidden and reads as the control's.
     for (std::size_t i = 0; i < elements.size(); ++i) {

@@ -74,7 +74,8 @@ std::string CheckArity(const Step& s, size_t least, size_t most, std::string_vie
 }
 
 constexpr std::string_view kExpectUsage =
-    "expect TARGET shown|hidden|missing|interactable|not-interactable|focused|not-focused|text \"...\"|value V";
+    "expect TARGET shown|hidden|missing|interactable|not-interactable|focused|not-focused|whole|full-size|text \"...\"|"
+    "value V";
 
 using Checker = std::function<std::string(const Step&)>;
 
@@ -243,7 +244,8 @@ size_t ScriptParser::ExpectationLength(const std::vector<Token>& args) {
     const std::string& what = args[1].text;
     if (what == "text" || what == "value") return 3;
     if (what == "shown" || what == "hidden" || what == "missing" || what == "interactable" ||
-        what == "not-interactable" || what == "focused" || what == "not-focused")
+        what == "not-interactable" || what == "focused" || what == "not-focused" || what == "whole" ||
+        what == "full-size")
         return 2;
     return 0;
 }

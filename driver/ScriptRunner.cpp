@@ -11,6 +11,7 @@
 #include <thread>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <nlohmann/json.hpp>
 
 #include "driver/LayoutAudit.h"
@@ -27,6 +28,7 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/UIFrame.h"
 #include "engine/ui/VirtualList.h"
@@ -477,6 +479,21 @@ private:
             if (!text) Fail("target shows no text");
             if (*text != s.args[2].text)
                 Fail(fmt::format("text is {0}, expected {1}", Quoted(*text), Quoted(s.args[2].text)));
+        } else if (what == "whole" || what == "full-size") {
+            Engine::Object& o = Shown(t);
+            auto* text = o.GetComponent<Engine::Text>();
+            if (!text) Fail("target is not a text");
+            const Engine::UIFrame frame = Events().BuildFrame();
+            const Engine::UIElement* e = frame.Find(&o);
+            if (!e) Fail("target is not drawn");
+            const Engine::TextLines& lines = text->Lines({e->localRect.width, e->localRect.height});
+            if (lines.shortened)
+                Fail(fmt::format("text is cut short: {0} of {1} shown at {2:g} px in {3:.0f}x{4:.0f}",
+                                 Quoted(fmt::format("{}", fmt::join(lines.lines, " "))), Quoted(text->text),
+                                 lines.fontSize, e->localRect.width, e->localRect.height));
+            if (what == "full-size" && lines.fontSize + 0.01f < text->fontSize)
+                Fail(fmt::format("text is shrunk to {0:g} px from {1:g} px to fit {2:.0f}x{3:.0f}", lines.fontSize,
+                                 text->fontSize, e->localRect.width, e->localRect.height));
         } else if (what == "interactable" || what == "not-interactable") {
             Engine::Object& o = Shown(t);
             Engine::Selectable* control = UiProbe::ControlOf(o);

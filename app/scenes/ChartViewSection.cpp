@@ -54,9 +54,12 @@ constexpr float kDayHeaderHeight = 32;
 constexpr float kGridInset = 4;
 // The rows' viewport sits this far inside the grid area on either side.
 constexpr float kRowsSide = 1;
-// A row with its tile before its cells: the cells' side, the narrowest and widest tile.
+// A row with its tile before its cells: the cells' side, the narrowest and widest tile. The
+// cells give up some of their side, down to a finger's, for a tile that holds a name of two
+// lines at full size beside its icon and remove mark.
 constexpr float kWideCell = 48;
 constexpr float kMinWideTile = 130;
+constexpr float kNameTile = 196;
 constexpr float kMaxWideTile = 280;
 constexpr float kWideRowHeight = 56;
 // A row with its tile over its cells: the tile holds the name and the remove mark on one line.
@@ -503,15 +506,16 @@ GoalProgress BuildHeader(Object& canvasRoot, ChartSceneManager& chart) {
     chart.headerBandImage = banner;
     chart.headerTint = kHeaderTint;
     auto& title = UiKit::MakeHeading(header, "Title", "", Theme::headingSize);
-    UiKit::Stretch(title.object(), 50, 31, 8, 2);
+    // The title runs from the chart's icon to the header's end.
+    UiKit::Stretch(title.object(), 46, 31, 2, 2);
     title.breakWords = false;
     UiKit::ShrinkToFit(title, Theme::bodySize);
     auto& chartIcon = UiKit::MakeImage(title.object(), "ChartIcon", Engine::Color::White());
-    UiKit::PlaceAt(chartIcon.object(), {0, 0.5f}, {-44, -10}, {38, 38});
+    UiKit::PlaceAt(chartIcon.object(), {0, 0.5f}, {-42, -10}, {38, 38});
     chartIcon.object().rect.pivot = {0, 0.5f};
     chartIcon.preserveAspect = true;
     auto& progress = UiKit::MakeText(header, "GoalProgress", "", Theme::smallSize, Engine::TextAnchor::MiddleLeft);
-    UiKit::Stretch(progress.object(), 50, 11, 8, 32);
+    UiKit::Stretch(progress.object(), 40, 11, 2, 32);
     progress.bold = true;
     UiKit::ShrinkToFit(progress, Theme::minTextSize);
     // The bar a child reads by its picture: dark gold filling up towards the reward's star at
@@ -800,20 +804,27 @@ Goal::GoalSetting& BuildGoalPopup(Object& canvasRoot, Engine::Button& opener, En
     auto& header = *card.FindChild("Title")->GetComponent<Engine::Text>();
     header.fontSize = Theme::bodySize;
     header.object().rect.sizeDelta.y = 68;
+    // Each line across the card, inside its edges on any width: a small phone's card is narrower.
+    auto line = [](Object& o, float top, float height) {
+        constexpr float inset = 20;
+        UiKit::Place(o, {0, 1}, {1, 1}, {inset, -top - height}, {-inset, -top});
+    };
     // What the chart holds now, above the goal: the field is the goal, not a count.
     auto& onChart = UiKit::MakeText(card, "StarsOnChart", "", Theme::smallSize, Engine::TextAnchor::MiddleCenter,
                                     Theme::inkSoft);
-    UiKit::PlaceAt(onChart.object(), {0.5f, 1}, {0, -84}, {300, 24});
-    UiKit::ShrinkToFit(onChart, 12);
-    auto& amountLabel = UiKit::MakeText(card, "GoalAmountLabel", Engine::Tr("Goal: stars this week"), Theme::smallSize);
-    UiKit::PlaceAt(amountLabel.object(), {0.5f, 1}, {0, -116}, {300, 22});
+    line(onChart.object(), 84, 24);
+    UiKit::ShrinkToFit(onChart, Theme::minTextSize);
+    auto& amountLabel = UiKit::MakeText(card, "GoalAmountLabel", Engine::Tr("Goal: stars this week"), Theme::bodySize);
+    line(amountLabel.object(), 116, 26);
+    UiKit::ShrinkToFit(amountLabel, Theme::minTextSize);
     auto& amountInput = W::MakeInputField(card, "GoalAmountInput", Engine::Tr("e.g. 10"), kGoalLimit);
-    UiKit::PlaceAt(amountInput.object(), {0.5f, 1}, {0, -150}, {300, 45});
-    auto& rewardLabel = UiKit::MakeText(card, "RewardLabel", Engine::Tr("Reward"), Theme::smallSize);
-    UiKit::PlaceAt(rewardLabel.object(), {0.5f, 1}, {0, -206}, {300, 22});
+    line(amountInput.object(), 150, 45);
+    auto& rewardLabel = UiKit::MakeText(card, "RewardLabel", Engine::Tr("Reward"), Theme::bodySize);
+    line(rewardLabel.object(), 206, 26);
+    UiKit::ShrinkToFit(rewardLabel, Theme::minTextSize);
     auto& rewardInput = W::MakeInputField(card, "RewardInput", Engine::Tr("e.g. Trip to the park"), kRewardLimit);
     W::ShowLength(rewardInput);
-    UiKit::PlaceAt(rewardInput.object(), {0.5f, 1}, {0, -240}, {300, 45});
+    line(rewardInput.object(), 240, 45);
     auto& goalSetting = panel.AddComponent<Goal::GoalSetting>();
     goalSetting.headerText = header;
     goalSetting.starsOnChartText = onChart;
@@ -897,13 +908,15 @@ ChartViewFrame ChartViewFrame::For(Engine::Vector2 s) {
     const float line = Theme::buttonHeight;
     const float headerHeight = 64;
     f.screen = {0, 0, s.x, s.y};
-    // The back button beside the navigation tab, level with it.
+    // The back button beside the navigation tab, level with it; on a small phone no wider than
+    // its label needs, leaving the chart's title room for a child's name.
     const float tabRight = Theme::besideNavTab;
     const float top = s.y - Theme::navTabTop - (Theme::firstLineHeight - line) / 2;
-    f.back = {tabRight, top - line, 104, line};
+    f.back = {tabRight, top - line, s.x < 360 ? 84.0f : 104.0f, line};
     if (s.x > s.y) {
         // On its side: a column of controls on the left, the grid beside it at full height.
-        const float column = std::clamp(s.x * 0.38f, 280.0f, 380.0f);
+        // The grid takes the most of the width: its rows want their names on two lines at full size.
+        const float column = std::clamp(s.x * 0.33f, 280.0f, 380.0f);
         const float width = column - m;
         f.topBar = {0, 0, column + g / 2, s.y};
         f.header = {tabRight, f.back.y - g - headerHeight, column - tabRight, headerHeight};
@@ -945,13 +958,13 @@ ChartViewFrame ChartViewFrame::For(Engine::Vector2 s) {
 GridGeometry GridGeometry::For(float width) {
     GridGeometry g;
     constexpr float spacing = 4;
-    if (width >= kMinWideTile + 7 * (kWideCell + spacing)) {
-        g.cell = kWideCell;
-        g.pitch = kWideCell + spacing;
+    if (width >= kMinWideTile + 7 * (Theme::minTarget + spacing)) {
+        g.cell = std::clamp((width - kNameTile) / 7 - spacing, Theme::minTarget, kWideCell);
+        g.pitch = g.cell + spacing;
         g.tileWidth = std::min(kMaxWideTile, width - 7 * g.pitch);
         g.tileHeight = kWideRowHeight - spacing;
         g.cellsLeft = g.tileWidth + spacing;
-        g.cellsTop = (kWideRowHeight - kWideCell) / 2;
+        g.cellsTop = (kWideRowHeight - g.cell) / 2;
         g.rowHeight = kWideRowHeight;
         g.rowWidth = g.tileWidth + 7 * g.pitch;
         return g;

@@ -65,9 +65,9 @@ void MainScene::Build(Engine::Scene& scene) {
     auto& title = MakeHeading(page, "Title", Tr("My Star Charts"), Theme::titleSize);
     TopStrip(title.object(), 82, 15);
     // Clear of the navigation tab on the left and the information button on the right, so a
-    // longer title (a translation) shrinks on its line instead of running under the button.
+    // longer title (a translation) shrinks, on two lines if it must, instead of running under the
+    // button.
     title.object().rect.sizeDelta.x = -2 * 80;
-    title.wrapping = false;
     ShrinkToFit(title, Theme::bodySize);
     BuildInfoButton(page,
                     Tr("Here are your children's star charts. Tap a chart to give stars for the tasks done today."));

@@ -55,6 +55,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 
 namespace Larkspur::Scenes {
@@ -565,8 +566,18 @@ constexpr SettingsLine kSecondColumn[] = {
 };
 constexpr float kTitleLine = 8 + 48;
 constexpr float kLineGap = 8;
+// The room a button's label keeps from its ends.
+constexpr float kLabelPadding = 8;
 
-// Places one column's lines from `top` down (y from the page's top), returns where it ended.
+// Whether a button's label reads on one line at its full size in this width.
+bool LabelFits(const Object& button, float width) {
+    const Object* label = button.FindChild("Label");
+    const auto* text = label ? label->GetComponent<Engine::Text>() : nullptr;
+    return !text || text->PreferredSize(0).x + 2 * kLabelPadding <= width;
+}
+
+// Places one column's lines from `top` down (y from the page's top), returns where it ended. Two
+// buttons share a line when both labels read at full size in half of it; else each has its own.
 float PlaceColumn(Object& page, std::span<const SettingsLine> lines, float x, float width, float top) {
     float y = top;
     for (const SettingsLine& line : lines) {
@@ -574,6 +585,13 @@ float PlaceColumn(Object& page, std::span<const SettingsLine> lines, float x, fl
         Object* right = line.right ? page.FindChild(line.right) : nullptr;
         if (!left) continue;
         const float half = (width - kLineGap) / 2;
+        if (right && right->activeSelf() && (!LabelFits(*left, half) || !LabelFits(*right, half))) {
+            PlaceAt(*left, {0, 1}, {x, -y}, {width, line.height});
+            y += line.height + kLineGap;
+            PlaceAt(*right, {0, 1}, {x, -y}, {width, line.height});
+            y += line.height + kLineGap;
+            continue;
+        }
         if (line.besideTab) {
             // Centred, as clear of the screen's right edge as of the tab on its left.
             const float inset = std::max(0.0f, Theme::besideNavTab - x);

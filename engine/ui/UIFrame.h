@@ -48,6 +48,8 @@ public:
     static UIFrame Build(const Runtime& runtime);
 
     const std::vector<UIElement>& elements() const { return elements_; }
+    // The screen the frame was laid out for, in layout units.
+    Vector2 screen() const { return screen_; }
     const UIElement* Find(const Object* object) const;
     // The top-most element that takes a hit at the point: a raycast target whose canvas groups
     // block raycasts, inside its clip.

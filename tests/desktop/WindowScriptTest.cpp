@@ -122,25 +122,25 @@ const std::vector<Shot>& Shots() {
              {"the OK button", 0.53f, 0.55f, 0.9f, 0.59f, T::secondary, 0.6f, 1, 30},
              {"no paper outside the card", 0.1f, 0.7f, 0.9f, 0.85f, T::background, 0, 0.02f, 8},
          }},
-        // Row 2 is "Tidy my room"; its Wednesday cell sits at about (299, 260) of 540 by 960, and
+        // Row 2 is "Tidy my room"; its Wednesday cell sits at about (317, 260) of 540 by 960, and
         // the left edge of its task tile shows the task's colour (a given star is gold).
         {"chart",
          "tap InfoCanvas/InfoPanel/Card/OkButton\nwait 0.5\n"
          "tap name:ProfileButton\nwait 0.5\nexpect StarChartCanvas shown\n",
          {
              {"the chart's title", 0.53f, 0.012f, 0.83f, 0.036f, T::ink, 0.06f, 0.6f},
-             {"an empty star cell", 0.515f, 0.255f, 0.585f, 0.285f, {}, 0, 0.05f, 40, 0.03f, 0.27f},
+             {"an empty star cell", 0.555f, 0.255f, 0.62f, 0.285f, {}, 0, 0.05f, 40, 0.03f, 0.27f},
          }},
         {"star-falling",
          "tap StarChartCanvas/GridArea/GridView/Grid/Row2/Star3\nwait 0.3\n",
          {
-             {"the cell waiting for its star", 0.515f, 0.255f, 0.585f, 0.285f, {}, 0, 0.05f, 40, 0.03f, 0.27f},
+             {"the cell waiting for its star", 0.555f, 0.255f, 0.62f, 0.285f, {}, 0, 0.05f, 40, 0.03f, 0.27f},
          }},
         {"star-given",
          "wait 3\n",
          {
-             {"the cell filled in gold", 0.515f, 0.255f, 0.585f, 0.285f, T::star, 0.3f, 1, 60},
-             {"its neighbour still empty", 0.42f, 0.255f, 0.49f, 0.285f, {}, 0, 0.05f, 40, 0.03f, 0.27f},
+             {"the cell filled in gold", 0.555f, 0.255f, 0.62f, 0.285f, T::star, 0.3f, 1, 60},
+             {"its neighbour still empty", 0.465f, 0.255f, 0.53f, 0.285f, {}, 0, 0.05f, 40, 0.03f, 0.27f},
          }},
         {"reminders",
          "tap StarChartCanvas/TopBar/BackButton\nwait 0.5\n"

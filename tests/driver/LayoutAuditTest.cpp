@@ -167,6 +167,19 @@ TEST(LayoutAudit, EachKindOfFaultIsFoundAndNamedByItsPath) {
              knob.raycastTarget = false;
          },
          "Main/Hour", "runs under Main/Strip by"},
+        {"a name cut short while the row has room for it beside its icon",
+         [](Object& m) {
+             auto& row = Box(m, "Row", {20, 100, 400, 40});
+             row.AddComponent<Image>().color = Color::White();
+             Box(row, "Icon", {0, 0, 40, 40}).AddComponent<Image>();
+             TextBox(row, "Name", {50, 0, 100, 40}, "Eat all of my food").ellipsis = true;
+         },
+         "Main/Row/Name", "cut short though the room beside it holds it whole"},
+        {"a button half above the top of the screen",
+         [](Object& m) {
+             ButtonBox(m, "Print", {400, 940, 82, 48});
+         },
+         "Main/Print", "runs off the screen: 82x20 of its 82x48 px are on it"},
         {"text faded by its alpha",
          [](Object& m) {
              TextBox(m, "Ghost", {20, 100, 200, 30}, "Nearly gone", 30, {0.1f, 0.1f, 0.1f, 0.2f});
@@ -180,6 +193,18 @@ TEST(LayoutAudit, EachKindOfFaultIsFoundAndNamedByItsPath) {
         EXPECT_NE(found.find(std::string(c.path) + ": "), std::string::npos) << found;
         EXPECT_NE(found.find(c.what), std::string::npos) << found;
     }
+}
+
+// A text cut short where what is beside it takes the room is as tight as the screen is: no fault.
+TEST(LayoutAudit, ACutTextIsAFaultOnlyWhereThereWasRoom) {
+    Audited screen([](Object& m) {
+        auto& row = Box(m, "Row", {20, 100, 400, 40});
+        row.AddComponent<Image>().color = Color::White();
+        Box(row, "Icon", {0, 0, 40, 40}).AddComponent<Image>();
+        TextBox(row, "Name", {50, 0, 100, 40}, "Eat all of my food").ellipsis = true;
+        ButtonBox(row, "Remove", {160, -4, 240, 48});
+    });
+    EXPECT_EQ(Listed(screen.Run()), "");
 }
 
 // The page once drew the app's 540 units into a 390-pixel phone: 72% of a pixel to a unit. The
@@ -243,9 +268,10 @@ TEST(LayoutAudit, WhatIsCoveredOrNotThereIsNotJudged) {
              auto& t = TextBox(m, "Name", {20, 100, 100, 24}, "Alexandra", 24);
              t.minFontSize = 10;
          }},
-        {"a long name cut with an ellipsis",
+        {"a long name cut with an ellipsis where its tile has no more room",
          [](Object& m) {
-             auto& t = TextBox(m, "Name", {20, 100, 100, 30}, "Brush teeth and wash face every morning", 20);
+             auto& tile = Box(m, "Tile", {20, 100, 100, 30});
+             auto& t = TextBox(tile, "Name", {0, 0, 100, 30}, "Brush teeth and wash face every morning", 20);
              t.minFontSize = 16;
              t.ellipsis = true;
          }},

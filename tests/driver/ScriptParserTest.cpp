@@ -81,7 +81,7 @@ TEST(ScriptParserTest, BadLinesAreReportedWithTheirLineBeforeAnythingRuns) {
         {"expect Main/A visible", 1, "line 1: expect Main/A visible: unknown expectation \"visible\""},
         {"expect Main/A text", 1,
          "line 1: expect Main/A text: usage: expect TARGET shown|hidden|missing|"
-         "interactable|not-interactable|focused|not-focused|text \"...\"|value V"},
+         "interactable|not-interactable|focused|not-focused|whole|full-size|text \"...\"|value V"},
         {"expect Main//A shown", 1, "line 1: expect Main//A shown: \"Main//A\" is not a path of object names"},
         {"tap name:", 1, "line 1: tap name:: the name after name: is empty"},
         {"expect-count name:Star seven", 1, "line 1: expect-count name:Star seven: \"seven\" is not a count"},
