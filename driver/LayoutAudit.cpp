@@ -173,7 +173,8 @@ bool RoomInParent(const Engine::UIFrame& frame, const UIElement& e, Rect& room) 
         else top = std::min(top, std::max(o.y, t.y + t.height));
     }
     room = {left, bottom, right - left, top - bottom};
-    return room.width > t.width + kSlack || room.height > t.height + kSlack;
+    // A few units of breathing room beside an icon or a button are the layout's, not waste.
+    return room.width > t.width + kRoomPadding || room.height > t.height + kRoomPadding;
 }
 
 // Whether the object is in what a scroll view scrolls: it can be brought into view.

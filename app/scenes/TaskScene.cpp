@@ -99,13 +99,18 @@ void TaskScene::Build(Engine::Scene& scene) {
     // The pop-ups, above the menu: the creator, the premium tasks, then the icons.
     Object& creatorCard = W::MakePopup(page, "TaskCreatorPanel", Tr("New Task"), {360, 570});
     Object& creatorPanel = W::PopupRoot(creatorCard);
+    // Each line across the card, inside its edges on any width: a small phone's card is narrower.
+    auto line = [](Object& o, float top, float height) {
+        constexpr float inset = 22;
+        Place(o, {0, 1}, {1, 1}, {inset, -top - height}, {-inset, -top});
+    };
     auto& nameInput = W::MakeInputField(creatorCard, "NameInput", Tr("Task name"), kTaskNameLimit);
     W::ShowLength(nameInput);
-    PlaceAt(nameInput.object(), {0.5f, 1}, {0, -75}, {315, 48});
+    line(nameInput.object(), 75, 48);
 
     // The preview of the task button: [0] its background, [1] its name, [2] the icon's holder.
     Object& preview = creatorCard.AddChild("TaskPreview");
-    PlaceAt(preview, {0.5f, 1}, {0, -142}, {315, 63});
+    line(preview, 142, 63);
     auto& previewBg = MakeTile(preview, "Background", Rgb(0xC0C0C0), 0.3f);
     previewBg.object().rect.Fill();
     auto& previewName = MakeText(preview, "Name", Tr("Task"), Theme::bodySize, Engine::TextAnchor::MiddleLeft);
@@ -122,12 +127,13 @@ void TaskScene::Build(Engine::Scene& scene) {
     PlaceAt(chooseIcon.object(), {0.5f, 1}, {0, -232}, {195, 48});
 
     Object& swatches = creatorCard.AddChild("Swatches");
-    PlaceAt(swatches, {0.5f, 1}, {0, -315}, {315, 120});
+    line(swatches, 315, 120);
     auto& swatchGrid = swatches.AddComponent<Engine::GridLayoutGroup>();
     swatchGrid.cellSize = {51, 51};
     swatchGrid.spacing = {6, 6};
     swatchGrid.constraint = Engine::GridLayoutGroup::Constraint::FixedColumnCount;
     swatchGrid.constraintCount = 5;
+    swatchGrid.childAlignment = Engine::TextAnchor::UpperCenter;
     UiKit::ColumnsToFit(swatches, 5);
 
     auto& confirm = MakeButton(creatorCard, "ConfirmButton", Tr("Create"));

@@ -49,13 +49,13 @@ export function decodePng(buffer) {
 const hex = (v) => [(v >> 16) & 255, (v >> 8) & 255, v & 255];
 const T = { background: hex(0xFFF6E9), ink: hex(0x3D2C2E), star: hex(0xFFC93C), primary: hex(0xFF7A59) };
 
-// The chart screen after a star on row 2, Wednesday (its cell at about 298, 342 of 540 by 960;
+// The chart screen after a star on row 2, Wednesday (its cell at about 317, 260 of 540 by 960;
 // the left edge of the row's task tile shows the task's colour; a given star is gold).
 export const chartRegions = [
   { what: "the chart's title", box: [0.53, 0.012, 0.83, 0.036], color: T.ink, atLeast: 0.06, atMost: 0.6 },
   { what: "the header's band around the title", box: [0.53, 0.012, 0.83, 0.036], sample: [0.95, 0.05], atLeast: 0.3 },
-  { what: "the cell filled in gold", box: [0.515, 0.255, 0.585, 0.285], color: T.star, atLeast: 0.3, tolerance: 60 },
-  { what: "its neighbour still empty", box: [0.42, 0.255, 0.49, 0.285], sample: [0.03, 0.27], atMost: 0.05 },
+  { what: "the cell filled in gold", box: [0.555, 0.255, 0.62, 0.285], color: T.star, atLeast: 0.3, tolerance: 60 },
+  { what: "its neighbour still empty", box: [0.465, 0.255, 0.53, 0.285], sample: [0.03, 0.27], atMost: 0.05 },
   { what: "no letterbox bars in a screen of the app's shape", box: [0, 0, 1, 0.01], color: [0xEF, 0xE0, 0xCB], atMost: 0.5, tolerance: 6 },
 ];
 
