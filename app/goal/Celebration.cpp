@@ -21,9 +21,20 @@ constexpr float kHeight = 0.7548777f;  // another step, so heights do not follow
 constexpr float kDrift = 0.5698403f;
 }  // namespace
 
-void Celebration::OnEnable() { Play(); }
+// The icon's growth shrinks it to nothing as it comes up, after this object (the window's parts
+// come up after the confetti behind them): the play waits for the frame after.
+void Celebration::OnEnable() { toPlay_ = true; }
 
-void Celebration::OnDisable() { Stop(); }
+void Celebration::OnUpdate() {
+    if (!toPlay_) return;
+    toPlay_ = false;
+    Play();
+}
+
+void Celebration::OnDisable() {
+    toPlay_ = false;
+    Stop();
+}
 
 void Celebration::Stop() {
     for (const auto& ref : pieces)
@@ -31,9 +42,9 @@ void Celebration::Stop() {
             Engine::Tweens::Kill(*piece);
             piece->SetActive(false);
         }
-    if (Engine::Object* grown = icon.get()) {
-        Engine::Tweens::Kill(*grown);
-        grown->rect.localScale = {1, 1, 1};
+    if (Animations::ScaleObjectUpAnim* growth = iconGrowth.get()) {
+        Engine::Tweens::Kill(growth->object());
+        growth->object().rect.localScale = {1, 1, 1};
     }
 }
 
@@ -63,10 +74,9 @@ void Celebration::Play() {
             .SetEase(Engine::Ease::Linear);
         Engine::Tweens::Rotate(*piece, turn * 2, kFallTime).SetEase(Engine::Ease::Linear);
     }
-    if (Engine::Object* grown = icon.get()) {
-        if (!moving_) return;
-        grown->rect.localScale = {kIconStartScale, kIconStartScale, 1};
-        Engine::Tweens::Scale(*grown, 1, kIconGrowTime).SetEase(Engine::Ease::OutBack);
+    if (Animations::ScaleObjectUpAnim* growth = iconGrowth.get(); growth && moving_) {
+        growth->object().rect.localScale = {0, 0, 0};
+        growth->StartAnimation();
     }
 }
 

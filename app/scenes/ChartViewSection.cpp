@@ -876,7 +876,10 @@ Object& BuildGoalReachedModal(Object& canvasRoot, ChartSceneManager& chart, Goal
     UiKit::Stretch(icon.object(), 14, 14, 14, 14);
     icon.preserveAspect = true;
     icon.raycastTarget = false;
-    celebration.icon = disc.object();
+    auto& growth = disc.object().AddComponent<Animations::ScaleObjectUpAnim>();
+    growth.scaleDuration = Goal::Celebration::kIconGrowTime;
+    growth.beginOnEnable = false;
+    celebration.iconGrowth = growth;
     // The words under the picture, then the reward, large, above the button.
     auto& text = UiKit::MakeText(card, "Text", "", Theme::bodySize, Engine::TextAnchor::UpperCenter);
     UiKit::Place(text.object(), {0, 1}, {1, 1}, {18, -250}, {-18, -176});

@@ -435,7 +435,7 @@ TEST_F(ChartsTest, TheGoalReachedRainsStarsOverTheWholeScreenAndGrowsTheChartsPi
     ASSERT_TRUE(view.goalReachedModal->activeSelf());
     auto& celebration = *view.goalReachedModal->GetComponentInChildren<Larkspur::Goal::Celebration>();
     const Engine::Vector2 screen = Engine::RectLayout::Size(celebration.object());
-    Engine::Object& picture = *celebration.icon;
+    Engine::Object& picture = celebration.iconGrowth->object();
     EXPECT_LT(picture.rect.localScale.x, 1.0f);
     ASSERT_FALSE(celebration.pieces.empty());
     std::vector<Engine::Vector2> before;

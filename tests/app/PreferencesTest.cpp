@@ -94,7 +94,7 @@ TEST_F(Preferences, WithLessMotionTheCelebrationIsAStillPicture) {
     EXPECT_FALSE(view.goalDisplay->goalReachedParticleSystem->isPlaying());
     auto& celebration = *view.goalReachedModal->GetComponentInChildren<Larkspur::Goal::Celebration>();
     EXPECT_FALSE(celebration.moving());
-    EXPECT_FLOAT_EQ(celebration.icon->rect.localScale.x, 1.0f);
+    EXPECT_FLOAT_EQ(celebration.iconGrowth->object().rect.localScale.x, 1.0f);
     const Engine::Vector2 screen = Engine::RectLayout::Size(celebration.object());
     std::vector<Engine::Vector2> still;
     for (const auto& piece : celebration.pieces) {
