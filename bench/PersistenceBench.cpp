@@ -135,7 +135,7 @@ BENCHMARK(LoadFloor)->Unit(benchmark::kMicrosecond);
 void ParseChart(benchmark::State& state) {
     const std::string text = Engine::RecordSerializer::ToJson(Chart("1"));
     for (auto _ : state) {
-        auto data = Engine::RecordSerializer::FromJson<AppData>(text);
+        auto data = Engine::RecordSerializer::Parse<AppData>(text);
         benchmark::DoNotOptimize(data);
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));

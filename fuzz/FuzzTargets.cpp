@@ -31,7 +31,6 @@
 namespace Fuzz {
 
 namespace fs = std::filesystem;
-using Engine::RecordFormatError;
 using Engine::RecordSerializer;
 using Larkspur::DataPersistence::AppData;
 using Larkspur::DataPersistence::FileDataHandler;
@@ -299,18 +298,17 @@ std::string FuzzTargets::RecordParser(const std::uint8_t* data, std::size_t size
     return Guarded("record parser", [&]() -> std::string {
         const std::string text = Text(data, size);
         Outcome fast, reference;
-        try {
-            fast.record = RecordSerializer::FromJson<AppData>(text);
-            fast.reads = true;
-        } catch (const RecordFormatError& ex) {
-            fast.error = ex.what();
-        }
-        try {
-            if (!text.empty())
-                reference.record = RecordSerializer::FromTree<AppData>(RecordSerializer::ParseObject(text));
+        Engine::Result<std::optional<AppData>> read = RecordSerializer::Parse<AppData>(text);
+        fast.reads = read.ok();
+        if (read) fast.record = std::move(read).value();
+        else fast.error = read.reason();
+        if (text.empty()) {
             reference.reads = true;
-        } catch (const RecordFormatError& ex) {
-            reference.error = ex.what();
+        } else if (const Engine::Result<RecordSerializer::Json> tree = RecordSerializer::ParseObject(text); tree) {
+            reference.record = RecordSerializer::FromTree<AppData>(*tree);
+            reference.reads = true;
+        } else {
+            reference.error = tree.reason();
         }
         if (fast.reads != reference.reads)
             return fmt::format("the fast reader {0} a text the reference reader {1}", fast.reads ? "reads" : "refuses",
@@ -320,8 +318,8 @@ std::string FuzzTargets::RecordParser(const std::uint8_t* data, std::size_t size
                                Describe(reference.record));
         if (fast.record) {
             const std::string written = RecordSerializer::ToJson(*fast.record);
-            const auto again = RecordSerializer::FromJson<AppData>(written);
-            if (!again || RecordSerializer::ToJson(*again) != written)
+            const auto again = RecordSerializer::Parse<AppData>(written);
+            if (!again || !*again || RecordSerializer::ToJson(**again) != written)
                 return fmt::format("a record read does not read back from what it writes: {0}", written);
         }
         return {};

@@ -60,10 +60,12 @@ json RecordText(const std::optional<AppData>& record) {
 
 std::optional<AppData> RecordOf(const json& value, const std::string& id) {
     if (value.is_null()) return std::nullopt;
-    std::optional<AppData> record = Engine::RecordSerializer::FromJson<AppData>(value.get<std::string>());
-    if (!record) throw std::runtime_error("a record handed over does not read: " + id);
-    record->profileId = id;
-    return record;
+    Engine::Result<std::optional<AppData>> record = Engine::RecordSerializer::Parse<AppData>(value.get<std::string>());
+    if (!record) throw std::runtime_error(record.reason());
+    if (!*record) throw std::runtime_error("a record handed over does not read: " + id);
+    std::optional<AppData> read = std::move(record).value();
+    read->profileId = id;
+    return read;
 }
 
 json FileText(const fs::path& file) {

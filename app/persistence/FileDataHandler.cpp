@@ -153,18 +153,19 @@ std::string FileDataHandler::EncryptDecrypt(std::string_view data) const {
     return Engine::TextEncoding::Utf16ToUtf8(units);
 }
 
-std::optional<AppData> FileDataHandler::ParseQuietly(std::string& text,
-                                                     std::vector<Engine::SkippedElement>& skipped) const {
+Engine::Result<std::optional<AppData>> FileDataHandler::ParseQuietly(
+    std::string& text, std::vector<Engine::SkippedElement>& skipped) const {
     std::string error;
-    if (!Engine::TextEncoding::DecodeFileText(text, error)) throw std::runtime_error(error);
+    if (!Engine::TextEncoding::DecodeFileText(text, error))
+        return Engine::Result<std::optional<AppData>>::Failure(error);
     if (useEncryption) text = EncryptDecrypt(text);
     Engine::SkippedElements noted;
-    auto record = Engine::RecordSerializer::FromJson<AppData>(text);
+    auto record = Engine::RecordSerializer::Parse<AppData>(text);
     skipped = std::move(noted.elements);
     return record;
 }
 
-std::optional<AppData> FileDataHandler::ParseText(std::string text, const fs::path& file) const {
+Engine::Result<std::optional<AppData>> FileDataHandler::ParseText(std::string text, const fs::path& file) const {
     // A task list with something other than a task in it keeps its tasks: the stray element is
     // left out and named, and the next save writes the list without it.
     std::vector<Engine::SkippedElement> skipped;
@@ -192,8 +193,8 @@ std::optional<FileDataHandler::ReadAheadRecord> FileDataHandler::ReadAhead(const
         if (!read || !*read) return std::nullopt;
         std::vector<Engine::SkippedElement> skipped;
         auto record = ParseQuietly(content, skipped);
-        if (!record || !skipped.empty()) return std::nullopt;
-        return ReadAheadRecord{std::move(*record), identity};
+        if (!record || !*record || !skipped.empty()) return std::nullopt;
+        return ReadAheadRecord{*std::move(record).value(), identity};
     } catch (const std::exception&) {
         return std::nullopt;
     }
@@ -242,10 +243,11 @@ Engine::Result<std::optional<AppData>> FileDataHandler::ReadSaveFile(const std::
             return Read(std::nullopt);
         }
         if (bytes) *bytes = content;
-        auto record = ParseText(std::move(content), fullPath);
-        if (!record && AtomicFile::FileExists(backupPath))
+        Read record = ParseText(std::move(content), fullPath);
+        if (!record) return record;
+        if (!*record && AtomicFile::FileExists(backupPath))
             return Read::Failure("The save file at " + fullPath.string() + " is empty.");
-        if (record) Remember(fullPath, identity, *record);
+        if (*record) Remember(fullPath, identity, **record);
         return record;
     } catch (const std::exception& ex) {
         // The file library's, the text decoding's or the JSON reader's failure, said as it said it.

@@ -87,10 +87,13 @@ private:
     // why it does not read; no rollback, nothing logged but the stray elements.
     Engine::Result<std::optional<AppData>> ReadSaveFile(const std::string& profileId, std::string* bytes,
                                                         bool* missing);
-    std::optional<AppData> ParseText(std::string text, const std::filesystem::path& file) const;
+    // The record in the text (nothing when it is empty), or why it does not read; the list
+    // elements reading left out are logged.
+    Engine::Result<std::optional<AppData>> ParseText(std::string text, const std::filesystem::path& file) const;
     // The record in the text (decoded in place) and the list elements reading left out, with
     // nothing logged.
-    std::optional<AppData> ParseQuietly(std::string& text, std::vector<Engine::SkippedElement>& skipped) const;
+    Engine::Result<std::optional<AppData>> ParseQuietly(std::string& text,
+                                                        std::vector<Engine::SkippedElement>& skipped) const;
     // In a listing, on any thread: the profile's record when it is kept from an earlier read or its
     // save file reads with nothing to report (then with the file's identity, for keeping it);
     // nothing otherwise, and nothing logged.

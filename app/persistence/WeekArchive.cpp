@@ -236,26 +236,19 @@ Engine::Result<WeekHistory> FromRoot(const Node& root, std::vector<std::string>*
 }  // namespace
 
 Engine::Result<WeekHistory> WeekArchive::ParseReference(std::string_view text, std::vector<std::string>* problems) {
-    Json root;
-    try {
-        root = Engine::RecordSerializer::ParseObject(text);
-    } catch (const Engine::RecordFormatError& e) {
-        // The JSON reader's own words.
-        return Engine::Result<WeekHistory>::Failure(e.what());
-    }
-    return FromRoot(TreeNode{&root}, problems);
+    const Engine::Result<Json> root = Engine::RecordSerializer::ParseObject(text);
+    // The JSON reader's own words.
+    if (!root) return Engine::Result<WeekHistory>::Failure(root.reason());
+    return FromRoot(TreeNode{&*root}, problems);
 }
 
 Engine::Result<WeekHistory> WeekArchive::Parse(std::string_view text, std::vector<std::string>* problems) {
     std::optional<Engine::Result<WeekHistory>> history;
-    try {
-        // A year of weeks is a few hundred kilobytes: the fast parser reads it within a frame.
-        const bool decided = Engine::RecordSerializer::ReadDocument(
-            text, [&](const Engine::JsonValue& root) { history = FromRoot(root, problems); });
-        if (decided) return std::move(*history);
-    } catch (const Engine::RecordFormatError& e) {
-        return Engine::Result<WeekHistory>::Failure(e.what());
-    }
+    // A year of weeks is a few hundred kilobytes: the fast parser reads it within a frame.
+    const Engine::Result<bool> decided = Engine::RecordSerializer::ReadDocument(
+        text, [&](const Engine::JsonValue& root) { history = FromRoot(root, problems); });
+    if (!decided) return Engine::Result<WeekHistory>::Failure(decided.reason());
+    if (*decided) return std::move(*history);
     return ParseReference(text, problems);
 }
 

@@ -119,11 +119,9 @@ void FlushCopies(const fs::path& dir) {
 }
 
 std::optional<AppData> ParseRecord(const std::string& text) {
-    try {
-        return RecordSerializer::FromJson<AppData>(text);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    Engine::Result<std::optional<AppData>> record = RecordSerializer::Parse<AppData>(text);
+    if (!record) return std::nullopt;
+    return std::move(record).value();
 }
 
 }  // namespace EngineFiles
@@ -228,13 +226,10 @@ SyncEngine::SyncEngine(fs::path syncDir, DavClient& client, LocalRecords& local,
     : syncDir_(std::move(syncDir)), client_(client), local_(local), sleep_(std::move(sleep)) {}
 
 std::optional<SyncReport> SyncEngine::LastReport(const fs::path& syncDir) {
-    std::string text;
-    try {
-        if (!ReadInRun(syncDir / "last.json", 1024 * 1024, text)) return std::nullopt;
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-    return SyncReport::FromJson(text);
+    // A report that cannot be read is no report, like one that does not parse.
+    const Engine::Result<std::optional<std::string>> text = AtomicFile::ReadIfThere(syncDir / "last.json", 1024 * 1024);
+    if (!text || !*text) return std::nullopt;
+    return SyncReport::FromJson(**text);
 }
 
 void SyncEngine::LoadState() {

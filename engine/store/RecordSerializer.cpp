@@ -63,18 +63,25 @@ private:
 
 }  // namespace
 
-void RecordSerializer::CheckText(std::string_view text) {
+Result<void> RecordSerializer::CheckText(std::string_view text) {
     // One parser would take a NUL for the end of the text and accept what comes before it.
-    if (text.find('\0') != std::string_view::npos) throw RecordFormatError("The text contains a NUL character.");
+    if (text.find('\0') != std::string_view::npos) return Result<void>::Failure("The text contains a NUL character.");
+    return Result<void>::Done();
 }
 
-Json RecordSerializer::ParseObject(std::string_view text) {
-    CheckText(text);
+Result<Json> RecordSerializer::ParseObject(std::string_view text) {
+    if (const Result<void> checked = CheckText(text); !checked) return Result<Json>::Failure(checked.reason());
     Json result;
     DepthLimitedBuilder builder(result, kMaxDepth);
-    const bool ok = Json::sax_parse(text.begin(), text.end(), &builder, Json::input_format_t::json, true);
-    if (!ok) throw RecordFormatError(builder.Error().empty() ? "The text is not valid JSON." : builder.Error());
-    if (!result.is_object()) throw RecordFormatError("The text is not a JSON object.");
+    bool ok = false;
+    try {
+        ok = Json::sax_parse(text.begin(), text.end(), &builder, Json::input_format_t::json, true);
+    } catch (const std::exception& ex) {
+        // The JSON library's own refusal (memory running out), said as it said it.
+        return Result<Json>::Failure(ex.what());
+    }
+    if (!ok) return Result<Json>::Failure(builder.Error().empty() ? "The text is not valid JSON." : builder.Error());
+    if (!result.is_object()) return Result<Json>::Failure("The text is not a JSON object.");
     return result;
 }
 
@@ -148,14 +155,14 @@ void JsonValue::VisitElements(void* context, Visit visit) const {
     for (const Element element : array) visit(context, {}, ViewOf(element));
 }
 
-bool RecordSerializer::ParseDocument(std::string_view text, void* context, JsonValue::Visit visit) {
-    CheckText(text);
+Result<bool> RecordSerializer::ParseDocument(std::string_view text, void* context, JsonValue::Visit visit) {
+    if (const Result<void> checked = CheckText(text); !checked) return Result<bool>::Failure(checked.reason());
     auto& parser = Parser();
     if (!parser) {
         parser = std::make_unique<simdjson::dom::parser>();
         if (parser->allocate(64 * 1024, kMaxDepth) != simdjson::SUCCESS) {
             parser.reset();
-            throw RecordFormatError("Out of memory for reading the text.");
+            return Result<bool>::Failure("Out of memory for reading the text.");
         }
     }
     // A huge document does not keep its buffers for the next read.
@@ -184,7 +191,7 @@ bool RecordSerializer::ParseDocument(std::string_view text, void* context, JsonV
         }
     } releasePadded{text.size() > kKeptCapacity};
     if (parser->parse(padded.data(), text.size(), false).get(root) != simdjson::SUCCESS) return false;
-    if (!root.is_object()) throw RecordFormatError("The text is not a JSON object.");
+    if (!root.is_object()) return Result<bool>::Failure("The text is not a JSON object.");
     visit(context, {}, ViewOf(root));
     return true;
 }
@@ -252,9 +259,10 @@ void JsonValue::VisitElements(void* context, Visit visit) const {
     for (const auto& element : j) visit(context, {}, ViewOf(element));
 }
 
-bool RecordSerializer::ParseDocument(std::string_view text, void* context, JsonValue::Visit visit) {
-    const Json root = ParseObject(text);
-    visit(context, {}, ViewOf(root));
+Result<bool> RecordSerializer::ParseDocument(std::string_view text, void* context, JsonValue::Visit visit) {
+    const Result<Json> root = ParseObject(text);
+    if (!root) return Result<bool>::Failure(root.reason());
+    visit(context, {}, ViewOf(*root));
     return true;
 }
 

@@ -16,6 +16,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Result.h"
+
 namespace Engine {
 
 // One member of a record: its JSON name and the field it maps to.
@@ -37,12 +39,6 @@ constexpr RecordField<R, M> Field(std::string_view name, M R::*member) {
 template <typename R>
 concept Record = requires {
     R::Fields();
-};
-
-// The text could not be read as a record: not JSON, not an object, or nested too deep.
-class RecordFormatError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
 };
 
 // A read-only view of one value of a parsed document, valid while the document is being read.
@@ -126,17 +122,22 @@ public:
         return ToTree(record).dump(kIndent, ' ', false, Json::error_handler_t::replace);
     }
 
-    // Empty text gives no record. Throws RecordFormatError when the text is not a JSON object.
-    // Reads with the fastest parser at hand; the outcome is the same as FromTree(ParseObject()).
+    // The record in the text; empty text gives no record. Fails, saying why, when the text is
+    // not a JSON object (not JSON, not an object, nested too deep). Reads with the fastest parser
+    // at hand; the outcome is the same as FromTree(ParseObject()).
     template <Record R>
-    static std::optional<R> FromJson(std::string_view text) {
-        if (text.empty()) return std::nullopt;
+    [[nodiscard]] static Result<std::optional<R>> Parse(std::string_view text) {
+        using Read = Result<std::optional<R>>;
+        if (text.empty()) return Read(std::nullopt);
         R record{};
         auto read = [&](const JsonValue& root) { ReadRecord(root, record); };
-        const bool decided = ParseDocument(
+        const Result<bool> decided = ParseDocument(
             text, &read, [](void* c, std::string_view, const JsonValue& v) { (*static_cast<decltype(read)*>(c))(v); });
-        if (!decided) return FromTree<R>(ParseObject(text));
-        return record;
+        if (!decided) return Read::Failure(decided.reason());
+        if (*decided) return Read(std::move(record));
+        const Result<Json> tree = ParseObject(text);
+        if (!tree) return Read::Failure(tree.reason());
+        return Read(FromTree<R>(*tree));
     }
 
     template <Record R>
@@ -163,28 +164,29 @@ public:
         return record;
     }
 
-    // Parses standard JSON whose top level is an object, at most kMaxDepth levels deep.
-    static Json ParseObject(std::string_view text);
+    // Parses standard JSON whose top level is an object, at most kMaxDepth levels deep; fails,
+    // saying why, for any other text.
+    [[nodiscard]] static Result<Json> ParseObject(std::string_view text);
 
     // The rules shared by every parser: no NUL anywhere (one parser would stop reading there).
-    static void CheckText(std::string_view text);
+    [[nodiscard]] static Result<void> CheckText(std::string_view text);
 
     // Hands the top-level object of a document read by the fast parser to f(const JsonValue&),
     // for readers of other shapes than records. False when the fast parser cannot decide (or
-    // there is none): the caller reads the text with ParseObject, which decides. Throws
-    // RecordFormatError for a top level that is not an object.
+    // there is none): the caller reads the text with ParseObject, which decides. Fails for a top
+    // level that is not an object.
     template <typename F>
-    static bool ReadDocument(std::string_view text, F&& f) {
+    [[nodiscard]] static Result<bool> ReadDocument(std::string_view text, F&& f) {
         return ParseDocument(text, &f, [](void* c, std::string_view, const JsonValue& v) {
             (*static_cast<std::remove_reference_t<F>*>(c))(v);
         });
     }
 
 private:
-    // Parses like ParseObject and hands the top-level object to `visit`; throws RecordFormatError.
+    // Parses like ParseObject and hands the top-level object to `visit`, or fails saying why.
     // False when the fast parser cannot decide (it refuses integers beyond 64 bits, which the
     // reference reader takes as numbers of another type): then ParseObject decides.
-    static bool ParseDocument(std::string_view text, void* context, JsonValue::Visit visit);
+    static Result<bool> ParseDocument(std::string_view text, void* context, JsonValue::Visit visit);
 
     // The members of a record as a table of names and readers, built once per record type.
     template <Record R>

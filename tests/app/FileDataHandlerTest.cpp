@@ -147,7 +147,7 @@ TEST_F(FileStore, EmptyOrMissingSaveFileBesideABackupIsRolledBack) {
 TEST_F(FileStore, NonObjectElementOfAListIsSkippedAndTheRestKept) {
     handler.Save(Chart("1", "Ann", 3), "1");
     std::string text = ReadBytes(SaveFile("1"));
-    auto doc = RecordSerializer::ParseObject(text);
+    auto doc = RecordSerializer::ParseObject(text).value();
     auto& rows = doc["addedTasksList"];
     rows.insert(rows.begin() + 1, nullptr);
     rows.push_back(7);

@@ -33,7 +33,7 @@ TEST(AppData, NewRecordWritesEmptyTextsAndEmptyListsInTableOrder) {
               "    \"areDefaultTasksAdded\": false,\n"
               "    \"chartOrder\": 0\n"
               "}");
-    auto back = RecordSerializer::FromJson<AppData>(RecordSerializer::ToJson(AppData{}));
+    auto back = RecordSerializer::Parse<AppData>(RecordSerializer::ToJson(AppData{})).value();
     ASSERT_TRUE(back);
     EXPECT_TRUE(back->loginPin.empty());
 }
@@ -67,14 +67,15 @@ TEST(AppData, ChartRowWritesDayFlagsMondayToSunday) {
         "        }\n"
         "    ],\n";
     EXPECT_NE(text.find(expectedRow), std::string::npos) << text;
-    auto back = RecordSerializer::FromJson<AppData>(text);
+    auto back = RecordSerializer::Parse<AppData>(text).value();
     ASSERT_TRUE(back && back->addedTasksList);
     EXPECT_EQ(*back->addedTasksList, *data.addedTasksList);
 }
 
 TEST(AppData, UnknownMemberIsGoneAfterTheNextWrite) {
-    auto read = RecordSerializer::FromJson<AppData>(
-        R"({"extra":"x","profileName":"Ann","profileId":"1","lastUpdated":-8584911028854775808})");
+    auto read = RecordSerializer::Parse<AppData>(
+                    R"({"extra":"x","profileName":"Ann","profileId":"1","lastUpdated":-8584911028854775808})")
+                    .value();
     ASSERT_TRUE(read);
     const std::string text = RecordSerializer::ToJson(*read);
     EXPECT_EQ(text.find("extra"), std::string::npos);

@@ -10,7 +10,6 @@
 
 namespace {
 
-using Engine::RecordFormatError;
 using Engine::RecordSerializer;
 
 struct Item {
@@ -55,18 +54,25 @@ TEST(RecordSerializer, WritesMembersInDeclarationOrderIndentedByFourSpaces) {
               "}");
 }
 
+// The record in a text the reader takes (nothing for an empty text).
+std::optional<Sample> ReadBack(std::string_view text) {
+    Engine::Result<std::optional<Sample>> read = RecordSerializer::Parse<Sample>(text);
+    EXPECT_TRUE(read) << read.reason();
+    return read ? std::move(read).value() : std::nullopt;
+}
+
 TEST(RecordSerializer, WritesNoListAsEmptyArrayAndReadsItBackAsEmptyList) {
     Sample s;
     const std::string text = RecordSerializer::ToJson(s);
     EXPECT_NE(text.find("\"items\": []"), std::string::npos);
-    auto back = RecordSerializer::FromJson<Sample>(text);
+    auto back = ReadBack(text);
     ASSERT_TRUE(back);
     ASSERT_TRUE(back->items);
     EXPECT_TRUE(back->items->empty());
     EXPECT_EQ(back->name, "");
 }
 
-TEST(RecordSerializer, EmptyTextGivesNoRecord) { EXPECT_FALSE(RecordSerializer::FromJson<Sample>("")); }
+TEST(RecordSerializer, EmptyTextGivesNoRecord) { EXPECT_FALSE(ReadBack("")); }
 
 struct ReadCase {
     const char* label;
@@ -84,7 +90,7 @@ class RecordSerializerRead : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(RecordSerializerRead, MatchesMembersByNameAndKeepsInitialValuesOtherwise) {
     const ReadCase& c = GetParam();
-    auto s = RecordSerializer::FromJson<Sample>(c.json);
+    auto s = ReadBack(c.json);
     ASSERT_TRUE(s) << c.label;
     EXPECT_EQ(s->stamp, c.stamp) << c.label;
     EXPECT_EQ(s->name, c.name) << c.label;
@@ -145,19 +151,21 @@ TEST(RecordSerializer, RejectsWhatIsNotAJsonObject) {
         "{\"x\":" + std::string(RecordSerializer::kMaxDepth, '[') + std::string(RecordSerializer::kMaxDepth, ']') + "}",
     };
     for (const auto& text : bad) {
-        EXPECT_THROW(RecordSerializer::FromJson<Sample>(text), RecordFormatError) << text.substr(0, 40);
+        const Engine::Result<std::optional<Sample>> read = RecordSerializer::Parse<Sample>(text);
+        EXPECT_FALSE(read) << text.substr(0, 40);
+        EXPECT_FALSE(read.reason().empty()) << text.substr(0, 40);
     }
     // Nesting up to the limit is fine.
     const std::string atLimit = "{\"x\":" + std::string(RecordSerializer::kMaxDepth - 1, '[') +
                                 std::string(RecordSerializer::kMaxDepth - 1, ']') + "}";
-    EXPECT_TRUE(RecordSerializer::FromJson<Sample>(atLimit));
+    EXPECT_TRUE(ReadBack(atLimit));
 }
 
 TEST(RecordSerializer, WritingReplacesInvalidUtf8InsteadOfFailing) {
     Sample s;
     s.name = "a\xff";
     const std::string text = RecordSerializer::ToJson(s);
-    auto back = RecordSerializer::FromJson<Sample>(text);
+    auto back = ReadBack(text);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->name, "a\xef\xbf\xbd");
 }
@@ -166,15 +174,10 @@ TEST(RecordSerializer, WritingReplacesInvalidUtf8InsteadOfFailing) {
 
 namespace {
 
-// What a reader makes of a text: the record written out again, or "refused".
-template <typename Read>
-std::string Outcome(Read read) {
-    try {
-        auto s = read();
-        return s ? Engine::RecordSerializer::ToJson(*s) : "none";
-    } catch (const Engine::RecordFormatError&) {
-        return "refused";
-    }
+// What a reader makes of a text: the record written out again, or why it refused it.
+std::string Outcome(const Engine::Result<std::optional<Sample>>& read) {
+    if (!read) return "refused: " + read.reason();
+    return *read ? Engine::RecordSerializer::ToJson(**read) : "none";
 }
 
 TEST(RecordSerializer, FastReaderAgreesWithTheTreeReader) {
@@ -223,10 +226,11 @@ TEST(RecordSerializer, FastReaderAgreesWithTheTreeReader) {
         "{\"x\":" + std::string(RecordSerializer::kMaxDepth, '{') + "}",
     };
     for (const auto& text : texts) {
-        const std::string fast = Outcome([&] { return RecordSerializer::FromJson<Sample>(text); });
-        const std::string tree = Outcome([&] {
-            return std::optional<Sample>(RecordSerializer::FromTree<Sample>(RecordSerializer::ParseObject(text)));
-        });
+        const std::string fast = Outcome(RecordSerializer::Parse<Sample>(text));
+        const Engine::Result<RecordSerializer::Json> parsed = RecordSerializer::ParseObject(text);
+        const std::string tree = Outcome(
+            parsed ? Engine::Result<std::optional<Sample>>(RecordSerializer::FromTree<Sample>(*parsed))
+                   : Engine::Result<std::optional<Sample>>::Failure(parsed.reason()));
         EXPECT_EQ(fast, tree) << text.substr(0, 60);
     }
 }

@@ -217,7 +217,8 @@ inline HttpAnswer Http(const std::string& method, const std::string& url, const 
 inline std::optional<AppData> ServerRecord(const DavServer& server, const std::string& id) {
     const HttpAnswer a = Http("GET", server.Url() + "/Larkspur/" + id + "/data.json");
     if (a.status != 200) return std::nullopt;
-    return Engine::RecordSerializer::FromJson<AppData>(a.body);
+    Engine::Result<std::optional<AppData>> record = Engine::RecordSerializer::Parse<AppData>(a.body);
+    return record ? std::move(record).value() : std::nullopt;
 }
 
 inline bool Star(const AppData& d, const std::string& taskId, int day) {
