@@ -140,6 +140,20 @@ bool VisibleArea(const Engine::UIFrame& frame, const UIElement& e, Rect& area) {
     return bounded;
 }
 
+// The line of a text that ends inside a word (the word broken between its letters, as a text
+// does with a word longer than its line), or -1.
+int LineBreakingAWord(const std::string& text, const Engine::TextLines& l) {
+    std::size_t pos = 0;
+    for (std::size_t i = 0; i + 1 < l.lines.size(); ++i) {
+        const std::string& line = l.lines[i];
+        while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\n')) ++pos;
+        if (text.compare(pos, line.size(), line) != 0) return -1;
+        pos += line.size();
+        if (!line.empty() && pos < text.size() && text[pos] != ' ' && text[pos] != '\n') return static_cast<int>(i);
+    }
+    return -1;
+}
+
 // The room a text's parent leaves it: the parent's rectangle narrowed, first across the text's
 // line and then up and down within that span, by what else is drawn in it (an icon before it, a
 // button after it, the text's own children). A backdrop that holds the text whole is no obstacle.
@@ -297,6 +311,18 @@ std::vector<LayoutAudit::Violation> LayoutAudit::Run(const Engine::UIFrame& fram
         if (l.fontSize * px + 0.05f < kMinTextSize)
             out.push_back({path, fmt::format("text is drawn at {0:.1f} px, smaller than {1:g} px", l.fontSize * px,
                                              kMinTextSize)});
+        // A word broken between its letters reads as two; where it would have had a line of its
+        // own at the smallest readable size, the text could have kept it whole.
+        if (const int broken = LineBreakingAWord(t->text, l); broken >= 0 && [&] {
+                const std::string& a = l.lines[static_cast<std::size_t>(broken)];
+                const std::string& b = l.lines[static_cast<std::size_t>(broken) + 1];
+                const std::string word = a.substr(a.rfind(' ') == std::string::npos ? 0 : a.rfind(' ') + 1) +
+                                         b.substr(0, b.find(' '));
+                return Engine::Text::Metrics().Width(*t, word, kMinTextSize / px) <= e.localRect.width + kSlack;
+            }())
+            out.push_back({path, fmt::format("text breaks a word between its letters: \"{0}\" then \"{1}\"",
+                                             l.lines[static_cast<std::size_t>(broken)],
+                                             l.lines[static_cast<std::size_t>(broken) + 1])});
         // A text cut short while the room around it would hold it whole (at the smallest size
         // it may shrink to) is boxed tighter than the screen needs.
         Rect room;

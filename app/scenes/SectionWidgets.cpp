@@ -80,6 +80,9 @@ Object& MakePopup(Object& parent, const std::string& name, const std::string& ti
     SetPopupSize(card.object(), cardSize);
     auto& heading = UiKit::MakeHeading(card.object(), "Title", title);
     UiKit::TopStrip(heading.object(), 52, 8);
+    // A title narrowed by a small phone (or a button beside it) shrinks, its words kept whole.
+    heading.breakWords = false;
+    UiKit::ShrinkToFit(heading, Theme::bodySize);
     // Named by its title even while the card is scrolled past it.
     dialog.label = heading;
     root.SetActive(false);

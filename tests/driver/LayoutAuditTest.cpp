@@ -175,6 +175,11 @@ TEST(LayoutAudit, EachKindOfFaultIsFoundAndNamedByItsPath) {
              TextBox(row, "Name", {50, 0, 100, 40}, "Eat all of my food").ellipsis = true;
          },
          "Main/Row/Name", "cut short though the room beside it holds it whole"},
+        {"a title broken between its letters",
+         [](Object& m) {
+             TextBox(m, "Heading", {20, 100, 60, 60}, "Developer", 20);
+         },
+         "Main/Heading", "breaks a word between its letters: \"Develo\" then \"per\""},
         {"a button half above the top of the screen",
          [](Object& m) {
              ButtonBox(m, "Print", {400, 940, 82, 48});
