@@ -8,7 +8,6 @@
 #include <ctime>
 #include <filesystem>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -153,13 +152,18 @@ void ChooseAndImport() {
 
 // The reminders' calendar file: written beside the printed charts and opened with the desktop's
 // handler for calendar files (its calendar), which takes the events in.
-std::string HandToCalendar(const std::string& fileName, const std::string& text) {
-    const fs::path folder = Larkspur::Print::ChartPrint::PrintFolder();
-    fs::create_directories(folder);
-    const fs::path file = fs::absolute(folder / fileName);
-    // The hand-over's way to say it failed: NotificationConfig's step catches it and says why.
+Engine::Result<std::string> HandToCalendar(const std::string& fileName, const std::string& text) {
+    fs::path file;
+    try {
+        const fs::path folder = Larkspur::Print::ChartPrint::PrintFolder();
+        fs::create_directories(folder);
+        file = fs::absolute(folder / fileName);
+    } catch (const std::exception& ex) {
+        // The file library's refusal to make the folder, said as it said it.
+        return Engine::Result<std::string>::Failure(ex.what());
+    }
     if (const Engine::Result<void> written = Engine::AtomicFile::Write(file, text); !written)
-        throw std::runtime_error(written.reason());
+        return Engine::Result<std::string>::Failure(written.reason());
     Log::Info("Reminders written for the calendar to " + Engine::Printable(file.string()));
     if (!Engine::Browser::OpenFile(file))
         Log::Warning("The reminders' calendar file is at " + Engine::Printable(file.string()) +

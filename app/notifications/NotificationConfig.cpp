@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <exception>
-#include <stdexcept>
 
 #include <fmt/format.h>
 
@@ -97,20 +96,21 @@ void NotificationConfig::AddToCalendar() {
     const std::string text = ReminderCalendar::Make(hour, minute, dayOfWeek, Engine::LocalDateTime::Now());
     Log::Info(fmt::format("Reminders for the calendar at {0:02}:{1:02}, weekly on day {2}", hour, minute,
                           static_cast<int>(dayOfWeek)));
-    try {
-        if (!ReminderCalendar::handOver) throw std::runtime_error("no calendar on this device");
-        const std::string where = ReminderCalendar::handOver(ReminderCalendar::kFileName, text);
-        if (Audio::SoundManager::Instance) Audio::SoundManager::Instance->PlayNormalClip();
-        if (!where.empty() && Info::InfoManager::Instance)
-            Info::InfoManager::Instance->DisplayInfo(
-                Engine::TrF("The reminders were saved as {0} and handed to your calendar.", where),
-                Engine::Tr("Add to my calendar"));
-    } catch (const std::exception& ex) {
-        Log::Warning(std::string("Cannot add the reminders to the calendar: ") + ex.what());
+    const Engine::Result<std::string> where =
+        ReminderCalendar::handOver ? ReminderCalendar::handOver(ReminderCalendar::kFileName, text)
+                                   : Engine::Result<std::string>::Failure("no calendar on this device");
+    if (!where) {
+        Log::Warning("Cannot add the reminders to the calendar: " + where.reason());
         if (Info::WarningManager::Instance)
             Info::WarningManager::Instance->DisplayWarning(
                 Engine::Tr("The reminders could not be handed to a calendar."));
+        return;
     }
+    if (Audio::SoundManager::Instance) Audio::SoundManager::Instance->PlayNormalClip();
+    if (!where->empty() && Info::InfoManager::Instance)
+        Info::InfoManager::Instance->DisplayInfo(
+            Engine::TrF("The reminders were saved as {0} and handed to your calendar.", *where),
+            Engine::Tr("Add to my calendar"));
 }
 
 }  // namespace Larkspur::Notifications

@@ -10,7 +10,7 @@
 
 namespace Larkspur::Notifications {
 
-std::function<std::string(const std::string&, const std::string&)> ReminderCalendar::handOver;
+std::function<Engine::Result<std::string>(const std::string&, const std::string&)> ReminderCalendar::handOver;
 
 namespace {
 

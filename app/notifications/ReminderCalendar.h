@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/notifications/DayOfWeek.h"
+#include "engine/core/Result.h"
 #include "engine/device/LocalDateTime.h"
 
 namespace Larkspur::Notifications {
@@ -25,9 +26,9 @@ public:
     static std::string Escape(const std::string& text);
 
     // Hands the file to the device (the desktop: written into the documents folder and opened
-    // with its calendar; the browser: shared or downloaded). Unset where there is none; returns
-    // where it went (a path, or empty when handed over), or throws with why not.
-    static std::function<std::string(const std::string& fileName, const std::string& text)> handOver;
+    // with its calendar; the browser: shared or downloaded). Unset where there is none; gives
+    // where it went (a path, or empty when handed over), or why not.
+    static std::function<Engine::Result<std::string>(const std::string& fileName, const std::string& text)> handOver;
     static bool Available() { return static_cast<bool>(handOver); }
 };
 

@@ -80,36 +80,55 @@ TEST(ReminderCalendarText, EscapesWhatTextValuesCannotHoldAsItIs) {
 }
 
 // The desktop's "Add to my calendar": the file in Documents/Larkspur, opened through xdg-open
-// (here one that notes what it was handed), the parent told where it went.
+// (here one that notes what it was handed), the parent told where it went; where the file cannot
+// be written (a folder stands in its place), the parent is told it was not handed over and
+// nothing is opened.
 TEST_F(ReminderFile, TheDesktopWritesItBesideTheChartsAndOpensItWithTheCalendar) {
-    fs::copy(fs::path(LARKSPUR_SOURCE_DIR) / "tests/e2e/charts.home", home.path() / "app", fs::copy_options::recursive);
-    const fs::path user = home.path() / "user", bin = home.path() / "bin", opened = home.path() / "opened";
-    fs::create_directories(user);
-    fs::create_directories(bin);
-    std::ofstream(bin / "xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << opened.string() << "'\n";
-    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
-    const fs::path script = home.path() / "calendar.lark";
-    std::ofstream(script) << "wait 0.5\ntap Start/Splash/ContinuePanel\nwait 2\ntap SetUpGuide/Panel/Card/CloseButton\n"
-                             "wait 0.4\ntype Login/Panel/PinInput \"1234\"\ntype Login/Panel/PinInput \"1234\"\n"
-                             "tap NavBar/Bar/ToggleButton\nwait 0.4\ntap NavBar/Bar/SettingsButton\nwait 0.5\n"
-                             "scroll-to SettingsCanvas/Page/RemindersButton\ntap SettingsCanvas/Page/RemindersButton\n"
-                             "wait 0.5\nexpect SettingsCanvas/ReminderPanel/Card/WhereText text \"This device cannot "
-                             "send the reminders by itself. Add them to your calendar, which reminds you even while "
-                             "Larkspur is closed.\"\n"
-                             "tap SettingsCanvas/ReminderPanel/Card/CalendarButton\nwait 0.5\n"
-                             "expect InfoCanvas/InfoPanel/Card/Header text \"Add to my calendar\"\nquit\n";
-    const Ran run = Shell("HOME=" + Quoted(user.string()) + " XDG_CONFIG_HOME=" + Quoted((user / ".config").string()) +
-                          " PATH=" + Quoted(bin.string()) + ":\"$PATH\" " +
-                          Quoted(std::string(LARKSPUR_BINARY_DIR) + "/larkspur") + " --headless --home " +
-                          Quoted((home.path() / "app").string()) + " --script " + Quoted(script.string()) +
-                          " </dev/null");
-    ASSERT_EQ(run.status, 0) << run.out;
-    const fs::path file = user / "Documents" / "Larkspur" / ReminderCalendar::kFileName;
-    ASSERT_TRUE(fs::is_regular_file(file));
-    // The panel's time: the default 09:00, the new week on Monday.
-    const Ran check = Check(file, "09:00", "MO", "Give Stars!", "Clear Stars!");
-    EXPECT_EQ(check.status, 0) << check.out;
-    EXPECT_EQ(ReadBytes(opened), "file://" + file.string() + "\n");
+    const struct {
+        bool writable;
+        const char* expect;
+    } cases[] = {
+        {true, "expect InfoCanvas/InfoPanel/Card/Header text \"Add to my calendar\"\n"},
+        {false,
+         "expect InfoCanvas/InfoPanel/Card/Scroll/Content/Text text \"The reminders could not be handed to a "
+         "calendar.\"\n"},
+    };
+    for (const auto& c : cases) {
+        const fs::path root = home.path() / (c.writable ? "writable" : "blocked");
+        fs::create_directories(root);
+        fs::copy(fs::path(LARKSPUR_SOURCE_DIR) / "tests/e2e/charts.home", root / "app", fs::copy_options::recursive);
+        const fs::path user = root / "user", bin = root / "bin", opened = root / "opened";
+        const fs::path file = user / "Documents" / "Larkspur" / ReminderCalendar::kFileName;
+        fs::create_directories(c.writable ? user : file);
+        fs::create_directories(bin);
+        std::ofstream(bin / "xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << opened.string() << "'\n";
+        fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+        const fs::path script = root / "calendar.lark";
+        std::ofstream(script)
+            << "wait 0.5\ntap Start/Splash/ContinuePanel\nwait 2\ntap SetUpGuide/Panel/Card/CloseButton\n"
+               "wait 0.4\ntype Login/Panel/PinInput \"1234\"\ntype Login/Panel/PinInput \"1234\"\n"
+               "tap NavBar/Bar/ToggleButton\nwait 0.4\ntap NavBar/Bar/SettingsButton\nwait 0.5\n"
+               "scroll-to SettingsCanvas/Page/RemindersButton\ntap SettingsCanvas/Page/RemindersButton\n"
+               "wait 0.5\nexpect SettingsCanvas/ReminderPanel/Card/WhereText text \"This device cannot "
+               "send the reminders by itself. Add them to your calendar, which reminds you even while "
+               "Larkspur is closed.\"\n"
+               "tap SettingsCanvas/ReminderPanel/Card/CalendarButton\nwait 0.5\n"
+            << c.expect << "quit\n";
+        const Ran run = Shell("HOME=" + Quoted(user.string()) + " XDG_CONFIG_HOME=" +
+                              Quoted((user / ".config").string()) + " PATH=" + Quoted(bin.string()) + ":\"$PATH\" " +
+                              Quoted(std::string(LARKSPUR_BINARY_DIR) + "/larkspur") + " --headless --home " +
+                              Quoted((root / "app").string()) + " --script " + Quoted(script.string()) + " </dev/null");
+        ASSERT_EQ(run.status, 0) << (c.writable ? "writable" : "blocked") << "\n" << run.out;
+        if (!c.writable) {
+            EXPECT_FALSE(fs::exists(opened)) << "nothing is opened when the file was not written";
+            continue;
+        }
+        ASSERT_TRUE(fs::is_regular_file(file));
+        // The panel's time: the default 09:00, the new week on Monday.
+        const Ran check = Check(file, "09:00", "MO", "Give Stars!", "Clear Stars!");
+        EXPECT_EQ(check.status, 0) << check.out;
+        EXPECT_EQ(ReadBytes(opened), "file://" + file.string() + "\n");
+    }
 }
 
 }  // namespace
