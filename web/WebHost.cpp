@@ -168,8 +168,7 @@ std::string WebHost::Boot(const std::string& home, const std::string& device) {
     // The reminders' calendar file: shared to the phone's calendar where the browser can share
     // files, downloaded (and opened from there) elsewhere.
     using Larkspur::Notifications::ReminderCalendar;
-    ReminderCalendar::handOver = [](const std::string& name,
-                                    const std::string& text) -> Engine::Result<std::string> {
+    ReminderCalendar::handOver = [](const std::string& name, const std::string& text) -> Engine::Result<std::string> {
         if (!larkspur_share_file(name.c_str(), ReminderCalendar::kMediaType, text.data(),
                                  static_cast<int>(text.size())))
             return Engine::Result<std::string>::Failure("the browser took no file");

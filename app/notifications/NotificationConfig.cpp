@@ -96,9 +96,9 @@ void NotificationConfig::AddToCalendar() {
     const std::string text = ReminderCalendar::Make(hour, minute, dayOfWeek, Engine::LocalDateTime::Now());
     Log::Info(fmt::format("Reminders for the calendar at {0:02}:{1:02}, weekly on day {2}", hour, minute,
                           static_cast<int>(dayOfWeek)));
-    const Engine::Result<std::string> where =
-        ReminderCalendar::handOver ? ReminderCalendar::handOver(ReminderCalendar::kFileName, text)
-                                   : Engine::Result<std::string>::Failure("no calendar on this device");
+    const Engine::Result<std::string> where = ReminderCalendar::handOver
+                                                  ? ReminderCalendar::handOver(ReminderCalendar::kFileName, text)
+                                                  : Engine::Result<std::string>::Failure("no calendar on this device");
     if (!where) {
         Log::Warning("Cannot add the reminders to the calendar: " + where.reason());
         if (Info::WarningManager::Instance)
