@@ -58,18 +58,21 @@ void ArrangeLogin(Object& panel, const Engine::LayoutRoom& room) {
         place("ChangePinButton", right, 8, {180, 48}, 0);
         return;
     }
-    // Nearer the middle of a tall screen.
+    // Nearer the middle of a tall screen; on a short one (a small phone) the column closer
+    // together and the bottom button lower, so that the form stays under the Unlock button.
     const float down = std::clamp((room.parent.y - 600) / 2, 0.0f, 160.0f);
-    place("Badge", 0, -24 - down, {64, 64});
-    place("Heading", 0, -96 - down, {column, 42});
-    place("Message", 0, -140 - down, {column, 45});
-    place("PinInput", -32, -194 - down, {std::min(column - 64, 252.0f), 52});
-    place("ShowPinButton", std::min(column - 64, 252.0f) / 2 + 4, -194 - down, {52, 52});
-    place("UnlockButton", 0, -256 - down, {std::min(column, 312.0f), 52});
-    place("Hint", 0, -314 - down, {column, 30});
-    place("CancelButton", 0, -350 - down, {std::min(column, 312.0f), 48});
-    place("ChangePinButton", 0, 16, {180, 48}, 0);
-    place("ResetPanel", 0, 72, {std::min(column, 345.0f), 218}, 0);
+    const bool short_ = room.parent.y < 640;
+    const float up = short_ ? 24 : 0;  // taken from the gaps between the lines
+    place("Badge", 0, -(short_ ? 12 : 24) - down, {64, 64});
+    place("Heading", 0, -(short_ ? 80 : 96) - down, {column, 42});
+    place("Message", 0, -(short_ ? 120 : 140) - down, {column, 45});
+    place("PinInput", -32, -194 + up - down, {std::min(column - 64, 252.0f), 52});
+    place("ShowPinButton", std::min(column - 64, 252.0f) / 2 + 4, -194 + up - down, {52, 52});
+    place("UnlockButton", 0, -256 + up - down, {std::min(column, 312.0f), 52});
+    place("Hint", 0, -314 + up - down, {column, 30});
+    place("CancelButton", 0, -350 + up - down, {std::min(column, 312.0f), 48});
+    place("ChangePinButton", 0, short_ ? 8 : 16, {180, 48}, 0);
+    place("ResetPanel", 0, short_ ? 60 : 72, {std::min(column, 345.0f), 218}, 0);
 }
 
 }  // namespace
