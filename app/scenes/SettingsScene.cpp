@@ -342,30 +342,28 @@ void BuildFamilySharingPanel(Object& page, Engine::Button& opener) {
     });
 }
 
+// A switch of the Display panel: its setting in the settings store, applied at once when it is
+// switched.
+Engine::Toggle& MakeStoredSwitch(Object& card, const char* name, const char* label, float y, const char* key) {
+    auto& toggle = MakeSwitchRow(card, name, label, y);
+    toggle.SetIsOnWithoutNotify(Engine::Settings::GetInt(key) != 0);
+    toggle.onValueChanged.Subscribe(
+        [key](bool on) {
+            Engine::Settings::SetInt(key, on ? 1 : 0);
+            Engine::Settings::Save();
+            App::ApplyStoredPreferences();
+        },
+        &toggle);
+    return toggle;
+}
+
 // How the app looks and moves for the person: less motion, more contrast, the text size (kept in
-// the settings store; a change of contrast or size builds the settings screen again in it).
+// the settings store; each choice holds at once, on the screen as it is: the panel stays open).
 void BuildDisplayPanel(Object& page, Engine::Button& opener) {
     Object& card = W::MakePopup(page, "DisplayPanel", Tr("Display"), {340, 292});
     Object& root = W::PopupRoot(card);
-    // Each choice holds at once, on the screen as it is (the panel stays open).
-    auto& motion = MakeSwitchRow(card, "MotionRow", Tr("Less motion"), -56);
-    motion.SetIsOnWithoutNotify(Engine::Settings::GetInt(App::kReducedMotionKey) != 0);
-    motion.onValueChanged.Subscribe(
-        [](bool on) {
-            Engine::Settings::SetInt(App::kReducedMotionKey, on ? 1 : 0);
-            Engine::Settings::Save();
-            App::ApplyStoredPreferences();
-        },
-        &motion);
-    auto& contrast = MakeSwitchRow(card, "ContrastRow", Tr("More contrast"), -108);
-    contrast.SetIsOnWithoutNotify(Engine::Settings::GetInt(App::kHighContrastKey) != 0);
-    contrast.onValueChanged.Subscribe(
-        [](bool on) {
-            Engine::Settings::SetInt(App::kHighContrastKey, on ? 1 : 0);
-            Engine::Settings::Save();
-            App::ApplyStoredPreferences();
-        },
-        &contrast);
+    MakeStoredSwitch(card, "MotionRow", Tr("Less motion"), -56, App::kReducedMotionKey);
+    MakeStoredSwitch(card, "ContrastRow", Tr("More contrast"), -108, App::kHighContrastKey);
 
     Object& sizeRow = card.AddChild("TextSizeRow");
     Place(sizeRow, {0, 1}, {1, 1}, {16, -160 - Theme::buttonHeight}, {-16, -160});
